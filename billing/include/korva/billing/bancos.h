@@ -1,0 +1,114 @@
+#pragma once
+
+// Bank rules: the shape every bank follows, the registry in which the rules are found
+// by class name ("TcbBanco" + the 3-digit code), and the dispatch of the operations.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "korva/billing/modelo.h"
+#include "korva/billing/tipos.h"
+
+namespace korva::billing {
+
+// The operations a rules class can publish, found by name.
+enum class TcbMetodo : std::uint8_t {
+    GetNomeBanco, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+    GerarRemessa, LerRetorno, DataJuliano
+};
+std::string_view NomeMetodo(TcbMetodo metodo);
+std::optional<TcbMetodo> MetodoPorNome(std::string_view nome);
+
+// What a bank offers of collection files: none (both operations answer false), not
+// available (both fail with a message naming the bank), or CNAB layouts of its own.
+enum class TcbArquivos { Nenhum, NaoDisponivel, CNAB };
+
+// Parent of the rules classes. The rules hold no state beyond their code (and, where a
+// bank reads the clock, the clock), so one instance serves every call.
+class TcbBancoBase {
+public:
+    TcbBancoBase(std::string codigo, TcbArquivos arquivos)
+        : codigo_(std::move(codigo)), arquivos_(arquivos) {}
+    TcbBancoBase(const TcbBancoBase&) = delete;
+    TcbBancoBase& operator=(const TcbBancoBase&) = delete;
+    virtual ~TcbBancoBase() = default;
+
+    const std::string& Codigo() const { return codigo_; }
+    std::string NomeClasse() const { return "TcbBanco" + codigo_; }
+
+    // Bit set of the operations the class publishes: by default the six every bank has.
+    virtual std::uint32_t MetodosPublicados() const;
+    bool Publica(TcbMetodo metodo) const {
+        return (MetodosPublicados() & (1u << static_cast<unsigned>(metodo))) != 0;
+    }
+
+    virtual std::string GetNomeBanco() const = 0;
+    virtual std::string CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const = 0;
+    virtual std::string GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const = 0;
+    // Writes the printed texts the bank sets; the others keep what the caller passed.
+    virtual void FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                std::string& ANossoNumero, std::string& ACarteira,
+                                std::string& AEspecieDocumento, std::string& AUsoBanco) const = 0;
+    // As the bank's TcbArquivos says; the CNAB banks override them.
+    virtual bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const;
+    virtual bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const;
+
+protected:
+    static std::uint32_t Bit(TcbMetodo metodo) { return 1u << static_cast<unsigned>(metodo); }
+
+private:
+    std::string codigo_;
+    TcbArquivos arquivos_;
+};
+
+// The rules classes by name. Filled once, at load, by RegistrarBancos; read afterwards.
+class TcbRegistroBancos {
+public:
+    TcbRegistroBancos() = default;
+    TcbRegistroBancos(const TcbRegistroBancos&) = delete;
+    TcbRegistroBancos& operator=(const TcbRegistroBancos&) = delete;
+
+    // Adds a class under "TcbBanco" + its code; a name already taken is refused.
+    void Registrar(std::shared_ptr<const TcbBancoBase> regras);
+    const TcbBancoBase* Procurar(std::string_view nomeClasse) const;
+    // The same as Procurar("TcbBanco" + codigo).
+    const TcbBancoBase* ProcurarPorCodigo(std::string_view codigo) const;
+    // Class names in the order of registration.
+    std::vector<std::string> Nomes() const;
+    bool Vazio() const { return classes_.empty(); }
+
+private:
+    std::vector<std::shared_ptr<const TcbBancoBase>> classes_;
+    std::unordered_map<std::string, const TcbBancoBase*> porNome_;
+    std::vector<const TcbBancoBase*> porNumero_ = std::vector<const TcbBancoBase*>(1000, nullptr);
+};
+
+// The module's registry; empty until RegistrarBancos() has run.
+const TcbRegistroBancos& RegistroBancos();
+// Registers the 27 banks in the module's registry, with the computer's clock. Called
+// once at load (by the module, the driver and the tests); later calls do nothing.
+void RegistrarBancos();
+// Registers the 27 banks into `registro`, reading the time from `relogio`.
+void RegistrarBancos(TcbRegistroBancos& registro, TcbRelogio relogio);
+
+// Dispatch through a given registry; the title's and the bank's own operations use the
+// module's registry.
+std::string NomeBanco(const TcbBanco& banco, const TcbRegistroBancos& registro);
+std::string CalcularDigitoNossoNumero(const TcbTitulo& titulo, const TcbRegistroBancos& registro);
+TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& registro);
+// Lets the bank shape the slip's texts; false, with the texts untouched, when the bank
+// has no rules or publishes no FormatarBoleto (the slip then shows the caller's texts).
+bool FormatarBoleto(const TcbTitulo& titulo, std::string& AAgenciaCodigoCedente,
+                    std::string& ANossoNumero, std::string& ACarteira,
+                    std::string& AEspecieDocumento, std::string& AUsoBanco,
+                    const TcbRegistroBancos& registro);
+
+// How a title is named in messages: its nosso número and, when it has one, its document.
+std::string IdentificarTitulo(const TcbTitulo& titulo);
+
+}  // namespace korva::billing

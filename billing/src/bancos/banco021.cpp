@@ -1,0 +1,66 @@
+#include "korva/billing/regras.h"
+
+#include "../notacao.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco021::TcbBanco021() : TcbBancoBase("021", TcbArquivos::NaoDisponivel) {}
+
+std::string TcbBanco021::GetNomeBanco() const { return "BANESTES"; }
+
+namespace {
+
+// Two check digits of the key: a modulo 10 (products above 9 less 9), then a modulo 11
+// whose remainder 1 moves the first digit on by one and asks again.
+std::string CalcularChaveAsbace(const std::string& chave) {
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = chave.size(); i-- > 0;) {
+        const char c = chave[i];
+        if (c < '0' || c > '9') {
+            throw ErroConversao("'" + std::string(1, c) + "' não é um valor inteiro válido (em \"" + chave + "\")");
+        }
+        const int produto = (c - '0') * peso;
+        soma += produto > 9 ? produto - 9 : produto;
+        peso = 3 - peso;
+    }
+    int k1 = soma % 10 == 0 ? 0 : 10 - soma % 10;
+    // Ten values of k1 give ten different remainders, so at most one is 1.
+    for (int volta = 0; volta < 10; ++volta) {
+        const int r = RestoModulo11(chave + std::to_string(k1), 7);
+        if (r != 1) return std::to_string(k1) + std::to_string(r == 0 ? 0 : 11 - r);
+        k1 = (k1 + 1) % 10;
+    }
+    throw ErroCobranca("A chave ASBACE de \"" + chave + "\" não pôde ser calculada");
+}
+
+}  // namespace
+
+std::string TcbBanco021::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    const std::string numero = N(ATitulo.NossoNumero, 8);
+    const std::string d1 = Modulo11(numero, 9);
+    return d1 + Modulo11(numero + d1, 10);
+}
+
+std::string TcbBanco021::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    const Campos f(ATitulo);
+    ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "021");
+    const std::string conta = f.Cc + f.DCc;
+    const std::string chave = N(f.NN, 8) + N(PrimeirosCaracteres(conta, 11), 11) + "4" + "021";
+    return chave + CalcularChaveAsbace(chave);
+}
+
+void TcbBanco021::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    AAgenciaCodigoCedente = N(f.Ag, 4) + "/" + N(f.Ced, 11) + "-" + f.DCed;
+    ANossoNumero = N(f.NN, 8) + "-" + CalcularDigitoNossoNumero(ATitulo);
+    ACarteira = N(f.Cart, 2);
+    AEspecieDocumento = "DM";
+    AUsoBanco = T(f.Uso);
+}
+
+}  // namespace korva::billing

@@ -1,0 +1,89 @@
+#include "korva/billing/regras.h"
+
+#include "../notacao.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco104::TcbBanco104() : TcbBancoBase("104", TcbArquivos::CNAB) {}
+
+std::string TcbBanco104::GetNomeBanco() const { return "Caixa Econ. Federal"; }
+
+namespace {
+
+std::string Cedente(const TcbTitulo& t) {
+    const Campos f(t);
+    if (t.Cedente.Cedente7posicoes) return N(f.Ced, 7);
+    ExigirDigito(t, f.DCed, "o dígito do código do cedente", "104");
+    return N(f.Ced, 6) + N(f.DCed, 1);
+}
+
+std::string_view Especie(TEspecieDocumento especie) {
+    using E = TEspecieDocumento;
+    switch (especie) {
+        case E::edApoliceSeguro: return "AP";
+        case E::edCheque: return "CH";
+        case E::edDuplicataMercantil: return "DM";
+        case E::edDuplicataMercantialIndicacao: return "DMI";
+        case E::edDuplicataRural: return "DR";
+        case E::edDuplicataServico: return "DS";
+        case E::edDuplicataServicoIndicacao: return "DSI";
+        case E::edFatura: return "FAT";
+        case E::edLetraCambio: return "LC";
+        case E::edMensalidadeEscolar: return "ME";
+        case E::edNotaCreditoComercial: return "NCC";
+        case E::edNotaCreditoExportacao: return "NCE";
+        case E::edNotaCreditoIndustrial: return "NCI";
+        case E::edNotaCreditoRural: return "NCR";
+        case E::edNotaDebito: return "ND";
+        case E::edNotaPromissoria: return "NP";
+        case E::edNotaPromissoriaRural: return "NPR";
+        case E::edNotaSeguro: return "NS";
+        case E::edParcelaConsorcio: return "PC";
+        case E::edRecibo: return "RC";
+        case E::edTriplicataMercantil: return "TM";
+        case E::edTriplicataServico: return "TS";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+std::string TcbBanco104::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    return Modulo11(N(ATitulo.NossoNumero, 17), 9);
+}
+
+std::string TcbBanco104::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    // The 17-digit number enters rearranged: g3-g5, g1, g6-g8, g2, g9-g17.
+    const std::string g = N(ATitulo.NossoNumero, 17);
+    std::string campo = Cedente(ATitulo);
+    campo.reserve(25);
+    campo.append(g, 2, 3);
+    campo += g[0];
+    campo.append(g, 5, 3);
+    campo += g[1];
+    campo.append(g, 8, 9);
+    return campo + Modulo11(campo, 9);
+}
+
+void TcbBanco104::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    AAgenciaCodigoCedente = N(f.Ag, 4) + "/" + N(f.Ced, ATitulo.Cedente.Cedente7posicoes ? 7 : 6) + "-" + f.DCed;
+    ANossoNumero = N(f.NN, 17) + "-" + CalcularDigitoNossoNumero(ATitulo);
+    ACarteira = L(f.Cart, 2);
+    AUsoBanco = T(f.Uso);
+    AEspecieDocumento = std::string(Especie(ATitulo.EspecieDocumento));
+}
+
+bool TcbBanco104::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
+    throw ErroCobranca("Os arquivos CNAB 240 e CNAB 400 do banco 104 ainda não foram construídos");
+}
+
+bool TcbBanco104::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
+    throw ErroCobranca("Os arquivos CNAB 240 e CNAB 400 do banco 104 ainda não foram construídos");
+}
+
+}  // namespace korva::billing

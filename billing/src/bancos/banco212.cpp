@@ -1,0 +1,34 @@
+#include "korva/billing/regras.h"
+
+#include "convenio.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco212::TcbBanco212() : TcbBancoBase("212", TcbArquivos::NaoDisponivel) {}
+
+std::string TcbBanco212::GetNomeBanco() const { return " Banco Original S/A"; }
+
+std::string TcbBanco212::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    return convenio::Digito(Campos(ATitulo));
+}
+
+std::string TcbBanco212::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    const Campos f(ATitulo);
+    return convenio::CampoLivre(f, convenio::Digito(f));
+}
+
+void TcbBanco212::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    const std::string dv = convenio::Digito(f);
+    AAgenciaCodigoCedente = N(f.Ag, 5) + "/" + N(f.Ced, 8) + f.DCed;
+    ANossoNumero = N(f.Ag, 4) + N(f.DAg, 1) + "/" + N(f.Cart, 3) + "/" + N(f.NN, 10) + "-" + dv;
+    AUsoBanco = T(f.Uso);
+    ACarteira = N(f.Cart, 3);
+    AEspecieDocumento = "DM";
+}
+
+}  // namespace korva::billing

@@ -1,0 +1,46 @@
+#include "korva/billing/regras.h"
+
+#include "../notacao.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco347::TcbBanco347() : TcbBancoBase("347", TcbArquivos::NaoDisponivel) {}
+
+std::string TcbBanco347::GetNomeBanco() const { return "SUDAMERIS"; }
+
+namespace {
+std::string DigitoCedente(const Campos& f) { return Modulo10(N(f.NN, 13) + N(f.Ag, 4) + N(f.Ced, 7)); }
+}  // namespace
+
+std::string TcbBanco347::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    const Campos f(ATitulo);
+    return Modulo11(N(f.Cart, 2) + N(f.NN, 6), 9);
+}
+
+std::string TcbBanco347::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    const Campos f(ATitulo);
+    return N(f.Ag, 4) + N(f.Ced, 7) + DigitoCedente(f) + N(f.NN, 13);
+}
+
+void TcbBanco347::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    AAgenciaCodigoCedente = N(f.Ag, 4) + "." + N(f.Ced, 7) + "." + DigitoCedente(f);
+    ANossoNumero = N(f.NN, 13);
+    ACarteira = L(f.Cart, 2);
+    switch (ATitulo.EspecieDocumento) {
+        case TEspecieDocumento::edDuplicataMercantil:
+        case TEspecieDocumento::edDuplicataMercantialIndicacao: AEspecieDocumento = "01"; break;
+        case TEspecieDocumento::edDuplicataServico:
+        case TEspecieDocumento::edDuplicataServicoIndicacao: AEspecieDocumento = "08"; break;
+        case TEspecieDocumento::edNotaSeguro: AEspecieDocumento = "03"; break;
+        case TEspecieDocumento::edRecibo: AEspecieDocumento = "05"; break;
+        default: AEspecieDocumento.clear(); break;
+    }
+    AUsoBanco = T(f.Uso);
+}
+
+}  // namespace korva::billing

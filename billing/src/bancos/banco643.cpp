@@ -1,0 +1,34 @@
+#include "korva/billing/regras.h"
+
+#include "convenio.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco643::TcbBanco643() : TcbBancoBase("643", TcbArquivos::NaoDisponivel) {}
+
+std::string TcbBanco643::GetNomeBanco() const { return "Banco Pine S/A"; }
+
+std::string TcbBanco643::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    return convenio::Digito(Campos(ATitulo));
+}
+
+std::string TcbBanco643::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    const Campos f(ATitulo);
+    return convenio::CampoLivre(f, convenio::Digito(f));
+}
+
+void TcbBanco643::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    const std::string dv = convenio::Digito(f);
+    AAgenciaCodigoCedente = N(f.Ag, 4) + "/" + N(f.Ced, 7);
+    ANossoNumero = N(f.Ag, 4) + "/" + N(f.Cart, 3) + "/" + N(f.NN, 10) + dv;
+    AUsoBanco = f.Uso;
+    ACarteira = N(f.Cart, 3);
+    AEspecieDocumento = "DM";
+}
+
+}  // namespace korva::billing

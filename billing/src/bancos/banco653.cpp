@@ -1,0 +1,40 @@
+#include "korva/billing/regras.h"
+
+#include "../notacao.h"
+
+namespace korva::billing {
+
+using namespace notacao;
+
+TcbBanco653::TcbBanco653() : TcbBancoBase("653", TcbArquivos::CNAB) {}
+
+std::string TcbBanco653::GetNomeBanco() const { return "Banco Indusval S. A. - Voiter"; }
+
+std::string TcbBanco653::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
+    return Modulo10(N(ATitulo.NossoNumero, 8));
+}
+
+std::string TcbBanco653::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
+    return "30000" + N(ATitulo.NossoNumero, 8) + N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
+}
+
+void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                 std::string& ANossoNumero, std::string& ACarteira,
+                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const {
+    const Campos f(ATitulo);
+    AAgenciaCodigoCedente = N(f.Ag, 4) + "/" + N(f.Ced, 9) + "-" + f.DCed;
+    ANossoNumero = N(f.NN, 8);
+    ACarteira = N(f.Cart, 3);
+    AEspecieDocumento = "DM";
+    AUsoBanco = T(f.Uso);
+}
+
+bool TcbBanco653::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
+    throw ErroCobranca("Os arquivos CNAB 400 do banco 653 ainda não foram construídos");
+}
+
+bool TcbBanco653::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
+    throw ErroCobranca("Os arquivos CNAB 400 do banco 653 ainda não foram construídos");
+}
+
+}  // namespace korva::billing

@@ -1,0 +1,235 @@
+#include <mutex>
+
+#include "korva/billing/bancos.h"
+#include "korva/billing/erros.h"
+#include "korva/billing/rotinas.h"
+
+namespace korva::billing {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kNomesMetodos{
+    "GetNomeBanco", "CalcularDigitoNossoNumero", "GetCampoLivreCodigoBarra", "FormatarBoleto",
+    "GerarRemessa", "LerRetorno", "DataJuliano"};
+
+int NumeroDoCodigo(std::string_view codigo) {
+    if (codigo.size() != 3) return -1;
+    int numero = 0;
+    for (char c : codigo) {
+        if (c < '0' || c > '9') return -1;
+        numero = numero * 10 + (c - '0');
+    }
+    return numero;
+}
+
+bool SoDigitos(std::string_view texto) {
+    for (char c : texto) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The steps every dispatching operation shares: the code looked up, the code shown in
+// messages (and written into the bar code), and the rules found.
+struct Despacho {
+    std::string codigo;
+    std::string mostrado;
+    const TcbBancoBase* regras = nullptr;
+};
+
+Despacho Localizar(const std::string& codigoGuardado, bool doTitulo, const TcbRegistroBancos& registro) {
+    Despacho d;
+    d.codigo = Formatar(codigoGuardado, 3, false, '0');
+    // An account of bank 229 is shown and written as 237, though looked up as 229.
+    d.mostrado = doTitulo && codigoGuardado == "229" ? "237" : d.codigo;
+    d.regras = registro.ProcurarPorCodigo(d.codigo);
+    return d;
+}
+
+const TcbBancoBase& Exigir(const Despacho& d, TcbMetodo metodo, std::string_view semClasse,
+                           std::string_view semMetodo) {
+    if (d.regras == nullptr) throw ErroCobranca(FormatarMensagem(semClasse, {d.mostrado}));
+    if (!d.regras->Publica(metodo)) throw ErroCobranca(FormatarMensagem(semMetodo, {d.mostrado}));
+    return *d.regras;
+}
+
+constexpr std::string_view kSemBoletos = "Os boletos para o banco %s não estão disponíveis";
+
+// A number the bank can't tell from "no number" makes no slip.
+void VerificarNossoNumero(const TcbTitulo& titulo) {
+    const std::string_view nn = Aparar(titulo.NossoNumero);
+    const bool zero = !nn.empty() && SoDigitos(nn) && nn.find_first_not_of('0') == std::string_view::npos;
+    if (nn.empty() || zero) {
+        throw ErroCobranca("Nosso Número em branco ou Inválido (" + titulo.NossoNumero + ")!");
+    }
+}
+
+}  // namespace
+
+std::string_view NomeMetodo(TcbMetodo metodo) { return kNomesMetodos.at(static_cast<std::size_t>(metodo)); }
+
+std::optional<TcbMetodo> MetodoPorNome(std::string_view nome) {
+    for (std::size_t i = 0; i < kNomesMetodos.size(); ++i) {
+        if (kNomesMetodos[i] == nome) return static_cast<TcbMetodo>(i);
+    }
+    return std::nullopt;
+}
+
+std::uint32_t TcbBancoBase::MetodosPublicados() const {
+    return Bit(TcbMetodo::GetNomeBanco) | Bit(TcbMetodo::CalcularDigitoNossoNumero) |
+           Bit(TcbMetodo::GetCampoLivreCodigoBarra) | Bit(TcbMetodo::FormatarBoleto) |
+           Bit(TcbMetodo::GerarRemessa) | Bit(TcbMetodo::LerRetorno);
+}
+
+bool TcbBancoBase::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
+    if (arquivos_ == TcbArquivos::Nenhum) return false;
+    throw ErroCobranca(FormatarMensagem("Geração de arquivo remessa não está disponível para o banco %s - %s",
+                                        {codigo_, GetNomeBanco()}));
+}
+
+bool TcbBancoBase::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
+    if (arquivos_ == TcbArquivos::Nenhum) return false;
+    throw ErroCobranca(FormatarMensagem(
+        "Processamento de arquivo retorno não está disponível para o banco %s - %s", {codigo_, GetNomeBanco()}));
+}
+
+void TcbRegistroBancos::Registrar(std::shared_ptr<const TcbBancoBase> regras) {
+    if (!regras) throw ErroCobranca("Classe de banco nula não pode ser registrada");
+    std::string nome = regras->NomeClasse();
+    if (porNome_.count(nome) != 0) throw ErroCobranca("A classe " + nome + " já está registrada");
+    const TcbBancoBase* ponteiro = regras.get();
+    porNome_.emplace(std::move(nome), ponteiro);
+    const int numero = NumeroDoCodigo(regras->Codigo());
+    if (numero >= 0) porNumero_[static_cast<std::size_t>(numero)] = ponteiro;
+    classes_.push_back(std::move(regras));
+}
+
+const TcbBancoBase* TcbRegistroBancos::Procurar(std::string_view nomeClasse) const {
+    const auto it = porNome_.find(std::string(nomeClasse));
+    return it == porNome_.end() ? nullptr : it->second;
+}
+
+const TcbBancoBase* TcbRegistroBancos::ProcurarPorCodigo(std::string_view codigo) const {
+    const int numero = NumeroDoCodigo(codigo);
+    if (numero >= 0) return porNumero_[static_cast<std::size_t>(numero)];
+    return Procurar("TcbBanco" + std::string(codigo));
+}
+
+std::vector<std::string> TcbRegistroBancos::Nomes() const {
+    std::vector<std::string> nomes;
+    nomes.reserve(classes_.size());
+    for (const auto& c : classes_) nomes.push_back(c->NomeClasse());
+    return nomes;
+}
+
+namespace {
+TcbRegistroBancos& RegistroDoModulo() {
+    static TcbRegistroBancos registro;
+    return registro;
+}
+}  // namespace
+
+const TcbRegistroBancos& RegistroBancos() { return RegistroDoModulo(); }
+
+void RegistrarBancos() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { RegistrarBancos(RegistroDoModulo(), AgoraDoSistema); });
+}
+
+std::string NomeBanco(const TcbBanco& banco, const TcbRegistroBancos& registro) {
+    const Despacho d = Localizar(banco.Codigo.str(), false, registro);
+    return Exigir(d, TcbMetodo::GetNomeBanco, "O banco %s não está disponível",
+                  "O nome do banco %s não está disponível")
+        .GetNomeBanco();
+}
+
+std::string CalcularDigitoNossoNumero(const TcbTitulo& titulo, const TcbRegistroBancos& registro) {
+    const Despacho d = Localizar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
+    const TcbBancoBase& regras =
+        Exigir(d, TcbMetodo::CalcularDigitoNossoNumero, kSemBoletos,
+               "O cálculo do dígito do nosso número para o banco %s não está disponível");
+    VerificarNossoNumero(titulo);
+    return regras.CalcularDigitoNossoNumero(titulo);
+}
+
+std::string IdentificarTitulo(const TcbTitulo& titulo) {
+    std::string nome = Aparar(titulo.NossoNumero).empty() ? "sem nosso número"
+                                                          : "de nosso número " + titulo.NossoNumero;
+    if (!Aparar(titulo.NumeroDocumento).empty()) nome += " (documento " + titulo.NumeroDocumento + ")";
+    return nome;
+}
+
+TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& registro) {
+    const std::string& guardado = titulo.Cedente.ContaBancaria.Banco.Codigo.str();
+    const Despacho d = Localizar(guardado, true, registro);
+    const TcbBancoBase& regras =
+        Exigir(d, TcbMetodo::GetCampoLivreCodigoBarra, kSemBoletos,
+               "A geração de código de barras para títulos do banco %s não está disponível");
+    VerificarNossoNumero(titulo);
+
+    const long long fator = FatorVencimento(titulo.DataVencimento);
+    if (fator < 0) {
+        throw ErroCobranca("O vencimento " + FormatarData(titulo.DataVencimento) + " do título " +
+                           IdentificarTitulo(titulo) +
+                           " é anterior a 07/10/1997 e não tem fator de vencimento");
+    }
+    // The value field holds 10 digits of cents and no sign.
+    if (titulo.ValorDocumento < Currency{}) {
+        throw ErroCobranca("O valor " + FormatarValor(titulo.ValorDocumento) + " do título " +
+                           IdentificarTitulo(titulo) + " é negativo e não pode entrar no código de barras");
+    }
+    const std::int64_t centavos = titulo.ValorDocumento.Cents();
+    if (centavos > 9'999'999'999LL) {
+        throw ErroCobranca("O valor " + FormatarValor(titulo.ValorDocumento) + " do título " +
+                           IdentificarTitulo(titulo) +
+                           " passa do máximo de 99.999.999,99 que cabe no código de barras");
+    }
+
+    const std::string campoLivre = regras.GetCampoLivreCodigoBarra(titulo);
+    if (campoLivre.size() != 25 || !SoDigitos(campoLivre)) {
+        throw ErroCobranca("O campo livre do código de barras do título " + IdentificarTitulo(titulo) +
+                           " no banco " + d.mostrado + " deveria ter 25 dígitos e é \"" + campoLivre + "\"");
+    }
+
+    char numeros[48];
+    std::snprintf(numeros, sizeof numeros, "%04lld%010lld", fator, static_cast<long long>(centavos));
+    std::string semDigito;
+    semDigito.reserve(43);
+    semDigito += d.mostrado;
+    semDigito += '9';
+    semDigito.append(numeros, 14);
+    semDigito += campoLivre;
+
+    titulo.ChaveASBACE = guardado == "021" ? campoLivre : std::string();
+
+    std::string dv = Modulo11(semDigito, 9, false);
+    if (dv == "0") dv = "1";
+
+    TcbCobCodBar codigo;
+    codigo.Codigo.reserve(44);
+    codigo.Codigo.append(semDigito, 0, 4);
+    codigo.Codigo += dv;
+    codigo.Codigo.append(semDigito, 4, std::string::npos);
+    if (codigo.Codigo.size() != 44 || !SoDigitos(codigo.Codigo)) {
+        throw ErroCobranca("O código de barras do título " + IdentificarTitulo(titulo) + " não tem 44 dígitos: \"" +
+                           codigo.Codigo + "\"");
+    }
+    return codigo;
+}
+
+bool FormatarBoleto(const TcbTitulo& titulo, std::string& AAgenciaCodigoCedente, std::string& ANossoNumero,
+                    std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco,
+                    const TcbRegistroBancos& registro) {
+    const Despacho d = Localizar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
+    if (d.regras == nullptr || !d.regras->Publica(TcbMetodo::FormatarBoleto)) return false;
+    d.regras->FormatarBoleto(titulo, AAgenciaCodigoCedente, ANossoNumero, ACarteira, AEspecieDocumento, AUsoBanco);
+    return true;
+}
+
+std::string TcbTitulo::CalcularDigitoNossoNumero() const {
+    return korva::billing::CalcularDigitoNossoNumero(*this, RegistroBancos());
+}
+
+TcbCobCodBar TcbTitulo::CodigoBarra() { return GerarCodigoBarra(*this, RegistroBancos()); }
+
+}  // namespace korva::billing

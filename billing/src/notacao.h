@@ -1,0 +1,127 @@
+#pragma once
+
+// The notation of the bank rules: N(x, n) zero-filled on the left, L(x, n) blank-filled
+// on the right, B(x, n) blank-filled on the left, T(x) trimmed, joined with "+". A field
+// is appended straight into the text being built, so a free field costs one string.
+//
+// A Campo refers to its text: use it only inside the expression that builds the result.
+
+#include <string>
+#include <string_view>
+
+#include "korva/billing/bancos.h"
+#include "korva/billing/erros.h"
+#include "korva/billing/modelo.h"
+#include "korva/billing/rotinas.h"
+
+namespace korva::billing::notacao {
+
+struct Campo {
+    std::string_view texto;
+    int largura;
+    bool esquerda;
+    char preenchimento;
+
+    operator std::string() const {  // NOLINT: a field reads as its text
+        std::string s;
+        s.reserve(static_cast<std::size_t>(largura));
+        AcrescentarFormatado(s, texto, largura, esquerda, preenchimento);
+        return s;
+    }
+};
+
+inline Campo N(std::string_view x, int n) { return {x, n, false, '0'}; }
+inline Campo L(std::string_view x, int n) { return {x, n, true, ' '}; }
+inline Campo B(std::string_view x, int n) { return {x, n, false, ' '}; }
+inline std::string T(std::string_view x) { return std::string(Aparar(x)); }
+
+inline std::string operator+(std::string&& s, const Campo& c) {
+    AcrescentarFormatado(s, c.texto, c.largura, c.esquerda, c.preenchimento);
+    return std::move(s);
+}
+inline std::string operator+(const std::string& s, const Campo& c) { return std::string(s) + c; }
+inline std::string operator+(const char* s, const Campo& c) {
+    std::string r;
+    r.reserve(32);
+    r += s;
+    return std::move(r) + c;
+}
+inline std::string operator+(const Campo& a, const Campo& b) {
+    std::string r;
+    r.reserve(32);
+    return std::move(r) + a + b;
+}
+inline std::string operator+(const Campo& a, std::string_view b) {
+    std::string r;
+    r.reserve(32);
+    r = std::move(r) + a;
+    r += b;
+    return r;
+}
+inline std::string operator+(const Campo& a, const char* b) { return a + std::string_view(b); }
+inline std::string operator+(const Campo& a, const std::string& b) { return a + std::string_view(b); }
+
+// The check-digit routines over a field written in place.
+inline std::string Modulo10(const Campo& c) { return korva::billing::Modulo10(std::string(c)); }
+inline std::string Modulo11(const Campo& c, int base, bool resto = false) {
+    return korva::billing::Modulo11(std::string(c), base, resto);
+}
+inline std::string Modulo11Peso9(const Campo& c) { return korva::billing::Modulo11Peso9(std::string(c)); }
+inline std::string Modulo11ZeroUm(const Campo& c, int base, bool resto = false) {
+    return korva::billing::Modulo11ZeroUm(std::string(c), base, resto);
+}
+
+// The fields of a title the rules read, by their short names.
+struct Campos {
+    explicit Campos(const TcbTitulo& t)
+        : Ag(t.Cedente.ContaBancaria.CodigoAgencia),
+          DAg(t.Cedente.ContaBancaria.DigitoAgencia),
+          Posto(t.Cedente.ContaBancaria.PostoAgencia),
+          Cc(t.Cedente.ContaBancaria.NumeroConta),
+          DCc(t.Cedente.ContaBancaria.DigitoConta),
+          Corr(t.Cedente.ContaBancaria.BancoCorrespondente),
+          Uso(t.Cedente.ContaBancaria.UsoBanco),
+          Conv(t.Cedente.CodigoConvenio),
+          Ced(t.Cedente.CodigoCedente),
+          DCed(t.Cedente.DigitoCodigoCedente),
+          Cart(t.Carteira),
+          NN(t.NossoNumero) {}
+
+    const std::string& Ag;
+    const std::string& DAg;
+    const std::string& Posto;
+    const std::string& Cc;
+    const std::string& DCc;
+    const std::string& Corr;
+    const std::string& Uso;
+    const std::string& Conv;
+    const std::string& Ced;
+    const std::string& DCed;
+    const std::string& Cart;
+    const std::string& NN;
+};
+
+// A check digit the bank writes into the bar code must be there: a blank one would be
+// written as "0" and give a code the bank does not know.
+inline void ExigirDigito(const TcbTitulo& titulo, std::string_view valor, std::string_view qual,
+                         std::string_view banco) {
+    if (Aparar(valor).empty()) {
+        throw ErroCobranca("O título " + IdentificarTitulo(titulo) + " está sem " + std::string(qual) +
+                           ", que o banco " + std::string(banco) + " exige no código de barras");
+    }
+}
+
+// Check digit from a modulo-11 remainder: 1 gives "P", 0 gives "0", others 11 - r.
+inline std::string DigitoOuP(int resto) {
+    if (resto == 1) return "P";
+    if (resto == 0) return "0";
+    return std::to_string(11 - resto);
+}
+
+// Characters inicio+1 to inicio+n of a text (fewer when it is shorter).
+inline std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n) {
+    const std::string_view resto = texto.substr(PrimeirosCaracteres(texto, inicio).size());
+    return std::string(PrimeirosCaracteres(resto, n));
+}
+
+}  // namespace korva::billing::notacao

@@ -1,0 +1,352 @@
+#include "korva/billing/rotinas.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korva/billing/erros.h"
+
+namespace korva::billing {
+
+namespace {
+
+constexpr long long kDia07Out1997 = 35710;
+
+// What each ASCII byte becomes in a field: itself when allowed, upper-cased when a
+// lower-case letter, a blank otherwise (control characters and '?').
+constexpr std::array<char, 128> TabelaAscii() {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c) t[static_cast<std::size_t>(c)] = ' ';
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = c;
+    for (char c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = c;
+    for (char c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
+    for (char c : std::string_view("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>")) t[static_cast<std::size_t>(c)] = c;
+    return t;
+}
+constexpr auto kAscii = TabelaAscii();
+
+// U+00C0 to U+00FF after upper-casing: the accented capitals fold to their letter.
+constexpr char DobrarLatin1(unsigned ponto) {
+    if (ponto >= 0xE0 && ponto <= 0xFE && ponto != 0xF7) ponto -= 0x20;  // à..þ to À..Þ
+    if (ponto >= 0xC0 && ponto <= 0xC4) return 'A';
+    if (ponto == 0xC7) return 'C';
+    if (ponto >= 0xC8 && ponto <= 0xCB) return 'E';
+    if (ponto >= 0xCC && ponto <= 0xCF) return 'I';
+    if (ponto == 0xD1) return 'N';
+    if (ponto >= 0xD2 && ponto <= 0xD6) return 'O';
+    if (ponto >= 0xD9 && ponto <= 0xDC) return 'U';
+    return ' ';
+}
+
+bool ByteEmBranco(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Maps the trimmed text into ASCII field characters, one per character of the text.
+template <class Saida>
+void Mapear(std::string_view texto, Saida&& emitir) {
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const auto* fim = p + texto.size();
+    while (p < fim) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            emitir(kAscii[c]);
+            ++p;
+            continue;
+        }
+        std::size_t n = 1;
+        unsigned ponto = 0;
+        if ((c & 0xE0) == 0xC0) { n = 2; ponto = c & 0x1Fu; }
+        else if ((c & 0xF0) == 0xE0) { n = 3; ponto = c & 0x0Fu; }
+        else if ((c & 0xF8) == 0xF0) { n = 4; ponto = c & 0x07u; }
+        bool valido = n > 1 && static_cast<std::size_t>(fim - p) >= n;
+        for (std::size_t k = 1; valido && k < n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) valido = false;
+            else ponto = (ponto << 6) | (p[k] & 0x3Fu);
+        }
+        if (!valido) {  // a stray byte is one unknown character
+            emitir(' ');
+            ++p;
+            continue;
+        }
+        char mapeado = ' ';
+        if (ponto >= 0xC0 && ponto <= 0xFF) mapeado = DobrarLatin1(ponto);
+        else if (ponto == 0x131) mapeado = 'I';  // dotless i upper-cases to I
+        else if (ponto == 0x17F) mapeado = 'S';  // long s upper-cases to S
+        emitir(mapeado);
+        p += n;
+    }
+}
+
+char AjustarPreenchimento(char c) {
+    if (c >= '0' && c <= '9') return c;
+    if (c >= 'A' && c <= 'Z') return c;
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return ' ';
+}
+
+[[noreturn]] void FalharConversao(std::string_view texto, std::size_t posicao) {
+    std::string_view resto = texto.substr(posicao);
+    std::size_t n = 1;
+    const auto c = static_cast<unsigned char>(resto[0]);
+    if ((c & 0xE0) == 0xC0) n = 2;
+    else if ((c & 0xF0) == 0xE0) n = 3;
+    else if ((c & 0xF8) == 0xF0) n = 4;
+    throw ErroConversao("'" + std::string(resto.substr(0, std::min(n, resto.size()))) +
+                        "' não é um valor inteiro válido (em \"" + std::string(texto) + "\")");
+}
+
+inline int Digito(std::string_view texto, std::size_t i) {
+    const char c = texto[i];
+    if (c < '0' || c > '9') FalharConversao(texto, i);
+    return c - '0';
+}
+
+std::string Texto(int valor) { return std::to_string(valor); }
+
+}  // namespace
+
+std::string_view Aparar(std::string_view texto) {
+    std::size_t inicio = 0;
+    std::size_t fim = texto.size();
+    while (inicio < fim && ByteEmBranco(texto[inicio])) ++inicio;
+    while (fim > inicio && ByteEmBranco(texto[fim - 1])) --fim;
+    return texto.substr(inicio, fim - inicio);
+}
+
+long long FatorVencimento(TDateTime data) {
+    if (data == 0) return 0;
+    const long long dias = static_cast<long long>(std::trunc(data)) - kDia07Out1997;
+    if (dias < 10000) return dias;
+    // From 22 February 2025 the factor starts again at 1000 and runs in cycles of 9000 days.
+    return (dias - 10000) % 9000 + 1000;
+}
+
+std::string CalcularFatorVencimento(TDateTime data) { return std::to_string(FatorVencimento(data)); }
+
+void AcrescentarFormatado(std::string& destino, std::string_view texto, int largura,
+                          bool alinharEsquerda, char preenchimento) {
+    if (largura <= 0) return;
+    const auto w = static_cast<std::size_t>(largura);
+    const char fill = AjustarPreenchimento(preenchimento);
+    texto = Aparar(texto);
+
+    // Field characters of the text; most fields are short, so the stack serves.
+    char local[128];
+    std::string grande;
+    std::size_t n = 0;
+    if (texto.size() <= sizeof local) {
+        Mapear(texto, [&](char c) { local[n++] = c; });
+    } else {
+        grande.reserve(texto.size());
+        Mapear(texto, [&](char c) { grande.push_back(c); });
+        n = grande.size();
+    }
+    const char* campo = grande.empty() ? local : grande.data();
+
+    const std::size_t pad = n < w ? w - n : 0;
+    if (alinharEsquerda) {
+        destino.append(campo, std::min(n, w));
+        destino.append(pad, fill);
+    } else {
+        destino.append(pad, fill);
+        const std::size_t usar = std::min(n, w);
+        destino.append(campo + (n - usar), usar);
+    }
+}
+
+std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, char preenchimento) {
+    std::string saida;
+    saida.reserve(largura > 0 ? static_cast<std::size_t>(largura) : 0);
+    AcrescentarFormatado(saida, texto, largura, alinharEsquerda, preenchimento);
+    return saida;
+}
+
+std::string Modulo10(std::string_view digitos) {
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        const int produto = Digito(digitos, i) * peso;
+        soma += produto > 9 ? produto - 9 : produto;  // the digits of a product up to 18
+        peso = 3 - peso;
+    }
+    const int dv = 10 - soma % 10;
+    return Texto(dv == 10 ? 0 : dv);
+}
+
+int RestoModulo11(std::string_view digitos, int base) {
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        soma += Digito(digitos, i) * peso;
+        peso = peso >= base ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+
+std::string Modulo11(std::string_view digitos, int base, bool resto) {
+    const int r = RestoModulo11(digitos, base);
+    if (resto) return Texto(r);
+    const int dv = 11 - r;
+    return Texto(dv > 9 ? 0 : dv);
+}
+
+std::string Modulo11Peso9(std::string_view digitos) { return Modulo11(digitos, 9, false); }
+
+std::string Modulo11ZeroUm(std::string_view digitos, int base, bool resto) {
+    const int r = RestoModulo11(digitos, base);
+    if (resto) return Texto(r);
+    if (r == 0) return "1";
+    if (r == 1) return "0";
+    return Texto(11 - r);
+}
+
+std::string Modulo10Pesos1973(std::string_view digitos) {
+    static constexpr std::string_view kPesos = "019731973197319731973";
+    if (digitos.size() > kPesos.size()) {
+        throw ErroCobranca("O texto \"" + std::string(digitos) + "\" passa dos 21 dígitos do módulo 10 de pesos 1973");
+    }
+    int soma = 0;
+    for (std::size_t i = 0; i < digitos.size(); ++i) soma += Digito(digitos, i) * (kPesos[i] - '0');
+    return Texto(soma % 10);
+}
+
+std::string RemoverZerosEsquerda(std::string_view texto) {
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '-' || (c >= '1' && c <= '9')) return std::string(texto.substr(i));
+    }
+    return {};
+}
+
+namespace {
+
+struct PosicaoMascara {
+    bool literal = false;
+    char32_t caractere = 0;  // the literal, or the place's mask character
+    int caixa = 0;           // -1 lower, 1 upper, 0 as typed
+};
+
+std::vector<char32_t> Decodificar(std::string_view texto) {
+    std::vector<char32_t> pontos;
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const auto* fim = p + texto.size();
+    while (p < fim) {
+        const unsigned char c = *p;
+        std::size_t n = 1;
+        char32_t ponto = c;
+        if ((c & 0xE0) == 0xC0) { n = 2; ponto = c & 0x1Fu; }
+        else if ((c & 0xF0) == 0xE0) { n = 3; ponto = c & 0x0Fu; }
+        else if ((c & 0xF8) == 0xF0) { n = 4; ponto = c & 0x07u; }
+        if (n > 1 && static_cast<std::size_t>(fim - p) >= n) {
+            for (std::size_t k = 1; k < n; ++k) ponto = (ponto << 6) | (p[k] & 0x3Fu);
+        } else {
+            n = 1;
+            ponto = c;
+        }
+        pontos.push_back(ponto);
+        p += n;
+    }
+    return pontos;
+}
+
+void Codificar(std::string& saida, char32_t ponto) {
+    if (ponto < 0x80) {
+        saida += static_cast<char>(ponto);
+    } else if (ponto < 0x800) {
+        saida += static_cast<char>(0xC0 | (ponto >> 6));
+        saida += static_cast<char>(0x80 | (ponto & 0x3F));
+    } else if (ponto < 0x10000) {
+        saida += static_cast<char>(0xE0 | (ponto >> 12));
+        saida += static_cast<char>(0x80 | ((ponto >> 6) & 0x3F));
+        saida += static_cast<char>(0x80 | (ponto & 0x3F));
+    } else {
+        saida += static_cast<char>(0xF0 | (ponto >> 18));
+        saida += static_cast<char>(0x80 | ((ponto >> 12) & 0x3F));
+        saida += static_cast<char>(0x80 | ((ponto >> 6) & 0x3F));
+        saida += static_cast<char>(0x80 | (ponto & 0x3F));
+    }
+}
+
+char32_t Caixa(char32_t c, int caixa) {
+    if (caixa > 0 && c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (caixa < 0 && c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+    if (caixa > 0 && c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (caixa < 0 && c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    return c;
+}
+
+}  // namespace
+
+std::string FormatarMascara(std::string_view mascara, std::string_view texto) {
+    // "mask;keepLiterals;blank": the second field says whether the text holds the
+    // literals, the third is the character written into places the text leaves empty.
+    std::vector<char32_t> pontos = Decodificar(mascara);
+    std::size_t fimMascara = pontos.size();
+    for (std::size_t i = 0; i < pontos.size(); ++i) {
+        if (pontos[i] == '\\') { ++i; continue; }
+        if (pontos[i] == ';') { fimMascara = i; break; }
+    }
+    bool comLiterais = true;
+    char32_t branco = '_';
+    if (fimMascara < pontos.size()) {
+        std::size_t i = fimMascara + 1;
+        if (i < pontos.size() && pontos[i] != ';') comLiterais = pontos[i] != '0';
+        while (i < pontos.size() && pontos[i] != ';') ++i;
+        if (i < pontos.size() && i + 1 < pontos.size()) branco = pontos[i + 1];
+    }
+
+    bool direita = false;
+    int caixa = 0;
+    std::vector<PosicaoMascara> posicoes;
+    for (std::size_t i = 0; i < fimMascara; ++i) {
+        const char32_t c = pontos[i];
+        switch (c) {
+            case '!': direita = true; break;
+            case '>': caixa = (i + 1 < fimMascara && pontos[i + 1] == '<') ? (++i, 0) : 1; break;
+            case '<': caixa = -1; break;
+            case '\\':
+                if (i + 1 < fimMascara) posicoes.push_back({true, pontos[++i], 0});
+                break;
+            case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
+            case '0': case '9': case '#':
+                posicoes.push_back({false, c, caixa});
+                break;
+            case '_': posicoes.push_back({true, U' ', 0}); break;
+            default: posicoes.push_back({true, c, 0}); break;
+        }
+    }
+
+    const std::vector<char32_t> valor = Decodificar(texto);
+    std::string saida;
+    if (comLiterais) {
+        // The text carries the literals: lay it position by position.
+        for (std::size_t i = 0; i < posicoes.size(); ++i) {
+            const auto& p = posicoes[i];
+            if (p.literal) Codificar(saida, p.caractere);
+            else Codificar(saida, i < valor.size() ? Caixa(valor[i], p.caixa) : branco);
+        }
+        return saida;
+    }
+    std::size_t lugares = 0;
+    for (const auto& p : posicoes) lugares += p.literal ? 0 : 1;
+    // With '!' the text fills the places from the right; otherwise from the left.
+    std::size_t inicioTexto = 0;
+    std::size_t lugaresVazios = 0;
+    if (direita) {
+        if (valor.size() >= lugares) inicioTexto = valor.size() - lugares;
+        else lugaresVazios = lugares - valor.size();
+    }
+    std::size_t lugar = 0;
+    std::size_t proximo = inicioTexto;
+    for (const auto& p : posicoes) {
+        if (p.literal) {
+            Codificar(saida, p.caractere);
+            continue;
+        }
+        if (lugar++ < lugaresVazios || proximo >= valor.size()) Codificar(saida, branco);
+        else Codificar(saida, Caixa(valor[proximo++], p.caixa));
+    }
+    return saida;
+}
+
+}  // namespace korva::billing
