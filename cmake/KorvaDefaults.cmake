@@ -8,11 +8,16 @@ endfunction()
 
 # A GoogleTest executable registered with ctest. Tests run under the offscreen
 # platform and the Sao Paulo time zone, as the buyers' machines do.
+# QT_MAIN: the test program runs a QApplication (screens, dialogs, the module).
 function(korva_test name)
-  cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KT "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   korva_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(KT_QT_MAIN)
+    target_link_libraries(${name} PRIVATE ${KT_LIBS} korva_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LANG=C.UTF-8")
