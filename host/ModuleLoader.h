@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace korva::host {
+
+// The module as the ERP sees it: a shared library with three exports.
+class ModuleLoader {
+public:
+    using DBSyncFn = void (*)(void*, void*, void*);
+    using OrdemCompraFn = void (*)(void*, bool);
+    using LibExitFn = void (*)();
+
+    ModuleLoader() = default;
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    // Loads the library and resolves the three exports; raises with the reason.
+    void load(const QString& path);
+    // LibExit, then unload.
+    void unload();
+    bool loaded() const { return handle_ != nullptr; }
+
+    void dbSync(void* connection) const;
+    void ordemCompraDireta(bool modal) const;
+
+    static QString defaultPath();
+
+private:
+    void* handle_ = nullptr;
+    DBSyncFn dbSync_ = nullptr;
+    OrdemCompraFn ordemCompra_ = nullptr;
+    LibExitFn libExit_ = nullptr;
+};
+
+} // namespace korva::host

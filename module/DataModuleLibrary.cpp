@@ -1,0 +1,60 @@
+#include "module/DataModuleLibrary.h"
+
+#include "platform/core/Format.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace korva::module {
+
+using platform::db::Query;
+
+TDataModule_Library::TDataModule_Library()
+{
+    siLangDispatcher_Main.Name = QStringLiteral("siLangDispatcher_Main");
+    Database1.AfterConnect = [this](platform::db::Database& db) { Database1AfterConnect(db); };
+    DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    Database1.Close();
+}
+
+void TDataModule_Library::DataModuleCreate()
+{
+    // The grid pack's translations, when the host ships them.
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString file = QDir(dir).filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (QFileInfo::exists(file)) cxLocalizerFile = file;
+}
+
+void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender)
+{
+    (void)sender;
+    Query q(QStringLiteral("Data_Base"));
+    // Oracle enabled the role with its password; here membership in the role is
+    // the check, so the user can only act through the module's role.
+    q.SQL().Add(QStringLiteral("SET ROLE KORVA_USER"));
+    q.ExecSQL();
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()"));
+    q.ExecSQL();
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT PKG_KORVA.SET_EMPRESA(:empresa)"));
+    const auto company = platform::TryStrToFloat(Database1.Params().Values(QStringLiteral("DEFAULT COMPANY")));
+    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(company ? *company : 1.0);
+    q.ExecSQL();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT PKG_KORVA.SET_EMPRESA(:empresa)"));
+    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
+    q.ExecSQL();
+}
+
+} // namespace korva::module

@@ -1,0 +1,57 @@
+// The three functions the host calls. Nothing may cross them as an exception:
+// the host is not ours to crash.
+#include "module/Library.h"
+
+#include "platform/core/Error.h"
+
+#include <cstdio>
+#include <exception>
+
+#define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+void report(const char* where, const char* what)
+{
+    std::fprintf(stderr, "korva: %s: %s\n", where, what);
+}
+
+template <class F>
+void guarded(const char* where, F&& f)
+{
+    try {
+        f();
+    } catch (const korva::platform::Abort&) {
+    } catch (const korva::platform::Error& e) {
+        report(where, e.message().toUtf8().constData());
+    } catch (const std::exception& e) {
+        report(where, e.what());
+    } catch (...) {
+        report(where, "unknown failure");
+    }
+}
+
+__attribute__((constructor)) void korvaLibraryLoad()
+{
+    guarded("load", [] { korva::module::LibraryLoad(); });
+}
+
+} // namespace
+
+KORVA_EXPORT void DBSync(void* unused1, void* handle, void* unused2)
+{
+    (void)unused1;
+    (void)unused2;
+    guarded("DBSync", [handle] { korva::module::DBSync(static_cast<korva::platform::db::Connection*>(handle)); });
+}
+
+KORVA_EXPORT void ex_ordem_compra_direta(void* unused, bool Modal)
+{
+    (void)unused;
+    guarded("ex_ordem_compra_direta", [Modal] { korva::module::OrdemCompraDireta(Modal); });
+}
+
+KORVA_EXPORT void LibExit()
+{
+    guarded("LibExit", [] { korva::module::LibraryExit(); });
+}

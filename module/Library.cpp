@@ -1,0 +1,88 @@
+#include "module/Library.h"
+
+#include "platform/core/Format.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QLocale>
+
+namespace korva::module {
+
+using platform::db::Query;
+
+Application* ModuleApplication = nullptr;
+TDataModule_Library* DataModule_Library = nullptr;
+
+void LibraryLoad()
+{
+    if (!ModuleApplication) ModuleApplication = new Application();
+    if (!DataModule_Library) DataModule_Library = new TDataModule_Library();
+    platform::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    // Grids and edits read numbers and dates the Brazilian way.
+    QLocale::setDefault(platform::brLocale());
+}
+
+void LibraryExit()
+{
+    // Clear each global before freeing what it held, so nothing reaches a
+    // half-destroyed object.
+    if (TDataModule_Library* dm = DataModule_Library) {
+        DataModule_Library = nullptr;
+        delete dm;
+    }
+    if (Application* app = ModuleApplication) {
+        ModuleApplication = nullptr;
+        delete app;
+    }
+}
+
+void LeParametrosSessao(QString& Texto)
+{
+    Query q(QStringLiteral("data_base"));
+    q.SQL().Add(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
+    q.Open();
+    QStringList lines;
+    while (!q.Eof()) {
+        QString name = q.FieldByName(QStringLiteral("NAME")).AsString();
+        name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
+        lines << name + QLatin1Char('=') + q.FieldByName(QStringLiteral("C_VALUE")).AsString();
+        q.Next();
+    }
+    Texto = lines.join(QLatin1Char('\n'));
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
+    q.ExecSQL();
+}
+
+void DBSync(platform::db::Connection* handle)
+{
+    if (!ModuleApplication || !DataModule_Library) LibraryLoad();
+    ModuleApplication->CreateHandle();
+
+    platform::db::Database& db = DataModule_Library->Database1;
+    db.CloseDataSets();
+    db.Close();
+    db.SetHandle(handle);
+
+    QString text;
+    LeParametrosSessao(text);
+
+    db.SetHandle(nullptr);
+    db.Params().SetText(text);
+    db.SetHandle(handle);
+
+    bool ok = false;
+    int language = db.Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok || language < platform::lang::Dispatcher::Portuguese || language > platform::lang::Dispatcher::English)
+        language = platform::lang::Dispatcher::Portuguese;
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(language);
+}
+
+void OrdemCompraDireta(bool Modal)
+{
+    (void)Modal;
+    // The purchasing screen is not part of this version yet.
+}
+
+} // namespace korva::module

@@ -1,0 +1,367 @@
+#include "platform/core/Format.h"
+
+#include <cmath>
+
+namespace korva::platform {
+
+FormatSettings& formatSettings()
+{
+    static FormatSettings settings;
+    return settings;
+}
+
+const QLocale& brLocale()
+{
+    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    return locale;
+}
+
+void setShortDateFormat(const QString& classicFormat)
+{
+    QString qt = classicFormat;
+    // Classic notation writes months as "mm" in a date; Qt wants "MM".
+    qt.replace(QLatin1String("mm"), QLatin1String("MM"));
+    qt.replace(QLatin1String("yyyy"), QLatin1String("yyyy"));
+    formatSettings().shortDateFormat = qt;
+}
+
+namespace {
+
+struct Section {
+    QString prefix, suffix;
+    int minInt = 0;
+    int minDec = 0;
+    int maxDec = 0;
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+Section parseSection(const QString& s)
+{
+    Section sec;
+    int first = -1, last = -1;
+    bool inQuote = false;
+    QChar quote;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (inQuote) {
+            if (c == quote) inQuote = false;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            inQuote = true;
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    auto literal = [](const QString& t) {
+        QString out;
+        bool q = false;
+        QChar qc;
+        for (QChar c : t) {
+            if (q) {
+                if (c == qc) q = false; else out += c;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                q = true;
+                qc = c;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    if (first < 0) {
+        sec.prefix = literal(s);
+        return sec;
+    }
+    sec.hasDigits = true;
+    sec.prefix = literal(s.left(first));
+    sec.suffix = literal(s.mid(last + 1));
+    bool afterPoint = false;
+    for (int i = first; i <= last; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('.')) {
+            afterPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            if (!afterPoint) sec.grouping = true;
+        } else if (c == QLatin1Char('0')) {
+            if (afterPoint) { ++sec.minDec; ++sec.maxDec; } else { ++sec.minInt; }
+        } else if (c == QLatin1Char('#')) {
+            if (afterPoint) ++sec.maxDec;
+        }
+    }
+    return sec;
+}
+
+QString digitsOf(double absValue, const Section& sec)
+{
+    // Round half away from zero at the picture's precision, on the decimal text
+    // of the value so that 2.675 prints as 2,68 like the buyers expect.
+    QString fixed = QString::number(absValue, 'f', std::min(sec.maxDec + 3, 15));
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    QString intPart = dot < 0 ? fixed : fixed.left(dot);
+    QString decPart = dot < 0 ? QString() : fixed.mid(dot + 1);
+    while (decPart.size() < sec.maxDec + 1) decPart += QLatin1Char('0');
+    QString kept = intPart + decPart.left(sec.maxDec);
+    const bool roundUp = decPart.at(sec.maxDec) >= QLatin1Char('5');
+    if (roundUp) {
+        int i = kept.size() - 1;
+        while (i >= 0) {
+            if (kept[i] == QLatin1Char('9')) {
+                kept[i] = QLatin1Char('0');
+                --i;
+            } else {
+                kept[i] = QChar(kept[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) kept.prepend(QLatin1Char('1'));
+    }
+    intPart = kept.left(kept.size() - sec.maxDec);
+    decPart = kept.right(sec.maxDec);
+    while (decPart.size() > sec.minDec && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) intPart.remove(0, 1);
+    if (intPart == QLatin1String("0") && sec.minInt == 0) intPart.clear();
+    while (intPart.size() < sec.minInt) intPart.prepend(QLatin1Char('0'));
+    const FormatSettings& fs = formatSettings();
+    if (sec.grouping && intPart.size() > 3) {
+        QString grouped;
+        int n = 0;
+        for (int i = intPart.size() - 1; i >= 0; --i) {
+            grouped.prepend(intPart[i]);
+            if (++n % 3 == 0 && i > 0) grouped.prepend(fs.thousandSeparator);
+        }
+        intPart = grouped;
+    }
+    if (decPart.isEmpty()) return intPart;
+    return intPart + fs.decimalSeparator + decPart;
+}
+
+bool isZeroText(const QString& digits)
+{
+    for (QChar c : digits)
+        if (c.isDigit() && c != QLatin1Char('0')) return false;
+    return true;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& picture, double value)
+{
+    if (std::isnan(value) || std::isinf(value)) return FloatToStr(value);
+    QStringList sections;
+    {
+        QString cur;
+        bool q = false;
+        QChar qc;
+        for (QChar c : picture) {
+            if (q) {
+                if (c == qc) q = false;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                q = true;
+                qc = c;
+            } else if (c == QLatin1Char(';')) {
+                sections << cur;
+                cur.clear();
+                continue;
+            }
+            cur += c;
+        }
+        sections << cur;
+    }
+    if (picture.isEmpty()) return FloatToStr(value);
+    const Section positive = parseSection(sections.value(0));
+    const bool negative = value < 0;
+    const Section& sec = (negative && sections.size() > 1 && !sections[1].isEmpty())
+                             ? parseSection(sections[1])
+                             : positive;
+    QString digits = sec.hasDigits ? digitsOf(std::fabs(value), sec) : QString();
+    if (isZeroText(digits) && sections.size() > 2 && !sections[2].isEmpty()) {
+        const Section zero = parseSection(sections[2]);
+        return zero.prefix + (zero.hasDigits ? digitsOf(0.0, zero) : QString()) + zero.suffix;
+    }
+    QString sign;
+    if (negative && sections.size() < 2 && !isZeroText(digits)) sign = QStringLiteral("-");
+    return sign + sec.prefix + digits + sec.suffix;
+}
+
+QString FloatToStr(double value)
+{
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        s = s.toUpper();
+    }
+    s.replace(QLatin1Char('.'), formatSettings().decimalSeparator);
+    return s;
+}
+
+QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString DateToStr(const QDate& date)
+{
+    return date.isValid() ? date.toString(formatSettings().shortDateFormat) : QString();
+}
+
+QString DateTimeToStr(const QDateTime& value)
+{
+    if (!value.isValid()) return QString();
+    QString s = DateToStr(value.date());
+    if (value.time() != QTime(0, 0)) s += QLatin1Char(' ') + value.time().toString(formatSettings().longTimeFormat);
+    return s;
+}
+
+std::optional<double> TryStrToFloat(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const FormatSettings& fs = formatSettings();
+    if (t.contains(fs.decimalSeparator)) {
+        t.remove(fs.thousandSeparator);
+        t.replace(fs.decimalSeparator, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+std::optional<QDate> TryStrToDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, formatSettings().shortDateFormat);
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+bool VarIsNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+bool VarIsNumeric(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Double: case QMetaType::Float: case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString VarToStr(const QVariant& value)
+{
+    if (VarIsNull(value)) return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(value.toDouble());
+    case QMetaType::QDate:
+        return DateToStr(value.toDate());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(value.toDateTime());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QString VarToSqlText(const QVariant& value)
+{
+    if (VarIsNull(value)) return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace korva::platform
+
+namespace korva::platform {
+
+QString FormatDateTime(const QString& picture, const QDateTime& value)
+{
+    if (!value.isValid()) return QString();
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    const int n = picture.size();
+    bool lastWasHour = false;
+    for (int i = 0; i < n;) {
+        const QChar c = picture[i].toLower();
+        int run = 1;
+        while (i + run < n && picture[i + run].toLower() == c) ++run;
+        auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int close = picture.indexOf(picture[i], i + 1);
+            const int end = close < 0 ? n : close;
+            out += picture.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        switch (c.unicode()) {
+        case 'd':
+            if (run >= 4) out += brLocale().dayName(d.dayOfWeek());
+            else if (run == 3) out += brLocale().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else out += pad(d.day(), run);
+            lastWasHour = false;
+            break;
+        case 'm':
+            if (lastWasHour && run <= 2) out += pad(t.minute(), run);
+            else if (run >= 4) out += brLocale().monthName(d.month());
+            else if (run == 3) out += brLocale().monthName(d.month(), QLocale::ShortFormat);
+            else out += pad(d.month(), run);
+            lastWasHour = false;
+            break;
+        case 'y':
+            out += run <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+            lastWasHour = false;
+            break;
+        case 'h':
+            out += pad(t.hour(), std::min(run, 2));
+            lastWasHour = true;
+            break;
+        case 'n':
+            out += pad(t.minute(), std::min(run, 2));
+            lastWasHour = false;
+            break;
+        case 's':
+            out += pad(t.second(), std::min(run, 2));
+            lastWasHour = false;
+            break;
+        case 'z':
+            out += pad(t.msec(), 3);
+            lastWasHour = false;
+            break;
+        default:
+            out += picture.mid(i, run);
+            if (c != QLatin1Char(':')) lastWasHour = lastWasHour && c.isSpace();
+            break;
+        }
+        i += run;
+    }
+    return out;
+}
+
+} // namespace korva::platform

@@ -1,0 +1,307 @@
+#include "platform/db/Connection.h"
+
+#include "platform/core/Error.h"
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
+#include <list>
+
+namespace korva::platform::db {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// libpq key=value syntax: values may be single-quoted with backslash escapes.
+QList<QPair<QString, QString>> parseKeyValues(const QString& text)
+{
+    QList<QPair<QString, QString>> out;
+    int i = 0;
+    const int n = text.size();
+    auto skipSpace = [&] { while (i < n && text[i].isSpace()) ++i; };
+    while (true) {
+        skipSpace();
+        if (i >= n) break;
+        QString key;
+        while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace()) key += text[i++];
+        skipSpace();
+        if (i >= n || text[i] != QLatin1Char('='))
+            throw Error(QStringLiteral("Parâmetro de conexão sem valor: \"%1\"").arg(key));
+        ++i;
+        skipSpace();
+        QString value;
+        if (i < n && text[i] == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && text[i] != QLatin1Char('\'')) {
+                if (text[i] == QLatin1Char('\\') && i + 1 < n) ++i;
+                value += text[i++];
+            }
+            if (i >= n) throw Error(QStringLiteral("Aspas sem fechamento na conexão"));
+            ++i;
+        } else {
+            while (i < n && !text[i].isSpace()) {
+                if (text[i] == QLatin1Char('\\') && i + 1 < n) ++i;
+                value += text[i++];
+            }
+        }
+        out.append({key, value});
+    }
+    return out;
+}
+
+QString quoteValue(const QString& v)
+{
+    QString out = v;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    if (out.isEmpty() || out.contains(QLatin1Char(' ')) || out != v) return QLatin1Char('\'') + out + QLatin1Char('\'');
+    return out;
+}
+
+DatabaseError toError(const QSqlError& e, const QString& sql)
+{
+    QString text = e.databaseText();
+    QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const char* prefix : {"ERROR:", "FATAL:", "ERRO:"}) {
+        const QString p = QLatin1String(prefix);
+        if (first.startsWith(p)) first = first.mid(p.size()).trimmed();
+    }
+    if (first.isEmpty()) first = e.driverText();
+    QString technical = text.trimmed();
+    if (!e.driverText().isEmpty()) technical += QLatin1Char('\n') + e.driverText();
+    if (!e.nativeErrorCode().isEmpty()) technical += QStringLiteral("\nSQLSTATE: ") + e.nativeErrorCode();
+    if (!sql.isEmpty()) technical += QStringLiteral("\nSQL: ") + sql;
+    return DatabaseError(first, technical, e.nativeErrorCode());
+}
+
+} // namespace
+
+ConnectionOptions ConnectionOptions::parse(const QString& conninfo)
+{
+    ConnectionOptions o;
+    const QString text = conninfo.trimmed();
+    QList<QPair<QString, QString>> pairs;
+    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(text);
+        if (!url.isValid()) throw Error(QStringLiteral("Endereço de conexão inválido"));
+        if (!url.host().isEmpty()) pairs.append({QStringLiteral("host"), url.host()});
+        if (url.port() > 0) pairs.append({QStringLiteral("port"), QString::number(url.port())});
+        const QString path = url.path().mid(1);
+        if (!path.isEmpty()) pairs.append({QStringLiteral("dbname"), path});
+        if (!url.userName().isEmpty()) pairs.append({QStringLiteral("user"), url.userName()});
+        if (!url.password().isEmpty()) pairs.append({QStringLiteral("password"), url.password()});
+        const QUrlQuery query(url);
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) pairs.append(item);
+    } else {
+        pairs = parseKeyValues(text);
+    }
+    QStringList extra;
+    for (const auto& [key, value] : pairs) {
+        if (key == QLatin1String("host")) o.host = value;
+        else if (key == QLatin1String("port")) o.port = value.toInt();
+        else if (key == QLatin1String("dbname")) o.dbname = value;
+        else if (key == QLatin1String("user")) o.user = value;
+        else if (key == QLatin1String("password")) o.password = value;
+        else if (key == QLatin1String("timezone")) o.timeZone = value;
+        else extra << key + QLatin1Char('=') + value;
+    }
+    o.options = extra.join(QLatin1Char(';'));
+    return o;
+}
+
+QString ConnectionOptions::serverName() const
+{
+    QStringList parts;
+    if (!host.isEmpty()) parts << QStringLiteral("host=") + quoteValue(host);
+    if (port > 0) parts << QStringLiteral("port=") + QString::number(port);
+    if (!dbname.isEmpty()) parts << QStringLiteral("dbname=") + quoteValue(dbname);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString ConnectionOptions::describe() const
+{
+    QString s = serverName();
+    if (!user.isEmpty()) s += (s.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("user=") + user;
+    return s.isEmpty() ? QStringLiteral("(padrão do ambiente)") : s;
+}
+
+class Connection::Private {
+public:
+    // Prepared statements kept for the life of the session: the screens run the
+    // same few look-ups over and over.
+    struct Cached {
+        QString sql;
+        QSqlQuery query;
+    };
+    std::list<Cached> lru;
+    QHash<QString, std::list<Cached>::iterator> index;
+    static constexpr int capacity = 128;
+    std::unique_ptr<QSqlQuery> plain;
+};
+
+Connection::Connection(const ConnectionOptions& options)
+    : options_(options),
+      name_(QStringLiteral("korva_%1").arg(connectionCounter.fetchAndAddRelaxed(1) + 1)),
+      d_(std::make_unique<Private>())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(name_);
+        throw DatabaseError(QStringLiteral("O driver PostgreSQL do Qt (QPSQL) não está disponível."));
+    }
+    db.setHostName(options.host);
+    if (options.port > 0) db.setPort(options.port);
+    db.setDatabaseName(options.dbname);
+    db.setUserName(options.user);
+    db.setPassword(options.password);
+    QString connectOptions = options.options;
+    if (!connectOptions.contains(QLatin1String("connect_timeout")))
+        connectOptions += (connectOptions.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(connectOptions);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        QString why = e.databaseText().trimmed();
+        if (why.isEmpty()) why = e.driverText();
+        // The server's text can quote the connection string; keep the password out.
+        if (!options.password.isEmpty()) why.replace(options.password, QStringLiteral("***"));
+        throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados (%1): %2")
+                                .arg(options.describe(), why),
+                            why, e.nativeErrorCode());
+    }
+    d_->plain = std::make_unique<QSqlQuery>(db);
+    d_->plain->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    d_->plain->setForwardOnly(false);
+    // "Server date" must mean the buyer's wall clock: Qt's driver leaves the
+    // session zone to the server in some versions and forces UTC in others.
+    QString zone = options.timeZone;
+    if (zone.isEmpty()) zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (zone.isEmpty()) zone = QStringLiteral("UTC");
+    const QString quotedZone = QLatin1Char('\'') + QString(zone).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; "
+                              "SET search_path = oracle, pg_catalog, public")
+                   .arg(quotedZone));
+}
+
+Connection::~Connection()
+{
+    d_.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) {
+            if (inTransaction_) db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+void Connection::StartTransaction()
+{
+    if (inTransaction_) throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
+    QSqlDatabase db = database();
+    if (!db.transaction()) throw toError(db.lastError(), QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+}
+
+void Connection::Commit()
+{
+    if (!inTransaction_) return;
+    QSqlDatabase db = database();
+    const bool ok = db.commit();
+    inTransaction_ = false;
+    if (!ok) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        throw toError(e, QStringLiteral("COMMIT"));
+    }
+}
+
+void Connection::Rollback()
+{
+    if (!inTransaction_) return;
+    QSqlDatabase db = database();
+    inTransaction_ = false;
+    if (!db.rollback()) throw toError(db.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values)
+{
+    // Results are buffered whole (not forward-only): the savepoint statements
+    // below run on the same session and must not cut a streaming result short.
+    const bool guard = inTransaction_;
+    if (guard) d_->plain->exec(QStringLiteral("SAVEPOINT korva_stmt"));
+
+    QSqlQuery* q = nullptr;
+    bool ok = false;
+    QSqlError failure;
+    if (values.isEmpty()) {
+        q = d_->plain.get();
+        ok = q->exec(sql);
+        if (!ok) failure = q->lastError();
+    } else {
+        auto it = d_->index.find(sql);
+        if (it != d_->index.end()) {
+            d_->lru.splice(d_->lru.begin(), d_->lru, it.value());
+            q = &d_->lru.front().query;
+            q->finish();
+            ok = true;
+        } else {
+            if (int(d_->lru.size()) >= Private::capacity) {
+                d_->index.remove(d_->lru.back().sql);
+                d_->lru.pop_back();
+            }
+            d_->lru.push_front({sql, QSqlQuery(database())});
+            q = &d_->lru.front().query;
+            q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            ok = q->prepare(sql);
+            if (ok) {
+                d_->index.insert(sql, d_->lru.begin());
+            } else {
+                failure = q->lastError();
+                d_->lru.pop_front();
+                q = nullptr;
+            }
+        }
+        if (ok) {
+            for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
+            ok = q->exec();
+            if (!ok) failure = q->lastError();
+        }
+    }
+    if (guard) {
+        QSqlQuery step(database());
+        if (!ok) step.exec(QStringLiteral("ROLLBACK TO SAVEPOINT korva_stmt"));
+        step.exec(QStringLiteral("RELEASE SAVEPOINT korva_stmt"));
+    }
+    if (!ok) throw toError(failure, sql);
+    return *q;
+}
+
+void Connection::execScript(const QString& sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql)) throw toError(q.lastError(), sql);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& q = run(sql, values);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    return v;
+}
+
+} // namespace korva::platform::db

@@ -1,0 +1,808 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/Format.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/UpdateSQL.h"
+
+#include <algorithm>
+
+namespace korva::platform::db {
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
+{
+    const bool an = VarIsNull(a), bn = VarIsNull(b);
+    if (an || bn) return an && bn;
+    if (VarIsNumeric(a) && VarIsNumeric(b)) return a.toDouble() == b.toDouble();
+    const bool aDate = a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime;
+    const bool bDate = b.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDateTime;
+    if (aDate && bDate) return a.toDateTime() == b.toDateTime();
+    const QString as = VarToStr(a), bs = VarToStr(b);
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (options & loPartialKey) return as.startsWith(bs, cs);
+    return as.compare(bs, cs) == 0;
+}
+
+const std::vector<QVariant>& emptyBuffer()
+{
+    static const std::vector<QVariant> empty;
+    return empty;
+}
+
+} // namespace
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet()
+{
+    for (DataSource* s : sources_) s->dataSet_ = nullptr;
+    if (updateObject_) updateObject_->dataSet_ = nullptr;
+}
+
+// ---- fields ---------------------------------------------------------------
+
+Field* DataSet::FindField(const QString& name) const
+{
+    for (const auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& DataSet::FieldByName(const QString& name) const
+{
+    if (Field* f = FindField(name)) return *f;
+    throw Error(QStringLiteral("%1: Campo '%2' não encontrado").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name, name));
+}
+
+Field& DataSet::AddField(const QString& name, FieldType type, int size)
+{
+    if (Active()) throw Error(QStringLiteral("Não é possível incluir campos num conjunto de dados aberto"));
+    if (FindField(name)) throw Error(QStringLiteral("Campo '%1' duplicado").arg(name));
+    // Data fields come before calculated ones.
+    auto pos = fields_.begin() + dataFieldCount_;
+    auto field = std::make_unique<Field>(*this, name, type, dataFieldCount_, false);
+    field->Size = size;
+    Field& ref = *field;
+    fields_.insert(pos, std::move(field));
+    ++dataFieldCount_;
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = int(i);
+    return ref;
+}
+
+Field& DataSet::AddCalculatedField(const QString& name, FieldType type, int size)
+{
+    if (Active()) throw Error(QStringLiteral("Não é possível incluir campos num conjunto de dados aberto"));
+    if (FindField(name)) throw Error(QStringLiteral("Campo '%1' duplicado").arg(name));
+    auto field = std::make_unique<Field>(*this, name, type, int(fields_.size()), true);
+    field->Size = size;
+    fields_.push_back(std::move(field));
+    return *fields_.back();
+}
+
+void DataSet::beginDefineFields()
+{
+    defining_ = true;
+    matchedDuringDefine_.assign(fields_.size(), false);
+    dataFieldCount_ = 0;
+}
+
+Field& DataSet::defineField(const QString& name, FieldType type, int size)
+{
+    // Fields that survive a reopen keep their settings (labels, formats, events).
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        Field& f = *fields_[i];
+        if (!f.calculated_ && !matchedDuringDefine_[i] && f.FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            matchedDuringDefine_[i] = true;
+            f.type_ = type;
+            f.Size = size;
+            f.index_ = dataFieldCount_++;
+            return f;
+        }
+    }
+    fields_.push_back(std::make_unique<Field>(*this, name, type, dataFieldCount_++, false));
+    matchedDuringDefine_.push_back(true);
+    fields_.back()->Size = size;
+    return *fields_.back();
+}
+
+void DataSet::endDefineFields()
+{
+    std::vector<std::unique_ptr<Field>> data, calc;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i]->calculated_) calc.push_back(std::move(fields_[i]));
+        else if (matchedDuringDefine_[i]) data.push_back(std::move(fields_[i]));
+    }
+    std::sort(data.begin(), data.end(), [](const auto& a, const auto& b) { return a->index_ < b->index_; });
+    fields_.clear();
+    for (auto& f : data) fields_.push_back(std::move(f));
+    for (auto& f : calc) fields_.push_back(std::move(f));
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = int(i);
+    defining_ = false;
+    matchedDuringDefine_.clear();
+}
+
+// ---- buffers --------------------------------------------------------------
+
+const std::vector<QVariant>& DataSet::readBuffer() const
+{
+    if (readRow_ >= 0 && readRow_ < int(rows_.size())) return rows_[size_t(readRow_)].values;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_;
+    if (current_ >= 0 && current_ < int(rows_.size())) return rows_[size_t(current_)].values;
+    return emptyBuffer();
+}
+
+std::vector<QVariant>& DataSet::writeBuffer()
+{
+    if (state_ == DataSetState::CalcFields && readRow_ >= 0) return rows_[size_t(readRow_)].values;
+    return buffer_;
+}
+
+QVariant DataSet::valueAt(int row, int fieldIndex) const
+{
+    const std::vector<QVariant>* values;
+    if (row >= 0) {
+        if (row >= int(rows_.size())) return QVariant();
+        values = &rows_[size_t(row)].values;
+    } else {
+        values = &readBuffer();
+    }
+    if (fieldIndex < 0 || fieldIndex >= int(values->size())) return QVariant();
+    return (*values)[size_t(fieldIndex)];
+}
+
+QVariant DataSet::newValueFor(int fieldIndex) const
+{
+    if (applying_) return fieldIndex < int(applying_->values.size()) ? applying_->values[size_t(fieldIndex)] : QVariant();
+    return valueAt(-1, fieldIndex);
+}
+
+QVariant DataSet::oldValueFor(int fieldIndex) const
+{
+    auto pick = [fieldIndex](const std::vector<QVariant>& v) {
+        return fieldIndex >= 0 && fieldIndex < int(v.size()) ? v[size_t(fieldIndex)] : QVariant();
+    };
+    if (applying_) return pick(applying_->original.empty() ? applying_->values : applying_->original);
+    if (state_ == DataSetState::Insert) return QVariant();
+    if (state_ == DataSetState::Edit) return pick(bufferOriginal_);
+    if (current_ >= 0 && current_ < int(rows_.size())) {
+        const Row& r = rows_[size_t(current_)];
+        return pick(r.original.empty() ? r.values : r.original);
+    }
+    return QVariant();
+}
+
+void DataSet::setFieldValue(Field& field, const QVariant& value)
+{
+    if (state_ == DataSetState::CalcFields) {
+        if (!field.Calculated()) throw Error(QStringLiteral("Campo '%1' não pode ser modificado no cálculo").arg(field.FieldName()));
+        std::vector<QVariant>& buf = writeBuffer();
+        if (field.Index() < int(buf.size())) buf[size_t(field.Index())] = value;
+        return;
+    }
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        throw Error(QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção")
+                        .arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name));
+    if (field.ReadOnly && !field.Calculated())
+        throw Error(QStringLiteral("O campo '%1' não pode ser modificado").arg(field.DisplayLabel()));
+    const size_t i = size_t(field.Index());
+    const QVariant previous = buffer_[i];
+    buffer_[i] = value;
+    if (field.OnValidate) {
+        try {
+            field.OnValidate(field);
+        } catch (...) {
+            buffer_[i] = previous;
+            throw;
+        }
+    }
+    modified_ = true;
+    if (!field.Calculated()) calculateBuffer();
+    if (field.OnChange) field.OnChange(field);
+    notify(DataEvent::FieldChange, &field);
+}
+
+void DataSet::calculate(int rowIndex)
+{
+    if (!OnCalcFields || dataFieldCount_ == int(fields_.size())) return;
+    const DataSetState saved = state_;
+    const int savedRead = readRow_;
+    state_ = DataSetState::CalcFields;
+    readRow_ = rowIndex;
+    Row& r = rows_[size_t(rowIndex)];
+    for (size_t i = size_t(dataFieldCount_); i < r.values.size(); ++i) r.values[i] = QVariant();
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = saved;
+        readRow_ = savedRead;
+        throw;
+    }
+    state_ = saved;
+    readRow_ = savedRead;
+}
+
+void DataSet::calculateBuffer()
+{
+    if (!OnCalcFields || dataFieldCount_ == int(fields_.size())) return;
+    // The edit buffer is not a row yet: compute on a scratch row.
+    Row scratch;
+    scratch.values = buffer_;
+    rows_.push_back(std::move(scratch));
+    const int index = int(rows_.size()) - 1;
+    try {
+        calculate(index);
+    } catch (...) {
+        rows_.pop_back();
+        throw;
+    }
+    buffer_ = std::move(rows_.back().values);
+    rows_.pop_back();
+}
+
+// ---- notifications ----------------------------------------------------------
+
+void DataSet::notify(DataEvent event, Field* field)
+{
+    if (disableCount_ > 0 && event != DataEvent::ActiveChange && event != DataEvent::UpdateData) {
+        pendingChange_ = true;
+        return;
+    }
+    const std::vector<DataSource*> sources = sources_;
+    for (DataSource* s : sources) s->notify(event, field);
+}
+
+void DataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+void DataSet::EnableControls()
+{
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && pendingChange_) {
+        pendingChange_ = false;
+        notify(DataEvent::DataSetChange);
+    }
+}
+
+void DataSet::setState(DataSetState state)
+{
+    if (state_ == state) return;
+    state_ = state;
+    notify(DataEvent::StateChange);
+}
+
+// ---- open and close -------------------------------------------------------
+
+void DataSet::Open()
+{
+    if (Active()) return;
+    if (BeforeOpen) BeforeOpen(*this);
+    std::vector<Row> rows;
+    fetch(rows);
+    const size_t width = fields_.size();
+    for (Row& r : rows) {
+        r.values.resize(width);
+        if (r.id == 0) r.id = nextId();
+    }
+    rows_ = std::move(rows);
+    deleted_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i) calculate(i);
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    modified_ = false;
+    state_ = DataSetState::Browse;
+    notify(DataEvent::ActiveChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterOpen) AfterOpen(*this);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void DataSet::Close()
+{
+    if (!Active()) return;
+    if (BeforeClose) BeforeClose(*this);
+    rows_.clear();
+    deleted_.clear();
+    buffer_.clear();
+    bufferOriginal_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    state_ = DataSetState::Inactive;
+    notify(DataEvent::ActiveChange);
+    if (AfterClose) AfterClose(*this);
+}
+
+void DataSet::Refresh()
+{
+    CheckBrowseMode();
+    const int keep = current_;
+    DisableControls();
+    try {
+        Close();
+        Open();
+        if (!rows_.empty()) current_ = std::clamp(keep, 0, int(rows_.size()) - 1);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    notify(DataEvent::DataSetChange);
+}
+
+// ---- navigation -----------------------------------------------------------
+
+void DataSet::scrolled(int oldCurrent)
+{
+    (void)oldCurrent;
+    notify(DataEvent::DataSetScroll);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void DataSet::moveTo(int index)
+{
+    const int old = current_;
+    current_ = index;
+    scrolled(old);
+}
+
+void DataSet::First()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    bof_ = true;
+    eof_ = rows_.empty();
+    moveTo(rows_.empty() ? -1 : 0);
+}
+
+void DataSet::Last()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    eof_ = true;
+    bof_ = rows_.size() <= 1;
+    moveTo(int(rows_.size()) - 1);
+}
+
+int DataSet::MoveBy(int distance)
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    CheckBrowseMode();
+    if (distance == 0 || rows_.empty()) {
+        if (rows_.empty()) bof_ = eof_ = true;
+        return 0;
+    }
+    if ((distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
+    if (BeforeScroll) BeforeScroll(*this);
+    const int target = std::clamp(current_ + distance, 0, int(rows_.size()) - 1);
+    const int moved = target - current_;
+    if (distance > 0) {
+        eof_ = moved < distance;
+        if (moved != 0) bof_ = false;
+    } else {
+        bof_ = moved > distance;
+        if (moved != 0) eof_ = false;
+    }
+    if (moved != 0) moveTo(target);
+    return moved;
+}
+
+void DataSet::Next() { MoveBy(1); }
+void DataSet::Prior() { MoveBy(-1); }
+
+int DataSet::RecNo() const
+{
+    if (state_ == DataSetState::Insert) return 0;
+    return current_ < 0 ? 0 : current_ + 1;
+}
+
+void DataSet::SetRecNo(int recNo)
+{
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > int(rows_.size()) || recNo == current_ + 1) return;
+    if (BeforeScroll) BeforeScroll(*this);
+    bof_ = recNo == 1;
+    eof_ = false;
+    moveTo(recNo - 1);
+}
+
+Bookmark DataSet::GetBookmark() const
+{
+    if (current_ < 0 || current_ >= int(rows_.size())) return 0;
+    return rows_[size_t(current_)].id;
+}
+
+bool DataSet::BookmarkValid(Bookmark bookmark) const
+{
+    return bookmark != 0 && std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == bookmark; });
+}
+
+void DataSet::GotoBookmark(Bookmark bookmark)
+{
+    CheckBrowseMode();
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (rows_[size_t(i)].id == bookmark) {
+            if (BeforeScroll) BeforeScroll(*this);
+            bof_ = eof_ = false;
+            moveTo(i);
+            return;
+        }
+    }
+    throw Error(QStringLiteral("Registro não encontrado"));
+}
+
+bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
+    CheckBrowseMode();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<int> idx;
+    for (const QString& n : names) idx.push_back(FieldByName(n.trimmed()).Index());
+    const QVariantList values = idx.size() > 1 ? keyValues.toList() : QVariantList{keyValues};
+    if (values.size() != int(idx.size())) throw Error(QStringLiteral("Número de valores de busca diferente do número de campos"));
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        bool all = true;
+        for (size_t k = 0; k < idx.size() && all; ++k)
+            all = sameValue(rows_[size_t(r)].values[size_t(idx[k])], values[int(k)], options);
+        if (all) {
+            if (r != current_) {
+                if (BeforeScroll) BeforeScroll(*this);
+                bof_ = eof_ = false;
+                moveTo(r);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<int> idx;
+    for (const QString& n : names) idx.push_back(FieldByName(n.trimmed()).Index());
+    const QVariantList values = idx.size() > 1 ? keyValues.toList() : QVariantList{keyValues};
+    const QStringList results = resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<int> ridx;
+    for (const QString& n : results) ridx.push_back(FieldByName(n.trimmed()).Index());
+    for (const Row& row : rows_) {
+        bool all = values.size() == int(idx.size());
+        for (size_t k = 0; k < idx.size() && all; ++k) all = sameValue(row.values[size_t(idx[k])], values[int(k)], 0);
+        if (!all) continue;
+        if (ridx.size() == 1) return row.values[size_t(ridx[0])];
+        QVariantList out;
+        for (int i : ridx) out << row.values[size_t(i)];
+        return out;
+    }
+    return QVariant();
+}
+
+// ---- editing --------------------------------------------------------------
+
+bool DataSet::CanModify() const
+{
+    return !ReadOnly && (isLocal() || cachedUpdates_ || updateObject_ || OnUpdateRecord);
+}
+
+void DataSet::Insert()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    CheckBrowseMode();
+    if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
+    if (BeforeInsert) BeforeInsert(*this);
+    insertAt_ = current_ < 0 ? 0 : current_;
+    buffer_.assign(fields_.size(), QVariant());
+    bufferOriginal_.clear();
+    state_ = DataSetState::Insert;
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (...) {
+        buffer_.clear();
+        state_ = DataSetState::Browse;
+        throw;
+    }
+    calculateBuffer();
+    modified_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterInsert) AfterInsert(*this);
+}
+
+void DataSet::Append()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    CheckBrowseMode();
+    if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
+    if (BeforeInsert) BeforeInsert(*this);
+    insertAt_ = int(rows_.size());
+    buffer_.assign(fields_.size(), QVariant());
+    bufferOriginal_.clear();
+    state_ = DataSetState::Insert;
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (...) {
+        buffer_.clear();
+        state_ = DataSetState::Browse;
+        throw;
+    }
+    calculateBuffer();
+    modified_ = false;
+    eof_ = true;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterInsert) AfterInsert(*this);
+}
+
+void DataSet::Edit()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    if (rows_.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
+    if (BeforeEdit) BeforeEdit(*this);
+    buffer_ = rows_[size_t(current_)].values;
+    bufferOriginal_ = buffer_;
+    modified_ = false;
+    setState(DataSetState::Edit);
+    if (AfterEdit) AfterEdit(*this);
+}
+
+void DataSet::applyUpdate(UpdateKind kind)
+{
+    if (OnUpdateRecord) {
+        UpdateAction action = UpdateAction::Fail;
+        OnUpdateRecord(*this, kind, action);
+        if (action == UpdateAction::Applied || action == UpdateAction::Skip) return;
+        if (action == UpdateAction::Abort) throw Abort();
+        throw Error(QStringLiteral("Falha ao gravar o registro de %1").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name));
+    }
+    if (!updateObject_)
+        throw Error(QStringLiteral("%1: não há comandos de atualização para gravar o registro")
+                        .arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name));
+    updateObject_->Apply(kind);
+}
+
+void DataSet::writeRow(UpdateKind kind)
+{
+    // Without cached updates, a dataset that has statements for it writes the
+    // record at once; otherwise the change stays in memory until ApplyUpdates.
+    const bool immediate = !cachedUpdates_ && (updateObject_ || OnUpdateRecord);
+    if (immediate) applyUpdate(kind);
+}
+
+void DataSet::Post()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    notify(DataEvent::UpdateData);
+    for (const auto& f : fields_)
+        if (f->Required && !f->Calculated() && VarIsNull(buffer_[size_t(f->Index())]))
+            throw Error(QStringLiteral("O campo '%1' deve ter um valor").arg(f->DisplayLabel()));
+    if (BeforePost) BeforePost(*this);
+    const bool inserting = state_ == DataSetState::Insert;
+    writeRow(inserting ? UpdateKind::Insert : UpdateKind::Modify);
+    if (inserting) {
+        Row r;
+        r.values = buffer_;
+        r.id = nextId();
+        if (cachedUpdates_) {
+            r.status = UpdateStatus::Inserted;
+            r.changeSeq = ++changeCounter_;
+        }
+        const int at = std::clamp(insertAt_, 0, int(rows_.size()));
+        rows_.insert(rows_.begin() + at, std::move(r));
+        current_ = at;
+    } else {
+        Row& r = rows_[size_t(current_)];
+        if (cachedUpdates_ && r.status == UpdateStatus::Unmodified) {
+            r.original = r.values;
+            r.status = UpdateStatus::Modified;
+            r.changeSeq = ++changeCounter_;
+        }
+        r.values = buffer_;
+    }
+    buffer_.clear();
+    bufferOriginal_.clear();
+    modified_ = false;
+    bof_ = eof_ = false;
+    state_ = DataSetState::Browse;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterPost) AfterPost(*this);
+}
+
+void DataSet::Cancel()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (BeforeCancel) BeforeCancel(*this);
+    buffer_.clear();
+    bufferOriginal_.clear();
+    modified_ = false;
+    if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    eof_ = rows_.empty();
+    state_ = DataSetState::Browse;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void DataSet::Delete()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit) Cancel();
+    if (rows_.empty()) throw Error(QStringLiteral("Não é possível executar esta operação num conjunto de dados vazio"));
+    if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
+    if (BeforeDelete) BeforeDelete(*this);
+    if (BeforeScroll) BeforeScroll(*this);
+    Row& r = rows_[size_t(current_)];
+    if (!cachedUpdates_ && (updateObject_ || OnUpdateRecord)) {
+        applying_ = &r;
+        try {
+            applyUpdate(UpdateKind::Delete);
+        } catch (...) {
+            applying_ = nullptr;
+            throw;
+        }
+        applying_ = nullptr;
+    } else if (cachedUpdates_ && r.status != UpdateStatus::Inserted) {
+        Row gone = r;
+        if (gone.status == UpdateStatus::Unmodified) gone.changeSeq = ++changeCounter_;
+        if (gone.original.empty()) gone.original = gone.values;
+        gone.status = UpdateStatus::Deleted;
+        gone.position = current_;
+        deleted_.push_back(std::move(gone));
+    }
+    rows_.erase(rows_.begin() + current_);
+    if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    eof_ = bof_ = rows_.empty();
+    notify(DataEvent::DataSetChange);
+    if (AfterDelete) AfterDelete(*this);
+    scrolled(current_);
+}
+
+void DataSet::CheckBrowseMode()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    notify(DataEvent::UpdateData);
+    if (modified_) Post();
+    else Cancel();
+}
+
+// ---- cached updates -------------------------------------------------------
+
+void DataSet::SetCachedUpdates(bool on)
+{
+    if (on == cachedUpdates_) return;
+    if (!on && UpdatesPending()) throw Error(QStringLiteral("Há atualizações pendentes"));
+    cachedUpdates_ = on;
+}
+
+bool DataSet::UpdatesPending() const
+{
+    if (!deleted_.empty()) return true;
+    if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && modified_ && cachedUpdates_) return true;
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.status != UpdateStatus::Unmodified; });
+}
+
+std::vector<DataSet::Row*> DataSet::pendingRows()
+{
+    std::vector<Row*> out;
+    for (Row& r : rows_)
+        if (r.status != UpdateStatus::Unmodified) out.push_back(&r);
+    for (Row& r : deleted_) out.push_back(&r);
+    std::stable_sort(out.begin(), out.end(), [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
+    return out;
+}
+
+void DataSet::ApplyUpdates()
+{
+    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+    if (!cachedUpdates_) throw Error(QStringLiteral("A operação exige atualizações em cache"));
+    CheckBrowseMode();
+    for (Row* r : pendingRows()) {
+        const UpdateKind kind = r->status == UpdateStatus::Inserted   ? UpdateKind::Insert
+                                : r->status == UpdateStatus::Deleted ? UpdateKind::Delete
+                                                                     : UpdateKind::Modify;
+        applying_ = r;
+        try {
+            applyUpdate(kind);
+        } catch (...) {
+            applying_ = nullptr;
+            throw;
+        }
+        applying_ = nullptr;
+    }
+}
+
+void DataSet::CommitUpdates()
+{
+    for (Row& r : rows_) {
+        r.status = UpdateStatus::Unmodified;
+        r.original.clear();
+    }
+    deleted_.clear();
+}
+
+void DataSet::CancelUpdates()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+    std::vector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.status == UpdateStatus::Inserted) continue;
+        if (r.status == UpdateStatus::Modified) {
+            r.values = r.original;
+            r.original.clear();
+            r.status = UpdateStatus::Unmodified;
+        }
+        kept.push_back(std::move(r));
+    }
+    rows_ = std::move(kept);
+    for (auto it = deleted_.rbegin(); it != deleted_.rend(); ++it) {
+        Row r = std::move(*it);
+        const int at = std::clamp(r.position, 0, int(rows_.size()));
+        r.values = r.original;
+        r.original.clear();
+        r.status = UpdateStatus::Unmodified;
+        rows_.insert(rows_.begin() + at, std::move(r));
+    }
+    deleted_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i) calculate(i);
+    if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    if (current_ < 0 && !rows_.empty()) current_ = 0;
+    eof_ = bof_ = rows_.empty();
+    notify(DataEvent::DataSetChange);
+}
+
+void DataSet::RevertRecord()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (current_ < 0) return;
+    Row& r = rows_[size_t(current_)];
+    if (r.status == UpdateStatus::Inserted) {
+        rows_.erase(rows_.begin() + current_);
+        if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    } else if (r.status == UpdateStatus::Modified) {
+        r.values = r.original;
+        r.original.clear();
+        r.status = UpdateStatus::Unmodified;
+        calculate(current_);
+    }
+    notify(DataEvent::DataSetChange);
+}
+
+UpdateStatus DataSet::GetUpdateStatus() const
+{
+    if (state_ == DataSetState::Insert) return UpdateStatus::Inserted;
+    if (current_ < 0 || current_ >= int(rows_.size())) return UpdateStatus::Unmodified;
+    return rows_[size_t(current_)].status;
+}
+
+void DataSet::SetUpdateObject(UpdateSQL* updateObject)
+{
+    if (updateObject_ == updateObject) return;
+    if (updateObject_) updateObject_->dataSet_ = nullptr;
+    updateObject_ = updateObject;
+    if (updateObject_) updateObject_->dataSet_ = this;
+}
+
+QString DataSet::databaseNameForErrors() const
+{
+    return Name;
+}
+
+} // namespace korva::platform::db

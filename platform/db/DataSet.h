@@ -1,0 +1,203 @@
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korva::platform::db {
+
+class DataLink;
+class DataSource;
+class UpdateSQL;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+enum class UpdateKind { Modify, Insert, Delete };
+enum class UpdateAction { Fail, Abort, Skip, Retry, Applied };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class DataEvent { ActiveChange, DataSetChange, RecordChange, FieldChange, StateChange, DataSetScroll, UpdateData };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = int;
+
+using Bookmark = quint64; // 0: none
+
+// The dataset: rows fetched into memory, a current record, editing states,
+// fields, events and cached updates. `Query` fills it from a statement; a
+// dataset with fields defined by hand is a memory table.
+class DataSet {
+public:
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    QString Name;
+
+    // Opening and closing.
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    void Refresh();
+    DataSetState State() const { return state_; }
+
+    // Fields.
+    int FieldCount() const { return int(fields_.size()); }
+    Field& Fields(int index) const { return *fields_.at(size_t(index)); }
+    Field* FindField(const QString& name) const;
+    Field& FieldByName(const QString& name) const; // raises when missing
+    // A field of a memory table, or a calculated field of any dataset.
+    Field& AddField(const QString& name, FieldType type, int size = 0);
+    Field& AddCalculatedField(const QString& name, FieldType type, int size = 0);
+    QVariant FieldValue(const QString& name) const { return FieldByName(name).Value(); }
+    void SetFieldValue(const QString& name, const QVariant& value) { FieldByName(name).SetValue(value); }
+
+    // Navigation.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty() && state_ != DataSetState::Insert; }
+    int RecordCount() const { return int(rows_.size()); }
+    int RecNo() const; // 1-based; 0 when there is no record
+    void SetRecNo(int recNo);
+    Bookmark GetBookmark() const;
+    bool BookmarkValid(Bookmark bookmark) const;
+    void GotoBookmark(Bookmark bookmark);
+    bool Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = 0);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+    bool Modified() const { return modified_; }
+    bool CanModify() const;
+    bool ReadOnly = false;
+
+    // Cached updates.
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const;
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+    void RevertRecord();
+    UpdateStatus GetUpdateStatus() const;
+    UpdateSQL* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(UpdateSQL* updateObject);
+
+    // Controls and details.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Reading a row other than the current one without moving, as a grid does
+    // when it draws. The callback sees the fields on that row.
+    template <class F>
+    auto withRow(int row, F&& f) const
+    {
+        const int saved = readRow_;
+        readRow_ = row;
+        struct Restore { const DataSet* ds; int saved; ~Restore() { ds->readRow_ = saved; } } restore{this, saved};
+        return f();
+    }
+    QVariant valueAt(int row, int fieldIndex) const;
+    int currentRowIndex() const { return current_; }
+    // Where the record being inserted will stand; -1 when not inserting.
+    int insertPosition() const { return state_ == DataSetState::Insert ? std::min(insertAt_, int(rows_.size())) : -1; }
+
+    // Events, in the classic order.
+    using Event = std::function<void(DataSet&)>;
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    Event BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    Event BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    Event OnNewRecord, OnCalcFields;
+    std::function<void(DataSet&, UpdateKind, UpdateAction&)> OnUpdateRecord;
+
+    // Values of the record being written by ApplyUpdates or Post (for update
+    // statements): the new value, or the value before the change.
+    QVariant newValueFor(int fieldIndex) const;
+    QVariant oldValueFor(int fieldIndex) const;
+
+protected:
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> original; // empty while unmodified
+        UpdateStatus status = UpdateStatus::Unmodified;
+        Bookmark id = 0;
+        quint64 changeSeq = 0;
+        int position = -1; // where a deleted row goes back on CancelUpdates
+    };
+
+    // Filled by the subclass: the rows of a new open, after it has created or
+    // matched the fields with `defineField`.
+    virtual void fetch(std::vector<Row>& rows) { (void)rows; }
+    virtual void applyUpdate(UpdateKind kind);
+    // A memory table keeps its changes; a dataset read from the database needs
+    // statements (or cached updates) to be changed at all.
+    virtual bool isLocal() const { return true; }
+    Field& defineField(const QString& name, FieldType type, int size);
+    void beginDefineFields();
+    void endDefineFields();
+    Bookmark nextId() { return ++idCounter_; }
+    int dataFieldCount() const { return dataFieldCount_; }
+    QString databaseNameForErrors() const;
+
+private:
+    friend class Field;
+    friend class DataSource;
+    friend class DataLink;
+
+    const std::vector<QVariant>& readBuffer() const;
+    std::vector<QVariant>& writeBuffer();
+    void setFieldValue(Field& field, const QVariant& value);
+    void notify(DataEvent event, Field* field = nullptr);
+    void calculate(int rowIndex);
+    void calculateBuffer();
+    void scrolled(int oldCurrent);
+    void moveTo(int index);
+    void writeRow(UpdateKind kind);
+    void setState(DataSetState state);
+    std::vector<Row*> pendingRows();
+    void closeDetailsAndLinks();
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<std::unique_ptr<Field>> fields_;
+    int dataFieldCount_ = 0;
+    std::vector<Row> rows_;
+    std::vector<Row> deleted_;
+    int current_ = -1;
+    mutable int readRow_ = -1;
+    bool eof_ = true, bof_ = true;
+    std::vector<QVariant> buffer_;
+    std::vector<QVariant> bufferOriginal_;
+    int insertAt_ = -1;
+    bool modified_ = false;
+    bool cachedUpdates_ = false;
+    UpdateSQL* updateObject_ = nullptr;
+    int disableCount_ = 0;
+    bool pendingChange_ = false;
+    Bookmark idCounter_ = 0;
+    quint64 changeCounter_ = 0;
+    const Row* applying_ = nullptr;
+    std::vector<DataSource*> sources_;
+    std::vector<bool> matchedDuringDefine_;
+    bool defining_ = false;
+};
+
+} // namespace korva::platform::db

@@ -1,0 +1,393 @@
+#include "platform/core/Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva::platform;
+using namespace korva::platform::db;
+
+namespace {
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec(QStringLiteral(
+            "create table korva.produto_t (codigo bigint primary key, nome varchar(50), preco numeric(12,2), criado timestamp(0));"
+            "insert into korva.produto_t values (1, 'Sal grosso', 10.5, '2026-01-10 08:00'), (2, 'Cal virgem', 20, null),"
+            " (3, 'sal refinado', 3.25, null);"
+            "create table korva.pedido_t (id bigint primary key, cliente varchar(30));"
+            "create table korva.item_t (id bigint references korva.pedido_t, linha int, qtd numeric, primary key (id, linha));"
+            "insert into korva.pedido_t values (10, 'Ana'), (20, 'Bia');"
+            "insert into korva.item_t values (10, 1, 5), (10, 2, 7), (20, 1, 1);"));
+        database.SetHandle(&db.connection());
+        q.Name = QStringLiteral("Q_Produto");
+        q.SQL().Add(QStringLiteral("select codigo, nome, preco, criado from korva.produto_t order by codigo"));
+        upd.ModifySQL().SetText(QStringLiteral(
+            "update korva.produto_t set codigo = :CODIGO, nome = :NOME, preco = :PRECO where codigo = :OLD_CODIGO"));
+        upd.InsertSQL().SetText(QStringLiteral("insert into korva.produto_t (codigo, nome, preco) values (:CODIGO, :NOME, :PRECO)"));
+        upd.DeleteSQL().SetText(QStringLiteral("delete from korva.produto_t where codigo = :OLD_CODIGO"));
+    }
+
+    QStringList names() { return db.connection().scalar(QStringLiteral(
+        "select string_agg(codigo || ':' || coalesce(nome, '<null>'), ',' order by codigo) from korva.produto_t")).toString().split(QLatin1Char(',')); }
+
+    korva::test::TestDatabase db;
+    Database database{QStringLiteral("Data_Base")};
+    Query q{QStringLiteral("data_base")}; // the name is matched without regard to case
+    UpdateSQL upd;
+};
+
+} // namespace
+
+TEST_F(DataSetTest, OpensFieldsAndNavigates)
+{
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 4);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO")).DataType(), FieldType::LargeInt);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Nome")).DataType(), FieldType::String);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("preco")).DataType(), FieldType::Float);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("criado")).DataType(), FieldType::DateTime);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("nao_tem")), Error);
+    EXPECT_EQ(q.FindField(QStringLiteral("nao_tem")), nullptr);
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    QStringList seen;
+    for (q.First(); !q.Eof(); q.Next()) seen << q.FieldByName(QStringLiteral("nome")).AsString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Sal grosso"), QStringLiteral("Cal virgem"), QStringLiteral("sal refinado")}));
+    EXPECT_EQ(q.RecNo(), 3);
+    q.Prior();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo")).AsInteger(), 2);
+    EXPECT_FALSE(q.Eof());
+    const Bookmark mark = q.GetBookmark();
+    q.First();
+    q.GotoBookmark(mark);
+    EXPECT_EQ(q.RecNo(), 2);
+
+    EXPECT_TRUE(q.Locate(QStringLiteral("nome"), QStringLiteral("SAL R"), loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo")).AsInteger(), 3);
+    EXPECT_FALSE(q.Locate(QStringLiteral("nome"), QStringLiteral("SAL R"), 0));
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_TRUE(q.Locate(QStringLiteral("codigo;preco"), QVariantList{2, 20.0}));
+    EXPECT_EQ(q.Lookup(QStringLiteral("codigo"), 1, QStringLiteral("nome")).toString(), QStringLiteral("Sal grosso"));
+    EXPECT_FALSE(q.Lookup(QStringLiteral("codigo"), 99, QStringLiteral("nome")).isValid());
+
+    q.Locate(QStringLiteral("codigo"), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("preco")).AsFloat(), 10.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("criado")).AsString(), QStringLiteral("10/01/2026 08:00:00"));
+    q.FieldByName(QStringLiteral("preco")).DisplayFormat = QStringLiteral("#,##0.00");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("preco")).DisplayText(), QStringLiteral("10,50"));
+    q.Next();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("criado")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("criado")).AsString(), QString());
+}
+
+TEST_F(DataSetTest, ParametersAreBoundNeverSpliced)
+{
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("select codigo from korva.produto_t where nome = :nome or nome like :nome || '%'"));
+    ASSERT_EQ(q.ParamCount(), 1);
+    q.ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("x' or '1'='1"));
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    q.Close();
+    q.ParamByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Cal"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_THROW(q.ParamByName(QStringLiteral("outro")), Error);
+}
+
+TEST_F(DataSetTest, EventsRunInTheClassicOrder)
+{
+    QStringList log;
+    auto rec = [&log](const char* name) { return [&log, name](DataSet&) { log << QString::fromLatin1(name); }; };
+    q.BeforeOpen = rec("BeforeOpen");
+    q.AfterOpen = rec("AfterOpen");
+    q.BeforeInsert = rec("BeforeInsert");
+    q.OnNewRecord = [&log](DataSet& ds) {
+        log << QStringLiteral("OnNewRecord");
+        ds.FieldByName(QStringLiteral("preco")).SetAsFloat(1);
+    };
+    q.AfterInsert = rec("AfterInsert");
+    q.BeforeEdit = rec("BeforeEdit");
+    q.AfterEdit = rec("AfterEdit");
+    q.BeforePost = rec("BeforePost");
+    q.AfterPost = rec("AfterPost");
+    q.BeforeCancel = rec("BeforeCancel");
+    q.AfterCancel = rec("AfterCancel");
+    q.BeforeDelete = rec("BeforeDelete");
+    q.AfterDelete = rec("AfterDelete");
+    q.BeforeScroll = rec("BeforeScroll");
+    q.AfterScroll = rec("AfterScroll");
+    q.BeforeClose = rec("BeforeClose");
+    q.AfterClose = rec("AfterClose");
+    q.SetUpdateObject(&upd);
+
+    q.Open();
+    EXPECT_EQ(q.State(), DataSetState::Browse);
+    q.Append();
+    EXPECT_EQ(q.State(), DataSetState::Insert);
+    EXPECT_FALSE(q.Modified()); // defaults of a new record are no change of the user's
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(4);
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Soda"));
+    EXPECT_TRUE(q.Modified());
+    q.Post();
+    q.Edit();
+    EXPECT_EQ(q.State(), DataSetState::Edit);
+    q.Cancel();
+    q.Delete();
+    q.Next();
+    q.Close();
+    EXPECT_EQ(q.State(), DataSetState::Inactive);
+    const QStringList expected = {
+        "BeforeOpen", "AfterOpen", "AfterScroll",
+        "BeforeInsert", "OnNewRecord", "AfterInsert",
+        "BeforePost", "AfterPost",
+        "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
+        "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
+        "BeforeScroll", "BeforeClose", "AfterClose"};
+    EXPECT_EQ(log, expected);
+    // Without cached updates the update statements wrote each change at once.
+    EXPECT_EQ(names(), (QStringList{"1:Sal grosso", "2:Cal virgem", "3:sal refinado"}));
+}
+
+TEST_F(DataSetTest, AFailedPostKeepsTheRecordInEditing)
+{
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(2); // duplicate key
+    EXPECT_THROW(q.Post(), DatabaseError);
+    EXPECT_EQ(q.State(), DataSetState::Edit);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo")).AsInteger(), 2);
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(7);
+    q.Post();
+    EXPECT_EQ(names(), (QStringList{"2:Cal virgem", "3:sal refinado", "7:Sal grosso"}));
+
+    q.BeforePost = [](DataSet&) { throw Abort(); };
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("x"));
+    EXPECT_THROW(q.Post(), Abort);
+    EXPECT_EQ(q.State(), DataSetState::Edit);
+}
+
+TEST_F(DataSetTest, AQueryWithoutStatementsCannotBeChanged)
+{
+    q.Open();
+    EXPECT_THROW(q.Edit(), Error);
+    EXPECT_THROW(q.Delete(), Error);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("x")), Error);
+}
+
+TEST_F(DataSetTest, CachedUpdatesAreAppliedWithOldValues)
+{
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Locate(QStringLiteral("codigo"), 1);
+    q.Edit();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(11); // the key itself changes: WHERE uses :OLD_CODIGO
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QString()); // empty text is Null
+    q.Post();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo")).OldValue().toLongLong(), 1);
+    q.Locate(QStringLiteral("codigo"), 2);
+    q.Delete();
+    q.Append();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(4);
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Soda cáustica"));
+    q.FieldByName(QStringLiteral("preco")).SetAsString(QStringLiteral("1.234,5"));
+    q.Post();
+    EXPECT_TRUE(q.UpdatesPending());
+    // Nothing reached the database yet.
+    EXPECT_EQ(names(), (QStringList{"1:Sal grosso", "2:Cal virgem", "3:sal refinado"}));
+
+    database.ApplyUpdates({&q});
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(names(), (QStringList{"3:sal refinado", "4:Soda cáustica", "11:<null>"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select preco from korva.produto_t where codigo = 4")).toDouble(), 1234.5);
+}
+
+TEST_F(DataSetTest, CancelledUpdatesRestoreEveryRecord)
+{
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("mudado"));
+    q.Post();
+    q.Last();
+    q.Delete();
+    q.Append();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(9);
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 3);
+    q.CancelUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    QStringList seen;
+    for (q.First(); !q.Eof(); q.Next()) seen << q.FieldByName(QStringLiteral("nome")).AsString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Sal grosso"), QStringLiteral("Cal virgem"), QStringLiteral("sal refinado")}));
+    database.ApplyUpdates({&q});
+    EXPECT_EQ(names(), (QStringList{"1:Sal grosso", "2:Cal virgem", "3:sal refinado"}));
+}
+
+TEST_F(DataSetTest, AFailedApplyWritesNothingAndCanBeRetried)
+{
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("primeiro"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(2); // collides with an existing row
+    q.Post();
+    EXPECT_THROW(database.ApplyUpdates({&q}), DatabaseError);
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(names(), (QStringList{"1:Sal grosso", "2:Cal virgem", "3:sal refinado"}));
+
+    q.Last();
+    q.Edit();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(5);
+    q.Post();
+    database.ApplyUpdates({&q});
+    EXPECT_EQ(names(), (QStringList{"1:primeiro", "2:Cal virgem", "3:sal refinado", "5:<null>"}));
+}
+
+TEST_F(DataSetTest, UpdateHandlerCanReplaceTheStatements)
+{
+    q.SetCachedUpdates(true);
+    QStringList kinds;
+    q.OnUpdateRecord = [&](DataSet& ds, UpdateKind kind, UpdateAction& action) {
+        kinds << (kind == UpdateKind::Modify ? QStringLiteral("M") : kind == UpdateKind::Insert ? QStringLiteral("I") : QStringLiteral("D"));
+        Query w(QStringLiteral("Data_Base"));
+        w.SQL().Add(QStringLiteral("update korva.produto_t set nome = upper(:n) where codigo = :c"));
+        w.ParamByName(QStringLiteral("n")).SetAsString(ds.FieldByName(QStringLiteral("nome")).AsString());
+        w.ParamByName(QStringLiteral("c")).SetValue(ds.FieldByName(QStringLiteral("codigo")).OldValue());
+        w.ExecSQL();
+        action = UpdateAction::Applied;
+    };
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("sal"));
+    q.Post();
+    database.ApplyUpdates({&q});
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("M")});
+    EXPECT_EQ(names().first(), QStringLiteral("1:SAL"));
+}
+
+TEST_F(DataSetTest, FieldValuesAreConvertedOrRefused)
+{
+    q.SetCachedUpdates(true);
+    q.Open();
+    q.Edit();
+    Field& codigo = q.FieldByName(QStringLiteral("codigo"));
+    Field& preco = q.FieldByName(QStringLiteral("preco"));
+    Field& criado = q.FieldByName(QStringLiteral("criado"));
+    EXPECT_THROW(codigo.SetAsString(QStringLiteral("abc")), Error);
+    EXPECT_EQ(codigo.AsInteger(), 1);
+    preco.SetText(QStringLiteral("R$ 1.250,75"));
+    EXPECT_DOUBLE_EQ(preco.AsFloat(), 1250.75);
+    criado.SetAsString(QStringLiteral("05/12/2026"));
+    EXPECT_EQ(criado.AsDateTime(), QDateTime(QDate(2026, 12, 5), QTime(0, 0)));
+    EXPECT_THROW(criado.SetAsString(QStringLiteral("31/02/2026")), Error);
+    int validated = 0;
+    preco.OnValidate = [&validated](Field& f) {
+        ++validated;
+        if (f.AsFloat() < 0) throw Error(QStringLiteral("Preço negativo"));
+    };
+    EXPECT_THROW(preco.SetAsFloat(-1), Error);
+    EXPECT_DOUBLE_EQ(preco.AsFloat(), 1250.75);
+    EXPECT_EQ(validated, 1);
+    q.FieldByName(QStringLiteral("nome")).Required = true;
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QString());
+    EXPECT_THROW(q.Post(), Error);
+}
+
+TEST_F(DataSetTest, CalculatedFieldsFollowTheRecord)
+{
+    q.SetCachedUpdates(true);
+    q.AddCalculatedField(QStringLiteral("dobro"), FieldType::Float);
+    q.OnCalcFields = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("dobro")).SetAsFloat(ds.FieldByName(QStringLiteral("preco")).AsFloat() * 2);
+    };
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), 5);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("dobro")).AsFloat(), 21);
+    q.Next();
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("dobro")).AsFloat(), 40);
+    q.Edit();
+    q.FieldByName(QStringLiteral("preco")).SetAsFloat(1);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("dobro")).AsFloat(), 2);
+    q.Post();
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("dobro")).AsFloat(), 2);
+    // Settings of a field survive a reopen.
+    q.FieldByName(QStringLiteral("nome")).SetDisplayLabel(QStringLiteral("Descrição"));
+    q.CancelUpdates();
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome")).DisplayLabel(), QStringLiteral("Descrição"));
+}
+
+TEST_F(DataSetTest, DetailFollowsItsMaster)
+{
+    Query master(QStringLiteral("Data_Base"));
+    master.SQL().Add(QStringLiteral("select id, cliente from korva.pedido_t order by id"));
+    DataSource dsMaster(&master);
+    Query detail(QStringLiteral("Data_Base"));
+    detail.SQL().Add(QStringLiteral("select linha, qtd from korva.item_t where id = :ID order by linha"));
+    detail.SetDataSource(&dsMaster);
+    master.Open();
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    int reopened = 0;
+    detail.AfterOpen = [&reopened](DataSet&) { ++reopened; };
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(detail.FieldByName(QStringLiteral("qtd")).AsFloat(), 1);
+    master.Next(); // at the end already: no move, no reopen
+    EXPECT_EQ(reopened, 1);
+    master.DisableControls();
+    master.First();
+    EXPECT_EQ(detail.RecordCount(), 1); // details wait while controls are disabled
+    master.EnableControls();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Close();
+    EXPECT_TRUE(detail.IsEmpty()); // a closed master leaves the detail empty
+}
+
+TEST_F(DataSetTest, ModelShowsRecordsAndFollowsTheCursor)
+{
+    q.SetCachedUpdates(true);
+    DataSource ds(&q);
+    DataSetModel model;
+    model.SetDataSource(&ds);
+    model.SetColumns({QStringLiteral("nome"), QStringLiteral("preco")});
+    EXPECT_EQ(model.rowCount(), 0);
+    q.Open();
+    q.FieldByName(QStringLiteral("preco")).DisplayFormat = QStringLiteral("#,##0.00");
+    q.FieldByName(QStringLiteral("nome")).SetDisplayLabel(QStringLiteral("Nome"));
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Cal virgem"));
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("3,25"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    int current = -1;
+    QObject::connect(&model, &DataSetModel::currentRowChanged, [&current](int row) { current = row; });
+    q.Next();
+    EXPECT_EQ(current, 1);
+    q.Append();
+    EXPECT_EQ(model.rowCount(), 4);
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Novo"));
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), QStringLiteral("Novo"));
+    q.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+}

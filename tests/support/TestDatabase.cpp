@@ -1,0 +1,77 @@
+#include "tests/support/TestDatabase.h"
+
+#include "platform/core/Error.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QUuid>
+#include <stdexcept>
+
+namespace korva::test {
+
+using platform::db::Connection;
+using platform::db::ConnectionOptions;
+
+namespace {
+
+QString templateName()
+{
+    const QByteArray t = qgetenv("KORVA_TEST_TEMPLATE");
+    return t.isEmpty() ? QStringLiteral("korva_template") : QString::fromLocal8Bit(t);
+}
+
+Connection& admin()
+{
+    // One session on the maintenance database per test program.
+    static std::unique_ptr<Connection> c = [] {
+        ConnectionOptions o;
+        o.dbname = QStringLiteral("postgres");
+        return std::make_unique<Connection>(o);
+    }();
+    return *c;
+}
+
+} // namespace
+
+TestDatabase::TestDatabase()
+{
+    name_ = QStringLiteral("korva_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    admin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templateName()));
+    ConnectionOptions o;
+    o.dbname = name_;
+    connection_ = std::make_unique<Connection>(o);
+}
+
+TestDatabase::~TestDatabase()
+{
+    connection_.reset();
+    try {
+        admin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (...) {
+    }
+}
+
+QString TestDatabase::conninfo() const
+{
+    return QStringLiteral("dbname=%1").arg(name_);
+}
+
+std::unique_ptr<Connection> TestDatabase::connect() const
+{
+    ConnectionOptions o;
+    o.dbname = name_;
+    return std::make_unique<Connection>(o);
+}
+
+void TestDatabase::exec(const QString& sql)
+{
+    connection_->execScript(sql);
+}
+
+QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
+{
+    return connection_->scalar(sql, values);
+}
+
+} // namespace korva::test

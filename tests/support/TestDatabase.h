@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <memory>
+
+namespace korva::test {
+
+// A database of its own for one test, cloned from the schema template that
+// tools/test builds (KORVA_TEST_TEMPLATE, "korva_template" by default), and
+// dropped afterwards. The server comes from the PG* environment variables.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& name() const { return name_; }
+    // A connection string for this database, for a second connection or a program.
+    QString conninfo() const;
+    // The test's main connection (superuser, as the cluster's owner).
+    platform::db::Connection& connection() { return *connection_; }
+    // Another session on the same database.
+    std::unique_ptr<platform::db::Connection> connect() const;
+
+    // Runs a script on the main connection (set-up and checks).
+    void exec(const QString& sql);
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+private:
+    QString name_;
+    std::unique_ptr<platform::db::Connection> connection_;
+};
+
+} // namespace korva::test
