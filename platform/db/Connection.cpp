@@ -167,8 +167,9 @@ Connection::Connection(const ConnectionOptions& options)
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        QString why = e.databaseText().trimmed();
-        if (why.isEmpty()) why = e.driverText();
+        // libpq explains over several lines; the buyer reads one.
+        QString why = e.databaseText().simplified();
+        if (why.isEmpty()) why = e.driverText().simplified();
         // The server's text can quote the connection string; keep the password out.
         if (!options.password.isEmpty()) why.replace(options.password, QStringLiteral("***"));
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados (%1): %2")

@@ -1,0 +1,124 @@
+#include "module/Library.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Connection.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using korva::platform::db::Connection;
+
+namespace {
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override { module::LibraryLoad(); }
+    void TearDown() override { module::LibraryExit(); }
+
+    void writeRows(const QList<QPair<QString, QString>>& rows)
+    {
+        int order = 0;
+        for (const auto& [name, value] : rows)
+            db.scalar(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ($1, $2, $3)"),
+                      {name, value, ++order});
+    }
+    platform::db::Database& database1() { return module::DataModule_Library->Database1; }
+    int language() { return module::DataModule_Library->siLangDispatcher_Main.ActiveLanguage(); }
+
+    test::TestDatabase db;
+};
+
+} // namespace
+
+TEST_F(LibraryTest, DBSyncLoadsTheHostsParametersAndDeletesThem)
+{
+    db.scalar(QStringLiteral("select pkg_korva.set_empresa(4)"));
+    writeRows({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("host=/tmp dbname=korva")},
+               {QStringLiteral("*BDE*USER NAME"), QStringLiteral("ana")},
+               {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3")},
+               {QStringLiteral("*BDE*USER NAME"), QStringLiteral("bia")},
+               {QStringLiteral("*BDE*X*BDE*Y"), QStringLiteral("z")},
+               {QStringLiteral("OUTRA"), QStringLiteral("fica")}});
+    module::DBSync(&db.connection());
+
+    EXPECT_EQ(database1().Handle(), &db.connection());
+    EXPECT_EQ(database1().Params().lines(),
+              (QStringList{QStringLiteral("SERVER NAME=host=/tmp dbname=korva"), QStringLiteral("USER NAME=ana"),
+                           QStringLiteral("LANGUAGE=3"), QStringLiteral("USER NAME=bia"), QStringLiteral("XY=z")}));
+    EXPECT_EQ(database1().Params().Values(QStringLiteral("USER NAME")), QStringLiteral("ana"));
+    EXPECT_EQ(language(), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.korva_session where name like '*BDE*%'")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.korva_session")).toInt(), 1);
+    // Attaching the host's handle is not a connection of the module's own: the
+    // host's session settings stay as they were.
+    EXPECT_EQ(db.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 4);
+
+    // The rows are gone: a second DBSync loads an empty list.
+    module::DBSync(&db.connection());
+    EXPECT_TRUE(database1().Params().lines().isEmpty());
+    EXPECT_EQ(language(), 1);
+}
+
+TEST_F(LibraryTest, LanguageFallsBackToPortuguese)
+{
+    for (const char* value : {"abc", "", "9", " 2 "}) {
+        writeRows({{QStringLiteral("*BDE*LANGUAGE"), QString::fromUtf8(value)}});
+        module::DBSync(&db.connection());
+        EXPECT_EQ(language(), qstrcmp(value, " 2 ") == 0 ? 2 : 1) << value;
+    }
+}
+
+TEST_F(LibraryTest, ParametersOfOneSessionAreInvisibleToAnother)
+{
+    auto other = db.connect();
+    other->scalar(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*PASSWORD', 'x', 1)"));
+    module::DBSync(&db.connection());
+    EXPECT_TRUE(database1().Params().lines().isEmpty());
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from korva.korva_session")).toInt(), 1);
+    // And the application role cannot read the rows behind the view.
+    db.exec(QStringLiteral("set role korva_user"));
+    EXPECT_THROW(db.scalar(QStringLiteral("select count(*) from korva.korva_session_dados")), platform::DatabaseError);
+}
+
+TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
+{
+    auto& dbc = database1();
+    dbc.Params().Assign({QStringLiteral("SERVER NAME=") + db.conninfo(), QStringLiteral("DEFAULT COMPANY=12")});
+    dbc.Open();
+    ASSERT_TRUE(dbc.Connected());
+    Connection& own = dbc.connection();
+    EXPECT_NE(&own, &db.connection());
+    EXPECT_EQ(own.scalar(QStringLiteral("select current_user")).toString(), QStringLiteral("korva_user"));
+    EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 12);
+    EXPECT_EQ(own.scalar(QStringLiteral("show datestyle")).toString(), QStringLiteral("ISO, DMY"));
+    module::DataModule_Library->SetEmpresa(5);
+    EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 5);
+    dbc.Close();
+
+    dbc.Params().Assign({QStringLiteral("SERVER NAME=") + db.conninfo(), QStringLiteral("DEFAULT COMPANY=abc")});
+    dbc.Open();
+    EXPECT_EQ(dbc.connection().scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 1);
+    dbc.Close();
+}
+
+TEST_F(LibraryTest, AFailingSessionStepReachesTheCaller)
+{
+    auto& dbc = database1();
+    db.exec(QStringLiteral("drop function korva.set_nls_parameters()"));
+    dbc.Params().Assign({QStringLiteral("SERVER NAME=") + db.conninfo()});
+    EXPECT_THROW(dbc.Open(), platform::DatabaseError);
+    EXPECT_FALSE(dbc.Connected());
+}
+
+TEST_F(LibraryTest, LibExitLeavesNothingAlive)
+{
+    module::DBSync(&db.connection());
+    ASSERT_NE(module::DataModule_Library, nullptr);
+    module::LibraryExit();
+    EXPECT_EQ(module::DataModule_Library, nullptr);
+    EXPECT_EQ(module::ModuleApplication, nullptr);
+    EXPECT_EQ(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
+    module::LibraryLoad();
+    EXPECT_NE(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
+}
