@@ -98,7 +98,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const QString session = QStringLiteral("Conectado: %1 — empresa %2").arg(connection->options().describe()).arg(settings.company);
+    QString companyName;
+    try {
+        companyName = connection->scalar(QStringLiteral("select razao_social from korva_fis.empresa where codigo_empresa = $1"),
+                                         {settings.company}).toString();
+    } catch (const korva::platform::Error&) {
+    }
+    const QString session = QStringLiteral("Conectado: %1 — empresa %2%3")
+                                .arg(connection->options().describe())
+                                .arg(settings.company)
+                                .arg(companyName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(companyName));
     int rc = 0;
     {
         korva::host::MainWindow window(module, session);
