@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "korva/billing/erros.h"
@@ -14,13 +15,13 @@ bool SoDigitos(std::string_view texto) {
     return true;
 }
 
-// Field "XXXXX.YYYYY..." with its modulo-10 digit at the end.
-void AcrescentarCampo(std::string& linha, std::string_view digitos, std::size_t antesDoPonto) {
-    std::string campo(digitos);
-    campo += Modulo10(digitos);
-    linha.append(campo, 0, antesDoPonto);
-    linha += '.';
-    linha.append(campo, antesDoPonto, std::string::npos);
+// Writes the field "XXXXX.YYYYY..." with its modulo-10 digit at the end; returns the end.
+char* EscreverCampo(char* saida, std::string_view digitos) {
+    saida = std::copy_n(digitos.data(), 5, saida);
+    *saida++ = '.';
+    saida = std::copy(digitos.begin() + 5, digitos.end(), saida);
+    *saida++ = static_cast<char>('0' + DigitoModulo10(digitos));
+    return saida;
 }
 }  // namespace
 
@@ -29,23 +30,21 @@ std::string TcbCobCodBar::LinhaDigitavel() const {
         throw ErroCobranca("O código de barras \"" + Codigo + "\" não tem 44 dígitos; não há linha digitável");
     }
     const std::string_view c = Codigo;
-    std::string campo1;
-    campo1.reserve(9);
-    campo1.append(c.substr(0, 4));
-    campo1.append(c.substr(19, 5));
+    char campo1[9];
+    std::copy_n(c.data(), 4, campo1);
+    std::copy_n(c.data() + 19, 5, campo1 + 4);
 
-    std::string linha;
-    linha.reserve(54);
-    AcrescentarCampo(linha, campo1, 5);
-    linha += ' ';
-    AcrescentarCampo(linha, c.substr(24, 10), 5);
-    linha += ' ';
-    AcrescentarCampo(linha, c.substr(34, 10), 5);
-    linha += ' ';
-    linha += c[4];
-    linha += ' ';
-    linha.append(c.substr(5, 14));
-    return linha;
+    char linha[54];
+    char* p = EscreverCampo(linha, std::string_view(campo1, sizeof campo1));
+    *p++ = ' ';
+    p = EscreverCampo(p, c.substr(24, 10));
+    *p++ = ' ';
+    p = EscreverCampo(p, c.substr(34, 10));
+    *p++ = ' ';
+    *p++ = c[4];
+    *p++ = ' ';
+    p = std::copy_n(c.data() + 5, 14, p);
+    return std::string(linha, static_cast<std::size_t>(p - linha));
 }
 
 std::string TcbCobCodBar::GerarBarras() const {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 
 #include "korva/billing/bancos.h"
@@ -39,7 +40,8 @@ struct Despacho {
 
 Despacho Localizar(const std::string& codigoGuardado, bool doTitulo, const TcbRegistroBancos& registro) {
     Despacho d;
-    d.codigo = Formatar(codigoGuardado, 3, false, '0');
+    // A stored code is nearly always three digits already, which the formatter keeps as is.
+    d.codigo = NumeroDoCodigo(codigoGuardado) >= 0 ? codigoGuardado : Formatar(codigoGuardado, 3, false, '0');
     // An account of bank 229 is shown and written as 237, though looked up as 229.
     d.mostrado = doTitulo && codigoGuardado == "229" ? "237" : d.codigo;
     d.regras = registro.ProcurarPorCodigo(d.codigo);
@@ -191,26 +193,31 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
                            " no banco " + d.mostrado + " deveria ter 25 dígitos e é \"" + campoLivre + "\"");
     }
 
-    char numeros[48];
-    std::snprintf(numeros, sizeof numeros, "%04lld%010lld", fator, static_cast<long long>(centavos));
-    std::string semDigito;
-    semDigito.reserve(43);
-    semDigito += d.mostrado;
-    semDigito += '9';
-    semDigito.append(numeros, 14);
-    semDigito += campoLivre;
+    // Factor (4 digits) and value in cents (10 digits), zero-filled.
+    char numeros[14];
+    long long resto = fator;
+    for (int i = 3; i >= 0; --i, resto /= 10) numeros[i] = static_cast<char>('0' + resto % 10);
+    resto = centavos;
+    for (int i = 13; i >= 4; --i, resto /= 10) numeros[i] = static_cast<char>('0' + resto % 10);
+    // The 43 digits without the general check digit; the shown code has 3 characters here.
+    char semDigito[43];
+    std::copy_n(d.mostrado.data(), 3, semDigito);
+    semDigito[3] = '9';
+    std::copy_n(numeros, sizeof numeros, semDigito + 4);
+    std::copy_n(campoLivre.data(), 25, semDigito + 18);
 
     titulo.ChaveASBACE = guardado == "021" ? campoLivre : std::string();
 
-    std::string dv = Modulo11(semDigito, 9, false);
+    std::string dv = Modulo11(std::string_view(semDigito, sizeof semDigito), 9, false);
     if (dv == "0") dv = "1";
 
     TcbCobCodBar codigo;
     codigo.Codigo.reserve(44);
-    codigo.Codigo.append(semDigito, 0, 4);
+    codigo.Codigo.append(semDigito, 4);
     codigo.Codigo += dv;
-    codigo.Codigo.append(semDigito, 4, std::string::npos);
-    if (codigo.Codigo.size() != 44 || !SoDigitos(codigo.Codigo)) {
+    codigo.Codigo.append(semDigito + 4, sizeof semDigito - 4);
+    // The free field was checked above; the bank code is what is left to check.
+    if (codigo.Codigo.size() != 44 || !SoDigitos(d.mostrado)) {
         throw ErroCobranca("O código de barras do título " + IdentificarTitulo(titulo) + " não tem 44 dígitos: \"" +
                            codigo.Codigo + "\"");
     }

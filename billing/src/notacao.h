@@ -40,21 +40,11 @@ inline std::string operator+(std::string&& s, const Campo& c) {
     return std::move(s);
 }
 inline std::string operator+(const std::string& s, const Campo& c) { return std::string(s) + c; }
-inline std::string operator+(const char* s, const Campo& c) {
-    std::string r;
-    r.reserve(32);
-    r += s;
-    return std::move(r) + c;
-}
-inline std::string operator+(const Campo& a, const Campo& b) {
-    std::string r;
-    r.reserve(32);
-    return std::move(r) + a + b;
-}
+// No reserve up front: a short result stays in the string's own buffer.
+inline std::string operator+(const char* s, const Campo& c) { return std::string(s) + c; }
+inline std::string operator+(const Campo& a, const Campo& b) { return std::string() + a + b; }
 inline std::string operator+(const Campo& a, std::string_view b) {
-    std::string r;
-    r.reserve(32);
-    r = std::move(r) + a;
+    std::string r = std::string() + a;
     r += b;
     return r;
 }

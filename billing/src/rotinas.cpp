@@ -101,7 +101,11 @@ inline int Digito(std::string_view texto, std::size_t i) {
     return c - '0';
 }
 
-std::string Texto(int valor) { return std::to_string(valor); }
+// 0 to 10 as text, without the general number conversion.
+std::string Texto(int valor) {
+    if (valor >= 0 && valor <= 9) return std::string(1, static_cast<char>('0' + valor));
+    return std::to_string(valor);
+}
 
 }  // namespace
 
@@ -130,6 +134,21 @@ void AcrescentarFormatado(std::string& destino, std::string_view texto, int larg
     const char fill = AjustarPreenchimento(preenchimento);
     texto = Aparar(texto);
 
+    const std::size_t pad = [&] {
+        bool ascii = true;
+        for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        return ascii ? (texto.size() < w ? w - texto.size() : 0) : std::string::npos;
+    }();
+    if (pad != std::string::npos) {  // plain ASCII: one field character per byte
+        const std::size_t usar = std::min(texto.size(), w);
+        const std::string_view parte = alinharEsquerda ? texto.substr(0, usar) : texto.substr(texto.size() - usar);
+        const std::size_t inicio = destino.size();
+        destino.append(w, fill);
+        char* saida = destino.data() + inicio + (alinharEsquerda ? 0 : pad);
+        for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
+        return;
+    }
+
     // Field characters of the text; most fields are short, so the stack serves.
     char local[128];
     std::string grande;
@@ -143,12 +162,12 @@ void AcrescentarFormatado(std::string& destino, std::string_view texto, int larg
     }
     const char* campo = grande.empty() ? local : grande.data();
 
-    const std::size_t pad = n < w ? w - n : 0;
+    const std::size_t vazio = n < w ? w - n : 0;
     if (alinharEsquerda) {
         destino.append(campo, std::min(n, w));
-        destino.append(pad, fill);
+        destino.append(vazio, fill);
     } else {
-        destino.append(pad, fill);
+        destino.append(vazio, fill);
         const std::size_t usar = std::min(n, w);
         destino.append(campo + (n - usar), usar);
     }
@@ -161,17 +180,21 @@ std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, 
     return saida;
 }
 
-std::string Modulo10(std::string_view digitos) {
+int DigitoModulo10(std::string_view digitos) {
+    // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
+    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     int soma = 0;
-    int peso = 2;
+    bool dobra = true;
     for (std::size_t i = digitos.size(); i-- > 0;) {
-        const int produto = Digito(digitos, i) * peso;
-        soma += produto > 9 ? produto - 9 : produto;  // the digits of a product up to 18
-        peso = 3 - peso;
+        const int d = Digito(digitos, i);
+        soma += dobra ? kDobro[d] : d;
+        dobra = !dobra;
     }
     const int dv = 10 - soma % 10;
-    return Texto(dv == 10 ? 0 : dv);
+    return dv == 10 ? 0 : dv;
 }
+
+std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(digitos)); }
 
 int RestoModulo11(std::string_view digitos, int base) {
     int soma = 0;

@@ -27,6 +27,8 @@ void AcrescentarFormatado(std::string& destino, std::string_view texto, int larg
 
 // Weights 2,1,2,1... from the right, digits of the products added.
 std::string Modulo10(std::string_view digitos);
+// The same digit as a number.
+int DigitoModulo10(std::string_view digitos);
 // Weights 2..base from the right; with `resto` the remainder itself ("0" to "10"),
 // otherwise 11 - remainder, "0" when that exceeds 9.
 std::string Modulo11(std::string_view digitos, int base = 9, bool resto = false);
