@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -40,7 +41,7 @@ public:
     Objeto& Inteiro(const char* chave, int& destino) {
         return Campo(chave, [&](const QJsonValue& v) {
             const double d = v.toDouble();
-            if (!v.isDouble() || d != static_cast<double>(static_cast<int>(d))) Falhar(chave, "deve ser um número inteiro");
+            if (!v.isDouble() || std::abs(d) > 1e9 || d != std::trunc(d)) Falhar(chave, "deve ser um número inteiro");
             destino = static_cast<int>(d);
         });
     }
@@ -54,7 +55,7 @@ public:
         return Campo(chave, [&](const QJsonValue& v) {
             std::optional<Currency> valor;
             if (v.isString()) valor = Currency::Parse(Utf8(v.toString()));
-            else if (v.isDouble()) valor = Currency::FromDouble(v.toDouble());
+            else if (v.isDouble() && std::abs(v.toDouble()) < 1e14) valor = Currency::FromDouble(v.toDouble());
             if (!valor) Falhar(chave, "deve ser um valor como \"1234.56\"");
             destino = *valor;
         });

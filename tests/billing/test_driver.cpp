@@ -74,6 +74,7 @@ TEST(KorvaCobranca, TitulosRecusados) {
         {"campo-desconhecido.json", "Campo desconhecido \"NossoNumro\""},
         {"data-invalida.json", "O campo \"DataVencimento\" não é uma data válida"},
         {"valor-malformado.json", "O campo \"ValorDocumento\" deve ser um valor"},
+        {"valor-enorme.json", "O campo \"ValorDocumento\" deve ser um valor"},
         {"json-quebrado.json", "JSON inválido"},
         {"nao-existe.json", "Não foi possível ler o arquivo"},
     };
