@@ -15,11 +15,13 @@ TDataModule_Library::TDataModule_Library()
 {
     siLangDispatcher_Main.Name = QStringLiteral("siLangDispatcher_Main");
     Database1.AfterConnect = [this](platform::db::Database& db) { Database1AfterConnect(db); };
+    platform::lang::setMainDispatcher(&siLangDispatcher_Main);
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library()
 {
+    if (platform::lang::mainDispatcher() == &siLangDispatcher_Main) platform::lang::setMainDispatcher(nullptr);
     Database1.Close();
 }
 

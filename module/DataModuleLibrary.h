@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/lang/Dispatcher.h"
+#include "platform/lang/Translation.h"
 
 namespace korva::module {
 

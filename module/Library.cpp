@@ -1,6 +1,8 @@
 #include "module/Library.h"
 
+#include "module/Erro.h"
 #include "platform/core/Format.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -16,6 +18,7 @@ TDataModule_Library* DataModule_Library = nullptr;
 void LibraryLoad()
 {
     if (!ModuleApplication) ModuleApplication = new Application();
+    if (!F_Erro) F_Erro = ui::Form::Create<TF_Erro>();
     if (!DataModule_Library) DataModule_Library = new TDataModule_Library();
     platform::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     // Grids and edits read numbers and dates the Brazilian way.
@@ -26,6 +29,11 @@ void LibraryExit()
 {
     // Clear each global before freeing what it held, so nothing reaches a
     // half-destroyed object.
+    if (TF_Erro* erro = F_Erro) {
+        F_Erro = nullptr;
+        platform::ui::setExceptionHandler(nullptr);
+        delete erro;
+    }
     if (TDataModule_Library* dm = DataModule_Library) {
         DataModule_Library = nullptr;
         delete dm;
@@ -59,6 +67,10 @@ void DBSync(platform::db::Connection* handle)
 {
     if (!ModuleApplication || !DataModule_Library) LibraryLoad();
     ModuleApplication->CreateHandle();
+    // Every failure a screen lets through reaches the error form.
+    platform::ui::setExceptionHandler([](std::exception_ptr error) {
+        if (F_Erro) F_Erro->Translate(error);
+    });
 
     platform::db::Database& db = DataModule_Library->Database1;
     db.CloseDataSets();

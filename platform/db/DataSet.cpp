@@ -671,6 +671,11 @@ void DataSet::Delete()
     scrolled(current_);
 }
 
+void DataSet::UpdateRecord()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) notify(DataEvent::UpdateData);
+}
+
 void DataSet::CheckBrowseMode()
 {
     if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));

@@ -84,6 +84,8 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode();
+    // The linked controls write what the user typed and they still hold.
+    void UpdateRecord();
     bool Modified() const { return modified_; }
     bool CanModify() const;
     bool ReadOnly = false;

@@ -42,15 +42,15 @@ public:
     std::function<void(DataEvent, Field*)> OnEvent;
 
 protected:
-    void activeChanged() override { emit(DataEvent::ActiveChange, nullptr); }
-    void dataSetChanged() override { emit(DataEvent::DataSetChange, nullptr); }
-    void recordChanged(Field* f) override { emit(f ? DataEvent::FieldChange : DataEvent::RecordChange, f); }
-    void stateChanged() override { emit(DataEvent::StateChange, nullptr); }
-    void dataSetScrolled() override { emit(DataEvent::DataSetScroll, nullptr); }
-    void updateData() override { emit(DataEvent::UpdateData, nullptr); }
+    void activeChanged() override { forward(DataEvent::ActiveChange, nullptr); }
+    void dataSetChanged() override { forward(DataEvent::DataSetChange, nullptr); }
+    void recordChanged(Field* f) override { forward(f ? DataEvent::FieldChange : DataEvent::RecordChange, f); }
+    void stateChanged() override { forward(DataEvent::StateChange, nullptr); }
+    void dataSetScrolled() override { forward(DataEvent::DataSetScroll, nullptr); }
+    void updateData() override { forward(DataEvent::UpdateData, nullptr); }
 
 private:
-    void emit(DataEvent e, Field* f) { if (OnEvent) OnEvent(e, f); }
+    void forward(DataEvent e, Field* f) { if (OnEvent) OnEvent(e, f); }
 };
 
 // The bridge between one dataset and the controls that show it.

@@ -46,3 +46,26 @@ private:
 };
 
 } // namespace korva::test
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace korva::test {
+
+// Types a text into a control as the keyboard would, accents included.
+inline void typeInto(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        // Letters and digits carry their key, as a keyboard sends them.
+        int key = 0;
+        if (c.unicode() < 128 && c.isLetterOrNumber()) key = c.toUpper().unicode();
+        else if (c == QLatin1Char(' ')) key = Qt::Key_Space;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace korva::test

@@ -1,0 +1,407 @@
+#include "framework/DetailGrid.h"
+
+#include "framework/Rotinas.h"
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/ui/DBControls.h"
+
+#include <QApplication>
+
+namespace korva::framework {
+
+using platform::db::DataSetState;
+
+namespace {
+
+void OnCommitPadrao(bool Exclusao) { (void)Exclusao; }
+
+bool editing(const Query* q)
+{
+    return q && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
+}
+
+} // namespace
+
+TF_DetailGridBase::TF_DetailGridBase(QWidget* owner, bool generation5)
+    : ui::Form(owner), siLang(this), generation5_(generation5)
+{
+    KeyPreview = true;
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    auto* bar = new QVBoxLayout(Panel_ToolBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    auto* strip = new QFrame(Panel_ToolBar);
+    strip->setFixedHeight(3);
+    strip->setAutoFillBackground(true);
+    QPalette blue = strip->palette();
+    blue.setColor(QPalette::Window, QColor(0x1F, 0x4E, 0x79));
+    strip->setPalette(blue);
+    bar->addWidget(strip);
+    ToolBar1 = new ui::ToolBar(Panel_ToolBar);
+    bar->addWidget(ToolBar1);
+    auto* bevel = new QFrame(Panel_ToolBar);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(bevel);
+    frame->addWidget(Panel_ToolBar);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    clientLayout_ = new QVBoxLayout(client_);
+    clientLayout_->setContentsMargins(10, 10, 10, 10);
+    clientLayout_->setSpacing(6);
+    frame->addWidget(client_, 1);
+
+    const bool g5 = generation5;
+    B_Novo = ToolBar1->AddButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 g5 ? QStringLiteral("Gravar e inserir um registro") : QStringLiteral("Grava e insere um novo registro"),
+                                 QStringLiteral("novo"));
+    B_Grava = ToolBar1->AddButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
+                                  g5 ? QStringLiteral("Gravar e fechar a tela") : QStringLiteral("Grava e fecha a tela"),
+                                  QStringLiteral("grava"));
+    B_Sair = ToolBar1->AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                 g5 ? QStringLiteral("Fechar a janela") : QStringLiteral("Fechar a tela"), QStringLiteral("sair"));
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+    B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
+
+    PopupMenu1 = new ui::PopupMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->AddItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QStringLiteral("Insert"), this);
+    Grava1 = PopupMenu1->AddItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QStringLiteral("Ctrl+S"), this);
+    PopupMenu1->AddSeparator();
+    Sair1 = PopupMenu1->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Esc"), this);
+    Novo1->OnClick = [this](QObject* s) { Novo1Click(s); };
+    Grava1->OnClick = [this](QObject* s) { Grava1Click(s); };
+    Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+
+    PopupMenu2 = new ui::PopupMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("Insert"), nullptr);
+    Modifica1 = PopupMenu2->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+                                    g5 ? QStringLiteral("Enter") : QStringLiteral("Alt+Enter"), nullptr);
+    Exclui1 = PopupMenu2->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QStringLiteral("Ctrl+Del"), nullptr);
+
+    siLang.Name = g5 ? QStringLiteral("siLang_F_DetailGrid5") : QStringLiteral("siLang_F_DetailGrid2");
+    siLang.AddString(QStringLiteral("IDS_0"), QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
+                     QStringLiteral("Do you delete record?"));
+    siLang.AddString(QStringLiteral("IDS_1"), QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                     QStringLiteral("Desea gravar el registro?"), QStringLiteral("Do you save record?"));
+    siLang.AddCaption(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New"));
+    siLang.AddCaption(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New"));
+    siLang.AddCaption(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
+    siLang.AddCaption(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
+    siLang.AddCaption(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("&Añade"), QStringLiteral("&Adds"));
+    siLang.AddCaption(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete"));
+}
+
+QString TF_DetailGridBase::texto(const QString& id) const
+{
+    // The first generation speaks Portuguese only.
+    if (!generation5_) {
+        if (id == QLatin1String("IDS_0")) return QStringLiteral("Deseja excluir registro?");
+        return QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    }
+    return siLang.String(id);
+}
+
+void TF_DetailGridBase::FormCreate()
+{
+    OnCommit = OnCommitPadrao;
+    SavedObjectsCount = 0;
+    if (generation5_) siLang.Apply();
+}
+
+void TF_DetailGridBase::FormShow()
+{
+    if (generation5_) siLang.Apply();
+    if (FirstTabField && FirstTabField->isEnabled() && FirstTabField->isVisible() && FirstTabField->focusPolicy() != Qt::NoFocus)
+        FirstTabField->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_DetailGridBase::leDireitos()
+{
+    const Direitos d = LeDireitos();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+}
+
+void TF_DetailGridBase::desfazSomenteLeitura()
+{
+    for (int i = 0; i < SavedObjectsCount; ++i) {
+        TSavedObject& s = SavedObjects[size_t(i)];
+        if (i == 0) {
+            ShowHandlerAttached = s.OnShow;
+            continue;
+        }
+        if (!s.SavedObject) continue;
+        if (s.SavedClass == QLatin1String("TSpeedButton")) {
+            if (auto* b = qobject_cast<ui::SpeedButton*>(s.SavedObject)) b->setEnabled(s.Enabled);
+        } else if (s.SavedClass == QLatin1String("TMenuItem")) {
+            if (auto* m = qobject_cast<ui::MenuItem*>(s.SavedObject)) m->setEnabled(s.Enabled);
+        } else if (s.SavedClass == QLatin1String("TDBGrid")) {
+            if (auto* g = qobject_cast<ui::DBGrid*>(s.SavedObject)) g->SetReadOnly(s.ReadOnly);
+        }
+    }
+    SavedObjectsCount = 0;
+}
+
+void TF_DetailGridBase::FormActivate()
+{
+    if (!SaveObjectsNow) return;
+    // Read-only: nothing can be saved, but the fields stay readable.
+    SavedObjects[0] = TSavedObject{};
+    SavedObjects[0].OnShow = ShowHandlerAttached;
+    ShowHandlerAttached = false;
+    SavedObjectsCount = 1;
+    const QList<QObject*> owned = findChildren<QObject*>();
+    for (QObject* c : owned) {
+        if (SavedObjectsCount >= int(SavedObjects.size())) break;
+        TSavedObject s;
+        s.SavedObject = c;
+        if (c->metaObject() == &ui::SpeedButton::staticMetaObject && c != B_Sair) {
+            auto* b = static_cast<ui::SpeedButton*>(c);
+            s.SavedClass = QStringLiteral("TSpeedButton");
+            s.Enabled = b->isEnabled();
+            b->setEnabled(false);
+        } else if (c->metaObject() == &ui::MenuItem::staticMetaObject && c != Sair1) {
+            auto* m = static_cast<ui::MenuItem*>(c);
+            s.SavedClass = QStringLiteral("TMenuItem");
+            s.Enabled = m->isEnabled();
+            m->setEnabled(false);
+        } else if (c->metaObject() == &ui::DBGrid::staticMetaObject) {
+            auto* g = static_cast<ui::DBGrid*>(c);
+            s.SavedClass = QStringLiteral("TDBGrid");
+            s.ReadOnly = g->ReadOnly();
+            g->SetReadOnly(true);
+        } else {
+            continue;
+        }
+        SavedObjects[size_t(SavedObjectsCount++)] = s;
+    }
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGridBase::NovoRegistro(Query& MTable)
+{
+    if (generation5_) MainTable = &MTable;
+    leDireitos();
+    desfazSomenteLeitura();
+    MainTable = &MTable;
+    SaveObjectsNow = false;
+    Novo();
+    ShowModal();
+    if (editing(MainTable)) MainTable->Cancel();
+}
+
+void TF_DetailGridBase::AlteraRegistro(Query& MTable)
+{
+    MainTable = &MTable;
+    leDireitos();
+    desfazSomenteLeitura();
+    SaveObjectsNow = NO_Update;
+    Altera();
+    ShowModal();
+    if (editing(MainTable)) MainTable->Cancel();
+}
+
+void TF_DetailGridBase::ConsultaRegistro(Query& MTable)
+{
+    MainTable = &MTable;
+    const bool grava = B_Grava->isEnabled(), novo = B_Novo->isEnabled();
+    const bool grava1 = Grava1->isEnabled(), novo1 = Novo1->isEnabled();
+    for (QObject* c : std::initializer_list<QObject*>{B_Grava, B_Novo}) static_cast<QWidget*>(c)->setEnabled(false);
+    Grava1->setEnabled(false);
+    Novo1->setEnabled(false);
+    ShowModal();
+    if (generation5_) {
+        B_Grava->setEnabled(grava);
+        B_Novo->setEnabled(novo);
+        Grava1->setEnabled(grava1);
+        Novo1->setEnabled(novo1);
+    } else {
+        B_Grava->setEnabled(true);
+        B_Novo->setEnabled(true);
+        Grava1->setEnabled(true);
+        Novo1->setEnabled(true);
+    }
+}
+
+void TF_DetailGridBase::Novo()
+{
+    MainTable->Append();
+}
+
+void TF_DetailGridBase::Altera()
+{
+    MainTable->Edit();
+}
+
+void TF_DetailGridBase::Cancela()
+{
+    if (MainTable) MainTable->CancelUpdates();
+}
+
+void TF_DetailGridBase::Grava()
+{
+    if (!generation5_) ExecutaOnExit();
+    platform::db::Database& db = MainTable->database();
+    if (!db.InTransaction()) db.StartTransaction();
+    try {
+        MainTable->Post();
+        MainTable->ApplyUpdates();
+        OnCommit(false);
+        if (db.InTransaction()) db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        // The buyer's typing is still there, in editing.
+        try {
+            Altera();
+        } catch (...) {
+        }
+        throw;
+    }
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGridBase::excluiComPergunta(Query& MTable, int resposta)
+{
+    if (resposta != ui::mrYes) return;
+    MainTable = &MTable;
+    platform::db::Database& db = MainTable->database();
+    if (!db.InTransaction()) db.StartTransaction();
+    try {
+        MainTable->Delete();
+        MainTable->ApplyUpdates();
+        OnCommit(true);
+        if (db.InTransaction()) db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        Cancela();
+        throw;
+    }
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGridBase::ExecutaOnExit()
+{
+    auto* edit = qobject_cast<ui::DBEdit*>(ActiveControl());
+    if (!edit) return;
+    ui::Notify handler = std::move(edit->OnExit);
+    edit->OnExit = nullptr;
+    struct Restore {
+        ui::DBEdit* e;
+        ui::Notify& h;
+        ~Restore()
+        {
+            e->OnExit = std::move(h);
+            if (e->isVisible() && e->isEnabled()) e->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{edit, handler};
+    SetActiveControl(nullptr);
+    if (handler) handler(edit);
+}
+
+void TF_DetailGridBase::FormClose(ui::CloseAction& action)
+{
+    if (generation5_ && MainTable && !NO_Update && editing(MainTable)) ExecutaOnExit();
+    if (!MainTable || NO_Update || !MainTable->CachedUpdates()) return;
+    // What is typed in a field but not yet written counts as a change too.
+    MainTable->UpdateRecord();
+    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
+    const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
+    if (answer == ui::mrYes) {
+        try {
+            Grava();
+        } catch (...) {
+            action = ui::CloseAction::None;
+            throw;
+        }
+    } else if (answer == ui::mrNo) {
+        Cancela();
+    } else {
+        action = ui::CloseAction::None;
+    }
+}
+
+void TF_DetailGridBase::FormKeyPress(int& key)
+{
+    NavegaEnter(*this, key, {true, true, false, false});
+}
+
+void TF_DetailGridBase::B_NovoClick(QObject* sender)
+{
+    if (generation5_) ExecutaOnExit();
+    Grava();
+    Novo();
+    (void)sender;
+    RunShowStep();
+}
+
+void TF_DetailGridBase::B_GravaClick(QObject* sender)
+{
+    (void)sender;
+    if (generation5_) ExecutaOnExit();
+    Grava();
+    Close();
+}
+
+void TF_DetailGridBase::B_SairClick(QObject* sender)
+{
+    (void)sender;
+    Close();
+}
+
+TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : TF_DetailGridBase(owner, false)
+{
+    setObjectName(QStringLiteral("F_DetailGrid2"));
+}
+
+void TF_DetailGrid2::ExcluiRegistro(Query& MTable)
+{
+    const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_0")), ui::MsgDlgType::Confirmation, ui::mbYesNo);
+    excluiComPergunta(MTable, answer);
+}
+
+TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TF_DetailGridBase(owner, true)
+{
+    setObjectName(QStringLiteral("F_DetailGrid5"));
+}
+
+void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno)
+{
+    const int answer = Pergunta ? ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_0")), ui::MsgDlgType::Confirmation, ui::mbYesNo)
+                                : Retorno;
+    excluiComPergunta(MTable, answer);
+}
+
+void TF_DetailGrid5::CliqueTitulo(ui::DBGrid& grid, int column)
+{
+    ui::HourGlass wait;
+    platform::db::Field* f = grid.ColumnField(column);
+    auto* q = grid.DataSource() ? dynamic_cast<Query*>(grid.DataSource()->dataSet()) : nullptr;
+    if (!f || !q) return;
+    QStringList lines = q->SQL().lines();
+    int marker = -1;
+    for (int i = int(lines.size()) - 1; i >= 0; --i)
+        if (lines[i].contains(QLatin1String("/* Clausula ORDER BY */"))) { marker = i; break; }
+    if (marker > 0) lines = lines.mid(0, marker);
+    else lines << QStringLiteral("/* Clausula WHERE */");
+    lines << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY \"%1\"").arg(f->FieldName());
+    q->Close();
+    q->SQL().Assign(lines);
+    q->Open();
+}
+
+} // namespace korva::framework

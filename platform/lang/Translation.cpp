@@ -1,0 +1,68 @@
+#include "platform/lang/Translation.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+
+namespace korva::platform::lang {
+
+namespace {
+Dispatcher* g_main = nullptr;
+}
+
+Dispatcher* mainDispatcher() { return g_main; }
+void setMainDispatcher(Dispatcher* dispatcher) { g_main = dispatcher; }
+
+FormTranslation::FormTranslation(QObject* form, Dispatcher* dispatcher)
+    : form_(form), dispatcher_(dispatcher ? dispatcher : mainDispatcher())
+{
+    if (dispatcher_) token_ = dispatcher_->Subscribe([this](int) { Apply(); });
+}
+
+FormTranslation::~FormTranslation()
+{
+    // The dispatcher may be gone first at unload.
+    if (dispatcher_ && dispatcher_ == mainDispatcher()) dispatcher_->Unsubscribe(token_);
+}
+
+void FormTranslation::AddCaption(const QString& component, const QString& pt, const QString& es, const QString& en)
+{
+    captions_.insert(component, {pt, es, en});
+}
+
+void FormTranslation::AddString(const QString& id, const QString& pt, const QString& es, const QString& en)
+{
+    strings_.insert(id, {pt, es, en});
+}
+
+int FormTranslation::Language() const
+{
+    return dispatcher_ ? dispatcher_->ActiveLanguage() : Dispatcher::Portuguese;
+}
+
+QString FormTranslation::String(const QString& id) const
+{
+    auto it = strings_.find(id);
+    if (it == strings_.end()) return QString();
+    return it.value()[size_t(Language() - 1)];
+}
+
+void FormTranslation::Apply()
+{
+    if (!form_) return;
+    const size_t lang = size_t(Language() - 1);
+    for (auto it = captions_.begin(); it != captions_.end(); ++it) {
+        QObject* c = it.key() == form_->objectName() ? form_.data() : form_->findChild<QObject*>(it.key());
+        const QString& text = it.value()[lang];
+        if (!c || text.isEmpty()) continue;
+        if (auto* a = qobject_cast<QAction*>(c)) a->setText(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(text);
+        else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
+        else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(text);
+        else if (auto* w = qobject_cast<QWidget*>(c)) w->setWindowTitle(text);
+    }
+}
+
+} // namespace korva::platform::lang

@@ -1,0 +1,476 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/core/Format.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace korva::platform::ui {
+
+QColor clWindow() { return QColor(Qt::white); }
+QColor clMenu() { return QColor(0xF0, 0xF0, 0xF0); }
+
+void SetColor(QWidget* control, const QColor& color)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Window, color);
+    control->setPalette(p);
+}
+
+QColor ColorOf(const QWidget* control)
+{
+    return control->palette().color(QPalette::Base);
+}
+
+void SetTabStop(QWidget* control, bool tabStop)
+{
+    // Without a tab stop a control is still reached by the mouse.
+    control->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TabStop(const QWidget* control)
+{
+    return (control->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// ---- exit handling --------------------------------------------------------
+
+void ExitControl::DoExit()
+{
+    writePending();
+    if (OnExit) OnExit(dynamic_cast<QObject*>(this));
+}
+
+void ExitControl::enterEvent_(QObject* self)
+{
+    exitDone_ = false;
+    if (OnEnter) guarded([&] { OnEnter(self); });
+}
+
+void ExitControl::exitEvent_(QWidget* self)
+{
+    if (exitDone_) {
+        exitDone_ = false;
+        return;
+    }
+    // A popup (a menu, a calendar) taking the focus for a moment is no exit.
+    if (QApplication::activePopupWidget()) return;
+    try {
+        DoExit();
+    } catch (...) {
+        handleException(std::current_exception());
+        // The value was refused: the buyer stays on the field.
+        QPointer<QWidget> back(self);
+        QTimer::singleShot(0, self, [back] {
+            if (back && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+// ---- tool bar and buttons ----------------------------------------------------
+
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumWidth(64);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [this] { guarded([this] { if (OnClick) OnClick(this); }); });
+}
+
+void SpeedButton::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+void SpeedButton::SetGlyph(const QString& role)
+{
+    static const QHash<QString, QStyle::StandardPixmap> glyphs = {
+        {QStringLiteral("novo"), QStyle::SP_FileIcon},
+        {QStringLiteral("altera"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("exclui"), QStyle::SP_TrashIcon},
+        {QStringLiteral("filtro"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("imprime"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("sair"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("grava"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("ok"), QStyle::SP_DialogOkButton},
+        {QStringLiteral("cancela"), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("localiza"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("detalhes"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("adiciona"), QStyle::SP_ArrowDown},
+        {QStringLiteral("remove"), QStyle::SP_ArrowUp},
+    };
+    auto it = glyphs.find(role.toLower());
+    if (it != glyphs.end()) {
+        setIcon(style()->standardIcon(it.value()));
+        setIconSize(QSize(22, 22));
+    }
+}
+
+Panel::Panel(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void Panel::SetCaption(const QString& caption)
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("_caption"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(this);
+        label->setObjectName(QStringLiteral("_caption"));
+        label->setAlignment(Qt::AlignCenter);
+        auto* l = layout() ? layout() : new QVBoxLayout(this);
+        l->addWidget(label);
+    }
+    label->setText(caption);
+}
+
+ToolBar::ToolBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ToolBar1"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    buttons_ = new QHBoxLayout(this);
+    buttons_->setContentsMargins(4, 2, 4, 2);
+    buttons_->setSpacing(2);
+    buttons_->addStretch(1);
+}
+
+SpeedButton* ToolBar::AddButton(const QString& name, const QString& caption, const QString& hint, const QString& glyph)
+{
+    auto* b = new SpeedButton(this);
+    b->setObjectName(name);
+    b->SetCaption(caption);
+    b->SetHint(hint);
+    b->SetGlyph(glyph);
+    buttons_->insertWidget(buttons_->count() - 1, b);
+    return b;
+}
+
+void ToolBar::AddSeparator()
+{
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    buttons_->insertWidget(buttons_->count() - 1, line);
+}
+
+Label::Label(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+
+GroupBox::GroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
+{
+    connect(this, &QTabWidget::currentChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+TabSheet* PageControl::AddSheet(const QString& name, const QString& caption)
+{
+    auto* sheet = new TabSheet(this);
+    sheet->setObjectName(name);
+    addTab(sheet, caption);
+    return sheet;
+}
+
+TabSheet* PageControl::ActivePage() const
+{
+    return qobject_cast<TabSheet*>(currentWidget());
+}
+
+// ---- menus ------------------------------------------------------------------
+
+MenuItem::MenuItem(QObject* parent) : QAction(parent)
+{
+    connect(this, &QAction::triggered, this, [this] { guarded([this] { if (OnClick) OnClick(this); }); });
+}
+
+void MenuItem::SetShortCut(const QString& keys)
+{
+    QString k = keys;
+    if (k == QLatin1String("Ctrl+Del")) k = QStringLiteral("Ctrl+Delete");
+    if (k == QLatin1String("Ins")) k = QStringLiteral("Insert");
+    if (k == QLatin1String("Esc")) k = QStringLiteral("Escape");
+    if (k == QLatin1String("Alt+Enter")) {
+        setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+        return;
+    }
+    if (k == QLatin1String("Enter")) {
+        setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        return;
+    }
+    setShortcut(QKeySequence(k));
+}
+
+void MenuItem::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+PopupMenu::PopupMenu(QWidget* parent) : QMenu(parent) {}
+
+MenuItem* PopupMenu::AddItem(const QString& name, const QString& caption, const QString& shortcut, QWidget* owner)
+{
+    auto* item = new MenuItem(this);
+    item->setObjectName(name);
+    item->SetCaption(caption);
+    if (!shortcut.isEmpty()) item->SetShortCut(shortcut);
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(item);
+    if (owner) owner->addAction(item);
+    return item;
+}
+
+// ---- edits ------------------------------------------------------------------
+
+Edit::Edit(QWidget* parent) : Control<QLineEdit>(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+void Edit::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKeyDown) {
+        int key = e->key();
+        guarded([&] { OnKeyDown(this, key); });
+        if (key == 0) return;
+    }
+    Control<QLineEdit>::keyPressEvent(e);
+}
+
+NumericEdit::NumericEdit(QWidget* parent, int decimals) : Edit(parent), decimals_(decimals)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString pattern = decimals > 0 ? QStringLiteral("-?[0-9.]*(,[0-9]{0,%1})?").arg(decimals) : QStringLiteral("-?[0-9]*");
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+}
+
+double NumericEdit::Value() const
+{
+    return TryStrToFloat(text()).value_or(0.0);
+}
+
+void NumericEdit::SetValue(double v)
+{
+    setText(decimals_ > 0 ? FormatFloat(QStringLiteral("0.") + QString(decimals_, QLatin1Char('0')), v)
+                          : QString::number(qint64(std::llround(v))));
+}
+
+Memo::Memo(QWidget* parent) : Control<QPlainTextEdit>(parent)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : Control<QCheckBox>(parent)
+{
+    setText(caption);
+    connect(this, &QCheckBox::clicked, this, [this] { guarded([this] { if (OnClick) OnClick(this); }); });
+}
+
+RadioButton::RadioButton(const QString& caption, QWidget* parent) : Control<QRadioButton>(parent)
+{
+    setText(caption);
+    connect(this, &QRadioButton::clicked, this, [this] { guarded([this] { if (OnClick) OnClick(this); }); });
+}
+
+RadioGroup::RadioGroup(const QString& caption, QWidget* parent) : Control<QGroupBox>(parent), group_(new QButtonGroup(this))
+{
+    setTitle(caption);
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { guarded([this, id] { itemClicked(id); }); });
+}
+
+void RadioGroup::itemClicked(int index)
+{
+    (void)index;
+    if (OnClick) OnClick(this);
+}
+
+void RadioGroup::SetItems(const QStringList& items)
+{
+    items_ = items;
+    rebuild();
+}
+
+void RadioGroup::SetColumns(int columns)
+{
+    columns_ = std::max(1, columns);
+    rebuild();
+}
+
+void RadioGroup::rebuild()
+{
+    for (QAbstractButton* b : group_->buttons()) {
+        group_->removeButton(b);
+        delete b;
+    }
+    delete layout();
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    const int perColumn = (int(items_.size()) + columns_ - 1) / columns_;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* b = new QRadioButton(items_[i], this);
+        b->setObjectName(QStringLiteral("%1_%2").arg(objectName()).arg(i));
+        group_->addButton(b, i);
+        grid->addWidget(b, perColumn ? i % perColumn : i, perColumn ? i / perColumn : 0);
+    }
+}
+
+int RadioGroup::ItemIndex() const
+{
+    return group_->checkedId();
+}
+
+void RadioGroup::SetItemIndex(int index)
+{
+    if (index < 0 || index >= items_.size()) {
+        group_->setExclusive(false);
+        for (QAbstractButton* b : group_->buttons()) b->setChecked(false);
+        group_->setExclusive(true);
+        return;
+    }
+    if (QAbstractButton* b = group_->button(index)) b->setChecked(true);
+}
+
+QRadioButton* RadioGroup::Button(int index) const
+{
+    return qobject_cast<QRadioButton*>(group_->button(index));
+}
+
+ComboBox::ComboBox(QWidget* parent, bool dropDownList) : Control<QComboBox>(parent)
+{
+    setEditable(!dropDownList);
+    connect(this, &QComboBox::currentTextChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+void ComboBox::SetText(const QString& t)
+{
+    const int i = findText(t);
+    if (i >= 0) setCurrentIndex(i);
+    else if (isEditable()) setEditText(t);
+    else setCurrentIndex(-1);
+}
+
+void ComboBox::SetItems(const QStringList& items)
+{
+    const QString keep = currentText();
+    clear();
+    addItems(items);
+    SetText(keep);
+}
+
+DateEdit::DateEdit(QWidget* parent) : Control<QLineEdit>(parent), button_(new QToolButton(this))
+{
+    setInputMask(QStringLiteral("00/00/0000;_"));
+    setMaximumWidth(130);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setText(QStringLiteral("…"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setToolTip(QStringLiteral("Calendário"));
+    setTextMargins(0, 0, 22, 0);
+    connect(button_, &QToolButton::clicked, this, [this] { pick(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+void DateEdit::resizeEvent(QResizeEvent* e)
+{
+    Control<QLineEdit>::resizeEvent(e);
+    const int h = height() - 4;
+    button_->setGeometry(width() - h - 2, 2, h, h);
+}
+
+void DateEdit::focusInEvent(QFocusEvent* e)
+{
+    Control<QLineEdit>::focusInEvent(e);
+    // An empty date is typed from its first digit.
+    QString digits = text();
+    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+    if (digits.isEmpty()) QTimer::singleShot(0, this, [this] { setCursorPosition(0); });
+}
+
+QDate DateEdit::Date() const
+{
+    return TryStrToDate(text()).value_or(QDate());
+}
+
+void DateEdit::SetDate(const QDate& d)
+{
+    setText(d.isValid() ? DateToStr(d) : QString());
+}
+
+void DateEdit::SetReadOnly(bool r)
+{
+    setReadOnly(r);
+    button_->setEnabled(!r);
+}
+
+void DateEdit::pick()
+{
+    if (isReadOnly()) return;
+    QDialog popup(this, Qt::Popup);
+    auto* layout = new QVBoxLayout(&popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* calendar = new QCalendarWidget(&popup);
+    calendar->setLocale(brLocale());
+    if (Date().isValid()) calendar->setSelectedDate(Date());
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, &popup, [&](const QDate& d) {
+        SetDate(d);
+        popup.accept();
+    });
+    connect(calendar, &QCalendarWidget::clicked, &popup, [&](const QDate& d) {
+        SetDate(d);
+        popup.accept();
+    });
+    popup.move(mapToGlobal(QPoint(0, height())));
+    popup.exec();
+}
+
+CurrencyEdit::CurrencyEdit(QWidget* parent) : Control<QLineEdit>(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*(,[0-9]*)?")), this));
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+double CurrencyEdit::Value() const
+{
+    return TryStrToFloat(text()).value_or(0.0);
+}
+
+void CurrencyEdit::SetValue(double v)
+{
+    setText(hasFocus() ? FormatFloat(QStringLiteral("0.00##"), v) : FormatFloat(DisplayFormat, v));
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent* e)
+{
+    if (!IsEmpty()) setText(FormatFloat(QStringLiteral("0.00##"), Value()));
+    Control<QLineEdit>::focusInEvent(e);
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (!IsEmpty()) setText(FormatFloat(DisplayFormat, Value()));
+    Control<QLineEdit>::focusOutEvent(e);
+}
+
+Timer::Timer(QObject* parent) : QTimer(parent)
+{
+    connect(this, &QTimer::timeout, this, [this] { guarded([this] { if (OnTimer) OnTimer(this); }); });
+}
+
+} // namespace korva::platform::ui

@@ -1,0 +1,314 @@
+#pragma once
+
+#include "platform/ui/Exceptions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// The controls the screens are made of, in Qt Widgets, with the behaviour the
+// module's screens expect of them: captions with "&" accelerators, hints, a
+// click that can be called from code, enter and exit handlers, read-only,
+// tab stop and colour settable as the control routines do.
+namespace korva::platform::ui {
+
+using Notify = std::function<void(QObject* sender)>;
+
+// The colours the control routines switch between.
+QColor clWindow();
+QColor clMenu();
+void SetColor(QWidget* control, const QColor& color);
+QColor ColorOf(const QWidget* control);
+void SetTabStop(QWidget* control, bool tabStop);
+bool TabStop(const QWidget* control);
+
+// A control whose exit handler runs when the focus leaves it. When the focus is
+// taken away by code (the form's active control cleared), the exit runs there
+// and its failure reaches that caller.
+class ExitControl {
+public:
+    virtual ~ExitControl() = default;
+    Notify OnEnter;
+    Notify OnExit;
+    // Writes what is pending (a data-aware control's text) and runs OnExit.
+    virtual void DoExit();
+    // The exit of the next focus loss has already run.
+    void exitDone() { exitDone_ = true; }
+
+protected:
+    void enterEvent_(QObject* self);
+    void exitEvent_(QWidget* self);
+    virtual void writePending() {}
+
+private:
+    bool exitDone_ = false;
+};
+
+template <class Base>
+class Control : public Base, public ExitControl {
+public:
+    using Base::Base;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Base::focusInEvent(e);
+        enterEvent_(this);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Base::focusOutEvent(e);
+        exitEvent_(this);
+    }
+};
+
+// ---- tool bar and buttons ----------------------------------------------------
+
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    void SetHint(const QString& hint) { setToolTip(hint); setStatusTip(hint); }
+    QString Hint() const { return toolTip(); }
+    // Runs the handler, also when the button is disabled, as code may do.
+    void Click();
+    Notify OnClick;
+    // Shows the standard picture of a command ("novo", "grava", "sair", ...).
+    void SetGlyph(const QString& role);
+};
+
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+    void SetCaption(const QString& caption);
+};
+
+// The white tool bar at the top of every base form: a thin strip, the command
+// buttons from the left, and a line at the bottom.
+class ToolBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit ToolBar(QWidget* parent = nullptr);
+    SpeedButton* AddButton(const QString& name, const QString& caption, const QString& hint, const QString& glyph);
+    void AddSeparator();
+    QHBoxLayout* buttons() const { return buttons_; }
+
+private:
+    QHBoxLayout* buttons_;
+};
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(const QString& caption = {}, QWidget* parent = nullptr);
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Caption() const { return text(); }
+};
+
+class GroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit GroupBox(const QString& caption = {}, QWidget* parent = nullptr);
+};
+
+class TabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabSheet(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+    TabSheet* AddSheet(const QString& name, const QString& caption);
+    TabSheet* ActivePage() const;
+    void SetActivePage(TabSheet* sheet) { setCurrentWidget(sheet); }
+    Notify OnChange;
+};
+
+// ---- menus ------------------------------------------------------------------
+
+class MenuItem : public QAction {
+    Q_OBJECT
+public:
+    explicit MenuItem(QObject* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    void SetShortCut(const QString& keys);
+    // Runs the handler whatever the enabled state, as code may do.
+    void Click();
+    Notify OnClick;
+};
+
+class PopupMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit PopupMenu(QWidget* parent = nullptr);
+    // The item also works by its shortcut anywhere in `owner` (the form).
+    MenuItem* AddItem(const QString& name, const QString& caption, const QString& shortcut, QWidget* owner);
+    void AddSeparator() { addSeparator(); }
+};
+
+// ---- edits ------------------------------------------------------------------
+
+class Edit : public Control<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit Edit(QWidget* parent = nullptr);
+    QString Text() const { return text(); }
+    void SetText(const QString& t) { setText(t); }
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool r) { setReadOnly(r); }
+    Notify OnChange;
+    std::function<void(QObject*, int& key)> OnKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// An edit that takes numbers only (digits, one decimal comma, a sign).
+class NumericEdit : public Edit {
+    Q_OBJECT
+public:
+    explicit NumericEdit(QWidget* parent = nullptr, int decimals = 0);
+    double Value() const;
+    void SetValue(double v);
+    int Decimals() const { return decimals_; }
+
+private:
+    int decimals_;
+};
+
+class Memo : public Control<QPlainTextEdit> {
+    Q_OBJECT
+public:
+    explicit Memo(QWidget* parent = nullptr);
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString& t) { setPlainText(t); }
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool r) { setReadOnly(r); }
+    Notify OnChange;
+};
+
+class CheckBox : public Control<QCheckBox> {
+    Q_OBJECT
+public:
+    explicit CheckBox(const QString& caption = {}, QWidget* parent = nullptr);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool c) { setChecked(c); }
+    Notify OnClick;
+};
+
+class RadioButton : public Control<QRadioButton> {
+    Q_OBJECT
+public:
+    explicit RadioButton(const QString& caption = {}, QWidget* parent = nullptr);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool c) { setChecked(c); }
+    Notify OnClick;
+};
+
+// A framed group of option buttons, one of which is chosen (ItemIndex, -1 none).
+class RadioGroup : public Control<QGroupBox> {
+    Q_OBJECT
+public:
+    explicit RadioGroup(const QString& caption = {}, QWidget* parent = nullptr);
+    void SetItems(const QStringList& items);
+    QStringList Items() const { return items_; }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    void SetColumns(int columns);
+    QRadioButton* Button(int index) const;
+    Notify OnClick;
+
+protected:
+    virtual void itemClicked(int index);
+
+private:
+    void rebuild();
+    QStringList items_;
+    int columns_ = 1;
+    QButtonGroup* group_;
+};
+
+class ComboBox : public Control<QComboBox> {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr, bool dropDownList = true);
+    QString Text() const { return currentText(); }
+    void SetText(const QString& t);
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int i) { setCurrentIndex(i); }
+    void SetItems(const QStringList& items);
+    Notify OnChange;
+};
+
+// A date typed as dd/mm/yyyy (empty allowed), with a calendar to pick from.
+class DateEdit : public Control<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+    QDate Date() const; // invalid when empty or not a date
+    void SetDate(const QDate& d);
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool r);
+    Notify OnChange;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    void pick();
+    QToolButton* button_;
+};
+
+// An amount shown with thousands and two decimals, typed with the decimal comma.
+class CurrencyEdit : public Control<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit CurrencyEdit(QWidget* parent = nullptr);
+    QString DisplayFormat = QStringLiteral("#,##0.00");
+    double Value() const;
+    bool IsEmpty() const { return text().trimmed().isEmpty(); }
+    void SetValue(double v);
+    void Clear() { clear(); }
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool r) { setReadOnly(r); }
+    Notify OnChange;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+class Timer : public QTimer {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr);
+    void SetInterval(int ms) { setInterval(ms); }
+    void SetEnabled(bool on) { on ? start() : stop(); }
+    bool Enabled() const { return isActive(); }
+    Notify OnTimer;
+};
+
+} // namespace korva::platform::ui

@@ -1,0 +1,455 @@
+#include "platform/ui/DBControls.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/Format.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace korva::platform::ui {
+
+using db::DataSetState;
+
+// ---- the link ---------------------------------------------------------------
+
+db::Field* FieldDataLink::field() const
+{
+    db::DataSet* ds = dataSet();
+    if (!ds || FieldName.isEmpty()) return nullptr;
+    return ds->FindField(FieldName);
+}
+
+bool FieldDataLink::Editing() const
+{
+    db::DataSet* ds = dataSet();
+    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
+}
+
+bool FieldDataLink::CanModify() const
+{
+    db::DataSet* ds = dataSet();
+    db::Field* f = field();
+    return Active() && f && !f->ReadOnly && ds->CanModify();
+}
+
+bool FieldDataLink::Edit()
+{
+    if (!CanModify()) return false;
+    if (Editing()) return true;
+    return dataSource()->Edit();
+}
+
+void FieldDataLink::UpdateRecord()
+{
+    if (!Modified) return;
+    if (OnUpdateData) OnUpdateData();
+    Modified = false;
+}
+
+void FieldDataLink::dataChanged()
+{
+    if (OnDataChange) OnDataChange();
+}
+
+// ---- shared settings --------------------------------------------------------
+
+DataAware::DataAware()
+{
+    link_.OnDataChange = [this] {
+        // The edit mode a keystroke starts must not wipe that keystroke.
+        if (changing_) return;
+        displaying_ = true;
+        link_.Modified = false;
+        display();
+        displaying_ = false;
+    };
+    link_.OnUpdateData = [this] { writeValue(); };
+    link_.OnEditingChange = [this] { refreshReadOnly(); };
+}
+
+void DataAware::SetDataSource(db::DataSource* source)
+{
+    link_.SetDataSource(source);
+    refreshReadOnly();
+}
+
+void DataAware::SetDataField(const QString& fieldName)
+{
+    link_.FieldName = fieldName;
+    link_.OnDataChange();
+    refreshReadOnly();
+}
+
+void DataAware::SetReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    refreshReadOnly();
+}
+
+void DataAware::refreshReadOnly()
+{
+    const bool modifiable = link_.CanModify() && (link_.Editing() || (link_.dataSource() && link_.dataSource()->AutoEdit));
+    applyReadOnly(readOnly_ || !modifiable);
+}
+
+bool DataAware::beginChange()
+{
+    if (displaying_) return false;
+    bool editing = false;
+    if (!readOnly_) {
+        changing_ = true;
+        try {
+            editing = link_.Edit();
+        } catch (...) {
+            changing_ = false;
+            link_.OnDataChange();
+            throw;
+        }
+        changing_ = false;
+    }
+    if (!editing) {
+        link_.OnDataChange();
+        return false;
+    }
+    link_.Modified = true;
+    return true;
+}
+
+// ---- DBEdit -------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent) : Control<QLineEdit>(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
+}
+
+void DBEdit::display()
+{
+    db::Field* f = Field();
+    if (!f || !f->dataSet().Active()) {
+        setText(QString());
+        return;
+    }
+    setText(hasFocus() ? f->Text() : f->DisplayText());
+    if (f->Size > 0) setMaxLength(f->Size);
+}
+
+void DBEdit::writeValue()
+{
+    if (db::Field* f = Field()) f->SetText(text());
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    Control<QLineEdit>::focusInEvent(e);
+    if (!link_.Modified) {
+        displaying_ = true;
+        if (db::Field* f = Field(); f && f->dataSet().Active()) setText(f->Text());
+        displaying_ = false;
+    }
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e)
+{
+    Control<QLineEdit>::focusOutEvent(e);
+    if (!link_.Modified) {
+        displaying_ = true;
+        display();
+        displaying_ = false;
+    }
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* e)
+{
+    // Esc drops what was typed, as the classic edit did.
+    if (e->key() == Qt::Key_Escape && link_.Modified) {
+        link_.OnDataChange();
+        e->accept();
+        return;
+    }
+    Control<QLineEdit>::keyPressEvent(e);
+}
+
+// ---- DBMemo -------------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget* parent) : Control<QPlainTextEdit>(parent)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!displaying_) guarded([this] { beginChange(); });
+    });
+}
+
+void DBMemo::display()
+{
+    db::Field* f = Field();
+    setPlainText(f && f->dataSet().Active() ? f->AsString() : QString());
+}
+
+void DBMemo::writeValue()
+{
+    if (db::Field* f = Field()) f->SetAsString(toPlainText());
+}
+
+// ---- DBCheckBox -------------------------------------------------------------
+
+namespace {
+
+bool matchesAny(const QString& value, const QString& list)
+{
+    for (const QString& v : list.split(QLatin1Char(';')))
+        if (v.compare(value, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : Control<QCheckBox>(parent)
+{
+    setText(caption);
+    connect(this, &QCheckBox::clicked, this, [this] {
+        guarded([this] {
+            if (!beginChange()) return;
+            link_.UpdateRecord();
+            if (OnClick) OnClick(this);
+        });
+    });
+}
+
+void DBCheckBox::display()
+{
+    db::Field* f = Field();
+    const QString v = f && f->dataSet().Active() ? f->AsString() : QString();
+    if (f && f->DataType() == db::FieldType::Boolean) setChecked(f->AsBoolean());
+    else setChecked(!v.isEmpty() && matchesAny(v, ValueChecked));
+}
+
+void DBCheckBox::writeValue()
+{
+    db::Field* f = Field();
+    if (!f) return;
+    if (f->DataType() == db::FieldType::Boolean) {
+        f->SetAsBoolean(isChecked());
+        return;
+    }
+    f->SetAsString((isChecked() ? ValueChecked : ValueUnchecked).section(QLatin1Char(';'), 0, 0));
+}
+
+// ---- DBComboBox ---------------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget* parent, bool dropDownList) : Control<QComboBox>(parent)
+{
+    setEditable(!dropDownList);
+    connect(this, &QComboBox::activated, this, [this] {
+        guarded([this] {
+            if (!beginChange()) return;
+            link_.UpdateRecord();
+            if (OnChange) OnChange(this);
+        });
+    });
+    if (!dropDownList)
+        connect(this, &QComboBox::editTextChanged, this, [this] { if (!displaying_) guarded([this] { beginChange(); }); });
+}
+
+void DBComboBox::SetItems(const QStringList& items)
+{
+    displaying_ = true;
+    clear();
+    addItems(items);
+    displaying_ = false;
+    link_.OnDataChange();
+}
+
+void DBComboBox::display()
+{
+    db::Field* f = Field();
+    const QString v = f && f->dataSet().Active() ? f->AsString() : QString();
+    const int i = findText(v);
+    if (i >= 0) setCurrentIndex(i);
+    else if (isEditable()) setEditText(v);
+    else setCurrentIndex(-1);
+}
+
+void DBComboBox::writeValue()
+{
+    if (db::Field* f = Field()) f->SetAsString(currentText());
+}
+
+void DBComboBox::applyReadOnly(bool r)
+{
+    setEnabled(!r);
+}
+
+// ---- DBRadioGroup ---------------------------------------------------------------
+
+DBRadioGroup::DBRadioGroup(const QString& caption, QWidget* parent) : RadioGroup(caption, parent) {}
+
+QString DBRadioGroup::Value() const
+{
+    const int i = ItemIndex();
+    if (i < 0) return QString();
+    return i < Values.size() ? Values[i] : Items().value(i);
+}
+
+void DBRadioGroup::itemClicked(int index)
+{
+    (void)index;
+    if (!beginChange()) return;
+    link_.UpdateRecord();
+    RadioGroup::itemClicked(index);
+}
+
+void DBRadioGroup::display()
+{
+    db::Field* f = Field();
+    const QString v = f && f->dataSet().Active() ? f->AsString() : QString();
+    int index = -1;
+    const QStringList& keys = Values.isEmpty() ? Items() : Values;
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i] == v) index = i;
+    SetItemIndex(index);
+}
+
+void DBRadioGroup::writeValue()
+{
+    if (db::Field* f = Field()) f->SetAsString(Value());
+}
+
+// ---- DBDateEdit -------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
+}
+
+void DBDateEdit::display()
+{
+    db::Field* f = Field();
+    SetDate(f && f->dataSet().Active() && !f->IsNull() ? f->AsDateTime().date() : QDate());
+}
+
+void DBDateEdit::writeValue()
+{
+    db::Field* f = Field();
+    if (!f) return;
+    QString digits = text();
+    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+    if (digits.isEmpty()) {
+        f->Clear();
+        return;
+    }
+    const QDate d = Date();
+    if (!d.isValid()) throw Error(QStringLiteral("'%1' não é uma data válida").arg(text()));
+    f->SetAsDateTime(QDateTime(d, QTime(0, 0)));
+}
+
+// ---- DBCurrencyEdit -------------------------------------------------------------
+
+DBCurrencyEdit::DBCurrencyEdit(QWidget* parent) : CurrencyEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
+}
+
+void DBCurrencyEdit::display()
+{
+    db::Field* f = Field();
+    if (!f || !f->dataSet().Active() || f->IsNull()) clear();
+    else SetValue(f->AsFloat());
+}
+
+void DBCurrencyEdit::writeValue()
+{
+    db::Field* f = Field();
+    if (!f) return;
+    if (IsEmpty()) f->Clear();
+    else f->SetAsFloat(Value());
+}
+
+// ---- DBLookupComboBox -------------------------------------------------------------
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent) : Control<QComboBox>(parent)
+{
+    list_.OnEvent = [this](db::DataEvent e, db::Field*) {
+        if (e == db::DataEvent::ActiveChange || e == db::DataEvent::DataSetChange) fill();
+    };
+    connect(this, &QComboBox::activated, this, [this] {
+        guarded([this] {
+            if (!beginChange()) return;
+            link_.UpdateRecord();
+            if (OnClick) OnClick(this);
+        });
+    });
+}
+
+void DBLookupComboBox::SetListSource(db::DataSource* source)
+{
+    list_.SetDataSource(source);
+    fill();
+}
+
+void DBLookupComboBox::fill()
+{
+    displaying_ = true;
+    clear();
+    db::DataSet* ds = list_.dataSet();
+    if (ds && ds->Active() && !KeyField.isEmpty() && !ListField.isEmpty()) {
+        db::Field& key = ds->FieldByName(KeyField);
+        db::Field& shown = ds->FieldByName(ListField);
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            ds->withRow(r, [&] { addItem(shown.DisplayText(), key.Value()); });
+    }
+    displaying_ = false;
+    link_.OnDataChange();
+}
+
+QVariant DBLookupComboBox::KeyValue() const
+{
+    return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+}
+
+void DBLookupComboBox::display()
+{
+    db::Field* f = Field();
+    int index = -1;
+    if (f && f->dataSet().Active() && !f->IsNull()) {
+        const QString v = f->AsString();
+        for (int i = 0; i < count(); ++i)
+            if (VarToStr(itemData(i)) == v) index = i;
+    }
+    setCurrentIndex(index);
+}
+
+void DBLookupComboBox::writeValue()
+{
+    if (db::Field* f = Field()) f->SetValue(KeyValue());
+}
+
+// ---- DBImage and DBText -------------------------------------------------------------
+
+DBImage::DBImage(QWidget* parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+}
+
+void DBImage::display()
+{
+    db::Field* f = Field();
+    QPixmap picture;
+    if (f && f->dataSet().Active() && !f->IsNull()) picture.loadFromData(f->AsBytes());
+    if (picture.isNull()) {
+        clear();
+        return;
+    }
+    setPixmap(picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+DBText::DBText(QWidget* parent) : QLabel(parent) {}
+
+void DBText::display()
+{
+    db::Field* f = Field();
+    setText(f && f->dataSet().Active() ? f->DisplayText() : QString());
+}
+
+} // namespace korva::platform::ui

@@ -1,0 +1,283 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Exceptions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace korva::platform::ui {
+
+namespace {
+
+std::deque<ModalDriver::Script>& scripts()
+{
+    static std::deque<ModalDriver::Script> queue;
+    return queue;
+}
+
+} // namespace
+
+void ModalDriver::push(Script script) { scripts().push_back(std::move(script)); }
+bool ModalDriver::empty() { return scripts().empty(); }
+void ModalDriver::clear() { scripts().clear(); failures().clear(); }
+QStringList& ModalDriver::failures()
+{
+    static QStringList list;
+    return list;
+}
+namespace {
+bool g_strict = false;
+}
+void ModalDriver::setStrict(bool strict) { g_strict = strict; }
+bool ModalDriver::strict() { return g_strict; }
+
+bool ModalDriver::take(Script& script)
+{
+    if (scripts().empty()) return false;
+    script = std::move(scripts().front());
+    scripts().pop_front();
+    return true;
+}
+
+Form::Form(QWidget* owner) : QDialog(owner)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    qApp->installEventFilter(this);
+}
+
+Form::~Form()
+{
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void Form::Free()
+{
+    if (!destroyed_) {
+        destroyed_ = true;
+        guarded([this] { FormDestroy(); });
+    }
+    if (modalRunning_) {
+        freeAfterModal_ = true;
+        endModal();
+        return;
+    }
+    deleteLater();
+}
+
+void Form::RunShowStep()
+{
+    if (ShowHandlerAttached) FormShow();
+}
+
+int Form::ShowModal()
+{
+    modalResult_ = mrNone;
+    modalRunning_ = true;
+    activatedSinceShow_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    ModalDriver::Script script;
+    const bool scripted = ModalDriver::take(script);
+    if (!scripted && ModalDriver::strict()) {
+        ModalDriver::failures() << QStringLiteral("unexpected %1").arg(objectName());
+        modalRunning_ = false;
+        return mrCancel;
+    }
+    if (scripted) {
+        QPointer<Form> self(this);
+        QTimer::singleShot(0, this, [self, script] {
+            if (!self) return;
+            // The driven form is the active window, as the buyer's would be.
+            self->activateWindow();
+            QApplication::processEvents();
+            if (QApplication::activeWindow() != self) QApplication::setActiveWindow(self);
+            try {
+                script(*self);
+            } catch (...) {
+                handleException(std::current_exception());
+            }
+            if (self && self->modalRunning_ && self->isVisible()) {
+                ModalDriver::failures() << self->objectName();
+                self->modalResult_ = mrCancel;
+                self->endModal();
+            }
+        });
+    }
+    const int r = exec();
+    modalRunning_ = false;
+    if (freeAfterModal_) deleteLater();
+    return r == 0 && modalResult_ != mrNone ? modalResult_ : (r == 0 ? mrCancel : r);
+}
+
+void Form::Show()
+{
+    activatedSinceShow_ = false;
+    setWindowModality(Qt::NonModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!parentWidget()) {
+        // Centred on the screen.
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    guarded([this] { RunShowStep(); });
+    // The first activation follows the show at once, whatever the window
+    // system reports later.
+    QPointer<Form> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->activatedSinceShow_) {
+            self->activatedSinceShow_ = true;
+            guarded([&] { self->FormActivate(); });
+        }
+    });
+}
+
+bool Form::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && isVisible() && !activatedSinceShow_) {
+        activatedSinceShow_ = true;
+        guarded([this] { FormActivate(); });
+    }
+    return QDialog::event(e);
+}
+
+void Form::Close()
+{
+    if (closing_) return;
+    closing_ = true;
+    struct Reset { bool& f; ~Reset() { f = false; } } reset{closing_};
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        if (modalRunning_) modalResult_ = mrNone;
+        return;
+    }
+    CloseAction action = CloseAction::Hide;
+    FormClose(action);
+    switch (action) {
+    case CloseAction::None:
+        if (modalRunning_) modalResult_ = mrNone;
+        return;
+    case CloseAction::Minimize:
+        showMinimized();
+        return;
+    case CloseAction::Hide:
+        if (modalRunning_) endModal();
+        else hide();
+        return;
+    case CloseAction::Free:
+        if (modalRunning_) endModal();
+        else hide();
+        Free();
+        return;
+    }
+}
+
+void Form::endModal()
+{
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    QDialog::done(modalResult_);
+}
+
+void Form::done(int r)
+{
+    // Anything that ends the dialog goes through the close steps.
+    if (modalResult_ == mrNone) modalResult_ = r == QDialog::Accepted ? mrOk : (r == QDialog::Rejected ? mrCancel : r);
+    Close();
+}
+
+void Form::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && modalRunning_) Close();
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    // Esc closes a form only through a command of its own (a menu item with
+    // that shortcut); a dialog box does not close by itself.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void Form::reject()
+{
+    // Esc reaches the form's own close command; the window's close button comes here.
+    guarded([this] { Close(); });
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    if (!isVisible() || closing_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    guarded([this] { Close(); });
+}
+
+QWidget* Form::ActiveControl() const
+{
+    // The form's own focus, also while another window is the active one.
+    QWidget* w = focusWidget();
+    return w && w != this && isAncestorOf(w) ? w : nullptr;
+}
+
+void Form::SetActiveControl(QWidget* control)
+{
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* active = ActiveControl();
+    if (!active) return;
+    if (auto* exit = dynamic_cast<ExitControl*>(active)) {
+        exit->DoExit(); // raises: the focus stays where it is
+        exit->exitDone();
+    }
+    setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() == active) active->clearFocus();
+}
+
+QObject* Form::FindComponent(const QString& name) const
+{
+    return findChild<QObject*>(name);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e)
+{
+    if (KeyPreview && e->type() == QEvent::KeyPress && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == this || isAncestorOf(w)) && w->window() == this) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
+                int key = k->key();
+                if (key == Qt::Key_Enter) key = Qt::Key_Return;
+                bool swallowed = false;
+                if (key != 0) {
+                    guarded([&] {
+                        FormKeyPress(key);
+                        swallowed = key == 0;
+                    });
+                }
+                if (swallowed) return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+} // namespace korva::platform::ui

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <deque>
+#include <functional>
+
+namespace korva::platform::ui {
+
+enum class CloseAction { None, Hide, Free, Minimize };
+
+// A window of the module. Descendants build their controls in their
+// constructor and extend the steps (create, show, activate, close query,
+// close, destroy, key press) by overriding them and calling the base's step
+// first. Forms are made with Form::Create<T>(...) so that the create step runs
+// on the finished object, and freed with Free() so that the destroy step runs.
+class Form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* owner = nullptr);
+    ~Form() override;
+
+    template <class T, class... Args>
+    static T* Create(Args&&... args)
+    {
+        T* form = new T(std::forward<Args>(args)...);
+        try {
+            form->FormCreate();
+        } catch (...) {
+            delete form;
+            throw;
+        }
+        return form;
+    }
+    // Runs the destroy step and deletes the form (at once, or when the event
+    // loop comes back when it is still running its modal loop).
+    void Free();
+    void Release() { Free(); }
+
+    QString Name() const { return objectName(); }
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    bool KeyPreview = false;
+
+    int ShowModal();
+    void Show();
+    // Asks the close query, then closes by the close action; a failure of
+    // those steps reaches the caller and the form stays open.
+    void Close();
+    bool Modal() const { return modalRunning_; }
+    int ModalResult() const { return modalResult_; }
+    // A result other than none closes a modal form.
+    void SetModalResult(int result);
+
+    QWidget* ActiveControl() const;
+    // Focuses a control; nullptr clears the active control, running its pending
+    // exit (the text reaches its field); a failure there is raised and the
+    // focus stays.
+    void SetActiveControl(QWidget* control);
+    // The form's own component by name (controls, menu items, timers).
+    QObject* FindComponent(const QString& name) const;
+
+    // Whether the show step runs when the form is shown (the record forms
+    // detach it while read-only).
+    bool ShowHandlerAttached = true;
+
+    // Moves the focus to the next control in tab order.
+    void SelectNext(bool forward = true) { focusNextPrevChild(forward); }
+
+    // The steps.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
+    virtual void FormClose(CloseAction& action) { (void)action; }
+    virtual void FormDestroy() {}
+    // Key preview: a key typed in any control of the form comes here first;
+    // setting key to 0 swallows it.
+    virtual void FormKeyPress(int& key) { (void)key; }
+
+    // Runs the show step again (as a command that reopens the record does).
+    void RunShowStep();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+    void done(int r) override;
+
+private:
+    void endModal();
+    int modalResult_ = mrNone;
+    bool modalRunning_ = false;
+    bool closing_ = false;
+    bool freeAfterModal_ = false;
+    bool destroyed_ = false;
+    bool activatedSinceShow_ = false;
+};
+
+// Drives modal forms in tests: each ShowModal takes the next script and runs
+// it inside the form's modal loop. A script that leaves the form open is
+// ended with Cancel and noted as a failure.
+class ModalDriver {
+public:
+    using Script = std::function<void(Form&)>;
+    static void push(Script script);
+    static bool empty();
+    static void clear();
+    // Scripts that left their form open, by form name.
+    static QStringList& failures();
+    static bool take(Script& script);
+    // Strict: a modal form with no script is not shown at all; it is noted
+    // as a failure and answers Cancel (a test never waits for a human).
+    static void setStrict(bool strict);
+    static bool strict();
+};
+
+} // namespace korva::platform::ui

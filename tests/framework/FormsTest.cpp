@@ -1,0 +1,550 @@
+// The forms framework through its controls, on a real database: the sample
+// register walks the record protocol as a buyer would.
+#include "framework/Controles.h"
+#include "module/Erro.h"
+#include "platform/core/Error.h"
+#include "platform/db/Connection.h"
+#include "tests/framework/SampleRegister.h"
+#include "tests/support/ModuleFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSet>
+#include <QTest>
+
+using namespace korva;
+using namespace korva::test;
+using platform::db::DataSetState;
+
+namespace {
+
+class FormsTest : public ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        db.exec(QString::fromLatin1(kExemploSchema) +
+                QStringLiteral("insert into korva.exemplo values (1, 'Sal grosso', 'S', '2026-01-05', 10.5, null),"
+                               " (2, 'Cal virgem', 'N', null, 20, 'obs'), (3, 'Soda cáustica', 'S', null, 3.25, null);"));
+        ui::ModalDriver::clear();
+        ui::ModalDriver::setStrict(true);
+        lista = ui::Form::Create<TF_ExemploLista>();
+        lista->Show();
+        QTest::qWaitForWindowExposed(lista);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(ui::ModalDriver::failures().isEmpty()) << ui::ModalDriver::failures().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(ui::ModalDriver::empty());
+        ui::ModalDriver::clear();
+        ui::ModalDriver::setStrict(false);
+        lista->Free();
+        QApplication::processEvents();
+        ModuleFixture::TearDown();
+    }
+
+    // Errors reach a recorder instead of the error form.
+    void recordErrors()
+    {
+        previous = ui::setExceptionHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const platform::Error& err) {
+                errors << err.message();
+            } catch (const std::exception& err) {
+                errors << QString::fromUtf8(err.what());
+            }
+        });
+    }
+
+    QString names()
+    {
+        return db.scalar(QStringLiteral("select string_agg(codigo || ':' || nome || ':' || coalesce(ativo, '-'), ',' order by codigo)"
+                                        " from korva.exemplo")).toString();
+    }
+
+    static void type(QWidget* w, const QString& text)
+    {
+        w->setFocus(Qt::OtherFocusReason);
+        typeInto(w, text);
+    }
+
+    TF_ExemploLista* lista = nullptr;
+    QStringList errors;
+    ui::ExceptionHandler previous;
+};
+
+} // namespace
+
+TEST_F(FormsTest, ANewRecordIsTypedAndSaved)
+{
+    ASSERT_EQ(lista->Grade->model()->rowCount(), 3);
+    EXPECT_EQ(lista->B_Altera->Caption(), QStringLiteral("&Altera"));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        EXPECT_EQ(cad.ActiveControl(), cad.E_Codigo); // the first field of a new record
+        type(cad.E_Codigo, QStringLiteral("4"));
+        type(cad.E_Nome, QStringLiteral("Ácido cítrico"));
+        cad.C_Ativo->setFocus();
+        QTest::keyClick(cad.C_Ativo, Qt::Key_Space);
+        cad.E_Data->setFocus();
+        QApplication::processEvents();
+        typeInto(cad.E_Data, QStringLiteral("15122026"));
+        type(cad.E_Valor, QStringLiteral("1234,5"));
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,2:Cal virgem:N,3:Soda cáustica:S,4:Ácido cítrico:S"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select to_char(data, 'DD/MM/YYYY') || ' ' || valor from korva.exemplo where codigo = 4")).toString(),
+              QStringLiteral("15/12/2026 1234.50"));
+    EXPECT_EQ(lista->Q_Exemplo.State(), DataSetState::Browse);
+    EXPECT_FALSE(lista->Q_Exemplo.UpdatesPending());
+    EXPECT_EQ(lista->Grade->model()->rowCount(), 4);
+}
+
+TEST_F(FormsTest, NovoSavesAndStartsTheNextRecord)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        type(cad.E_Codigo, QStringLiteral("5"));
+        type(cad.E_Nome, QStringLiteral("Primeiro"));
+        QTest::mouseClick(cad.B_Novo, Qt::LeftButton);
+        EXPECT_EQ(cad.MainTable->State(), DataSetState::Insert);
+        EXPECT_EQ(cad.E_Nome->text(), QString());
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton); // nothing typed: no question
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_TRUE(names().contains(QStringLiteral("5:Primeiro")));
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 4);
+}
+
+TEST_F(FormsTest, AFailingSaveHookUndoesEverythingAndKeepsTheForm)
+{
+    recordErrors();
+    lista->F_ExemploCadastro->OnCommit = [](bool) { throw platform::Error(QStringLiteral("Erro ao comunicar com o WebHooks \rfora do ar")); };
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        type(cad.E_Nome, QStringLiteral(" refinado"));
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+        EXPECT_TRUE(cad.isVisible());
+        EXPECT_EQ(cad.MainTable->State(), DataSetState::Edit);
+        EXPECT_EQ(cad.E_Nome->text(), QStringLiteral("Cal virgem refinado"));
+        // Leaving with the change asks, and No drops it.
+        dialogs.push(ui::mrNo);
+        QTest::keyClick(&cad, Qt::Key_Escape);
+    });
+    lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Erro ao comunicar com o WebHooks \rfora do ar")});
+    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,2:Cal virgem:N,3:Soda cáustica:S"));
+    ASSERT_EQ(dialogs.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal virgem"));
+    EXPECT_FALSE(lista->Q_Exemplo.UpdatesPending());
+}
+
+TEST_F(FormsTest, TheClosePromptCanStayOrSave)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        type(cad.E_Nome, QStringLiteral("!"));
+        dialogs.push(ui::mrCancel);
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+        EXPECT_TRUE(cad.isVisible());
+        dialogs.push(ui::mrYes);
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(dialogs.calls().size(), 2);
+    EXPECT_TRUE(names().startsWith(QStringLiteral("1:Sal grosso!:S")));
+}
+
+TEST_F(FormsTest, ASaveInsideTheCallersTransactionCommitsIt)
+{
+    db.connection().StartTransaction();
+    db.scalar(QStringLiteral("insert into korva.exemplo (codigo, nome) values (9, 'do chamador')"));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        type(cad.E_Nome, QStringLiteral("+"));
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_FALSE(db.connection().InTransaction());
+    auto other = db.connect();
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from korva.exemplo where codigo = 9 or nome = 'Sal grosso+'")).toInt(), 2);
+}
+
+TEST_F(FormsTest, WithoutTheUpdateRightNothingCanBeSaved)
+{
+    db.scalar(QStringLiteral("select pkg_korva.set_direitos(0, 1, 0)"));
+    lista->Close();
+    lista->Show();
+    EXPECT_EQ(lista->B_Altera->Caption(), QStringLiteral("&Visualiza"));
+    auto* cad = lista->F_ExemploCadastro;
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& c = static_cast<TF_ExemploCadastro&>(f);
+        QApplication::processEvents();
+        EXPECT_FALSE(c.B_Grava->isEnabled());
+        EXPECT_FALSE(c.B_Novo->isEnabled());
+        EXPECT_FALSE(c.Grava1->isEnabled());
+        EXPECT_FALSE(c.Novo1->isEnabled());
+        EXPECT_TRUE(c.B_Sair->isEnabled());
+        EXPECT_TRUE(c.Sair1->isEnabled());
+        EXPECT_TRUE(c.G_Historico->ReadOnly());
+        type(c.E_Nome, QStringLiteral("x"));
+        // Ctrl+S and the save button by code give nothing either: both are off.
+        QTest::keyClick(&c, Qt::Key_S, Qt::ControlModifier);
+        QTest::mouseClick(c.B_Sair, Qt::LeftButton); // no question
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_EQ(lista->Q_Exemplo.State(), DataSetState::Browse);
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,2:Cal virgem:N,3:Soda cáustica:S"));
+
+    // A new record afterwards gives every command back, twice read-only or not.
+    ui::ModalDriver::push([](ui::Form& f) { QTest::mouseClick(static_cast<TF_ExemploCadastro&>(f).B_Sair, Qt::LeftButton); });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    db.scalar(QStringLiteral("select pkg_korva.set_direitos(0, 0, 0)"));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& c = static_cast<TF_ExemploCadastro&>(f);
+        EXPECT_TRUE(c.B_Grava->isEnabled());
+        EXPECT_TRUE(c.B_Novo->isEnabled());
+        EXPECT_TRUE(c.Grava1->isEnabled());
+        EXPECT_FALSE(c.G_Historico->ReadOnly());
+        EXPECT_TRUE(c.ShowHandlerAttached);
+        QTest::mouseClick(c.B_Sair, Qt::LeftButton);
+    });
+    cad->NovoRegistro(lista->Q_Exemplo);
+    EXPECT_EQ(cad->SavedObjectsCount, 0);
+}
+
+TEST_F(FormsTest, DeleteAsksAndWritesAtOnce)
+{
+    lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
+    dialogs.push(ui::mrNo);
+    QTest::mouseClick(lista->B_Exclui, Qt::LeftButton);
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 3);
+    dialogs.push(ui::mrYes);
+    QTest::mouseClick(lista->B_Exclui, Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Deseja excluir registro?"), QStringLiteral("Deseja excluir registro?")}));
+    EXPECT_EQ(dialogs.calls()[0].type, ui::MsgDlgType::Confirmation);
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,3:Soda cáustica:S"));
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 2);
+    // Ctrl+Del reaches the same command.
+    dialogs.push(ui::mrYes);
+    lista->Grade->setFocus();
+    QTest::keyClick(lista->Grade, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 1);
+}
+
+TEST_F(FormsTest, ADatabaseErrorReachesTheErrorFormWithBothTexts)
+{
+    QString shown, technical;
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        type(cad.E_Codigo, QStringLiteral("1")); // already there
+        type(cad.E_Nome, QStringLiteral("Duplicado"));
+        ui::ModalDriver::push([&](ui::Form& erro) {
+            auto& e = static_cast<module::TF_Erro&>(erro);
+            shown = e.Memo1->Text();
+            technical = e.sMensagemTecnica;
+            e.Copiarinformaestcnicas1->Click();
+            QTest::mouseClick(e.SpeedButton1, Qt::LeftButton);
+        });
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+        EXPECT_TRUE(cad.isVisible());
+        EXPECT_EQ(cad.MainTable->State(), DataSetState::Edit);
+        dialogs.push(ui::mrNo);
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Registro já cadastrado: já existe um registro com esta chave."));
+    EXPECT_TRUE(technical.contains(QStringLiteral("duplicate key"))) << technical.toStdString();
+    EXPECT_TRUE(technical.contains(QStringLiteral("23505")));
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_GE(copied.size(), 5);
+    EXPECT_EQ(copied[0], QStringLiteral("****** Mensagem Exibida ******"));
+    EXPECT_EQ(copied[1], shown);
+    EXPECT_EQ(copied[2], QString());
+    EXPECT_EQ(copied[3], QStringLiteral("****** Mensagem Técnica ******"));
+    EXPECT_TRUE(copied[4].contains(QStringLiteral("duplicate key")));
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 3);
+}
+
+TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
+{
+    auto raise = [&](const QString& message) {
+        lista->B_Print->setEnabled(true);
+        lista->B_Print->OnClick = [message](QObject*) { throw platform::Error(message); };
+        QTest::mouseClick(lista->B_Print, Qt::LeftButton);
+    };
+    // No inconsistency recorded: no window at all.
+    raise(QStringLiteral("ORA-20001: CTB_ONLINE lançamento sem conta"));
+    EXPECT_TRUE(ui::ModalDriver::failures().isEmpty());
+
+    db.exec(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+                           " values (1, '2026-12-01', 'NF 10', 'NFE', '10', 'Conta contábil não informada'),"
+                           " (1, '2026-12-02', 'NF 11', 'NFE', '11', 'Centro de custo inativo')"));
+    int rows = 0;
+    QString footer;
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& inc = static_cast<module::TF_ProcessarContabilizacaoInconsistencia&>(f);
+        rows = inc.cxGrid1->model()->rowCount();
+        footer = inc.Footer->text();
+        QTest::keyClick(&inc, Qt::Key_Escape);
+    });
+    raise(QStringLiteral("erro CTB_ONLINE no lançamento"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(footer, QStringLiteral("Total:2"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_contabilizacao")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_pendente")).toInt(), 0);
+
+    // The marker in lower case is an ordinary error.
+    QString shown;
+    ui::ModalDriver::push([&](ui::Form& f) {
+        shown = static_cast<module::TF_Erro&>(f).Memo1->Text();
+        QTest::mouseClick(static_cast<module::TF_Erro&>(f).SpeedButton1, Qt::LeftButton);
+    });
+    raise(QStringLiteral("ctb_online em minúsculas"));
+    EXPECT_EQ(shown, QStringLiteral("ctb_online em minúsculas"));
+}
+
+TEST_F(FormsTest, AplicaFiltroBindsTheTypedValue)
+{
+    lista->AplicaFiltro(QStringLiteral("upper(nome) like upper(:VALOR_PESQUISA) || '%'"), QStringLiteral("sal' or 'x'='x"));
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 0);
+    EXPECT_FALSE(lista->Q_Exemplo.SQL().Text().contains(QStringLiteral("or 'x'")));
+    lista->AplicaFiltro(QStringLiteral("upper(nome) like upper(:VALOR_PESQUISA) || '%'"), QStringLiteral("s"));
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 2);
+    EXPECT_EQ(lista->Q_Exemplo.SQL().Text(),
+              QStringLiteral("SELECT * FROM ( select codigo, nome, ativo, data, valor, obs from korva.exemplo order by codigo) X"
+                             " where (upper(nome) like upper(:VALOR_PESQUISA) || '%')"));
+    EXPECT_EQ(lista->ULTIMA_CONDICAO_EXTRA, QStringLiteral("upper(nome) like upper(:VALOR_PESQUISA) || '%'"));
+    // A condition the database refuses never reaches the list.
+    EXPECT_THROW(lista->AplicaFiltro(QStringLiteral("nao_existe = 1")), platform::DatabaseError);
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 2);
+}
+
+TEST_F(FormsTest, TitleClicksAlternateTheOrder)
+{
+    auto firstNames = [&] {
+        QStringList out;
+        for (lista->Q_Exemplo.First(); !lista->Q_Exemplo.Eof(); lista->Q_Exemplo.Next())
+            out << lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString();
+        return out;
+    };
+    lista->OnCliqueTitulo(*lista->Grade, 1);
+    EXPECT_TRUE(lista->Q_Exemplo.SQL().Text().startsWith(QStringLiteral("SELECT * FROM (select codigo")));
+    EXPECT_EQ(firstNames(), (QStringList{QStringLiteral("Cal virgem"), QStringLiteral("Sal grosso"), QStringLiteral("Soda cáustica")}));
+    lista->OnCliqueTitulo(*lista->Grade, 1);
+    EXPECT_EQ(firstNames(), (QStringList{QStringLiteral("Soda cáustica"), QStringLiteral("Sal grosso"), QStringLiteral("Cal virgem")}));
+    EXPECT_EQ(lista->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"nome\""));
+    lista->OnCliqueTitulo(*lista->Grade, 4);
+    EXPECT_TRUE(lista->Q_Exemplo.SQL().Text().endsWith(QStringLiteral("ORDER BY \"valor\" ASC /* ORDER ASC */")));
+    EXPECT_EQ(firstNames().first(), QStringLiteral("Soda cáustica"));
+    EXPECT_EQ(lista->Q_Exemplo.SQL().Text().count(QStringLiteral("SELECT * FROM")), 1);
+}
+
+TEST_F(FormsTest, AtualizaValueFieldsRereadsTheCurrentRow)
+{
+    lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
+    auto other = db.connect();
+    other->scalar(QStringLiteral("update korva.exemplo set nome = 'Cal hidratada' where codigo = 2"));
+    lista->AtualizaValueFields(QStringLiteral("codigo"));
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal hidratada"));
+    EXPECT_FALSE(lista->Q_Exemplo.UpdatesPending());
+    EXPECT_EQ(lista->Q_Exemplo.UpdateObject()->ModifySQL().Text().left(22), QStringLiteral("update korva.exemplo s"));
+    other->scalar(QStringLiteral("delete from korva.exemplo where codigo = 2"));
+    lista->AtualizaValueFields(QStringLiteral("codigo"));
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal hidratada"));
+}
+
+TEST_F(FormsTest, ControlRoutinesSwitchEditing)
+{
+    auto* cad = lista->F_ExemploCadastro;
+    lista->Q_Exemplo.First();
+    framework::HabilitaControles(cad->Client(), false);
+    EXPECT_TRUE(cad->E_Nome->ReadOnly());
+    EXPECT_TRUE(cad->E_Nome->isReadOnly());
+    EXPECT_FALSE(cad->C_Ativo->isEnabled());
+    EXPECT_FALSE(cad->E_Data->isEnabled());
+    EXPECT_FALSE(cad->M_Obs->isEnabled());
+    EXPECT_FALSE(cad->G_Historico->isEnabled());
+    framework::HabilitaControles(cad->Client(), true);
+    EXPECT_FALSE(cad->E_Nome->ReadOnly());
+    EXPECT_TRUE(cad->M_Obs->isEnabled());
+
+    framework::AplicaEstadoEdicao(cad->E_Nome, false);
+    EXPECT_TRUE(cad->E_Nome->ReadOnly());
+    EXPECT_FALSE(ui::TabStop(cad->E_Nome));
+    EXPECT_EQ(ui::ColorOf(cad->E_Nome), ui::clMenu());
+    framework::AplicaEstadoEdicao(cad->M_Obs, false);
+    EXPECT_TRUE(ui::TabStop(cad->M_Obs)); // a memo keeps its tab stop
+    framework::AplicaEstadoEdicao(cad->E_Nome, true);
+    EXPECT_FALSE(cad->E_Nome->ReadOnly());
+    EXPECT_TRUE(ui::TabStop(cad->E_Nome));
+    EXPECT_EQ(ui::ColorOf(cad->E_Nome), ui::clWindow());
+    // A subclass of a listed kind is left alone.
+    ui::NumericEdit numeric;
+    framework::AplicaEstadoEdicao(&numeric, false);
+    EXPECT_FALSE(numeric.ReadOnly());
+}
+
+TEST_F(FormsTest, EnterMovesOnAsEachBaseSays)
+{
+    struct Screen : framework::TF_Single_Form {
+        ui::Edit* a = new ui::Edit(Client());
+        ui::Memo* memo = new ui::Memo(Client());
+        ui::Edit* b = new ui::Edit(Client());
+        Screen() { ClientLayout()->addWidget(a); ClientLayout()->addWidget(memo); ClientLayout()->addWidget(b); }
+    };
+    struct Screen5 : framework::TF_Single_Form5 {
+        ui::Memo* memo = new ui::Memo(Client());
+        ui::Edit* b = new ui::Edit(Client());
+        Screen5() { ClientLayout()->addWidget(memo); ClientLayout()->addWidget(b); }
+    };
+    auto* s = ui::Form::Create<Screen>();
+    s->Show();
+    QTest::qWaitForWindowExposed(s);
+    s->a->setFocus();
+    QTest::keyClick(s->a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->memo);
+    QTest::keyClick(s->memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s->b);
+    EXPECT_EQ(s->memo->Text(), QString());
+    EXPECT_EQ(framework::FormularioAtual, QStringLiteral("F_Single_Form"));
+
+    auto* s5 = ui::Form::Create<Screen5>();
+    s5->Show();
+    QTest::qWaitForWindowExposed(s5);
+    s5->memo->setFocus();
+    typeInto(s5->memo, QStringLiteral("a"));
+    QTest::keyClick(s5->memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s5->memo);
+    EXPECT_EQ(s5->memo->Text(), QStringLiteral("a\n"));
+    // Esc closes a single-window form through its close command.
+    QTest::keyClick(s5->memo, Qt::Key_Escape);
+    EXPECT_FALSE(s5->isVisible());
+    s5->Free();
+    EXPECT_EQ(framework::FormularioAtual, QString()); // even with another single form still shown
+    s->Free();
+
+    // In a grid, Enter walks the columns and wraps.
+    lista->Grade->setFocus();
+    lista->Grade->SetSelectedIndex(4);
+    lista->KeyPreview = true;
+    struct Grid5 : framework::TF_Single_Form5 {};
+    int key = Qt::Key_Return;
+    framework::NavegaEnter(*lista, key, {true, false, false, false});
+    EXPECT_EQ(lista->Grade->SelectedIndex(), 0);
+    EXPECT_EQ(key, 0);
+}
+
+TEST_F(FormsTest, OkOfADialogRunsThePendingExitFirst)
+{
+    recordErrors();
+    struct Dialog : framework::TFilter5 {
+        ui::Edit* quantidade = new ui::Edit(Client());
+        Dialog() { ClientLayout()->addWidget(quantidade); }
+    };
+    auto* d = ui::Form::Create<Dialog>();
+    int exits = 0;
+    d->quantidade->OnExit = [&](QObject*) {
+        ++exits;
+        if (d->quantidade->Text() == QLatin1String("0")) throw platform::Error(QStringLiteral("Quantidade inválida!"));
+    };
+    int result = -1;
+    ui::ModalDriver::push([&](ui::Form&) {
+        d->quantidade->setFocus();
+        typeInto(d->quantidade, QStringLiteral("0"));
+        QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        d->quantidade->setText(QStringLiteral("5"));
+        d->quantidade->setFocus();
+        QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
+    });
+    result = d->ShowModal();
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Quantidade inválida!")});
+    d->Free();
+}
+
+TEST_F(FormsTest, DetailGrid5DeletesByTheGivenAnswerAndSpeaksTheLanguage)
+{
+    auto* d5 = ui::Form::Create<framework::TF_DetailGrid5>();
+    lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 3);
+    d5->ExcluiRegistro(lista->Q_Exemplo, false, ui::mrNo);
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 3);
+    d5->ExcluiRegistro(lista->Q_Exemplo, false, ui::mrYes);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,2:Cal virgem:N"));
+
+    module::DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(2);
+    dialogs.push(ui::mrNo);
+    d5->ExcluiRegistro(lista->Q_Exemplo, true);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Desea borrar el registro?")});
+    EXPECT_EQ(d5->B_Sair->Caption(), QStringLiteral("&Salir"));
+    module::DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(1);
+    EXPECT_EQ(d5->B_Sair->Caption(), QStringLiteral("&Sair"));
+    d5->Free();
+}
+
+TEST_F(FormsTest, EntryGrid5CommandsFollowTheRows)
+{
+    struct Lista5 : framework::TF_EntryGrid5 {
+        Lista5()
+        {
+            MainTableQuery.SQL().Add(QStringLiteral("select codigo, nome from korva.exemplo where codigo > 100 order by codigo"));
+            UPD_MainTable.InsertSQL().SetText(QStringLiteral("insert into korva.exemplo (codigo, nome) values (:codigo, :nome)"));
+        }
+    };
+    auto* l5 = ui::Form::Create<Lista5>();
+    l5->Show();
+    EXPECT_TRUE(l5->B_Novo->isEnabled());
+    EXPECT_FALSE(l5->B_Altera->isEnabled());
+    EXPECT_FALSE(l5->B_Exclui->isEnabled());
+    EXPECT_FALSE(l5->B_Print->isEnabled());
+    EXPECT_FALSE(l5->Imprime1->isEnabled());
+    l5->MainTableQuery.Append();
+    l5->MainTableQuery.FieldByName(QStringLiteral("codigo")).SetAsInteger(101);
+    l5->MainTableQuery.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Novo"));
+    l5->MainTableQuery.Post();
+    EXPECT_TRUE(l5->B_Altera->isEnabled());
+    EXPECT_TRUE(l5->B_Exclui->isEnabled());
+    EXPECT_TRUE(l5->B_Print->isEnabled());
+    l5->Free();
+}
+
+// The screens as a buyer sees them: rendered off screen, never blank, and
+// written as pictures when KORVA_SCREENSHOTS names a folder.
+TEST_F(FormsTest, ScreensRenderAsFinishedWindows)
+{
+    auto save = [](QWidget* w, const QString& name) {
+        const QImage image = w->grab().toImage();
+        int colours = 0;
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                if (!seen.contains(image.pixel(x, y)) && ++colours) seen.insert(image.pixel(x, y));
+        EXPECT_GT(colours, 8) << name.toStdString();
+        const QByteArray dir = qgetenv("KORVA_SCREENSHOTS");
+        if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    save(lista, QStringLiteral("lista"));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        QApplication::processEvents();
+        save(&cad, QStringLiteral("cadastro"));
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    ui::ModalDriver::push([&](ui::Form& f) {
+        QApplication::processEvents();
+        save(&f, QStringLiteral("erro"));
+        QTest::mouseClick(static_cast<module::TF_Erro&>(f).SpeedButton1, Qt::LeftButton);
+    });
+    module::F_Erro->Translate(QStringLiteral("duplicate key value violates unique constraint \"exemplo_pkey\""),
+                              QStringLiteral("ERROR: duplicate key value violates unique constraint \"exemplo_pkey\""));
+}
