@@ -548,3 +548,73 @@ TEST_F(FormsTest, ScreensRenderAsFinishedWindows)
     module::F_Erro->Translate(QStringLiteral("duplicate key value violates unique constraint \"exemplo_pkey\""),
                               QStringLiteral("ERROR: duplicate key value violates unique constraint \"exemplo_pkey\""));
 }
+
+TEST_F(FormsTest, GridTitleClicksOfTheLaterGeneration)
+{
+    auto* d5 = ui::Form::Create<framework::TF_DetailGrid5>();
+    // Without the order marker the marker lines are added.
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.SQL().SetText(QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo"));
+    lista->Q_Exemplo.Open();
+    d5->CliqueTitulo(*lista->Grade, 1);
+    const QStringList once = lista->Q_Exemplo.SQL().lines();
+    ASSERT_EQ(once.size(), 4);
+    EXPECT_EQ(once.mid(1),
+              (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"nome\"")}));
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal virgem"));
+    d5->CliqueTitulo(*lista->Grade, 4);
+    const QStringList twice = lista->Q_Exemplo.SQL().lines();
+    EXPECT_EQ(twice.size(), once.size()); // the lines from the marker on were replaced
+    EXPECT_EQ(twice.last(), QStringLiteral("ORDER BY \"valor\""));
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Soda cáustica"));
+    d5->Free();
+
+    // The alternating order of any grid keeps the query's parameters.
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.SQL().SetText(QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo where valor > :minimo\n"));
+    lista->Q_Exemplo.ParamByName(QStringLiteral("minimo")).SetAsFloat(5);
+    lista->Q_Exemplo.Open();
+    framework::AlternaOrdenacaoGrid(*lista->Grade, 1);
+    EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 2);
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal virgem"));
+    framework::AlternaOrdenacaoGrid(*lista->Grade, 1);
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Sal grosso"));
+    EXPECT_TRUE(lista->Q_Exemplo.SQL().Text().endsWith(QStringLiteral("order by \"nome\" DESC /* ORDER DESC */")));
+    // A text whose order is exactly the clicked column drops the order.
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.SQL().SetText(QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo order by \"nome\""));
+    lista->Q_Exemplo.Open();
+    framework::AlternaOrdenacaoGrid(*lista->Grade, 1);
+    EXPECT_FALSE(lista->Q_Exemplo.SQL().Text().contains(QStringLiteral("order by")));
+    // A reorder the database refuses puts the old text back.
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.SQL().SetText(QStringLiteral("select codigo, nome, ativo, data, valor, obs, 1 as \"x\"\"\" from korva.exemplo"));
+    lista->Q_Exemplo.Open();
+    const QString before = lista->Q_Exemplo.SQL().Text();
+    lista->Grade->SetColumns({{QStringLiteral("x\"")}});
+    framework::AlternaOrdenacaoGrid(*lista->Grade, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Erro no filtro!")});
+    EXPECT_EQ(lista->Q_Exemplo.SQL().Text(), before);
+    EXPECT_TRUE(lista->Q_Exemplo.Active());
+}
+
+TEST_F(FormsTest, DeferralFieldFollowsTheTaxSituation)
+{
+    db.exec(QStringLiteral("insert into korva_fis.situacao_tributaria values ('051', 'Diferimento', 1), ('000', 'Tributada', 0)"));
+    lista->Q_Exemplo.Edit();
+    auto* campo = lista->F_ExemploCadastro->E_Valor;
+    ui::DBEdit edit;
+    edit.SetDataSource(&lista->DS_Exemplo);
+    edit.SetDataField(QStringLiteral("valor"));
+    framework::HabilitaCampoDiferimento(QStringLiteral("051"), &edit);
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_EQ(ui::ColorOf(&edit), ui::clWindow());
+    framework::HabilitaCampoDiferimento(QStringLiteral("000"), &edit);
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("valor")).AsFloat(), 0.0);
+    EXPECT_THROW(framework::HabilitaCampoDiferimento(QStringLiteral("999"), &edit), platform::Error);
+    framework::HabilitaCampoDiferimento(QString(), &edit, 1);
+    EXPECT_TRUE(edit.isEnabled());
+    (void)campo;
+    lista->Q_Exemplo.Cancel();
+}
