@@ -618,3 +618,31 @@ TEST_F(FormsTest, DeferralFieldFollowsTheTaxSituation)
     (void)campo;
     lista->Q_Exemplo.Cancel();
 }
+
+TEST_F(FormsTest, ViewShowsTheRecordWithoutSaveOrNew)
+{
+    auto* cad = lista->F_ExemploCadastro;
+    cad->B_Novo->setEnabled(false); // the view gives back all four in this generation
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& c = static_cast<TF_ExemploCadastro&>(f);
+        EXPECT_FALSE(c.B_Grava->isEnabled());
+        EXPECT_FALSE(c.B_Novo->isEnabled());
+        EXPECT_FALSE(c.Grava1->isEnabled());
+        EXPECT_FALSE(c.Novo1->isEnabled());
+        EXPECT_EQ(c.E_Nome->text(), QStringLiteral("Sal grosso"));
+        QTest::mouseClick(c.B_Sair, Qt::LeftButton);
+    });
+    cad->ConsultaRegistro(lista->Q_Exemplo);
+    EXPECT_TRUE(cad->B_Grava->isEnabled());
+    EXPECT_TRUE(cad->B_Novo->isEnabled());
+    EXPECT_TRUE(cad->Grava1->isEnabled());
+    EXPECT_TRUE(cad->Novo1->isEnabled());
+
+    auto* d5 = ui::Form::Create<framework::TF_DetailGrid5>();
+    d5->B_Novo->setEnabled(false);
+    ui::ModalDriver::push([](ui::Form& f) { QTest::mouseClick(static_cast<framework::TF_DetailGrid5&>(f).B_Sair, Qt::LeftButton); });
+    d5->ConsultaRegistro(lista->Q_Exemplo);
+    EXPECT_TRUE(d5->B_Grava->isEnabled());
+    EXPECT_FALSE(d5->B_Novo->isEnabled()); // the later generation gives each its own state back
+    d5->Free();
+}
