@@ -124,21 +124,33 @@ void TF_Global_Form::B_SairClick(QObject* sender)
     Close();
 }
 
+namespace {
+
+// The close command of the single-window forms: "Sair" and its Esc menu item.
+template <class F>
+void montaSaida(F& form, const QString& hint, const QString& menuCaption)
+{
+    form.setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    form.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    form.setSizeGripEnabled(true);
+    form.KeyPreview = true;
+    form.B_Sair = form.AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), hint, QStringLiteral("sair"));
+    form.B_Sair->OnClick = [&form](QObject* s) { form.B_SairClick(s); };
+    form.PopupMenu3 = new ui::PopupMenu(&form);
+    form.PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    form.Sair1 = form.PopupMenu3->AddItem(QStringLiteral("Sair1"), menuCaption, QStringLiteral("Esc"), &form);
+    form.Sair1->OnClick = [&form](QObject* s) { form.Sair1Click(s); };
+    form.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&form, &QWidget::customContextMenuRequested, &form,
+                     [&form](const QPoint& p) { form.PopupMenu3->popup(form.mapToGlobal(p)); });
+}
+
+} // namespace
+
 TF_Single_Form::TF_Single_Form(QWidget* owner) : TF_Global_Form(owner)
 {
     setObjectName(QStringLiteral("F_Single_Form"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setSizeGripEnabled(true);
-    KeyPreview = true;
-    B_Sair = AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Cerra la pantalla"), QStringLiteral("sair"));
-    B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
-    PopupMenu3 = new ui::PopupMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = PopupMenu3->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Salir"), QStringLiteral("Esc"), this);
-    Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu3->popup(mapToGlobal(p)); });
+    montaSaida(*this, QStringLiteral("Cerra la pantalla"), QStringLiteral("&Salir"));
 }
 
 void TF_Single_Form::FormCreate() { ui::ProcessMessages(); }
@@ -167,18 +179,7 @@ void TF_Global_Form5::B_SairClick(QObject* sender)
 TF_Single_Form5::TF_Single_Form5(QWidget* owner) : TF_Global_Form5(owner)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setSizeGripEnabled(true);
-    KeyPreview = true;
-    B_Sair = AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), QStringLiteral("sair"));
-    B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
-    PopupMenu3 = new ui::PopupMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = PopupMenu3->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Esc"), this);
-    Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu3->popup(mapToGlobal(p)); });
+    montaSaida(*this, QStringLiteral("Fechar a tela"), QStringLiteral("&Sair"));
 }
 
 void TF_Single_Form5::FormCreate() { ui::ProcessMessages(); }

@@ -23,42 +23,11 @@ bool editing(const Query* q)
 } // namespace
 
 TF_DetailGridBase::TF_DetailGridBase(QWidget* owner, bool generation5)
-    : ui::Form(owner), siLang(this), generation5_(generation5)
+    : TF_BaseForm(owner), siLang(this), generation5_(generation5)
 {
     KeyPreview = true;
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
-    auto* bar = new QVBoxLayout(Panel_ToolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-    auto* strip = new QFrame(Panel_ToolBar);
-    strip->setFixedHeight(3);
-    strip->setAutoFillBackground(true);
-    QPalette blue = strip->palette();
-    blue.setColor(QPalette::Window, QColor(0x1F, 0x4E, 0x79));
-    strip->setPalette(blue);
-    bar->addWidget(strip);
-    ToolBar1 = new ui::ToolBar(Panel_ToolBar);
-    bar->addWidget(ToolBar1);
-    auto* bevel = new QFrame(Panel_ToolBar);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(bevel);
-    frame->addWidget(Panel_ToolBar);
-    client_ = new QWidget(this);
-    client_->setObjectName(QStringLiteral("ClientArea"));
-    clientLayout_ = new QVBoxLayout(client_);
-    clientLayout_->setContentsMargins(10, 10, 10, 10);
-    clientLayout_->setSpacing(6);
-    frame->addWidget(client_, 1);
+    ClientLayout()->setContentsMargins(10, 10, 10, 10);
 
     const bool g5 = generation5;
     B_Novo = ToolBar1->AddButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),

@@ -25,7 +25,7 @@ struct TSavedObject {
 using TSavedObjects = std::array<TSavedObject, 513>;
 
 // What both generations share; the differences are switched by `Generation5`.
-class TF_DetailGridBase : public ui::Form {
+class TF_DetailGridBase : public TF_BaseForm {
     Q_OBJECT
 public:
     TF_DetailGridBase(QWidget* owner, bool generation5);
@@ -39,9 +39,7 @@ public:
     int SavedObjectsCount = 0;
     bool SaveObjectsNow = false;
 
-    // Components.
-    QFrame* Panel_ToolBar;
-    ui::ToolBar* ToolBar1;
+    // Components (the tool bar is the base frame's).
     ui::SpeedButton* B_Novo;
     ui::SpeedButton* B_Grava;
     ui::SpeedButton* B_Sair;
@@ -54,9 +52,6 @@ public:
     ui::MenuItem* Modifica1;
     ui::MenuItem* Exclui1;
     platform::lang::FormTranslation siLang;
-
-    QWidget* Client() const { return client_; }
-    QVBoxLayout* ClientLayout() const { return clientLayout_; }
 
     // Protocol.
     void NovoRegistro(Query& MTable);
@@ -91,8 +86,6 @@ protected:
 
 private:
     bool generation5_;
-    QWidget* client_;
-    QVBoxLayout* clientLayout_;
 };
 
 class TF_DetailGrid2 : public TF_DetailGridBase {

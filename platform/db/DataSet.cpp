@@ -489,13 +489,13 @@ bool DataSet::CanModify() const
     return !ReadOnly && (isLocal() || cachedUpdates_ || updateObject_ || OnUpdateRecord);
 }
 
-void DataSet::Insert()
+void DataSet::beginInsert(bool append)
 {
     if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
     CheckBrowseMode();
     if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
     if (BeforeInsert) BeforeInsert(*this);
-    insertAt_ = current_ < 0 ? 0 : current_;
+    insertAt_ = append ? int(rows_.size()) : (current_ < 0 ? 0 : current_);
     buffer_.assign(fields_.size(), QVariant());
     bufferOriginal_.clear();
     state_ = DataSetState::Insert;
@@ -508,35 +508,14 @@ void DataSet::Insert()
     }
     calculateBuffer();
     modified_ = false;
+    if (append) eof_ = true;
     notify(DataEvent::StateChange);
     notify(DataEvent::DataSetChange);
     if (AfterInsert) AfterInsert(*this);
 }
 
-void DataSet::Append()
-{
-    if (!Active()) throw Error(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
-    CheckBrowseMode();
-    if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
-    if (BeforeInsert) BeforeInsert(*this);
-    insertAt_ = int(rows_.size());
-    buffer_.assign(fields_.size(), QVariant());
-    bufferOriginal_.clear();
-    state_ = DataSetState::Insert;
-    try {
-        if (OnNewRecord) OnNewRecord(*this);
-    } catch (...) {
-        buffer_.clear();
-        state_ = DataSetState::Browse;
-        throw;
-    }
-    calculateBuffer();
-    modified_ = false;
-    eof_ = true;
-    notify(DataEvent::StateChange);
-    notify(DataEvent::DataSetChange);
-    if (AfterInsert) AfterInsert(*this);
-}
+void DataSet::Insert() { beginInsert(false); }
+void DataSet::Append() { beginInsert(true); }
 
 void DataSet::Edit()
 {

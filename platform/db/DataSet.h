@@ -174,6 +174,7 @@ private:
     void scrolled(int oldCurrent);
     void moveTo(int index);
     void writeRow(UpdateKind kind);
+    void beginInsert(bool append);
     void setState(DataSetState state);
     std::vector<Row*> pendingRows();
     void closeDetailsAndLinks();

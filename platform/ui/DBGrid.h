@@ -9,6 +9,8 @@ namespace korva::platform::ui {
 
 // One column of a data grid.
 struct GridColumn {
+    GridColumn(QString field = {}, QString title = {}, int width = 0)
+        : FieldName(std::move(field)), Title(std::move(title)), Width(width) {}
     QString FieldName;
     QString Title;      // empty: the field's label
     int Width = 0;      // pixels; 0: from the field

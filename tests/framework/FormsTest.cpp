@@ -30,7 +30,7 @@ protected:
         ui::ModalDriver::setStrict(true);
         lista = ui::Form::Create<TF_ExemploLista>();
         lista->Show();
-        QTest::qWaitForWindowExposed(lista);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(lista));
     }
     void TearDown() override
     {
@@ -406,7 +406,7 @@ TEST_F(FormsTest, EnterMovesOnAsEachBaseSays)
     };
     auto* s = ui::Form::Create<Screen>();
     s->Show();
-    QTest::qWaitForWindowExposed(s);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(s));
     s->a->setFocus();
     QTest::keyClick(s->a, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), s->memo);
@@ -417,7 +417,7 @@ TEST_F(FormsTest, EnterMovesOnAsEachBaseSays)
 
     auto* s5 = ui::Form::Create<Screen5>();
     s5->Show();
-    QTest::qWaitForWindowExposed(s5);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(s5));
     s5->memo->setFocus();
     typeInto(s5->memo, QStringLiteral("a"));
     QTest::keyClick(s5->memo, Qt::Key_Return);
