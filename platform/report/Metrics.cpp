@@ -1,0 +1,91 @@
+#include "platform/report/Metrics.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QTextLayout>
+#include <QTextOption>
+#include <memory>
+
+namespace korva::platform::report::metrics {
+
+namespace {
+
+constexpr double kDpi = 1200.0;
+constexpr double kMmPerDot = 25.4 / kDpi;
+
+// A paint device at the reference resolution: fonts resolve their point sizes by it.
+const QImage& referenceDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(qRound(kDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(kDpi / 0.0254));
+        return image;
+    }();
+    return device;
+}
+
+QFont unhinted(const QFont& font)
+{
+    QFont f = font;
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// Metrics are asked for thousands of times per report with a handful of fonts.
+const QFontMetricsF& metricsOf(const QFont& font)
+{
+    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return **it;
+    auto m = std::make_shared<QFontMetricsF>(unhinted(font), &referenceDevice());
+    cache.insert(key, m);
+    return *m;
+}
+
+} // namespace
+
+double textWidth(const QFont& font, const QString& text)
+{
+    return metricsOf(font).horizontalAdvance(text) * kMmPerDot;
+}
+
+double lineHeight(const QFont& font)
+{
+    return metricsOf(font).height() * kMmPerDot;
+}
+
+QStringList wrap(const QFont& font, const QString& text, double width, std::vector<bool>* lastOfParagraph)
+{
+    QStringList lines;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (QString paragraph : paragraphs) {
+        if (paragraph.endsWith(QLatin1Char('\r'))) paragraph.chop(1);
+        if (width <= 0 || paragraph.isEmpty() || textWidth(font, paragraph) <= width) {
+            lines << paragraph;
+            if (lastOfParagraph) lastOfParagraph->push_back(true);
+            continue;
+        }
+        QTextLayout layout(paragraph, unhinted(font), &referenceDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const double widthDots = width / kMmPerDot;
+        int first = int(lines.size());
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthDots);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+        if (lastOfParagraph)
+            for (int i = first; i < int(lines.size()); ++i) lastOfParagraph->push_back(i == int(lines.size()) - 1);
+    }
+    return lines;
+}
+
+} // namespace korva::platform::report::metrics

@@ -1,0 +1,85 @@
+#pragma once
+
+// The laid-out report: for each page, what is drawn and where, in mm from the
+// page's top left. Tests read "which text stands where" from it; the renderers
+// draw it on any device, so the preview, the printer and the PDF agree.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace korva::platform::report {
+
+// Rules along the edges of a box.
+struct Frame {
+    bool Left = false, Top = false, Right = false, Bottom = false;
+    double Width = 0.2; // mm
+    QColor Color = Qt::black;
+
+    static Frame box(double width = 0.2) { return Frame{true, true, true, true, width, Qt::black}; }
+    bool any() const { return Left || Top || Right || Bottom; }
+};
+
+enum class ItemKind { Text, Image, Line, Rect, Bars };
+
+// One thing drawn on a page. Only the members of its kind are used.
+struct PlacedItem {
+    ItemKind kind = ItemKind::Text;
+    QString name;       // the control's (or band's, for a band's background) name
+    QRectF rect;        // mm, page coordinates: the box
+    Frame frame;        // Text, Image
+    QColor fill;        // Text and Rect background; invalid: none
+
+    // Text
+    QString text;       // as evaluated
+    QStringList lines;  // as printed, one entry per line
+    std::vector<bool> justified; // per line, for Qt::AlignJustify: spread to the box's width
+    QFont font;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    double lineHeight = 0; // mm
+    double textTop = 0;    // mm from rect.top() to the first line
+    bool clip = false;     // the text overflows the box and is cut at its edges
+
+    // Line (color, penWidth) and Rect (penWidth outline in color, fill)
+    QLineF line;
+    double penWidth = 0; // mm
+
+    // Image: drawn into imageRect (mm), cut at rect
+    QImage image;
+    QRectF imageRect;
+
+    // Bars: filled rectangles in color, mm
+    std::vector<QRectF> bars;
+};
+
+struct Page {
+    int number = 0;               // 1-based
+    QPageSize pageSize{QPageSize::A4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QSizeF size;                  // mm, as oriented
+    std::vector<PlacedItem> items; // in drawing order
+
+    // The first text item whose text is `text`, or whose control is `name`.
+    const PlacedItem* findText(const QString& text) const;
+    const PlacedItem* find(const QString& name) const;
+    std::vector<const PlacedItem*> findAll(const QString& name) const;
+    QStringList texts() const; // every text item, in drawing order
+};
+
+struct PageModel {
+    QString title;
+    std::vector<Page> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    bool isEmpty() const { return pages.empty(); }
+};
+
+} // namespace korva::platform::report

@@ -1,0 +1,242 @@
+#include "platform/report/Render.h"
+
+#include "platform/core/Error.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <cmath>
+
+namespace korva::platform::report {
+
+namespace {
+
+struct Scale {
+    double x, y; // device pixels per mm
+    QPointF point(const QPointF& p) const { return QPointF(p.x() * x, p.y() * y); }
+    QRectF rect(const QRectF& r) const { return QRectF(r.left() * x, r.top() * y, r.width() * x, r.height() * y); }
+};
+
+void drawFrame(QPainter& p, const Scale& s, const QRectF& box, const Frame& f)
+{
+    if (!f.any() || f.Width <= 0) return;
+    QPen pen(f.Color, f.Width * s.x, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    p.setPen(pen);
+    const QRectF r = s.rect(box);
+    if (f.Top) p.drawLine(r.topLeft(), r.topRight());
+    if (f.Bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (f.Left) p.drawLine(r.topLeft(), r.bottomLeft());
+    if (f.Right) p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// Words spread so that the line fills the box, the last word ending at its right edge.
+void drawJustified(QPainter& p, const QRectF& line, const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2) {
+        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        return;
+    }
+    const QFontMetricsF fm(p.font(), p.device());
+    double used = 0;
+    for (const QString& w : words) used += fm.horizontalAdvance(w);
+    const double gap = (line.width() - used) / (words.size() - 1);
+    double x = line.left();
+    const double baseline = line.top() + fm.ascent();
+    for (const QString& w : words) {
+        p.drawText(QPointF(x, baseline), w);
+        x += fm.horizontalAdvance(w) + gap;
+    }
+}
+
+void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
+{
+    if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
+    if (!item.lines.isEmpty()) {
+        p.save();
+        if (item.clip) p.setClipRect(s.rect(item.rect), Qt::IntersectClip);
+        p.setFont(item.font);
+        p.setPen(item.color);
+        const Qt::Alignment h = item.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+        for (int i = 0; i < item.lines.size(); ++i) {
+            const QRectF line(item.rect.left(), item.rect.top() + item.textTop + i * item.lineHeight, item.rect.width(),
+                              item.lineHeight);
+            if (i < int(item.justified.size()) && item.justified[size_t(i)])
+                drawJustified(p, s.rect(line), item.lines[i]);
+            else
+                p.drawText(s.rect(line), int(h ? h : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                           item.lines[i]);
+        }
+        p.restore();
+    }
+    drawFrame(p, s, item.rect, item.frame);
+}
+
+QPageLayout layoutOf(const Page& page)
+{
+    return QPageLayout(page.pageSize, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+PrinterChooser& chooserHook()
+{
+    static PrinterChooser hook;
+    return hook;
+}
+
+} // namespace
+
+void renderPage(const Page& page, QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    const Scale s{device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const PlacedItem& item : page.items) {
+        switch (item.kind) {
+        case ItemKind::Text:
+            drawText(p, s, item);
+            break;
+        case ItemKind::Rect:
+            if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
+            if (item.penWidth > 0) {
+                p.setPen(QPen(item.color, item.penWidth * s.x, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(s.rect(item.rect));
+            }
+            drawFrame(p, s, item.rect, item.frame);
+            break;
+        case ItemKind::Line:
+            p.setPen(QPen(item.color, item.penWidth * s.x, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(s.point(item.line.p1()), s.point(item.line.p2()));
+            break;
+        case ItemKind::Image:
+            if (!item.image.isNull()) {
+                p.save();
+                p.setClipRect(s.rect(item.rect), Qt::IntersectClip);
+                p.drawImage(s.rect(item.imageRect), item.image);
+                p.restore();
+            }
+            drawFrame(p, s, item.rect, item.frame);
+            break;
+        case ItemKind::Bars:
+            // Exact edges: no smoothing across a bar's border.
+            p.setRenderHint(QPainter::Antialiasing, false);
+            for (const QRectF& bar : item.bars) p.fillRect(s.rect(bar), item.color);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage pageImage(const Page& page, double dpi)
+{
+    const int w = std::max(1, int(std::lround(page.size.width() * dpi / 25.4)));
+    const int h = std::max(1, int(std::lround(page.size.height() * dpi / 25.4)));
+    QImage image(w, h, QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter p(&image);
+    renderPage(page, p);
+    return image;
+}
+
+void writePdf(const PageModel& model, QIODevice& device)
+{
+    if (model.isEmpty()) throw Error(QStringLiteral("O relatório não tem páginas"));
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    writer.setTitle(model.title);
+    writer.setCreator(QStringLiteral("Korva"));
+    writer.setPageLayout(layoutOf(model.pages.front()));
+    QPainter p;
+    if (!p.begin(&writer)) throw Error(QStringLiteral("Não foi possível gerar o PDF"));
+    for (size_t i = 0; i < model.pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutOf(model.pages[i]));
+            writer.newPage();
+        }
+        renderPage(model.pages[i], p);
+    }
+    p.end();
+}
+
+void writePdf(const PageModel& model, const QString& fileName)
+{
+    if (model.isEmpty()) throw Error(QStringLiteral("O relatório não tem páginas"));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName), file.errorString());
+    writePdf(model, file);
+    if (!file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName), file.errorString());
+}
+
+void print(const PageModel& model, QPrinter& printer)
+{
+    if (model.isEmpty()) return;
+    const int count = model.pageCount();
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    if (from > to) return;
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+
+    printer.setDocName(model.title);
+    printer.setFullPage(true);
+    auto setUp = [&](const Page& page) {
+        if (!printer.setPageLayout(layoutOf(page))) {
+            printer.setPageSize(page.pageSize);
+            printer.setPageOrientation(page.orientation);
+        }
+    };
+    setUp(model.pages[size_t(from - 1)]);
+    QPainter p;
+    if (!p.begin(&printer)) throw Error(QStringLiteral("Não foi possível iniciar a impressão"));
+    bool first = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int n = from; n <= to; ++n) {
+            const Page& page = model.pages[size_t(n - 1)];
+            if (!first) {
+                setUp(page);
+                printer.newPage();
+            }
+            first = false;
+            renderPage(page, p);
+        }
+    }
+    p.end();
+}
+
+PrinterChooser setPrinterChooser(PrinterChooser chooser)
+{
+    PrinterChooser previous = std::move(chooserHook());
+    chooserHook() = std::move(chooser);
+    return previous;
+}
+
+bool choosePrinter(QPrinter& printer, QWidget* parent, int pageCount)
+{
+    if (chooserHook()) return chooserHook()(printer);
+    QPrintDialog dialog(&printer, parent);
+    if (pageCount > 0) dialog.setMinMax(1, pageCount);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool printWithDialog(const PageModel& model, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter(printer, parent, model.pageCount())) return false;
+    print(model, printer);
+    return true;
+}
+
+} // namespace korva::platform::report
