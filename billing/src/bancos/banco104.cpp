@@ -78,12 +78,6 @@ void TcbBanco104::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AEspecieDocumento = std::string(Especie(ATitulo.EspecieDocumento));
 }
 
-bool TcbBanco104::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
-    throw ErroCobranca("Os arquivos CNAB 240 e CNAB 400 do banco 104 ainda não foram construídos");
-}
-
-bool TcbBanco104::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
-    throw ErroCobranca("Os arquivos CNAB 240 e CNAB 400 do banco 104 ainda não foram construídos");
-}
+// The collection files are in cnab104.cpp.
 
 }  // namespace korva::billing

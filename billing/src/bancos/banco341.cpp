@@ -1,6 +1,7 @@
 #include "korva/billing/regras.h"
 
 #include "../notacao.h"
+#include "itau400.h"
 
 namespace korva::billing {
 
@@ -35,12 +36,12 @@ void TcbBanco341::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco341::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
-    throw ErroCobranca("Os arquivos CNAB 400 do banco 341 ainda não foram construídos");
+bool TcbBanco341::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
+    return itau400::GerarRemessa(*this, ACobranca, Remessa);
 }
 
-bool TcbBanco341::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
-    throw ErroCobranca("Os arquivos CNAB 400 do banco 341 ainda não foram construídos");
+bool TcbBanco341::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {
+    return itau400::LerRetorno(*this, ACobranca, Retorno);
 }
 
 }  // namespace korva::billing

@@ -1,6 +1,7 @@
 #include "korva/billing/regras.h"
 
 #include "../notacao.h"
+#include "itau400.h"
 
 namespace korva::billing {
 
@@ -29,12 +30,12 @@ void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco653::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
-    throw ErroCobranca("Os arquivos CNAB 400 do banco 653 ainda não foram construídos");
+bool TcbBanco653::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
+    return itau400::GerarRemessa(*this, ACobranca, Remessa);
 }
 
-bool TcbBanco653::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {
-    throw ErroCobranca("Os arquivos CNAB 400 do banco 653 ainda não foram construídos");
+bool TcbBanco653::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {
+    return itau400::LerRetorno(*this, ACobranca, Retorno);
 }
 
 }  // namespace korva::billing

@@ -250,7 +250,8 @@ int TcbTituloList::FindInstanceOf(bool exata, int inicio) const {
     return -1;
 }
 
-// A collection file with its titles (its file operations come with the collection layouts).
+// A collection file with its titles: the remittance written for the bank of the first
+// title, the return read by the bank named in the file, and a text report.
 class TcbCobranca {
 public:
     std::string NomeArquivo;
@@ -259,6 +260,19 @@ public:
     TLayoutArquivo LayoutArquivo = TLayoutArquivo::laCNAB400;
     TTipoMovimento TipoMovimento = TTipoMovimento::tmRetorno;
     TcbTituloList Titulos;
+
+    // Builds the remittance and saves it to NomeArquivo when the bank says so; false
+    // (and no file) when the bank writes none.
+    bool GerarRemessa();
+    bool GerarRemessa(const TcbRegistroBancos& registro);
+    // Reads NomeArquivo into Titulos; the bank's answer (false for a file of two lines or
+    // fewer, and for a bank that reads no files).
+    bool LerRetorno();
+    bool LerRetorno(const TcbRegistroBancos& registro);
+    // The text report of the collection, one entry per line.
+    std::vector<std::string> GerarRelatorio() const;
+    std::vector<std::string> GerarRelatorio(const TcbRegistroBancos& registro) const;
+    std::vector<std::string> Relatorio() const { return GerarRelatorio(); }
 };
 
 }  // namespace korva::billing

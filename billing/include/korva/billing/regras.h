@@ -145,8 +145,14 @@ class TcbBanco104 final : public TcbBancoBase {
 public:
     TcbBanco104();
     KORVA_OPERACOES_BANCO
+    // By the collection's LayoutArquivo; false, and no file, for laOutro.
     bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const override;
+    // By the length of the first record: 240 or 400.
     bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const override;
+    bool GerarRemessaCNAB240(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const;
+    bool LerRetornoCNAB240(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const;
+    bool GerarRemessaCNAB400(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const;
+    bool LerRetornoCNAB400(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const;
 };
 
 class TcbBanco246 final : public TcbBancoBase {

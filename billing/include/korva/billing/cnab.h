@@ -1,0 +1,122 @@
+#pragma once
+
+// Collection files: the fixed-width records of remittance and return files. The bank
+// writers compose a record field by field, each field placed at its first position as
+// the CNAB manuals count them (from 1); the readers take fields out of a line without
+// ever reading past its end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korva/billing/erros.h"
+#include "korva/billing/modelo.h"
+#include "korva/billing/tipos.h"
+
+namespace korva::billing {
+
+class TcbRegistroBancos;
+
+// A field of a return file that cannot be read: not a number, not a date, or a field
+// that lies past the end of a short line.
+class ErroCampoRetorno : public ErroConversao {
+public:
+    using ErroConversao::ErroConversao;
+};
+
+// Text of a collection file (single-byte, Latin-1) as UTF-8.
+std::string TextoDoArquivo(std::string_view texto);
+
+// How a title is named in the messages that refuse it in a remittance.
+std::string IdentificarTituloRemessa(const TcbTitulo& titulo);
+
+// Refuses an amount a remittance cannot hold: negative (the records have no sign) or
+// more cents than `len` digits hold. The message names the title.
+void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std::string_view campo);
+
+// One record being written. Every field gives its first position; a field that does not
+// start where the previous one ended is a slip in the layout and fails at once.
+class TcbRegistroRemessa {
+public:
+    explicit TcbRegistroRemessa(std::size_t tamanho) : tamanho_(tamanho) { linha_.reserve(tamanho); }
+
+    // Alphanumeric: formatted, left-aligned, blank-filled, cut on the right.
+    TcbRegistroRemessa& X(int pos, int len, std::string_view texto);
+    // Numeric identifier: formatted, right-aligned, zero-filled, rightmost characters kept.
+    TcbRegistroRemessa& N(int pos, int len, std::string_view texto);
+    // Postal code: left-aligned, zero-filled on the right.
+    TcbRegistroRemessa& CEP(int pos, int len, std::string_view texto);
+    // State abbreviation: right-aligned, blank-filled.
+    TcbRegistroRemessa& UF(int pos, int len, std::string_view texto);
+    // A constant written as it is; its length is the field's.
+    TcbRegistroRemessa& Fixo(int pos, std::string_view texto);
+    TcbRegistroRemessa& Brancos(int pos, int len);
+    TcbRegistroRemessa& Zeros(int pos, int len);
+    // An amount in cents of a title; negative or too wide for the field refuses the title.
+    TcbRegistroRemessa& Valor(int pos, int len, Currency valor, const TcbTitulo& titulo, std::string_view campo);
+    // A whole number (counter, file number, days); too wide for the field (or negative)
+    // fails naming the field, and the title when one is given.
+    TcbRegistroRemessa& Numero(int pos, int len, long long valor, std::string_view campo,
+                               const TcbTitulo* titulo = nullptr);
+    // "ddmmyyyy" (8) or "ddmmyy" (6); an unset date is written as zeros.
+    TcbRegistroRemessa& Data(int pos, int len, TDateTime data, std::string_view campo,
+                             const TcbTitulo* titulo = nullptr);
+    // "hhmmss" of the date's time of day.
+    TcbRegistroRemessa& Hora(int pos, TDateTime data);
+
+    // The finished record; fails when it is not exactly as long as the layout's records.
+    std::string Fim();
+
+private:
+    void Posicao(int pos, int len);
+    std::size_t tamanho_;
+    std::string linha_;
+};
+
+// One line of a return file, read field by field.
+class TcbRegistroRetorno {
+public:
+    // `numeroLinha` counts from 1 and names the line in the conversion messages.
+    TcbRegistroRetorno(std::string_view linha, std::size_t numeroLinha) : linha_(linha), numero_(numeroLinha) {}
+
+    std::size_t Tamanho() const { return linha_.size(); }
+    // The character at `pos`, or '\0' past the end of the line.
+    char Caractere(int pos) const;
+    // Characters pos to pos+len-1 that the line has (fewer, or none, past its end).
+    std::string_view Trecho(int pos, int len) const;
+    // The same as UTF-8 text (files are single-byte, Latin-1).
+    std::string Texto(int pos, int len) const;
+    std::string TextoAparado(int pos, int len) const;
+    // A decimal number; blanks, signs and other characters fail, as does a field that the
+    // line does not hold whole. `aparar`: the field is trimmed first.
+    long long Inteiro(int pos, int len, bool aparar = false) const;
+    // An amount in cents read as reais.
+    Currency Valor(int pos, int len, bool aparar = false) const;
+    // "ddmmyyyy" (len 8) or "ddmmyy" (len 6; a year above 69 is 19yy, else 20yy). All
+    // zeros or all blanks is a date that is not set (0); an impossible date fails.
+    TDateTime Data(int pos, int len) const;
+
+private:
+    std::string_view Campo(int pos, int len) const;  // whole, or fails
+    [[noreturn]] void Falhar(std::string_view problema, int pos, int len) const;
+    std::string_view linha_;
+    std::size_t numero_;
+};
+
+// The lines of a file's contents: a line ends at CR LF, at a lone LF or at a lone CR;
+// the last line may lack its end.
+std::vector<std::string> DividirLinhas(std::string_view conteudo);
+// The lines joined, each ended by CR LF.
+std::string JuntarLinhas(const std::vector<std::string>& linhas);
+
+// The return's lines read as `cobranca.LerRetorno` does after loading the file: layout
+// and bank detected from the first line, the bank's reader called. Returns its answer.
+bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas,
+                      const TcbRegistroBancos& registro);
+// The remittance's lines as `cobranca.GerarRemessa` builds them, without saving them;
+// false when the bank writes none.
+bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas,
+                        const TcbRegistroBancos& registro);
+
+}  // namespace korva::billing

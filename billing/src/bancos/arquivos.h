@@ -1,0 +1,63 @@
+#pragma once
+
+// What the collection-file layouts of the banks share: the title's bank code, the payer's
+// address line, the inscription types and the fresh title of each detail read.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "korva/billing/cnab.h"
+#include "korva/billing/erros.h"
+#include "korva/billing/modelo.h"
+#include "korva/billing/rotinas.h"
+
+namespace korva::billing::arquivos {
+
+// The bank code of the title's account as 3 digits ("000" when there is none).
+inline std::string CodigoBanco(const TcbTitulo& t) {
+    const std::string& codigo = t.Cedente.ContaBancaria.Banco.Codigo.str();
+    return codigo.empty() ? std::string("000") : codigo;
+}
+
+inline std::string EnderecoSacado(const TcbEndereco& e) { return e.Rua + " " + e.Numero + " " + e.Complemento; }
+
+// "01", "02", "03" of the CNAB 400 layouts.
+inline std::string_view Inscricao400(TTipoInscricao tipo) {
+    switch (tipo) {
+        case TTipoInscricao::tiPessoaFisica: return "01";
+        case TTipoInscricao::tiPessoaJuridica: return "02";
+        case TTipoInscricao::tiOutro: break;
+    }
+    return "03";
+}
+
+inline TTipoInscricao InscricaoLida400(std::string_view codigo) {
+    if (codigo == "01") return TTipoInscricao::tiPessoaFisica;
+    if (codigo == "02") return TTipoInscricao::tiPessoaJuridica;
+    return TTipoInscricao::tiOutro;
+}
+
+inline void ExigirTitulos(const TcbCobranca& c) {
+    if (c.Titulos.Count() == 0) {
+        throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+    }
+}
+
+inline void ExigirLinhas(const std::vector<std::string>& retorno) {
+    if (retorno.empty()) throw ErroCobranca("O retorno está vazio. Não há dados para processar");
+}
+
+// Each title read starts from the header's data alone: nothing of the previous detail
+// reaches it. It joins the list only once all its fields were read.
+inline std::unique_ptr<TcbTitulo> NovoTitulo(const TcbTitulo& base) { return std::make_unique<TcbTitulo>(base); }
+
+inline void Acrescentar(TcbCobranca& c, std::unique_ptr<TcbTitulo> titulo) {
+    c.Titulos.Insert(c.Titulos.Count(), std::move(titulo));
+}
+
+inline long long DiasEntre(TDateTime de, TDateTime ate) {
+    return static_cast<long long>(std::floor(ate)) - static_cast<long long>(std::floor(de));
+}
+
+}  // namespace korva::billing::arquivos

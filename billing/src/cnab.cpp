@@ -1,0 +1,340 @@
+#include "korva/billing/cnab.h"
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "korva/billing/rotinas.h"
+
+namespace korva::billing {
+
+namespace {
+
+constexpr long long kPotencias[] = {1LL,
+                                    10LL,
+                                    100LL,
+                                    1000LL,
+                                    10000LL,
+                                    100000LL,
+                                    1000000LL,
+                                    10000000LL,
+                                    100000000LL,
+                                    1000000000LL,
+                                    10000000000LL,
+                                    100000000000LL,
+                                    1000000000000LL,
+                                    10000000000000LL,
+                                    100000000000000LL,
+                                    1000000000000000LL,
+                                    10000000000000000LL,
+                                    100000000000000000LL,
+                                    1000000000000000000LL};
+
+// Largest value a field of `len` digits holds.
+long long MaximoDoCampo(int len) { return len >= 19 ? INT64_MAX : kPotencias[len] - 1; }
+
+void AcrescentarDigitos(std::string& destino, unsigned long long valor, int len) {
+    const std::size_t inicio = destino.size();
+    destino.append(static_cast<std::size_t>(len), '0');
+    char* p = destino.data() + inicio + len;
+    while (valor != 0 && p > destino.data() + inicio) {
+        *--p = static_cast<char>('0' + valor % 10);
+        valor /= 10;
+    }
+}
+
+void AcrescentarDoisDigitos(std::string& destino, unsigned valor) {
+    destino += static_cast<char>('0' + valor / 10 % 10);
+    destino += static_cast<char>('0' + valor % 10);
+}
+
+// Day 1 of year 1 to 31 December 9999, the dates a file can hold.
+constexpr double kPrimeiroDia = -693593.0;
+constexpr double kUltimoDia = 2958465.0;
+
+constexpr std::chrono::sys_days kDiaZero = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
+
+}  // namespace
+
+std::string TextoDoArquivo(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            saida += c;
+        } else {
+            saida += static_cast<char>(0xC0 | (b >> 6));
+            saida += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return saida;
+}
+
+namespace {
+
+std::string Latin1ParaUtf8(std::string_view texto) { return TextoDoArquivo(texto); }
+
+bool SoAscii(std::string_view texto) {
+    for (char c : texto) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string IdentificarTituloRemessa(const TcbTitulo& titulo) {
+    return FormatarMensagem("Nosso número: %s / Seu número: %s", {titulo.NossoNumero, titulo.SeuNumero});
+}
+
+// ---- writing ----
+
+void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std::string_view campo) {
+    // The records have no sign position, and a value cut to its last digits would be
+    // charged as another amount.
+    if (valor < Currency{}) {
+        throw ErroCobranca(FormatarMensagem("O valor %s de %s é negativo e não pode ser gravado no arquivo remessa - %s",
+                                            {FormatarValor(valor), campo, IdentificarTituloRemessa(titulo)}));
+    }
+    if (valor.Cents() > MaximoDoCampo(len)) {
+        throw ErroCobranca(FormatarMensagem("O valor %s de %s não cabe nos %s dígitos do arquivo remessa - %s",
+                                            {FormatarValor(valor), campo, std::to_string(len),
+                                             IdentificarTituloRemessa(titulo)}));
+    }
+}
+
+void TcbRegistroRemessa::Posicao(int pos, int len) {
+    if (pos < 1 || len < 1 || linha_.size() != static_cast<std::size_t>(pos - 1)) {
+        throw std::logic_error("Campo de " + std::to_string(len) + " posições escrito na posição " +
+                               std::to_string(pos) + " de um registro que está na posição " +
+                               std::to_string(linha_.size() + 1));
+    }
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view texto) {
+    Posicao(pos, len);
+    AcrescentarFormatado(linha_, texto, len, true, ' ');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto) {
+    Posicao(pos, len);
+    AcrescentarFormatado(linha_, texto, len, false, '0');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto) {
+    Posicao(pos, len);
+    AcrescentarFormatado(linha_, texto, len, true, '0');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::UF(int pos, int len, std::string_view texto) {
+    Posicao(pos, len);
+    AcrescentarFormatado(linha_, texto, len, false, ' ');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Fixo(int pos, std::string_view texto) {
+    Posicao(pos, static_cast<int>(texto.size()));
+    linha_ += texto;
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Brancos(int pos, int len) {
+    Posicao(pos, len);
+    linha_.append(static_cast<std::size_t>(len), ' ');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Zeros(int pos, int len) {
+    Posicao(pos, len);
+    linha_.append(static_cast<std::size_t>(len), '0');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Valor(int pos, int len, Currency valor, const TcbTitulo& titulo,
+                                              std::string_view campo) {
+    Posicao(pos, len);
+    VerificarValorRemessa(valor, len, titulo, campo);
+    const long long centavos = valor.Cents();
+    AcrescentarDigitos(linha_, static_cast<unsigned long long>(centavos), len);
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Numero(int pos, int len, long long valor, std::string_view campo,
+                                               const TcbTitulo* titulo) {
+    Posicao(pos, len);
+    if (valor < 0 || valor > MaximoDoCampo(len)) {
+        std::string mensagem = FormatarMensagem("O campo %s (%s) não cabe nos %s dígitos do arquivo remessa",
+                                                {campo, std::to_string(valor), std::to_string(len)});
+        if (titulo != nullptr) mensagem += " - " + IdentificarTituloRemessa(*titulo);
+        throw ErroCobranca(mensagem);
+    }
+    AcrescentarDigitos(linha_, static_cast<unsigned long long>(valor), len);
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Data(int pos, int len, TDateTime data, std::string_view campo,
+                                             const TcbTitulo* titulo) {
+    Posicao(pos, len);
+    if (data == 0) {
+        linha_.append(static_cast<std::size_t>(len), '0');
+        return *this;
+    }
+    if (!(data >= kPrimeiroDia && data < kUltimoDia + 1)) {
+        std::string mensagem = FormatarMensagem("A data de %s está fora do calendário e não pode ser gravada no arquivo remessa",
+                                                {campo});
+        if (titulo != nullptr) mensagem += " - " + IdentificarTituloRemessa(*titulo);
+        throw ErroCobranca(mensagem);
+    }
+    const auto ymd = DecodeDate(data);
+    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(ymd.day()));
+    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(ymd.month()));
+    const auto ano = static_cast<unsigned>(static_cast<int>(ymd.year()));
+    if (len == 8) AcrescentarDoisDigitos(linha_, ano / 100);
+    AcrescentarDoisDigitos(linha_, ano % 100);
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::Hora(int pos, TDateTime data) {
+    Posicao(pos, 6);
+    double fracao = data - std::floor(data);
+    if (!(fracao >= 0)) fracao = 0;  // a date out of range was refused with its date field
+    // Milliseconds are dropped, as a clock shows the time.
+    auto segundos = static_cast<long long>(std::llround(fracao * 86400000.0) / 1000);
+    if (segundos > 86399) segundos = 86399;
+    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos / 3600));
+    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos / 60 % 60));
+    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos % 60));
+    return *this;
+}
+
+std::string TcbRegistroRemessa::Fim() {
+    if (linha_.size() != tamanho_) {
+        throw std::logic_error("Registro de " + std::to_string(linha_.size()) + " posições num layout de " +
+                               std::to_string(tamanho_));
+    }
+    return std::move(linha_);
+}
+
+// ---- reading ----
+
+char TcbRegistroRetorno::Caractere(int pos) const {
+    const auto i = static_cast<std::size_t>(pos - 1);
+    return pos >= 1 && i < linha_.size() ? linha_[i] : '\0';
+}
+
+std::string_view TcbRegistroRetorno::Trecho(int pos, int len) const {
+    const auto inicio = static_cast<std::size_t>(pos - 1);
+    if (pos < 1 || len < 1 || inicio >= linha_.size()) return {};
+    return linha_.substr(inicio, static_cast<std::size_t>(len));
+}
+
+std::string TcbRegistroRetorno::Texto(int pos, int len) const {
+    const std::string_view t = Trecho(pos, len);
+    return SoAscii(t) ? std::string(t) : Latin1ParaUtf8(t);
+}
+
+std::string TcbRegistroRetorno::TextoAparado(int pos, int len) const {
+    const std::string_view t = Aparar(Trecho(pos, len));
+    return SoAscii(t) ? std::string(t) : Latin1ParaUtf8(t);
+}
+
+void TcbRegistroRetorno::Falhar(std::string_view problema, int pos, int len) const {
+    throw ErroCampoRetorno(std::string(problema) + " (linha " + std::to_string(numero_) + ", posições " +
+                           std::to_string(pos) + "-" + std::to_string(pos + len - 1) + ")");
+}
+
+std::string_view TcbRegistroRetorno::Campo(int pos, int len) const {
+    if (pos < 1 || len < 1 || static_cast<std::size_t>(pos - 1 + len) > linha_.size()) {
+        Falhar("A linha tem " + std::to_string(linha_.size()) + " caracteres e não contém o campo inteiro", pos, len);
+    }
+    return linha_.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
+}
+
+long long TcbRegistroRetorno::Inteiro(int pos, int len, bool aparar) const {
+    std::string_view campo = Campo(pos, len);
+    if (aparar) campo = Aparar(campo);
+    bool valido = !campo.empty() && campo.size() <= 18;
+    long long valor = 0;
+    for (std::size_t i = 0; valido && i < campo.size(); ++i) {
+        const char c = campo[i];
+        if (c < '0' || c > '9') valido = false;
+        else valor = valor * 10 + (c - '0');
+    }
+    if (!valido) Falhar("'" + Latin1ParaUtf8(campo) + "' não é um valor inteiro válido", pos, len);
+    return valor;
+}
+
+Currency TcbRegistroRetorno::Valor(int pos, int len, bool aparar) const {
+    const long long centavos = Inteiro(pos, len, aparar);
+    // Fifteen digits of cents at most: far inside what four decimals in 64 bits hold.
+    if (centavos > 99'999'999'999'999'999LL / 100) Falhar("Valor grande demais", pos, len);
+    return Currency::FromCents(centavos);
+}
+
+TDateTime TcbRegistroRetorno::Data(int pos, int len) const {
+    const std::string_view campo = Campo(pos, len);
+    // Return files carry a date of zeros or blanks wherever the occurrence has none.
+    if (campo.find_first_not_of('0') == std::string_view::npos ||
+        campo.find_first_not_of(' ') == std::string_view::npos) {
+        return 0;
+    }
+    unsigned partes[3] = {0, 0, 0};
+    const std::size_t larguras[3] = {2, 2, campo.size() - 4};
+    std::size_t i = 0;
+    bool valido = len == 6 || len == 8;
+    for (int p = 0; valido && p < 3; ++p) {
+        for (std::size_t k = 0; k < larguras[p]; ++k, ++i) {
+            const char c = campo[i];
+            if (c < '0' || c > '9') { valido = false; break; }
+            partes[p] = partes[p] * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    int ano = static_cast<int>(partes[2]);
+    if (len == 6) ano += ano > 69 ? 1900 : 2000;
+    if (ano < 1) valido = false;
+    const std::chrono::year_month_day ymd{std::chrono::year{ano}, std::chrono::month{partes[1]},
+                                          std::chrono::day{partes[0]}};
+    if (!valido || !ymd.ok()) Falhar("'" + Latin1ParaUtf8(campo) + "' não é uma data válida", pos, len);
+    return static_cast<TDateTime>((std::chrono::sys_days{ymd} - kDiaZero).count());
+}
+
+// ---- lines ----
+
+std::vector<std::string> DividirLinhas(std::string_view conteudo) {
+    std::vector<std::string> linhas;
+    linhas.reserve(conteudo.size() / 241 + 1);
+    const char* p = conteudo.data();
+    const char* fim = p + conteudo.size();
+    const char* inicio = p;
+    while (p < fim) {
+        const char c = *p;
+        if (c != '\r' && c != '\n') {
+            ++p;
+            continue;
+        }
+        linhas.emplace_back(inicio, static_cast<std::size_t>(p - inicio));
+        ++p;
+        if (c == '\r' && p < fim && *p == '\n') ++p;
+        inicio = p;
+    }
+    if (inicio < fim) linhas.emplace_back(inicio, static_cast<std::size_t>(fim - inicio));
+    return linhas;
+}
+
+std::string JuntarLinhas(const std::vector<std::string>& linhas) {
+    std::size_t total = 0;
+    for (const auto& l : linhas) total += l.size() + 2;
+    std::string texto;
+    texto.reserve(total);
+    for (const auto& l : linhas) {
+        texto += l;
+        texto += "\r\n";
+    }
+    return texto;
+}
+
+}  // namespace korva::billing
