@@ -1,0 +1,196 @@
+// Rendering the page model: PDF files read back with poppler, the printer road,
+// and page images checked pixel by pixel.
+#include "ReportFixtures.h"
+
+#include "platform/core/Error.h"
+#include "platform/report/Render.h"
+#include "platform/report/Report.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+using namespace korva::platform::report;
+using namespace korva::report_tests;
+
+namespace {
+
+// Page 1 of a PDF as poppler draws it.
+QImage popplerPage(const QString& pdf, int page, int dpi)
+{
+    const QString base = pdf + QStringLiteral("-render");
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                         QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                         QStringLiteral("-png"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
+QRect mmArea(double left, double top, double right, double bottom, int dpi)
+{
+    const double k = dpi / 25.4;
+    return QRect(QPoint(int(left * k), int(top * k)), QPoint(int(right * k) - 1, int(bottom * k) - 1));
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void TearDown() override { setPrinterChooser({}); }
+};
+
+TEST_F(RenderTest, PdfOfAListHoldsItsPagesWithTheTextWhereTheModelPutsIt)
+{
+    ListReport list(100);
+    const PageModel model = list.report.prepare(fixedTime());
+    const QString pdf = path(QStringLiteral("lista.pdf"));
+    writePdf(model, pdf);
+
+    EXPECT_EQ(pdfPages(pdf), 3);
+    EXPECT_EQ(pdfPageSize(pdf), QSizeF(595, 842)); // A4 in whole points
+
+    const std::vector<Word> words = pdfWords(pdf);
+    // The right-aligned title ends at the band's right edge, 200 mm.
+    const Word* title = findWord(words, QStringLiteral("Materiais"), 1);
+    ASSERT_TRUE(title);
+    EXPECT_NEAR(title->xMax, 200, 0.5);
+    EXPECT_NEAR(title->yMin, 10, 1.0);
+    // Row 50 opens page 2, at 31.5 mm, its name from 40 mm and its price ending at 190 mm.
+    const PlacedItem* first = model.pages[1].find(QStringLiteral("Nome"));
+    ASSERT_EQ(first->text, QStringLiteral("Material 50"));
+    const Word* name = findWord(words, QStringLiteral("Material"), 2);
+    ASSERT_TRUE(name);
+    EXPECT_NEAR(name->xMin, 40, 0.5);
+    EXPECT_NEAR(name->yMin, 31.5, 1.0);
+    const Word* price = findWord(words, QStringLiteral("75,00"), 2);
+    ASSERT_TRUE(price);
+    EXPECT_NEAR(price->xMax, 190, 0.5);
+    EXPECT_NEAR(price->yMin, name->yMin, 0.01);
+    const Word* count = findWord(words, QStringLiteral("Itens:"), 3);
+    ASSERT_TRUE(count);
+    EXPECT_NEAR(count->yMin, 43, 1.0);
+    EXPECT_TRUE(findWord(words, QStringLiteral("Relação"), 3));
+
+    // Drawn by poppler: ink in the body and the silver strip, blank margins.
+    const int dpi = 50;
+    const QImage page = popplerPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 210 * dpi / 25.4, 1);
+    EXPECT_EQ(darkPixels(page, mmArea(0, 0, 210, 9.5, dpi)), 0);
+    EXPECT_EQ(darkPixels(page, mmArea(0, 0, 9.5, 297, dpi)), 0);
+    EXPECT_GT(darkPixels(page, mmArea(10, 31, 200, 276, dpi)), 500);
+    const QRgb silver = page.pixel(mmArea(100, 29.5, 101, 30.5, dpi).topLeft());
+    EXPECT_NEAR(qGray(silver), 192, 8);
+}
+
+TEST_F(RenderTest, PrinterPrintsTheChosenRangeOfTheSamePages)
+{
+    ListReport list(100);
+    const PageModel model = list.report.prepare(fixedTime());
+    const QString pdf = path(QStringLiteral("impressora.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    print(model, printer);
+
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const std::vector<Word> words = pdfWords(pdf);
+    const Word* name = findWord(words, QStringLiteral("Material"));
+    ASSERT_TRUE(name);
+    EXPECT_NEAR(name->xMin, 40, 0.5); // the printer's margins play no part
+    EXPECT_NEAR(name->yMin, 31.5, 1.0);
+    EXPECT_TRUE(findWord(words, QStringLiteral("50")));
+    const Word* pageNo = findWord(words, QStringLiteral("Página"));
+    ASSERT_TRUE(pageNo);
+    EXPECT_NEAR(pageNo->yMin, 281, 1.0);
+}
+
+TEST_F(RenderTest, PrintWithDialogGoesToTheChosenPrinterOrNowhere)
+{
+    ListReport list(60);
+    const PageModel model = list.report.prepare(fixedTime());
+    const QString pdf = path(QStringLiteral("escolhida.pdf"));
+    bool accept = false;
+    int asked = 0;
+    setPrinterChooser([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return accept;
+    });
+    EXPECT_FALSE(printWithDialog(model));
+    EXPECT_FALSE(QFile::exists(pdf));
+    accept = true;
+    EXPECT_TRUE(printWithDialog(model));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pdfPages(pdf), 2);
+}
+
+TEST_F(RenderTest, PageImagePutsBarsRulesAndFillsOnExactPixels)
+{
+    Report r;
+    Band& band = r.addBand(BandKind::Title, 30);
+    band.addBars(20, 5, 30, 10, {{0, 0.5}, {1.0, 1.5}});
+    band.addHLine(0, 20, 100, 0.4);
+    Shape& box = band.addRect(60, 0, 20, 10, 0);
+    box.Fill = Qt::blue;
+    const Page page = r.prepare(fixedTime()).pages.at(0);
+
+    const QImage image = pageImage(page, 254); // 10 pixels per mm
+    ASSERT_EQ(image.size(), QSize(2100, 2970));
+    const int y = 200; // 20 mm: inside the bars (15 to 25 mm)
+    auto black = [&](int x, int yy) { return qGray(image.pixel(x, yy)) < 60; };
+    EXPECT_FALSE(black(299, y));
+    for (int x = 300; x < 305; ++x) EXPECT_TRUE(black(x, y)) << x;
+    for (int x = 305; x < 310; ++x) EXPECT_FALSE(black(x, y)) << x;
+    for (int x = 310; x < 325; ++x) EXPECT_TRUE(black(x, y)) << x;
+    EXPECT_FALSE(black(325, y));
+    EXPECT_FALSE(black(300, 149));
+    EXPECT_TRUE(black(300, 150));
+    EXPECT_TRUE(black(300, 249));
+    EXPECT_FALSE(black(300, 250));
+    // A 0.4 mm rule centred on 30 mm.
+    EXPECT_TRUE(black(150, 299));
+    EXPECT_TRUE(black(150, 300));
+    EXPECT_FALSE(black(150, 297));
+    EXPECT_FALSE(black(150, 303));
+    EXPECT_EQ(image.pixel(750, 150), qRgb(0, 0, 255));
+}
+
+TEST_F(RenderTest, LandscapePagesAndFailuresAreReported)
+{
+    ListReport list(5);
+    list.report.Orientation = QPageLayout::Landscape;
+    const QString pdf = path(QStringLiteral("paisagem.pdf"));
+    writePdf(list.report.prepare(fixedTime()), pdf);
+    EXPECT_EQ(pdfPageSize(pdf), QSizeF(842, 595));
+    const Word* pageNo = findWord(pdfWords(pdf), QStringLiteral("Página"));
+    ASSERT_TRUE(pageNo);
+    EXPECT_NEAR(pageNo->yMin, 210 - 10 - 8 + 2, 1.0);
+
+    EXPECT_THROW(writePdf(list.report.prepare(fixedTime()), QStringLiteral("/nonexistent-folder/x.pdf")),
+                 korva::platform::Error);
+    const QString empty = path(QStringLiteral("vazio.pdf"));
+    EXPECT_THROW(writePdf(PageModel{}, empty), korva::platform::Error);
+    EXPECT_FALSE(QFile::exists(empty));
+
+    // A device opened by the caller (a file made private first, say) takes the PDF as it is.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writePdf(list.report.prepare(fixedTime()), buffer);
+    EXPECT_TRUE(buffer.data().startsWith("%PDF-"));
+}
+
+} // namespace
