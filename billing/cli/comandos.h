@@ -15,6 +15,8 @@ struct Comando {
 };
 
 int ExecutarCodigo(const std::vector<std::string>& argumentos);
+int ExecutarRemessa(const std::vector<std::string>& argumentos);
+int ExecutarRetorno(const std::vector<std::string>& argumentos);
 
 // Thrown for a command line that does not fit the command's usage.
 struct ErroUso {

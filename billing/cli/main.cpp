@@ -12,11 +12,17 @@ namespace {
 
 using korva::cobranca::Comando;
 
-// Later subcommands (collection files, printed slips) join this table.
-constexpr std::array<Comando, 1> kComandos{{
+// Later subcommands (printed slips) join this table.
+constexpr std::array<Comando, 3> kComandos{{
     {"codigo", "codigo <titulo.json> [--png arquivo.png]",
      "nosso número com o dígito, código de barras e linha digitável do título",
      korva::cobranca::ExecutarCodigo},
+    {"remessa", "remessa <cobranca.json> <arquivo-remessa>",
+     "grava o arquivo remessa dos títulos da cobrança, no layout e pelo banco do primeiro título",
+     korva::cobranca::ExecutarRemessa},
+    {"retorno", "retorno <arquivo-retorno> [--json]",
+     "lê o arquivo retorno do banco e mostra o relatório dos títulos (ou o JSON, com --json)",
+     korva::cobranca::ExecutarRetorno},
 }};
 
 void Uso(std::ostream& saida) {

@@ -1,6 +1,7 @@
 #include "titulo_json.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -92,6 +93,52 @@ public:
             filho.Fim();
         });
     }
+    Objeto& Textos(const char* chave, std::vector<std::string>& destino) {
+        return Campo(chave, [&](const QJsonValue& v) {
+            if (!v.isArray()) Falhar(chave, "deve ser uma lista de textos");
+            destino.clear();
+            for (const QJsonValue& item : v.toArray()) {
+                if (!item.isString()) Falhar(chave, "deve ser uma lista de textos");
+                destino.push_back(Utf8(item.toString()));
+            }
+        });
+    }
+    Objeto& Objetos(const char* chave, const std::function<void(Objeto&)>& ler) {
+        return Campo(chave, [&](const QJsonValue& v) {
+            if (!v.isArray()) Falhar(chave, "deve ser uma lista de objetos");
+            const QJsonArray itens = v.toArray();
+            for (qsizetype i = 0; i < itens.size(); ++i) {
+                const std::string caminho = Caminho(chave) + "[" + std::to_string(i) + "]";
+                if (!itens[i].isObject()) throw ErroCobranca("O campo \"" + caminho + "\" deve ser um objeto");
+                Objeto filho(itens[i].toObject(), caminho);
+                ler(filho);
+                filho.Fim();
+            }
+        });
+    }
+    // "aaaa-mm-dd", optionally followed by " hh:mm:ss" or "Thh:mm:ss".
+    Objeto& DataHora(const char* chave, TDateTime& destino) {
+        return Campo(chave, [&](const QJsonValue& v) {
+            if (v.isNull() || (v.isString() && v.toString().isEmpty())) {
+                destino = 0;
+                return;
+            }
+            static const QRegularExpression formato(
+                QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2}))?$"));
+            const auto m = formato.match(v.toString());
+            if (!v.isString() || !m.hasMatch()) Falhar(chave, "deve ser uma data \"aaaa-mm-dd\" ou \"aaaa-mm-dd hh:mm:ss\"");
+            const int h = m.captured(4).toInt();
+            const int mi = m.captured(5).toInt();
+            const int se = m.captured(6).toInt();
+            if (h > 23 || mi > 59 || se > 59) Falhar(chave, "não tem uma hora válida");
+            try {
+                destino = EncodeDate(m.captured(1).toInt(), m.captured(2).toUInt(), m.captured(3).toUInt()) +
+                          (h * 3600 + mi * 60 + se) / 86400.0;
+            } catch (const ErroCobranca&) {
+                Falhar(chave, "não é uma data válida");
+            }
+        });
+    }
     // Every key of the object must have been read.
     void Fim() const {
         for (auto it = json_.begin(); it != json_.end(); ++it) {
@@ -132,50 +179,115 @@ void LerConta(Objeto& o, TcbContaBancaria& conta) {
         .Texto("DigitoContrato", conta.DigitoContrato);
 }
 
-}  // namespace
+void LerEndereco(Objeto& o, TcbEndereco& e) {
+    o.Texto("Rua", e.Rua)
+        .Texto("Numero", e.Numero)
+        .Texto("Complemento", e.Complemento)
+        .Texto("Bairro", e.Bairro)
+        .Texto("Cidade", e.Cidade)
+        .TextoEm("Estado", e.Estado)
+        .TextoEm("CEP", e.CEP);
+}
 
-TcbTitulo TituloDeJson(const std::string& json, const std::string& origem) {
+void LerCedente(Objeto& c, TcbCedente& cedente) {
+    c.Membro("TipoInscricao", cedente.TipoInscricao)
+        .Texto("NumeroCPFCGC", cedente.NumeroCPFCGC)
+        .Texto("Nome", cedente.Nome)
+        .Texto("CodigoConvenio", cedente.CodigoConvenio)
+        .Texto("CodigoEmpresaBanco", cedente.CodigoEmpresaBanco)
+        .Texto("CodigoCedente", cedente.CodigoCedente)
+        .Texto("DigitoCodigoCedente", cedente.DigitoCodigoCedente)
+        .Logico("Cedente7posicoes", cedente.Cedente7posicoes)
+        .Sub("ContaBancaria", [&](Objeto& o) { LerConta(o, cedente.ContaBancaria); });
+}
+
+// The title's own keys; the assignor is read by the caller (a title file holds it, a
+// collection file holds one for all its titles).
+void LerTitulo(Objeto& o, TcbTitulo& titulo) {
+    o.Membro("TipoOcorrencia", titulo.TipoOcorrencia)
+        .Texto("SeuNumero", titulo.SeuNumero)
+        .Texto("NossoNumero", titulo.NossoNumero)
+        .Texto("NumeroDocumento", titulo.NumeroDocumento)
+        .Texto("Carteira", titulo.Carteira)
+        .Membro("EspecieDocumento", titulo.EspecieDocumento)
+        .Membro("AceiteDocumento", titulo.AceiteDocumento)
+        .Membro("EmissaoBoleto", titulo.EmissaoBoleto)
+        .Data("DataDocumento", titulo.DataDocumento)
+        .Data("DataProcessamento", titulo.DataProcessamento)
+        .Data("DataVencimento", titulo.DataVencimento)
+        .Data("DataMoraJuros", titulo.DataMoraJuros)
+        .Data("DataDesconto", titulo.DataDesconto)
+        .Data("DataProtesto", titulo.DataProtesto)
+        .Data("DataBaixa", titulo.DataBaixa)
+        .Valor("ValorDocumento", titulo.ValorDocumento)
+        .Valor("ValorMoraJuros", titulo.ValorMoraJuros)
+        .Valor("ValorDesconto", titulo.ValorDesconto)
+        .Valor("ValorIOF", titulo.ValorIOF)
+        .Valor("ValorAbatimento", titulo.ValorAbatimento)
+        .Textos("Instrucoes", titulo.Instrucoes)
+        .Sub("Sacado",
+             [&](Objeto& s) {
+                 s.Membro("TipoInscricao", titulo.Sacado.TipoInscricao)
+                     .Texto("NumeroCPFCGC", titulo.Sacado.NumeroCPFCGC)
+                     .Texto("Nome", titulo.Sacado.Nome)
+                     .Sub("Endereco", [&](Objeto& e) { LerEndereco(e, titulo.Sacado.Endereco); });
+             })
+        .Texto("Parcela", titulo.Parcela)
+        .Inteiro("CobrancaRegistrada", titulo.CobrancaRegistrada)
+        .Texto("DataJuliana", titulo.DataJuliana);
+}
+
+QJsonObject Documento(const std::string& json, const std::string& origem, const char* oQue) {
     QJsonParseError erro{};
     const QJsonDocument documento = QJsonDocument::fromJson(QByteArray::fromStdString(json), &erro);
     if (erro.error != QJsonParseError::NoError) {
         throw ErroCobranca(origem + ": JSON inválido na posição " + std::to_string(erro.offset) + " (" +
                            Utf8(erro.errorString()) + ")");
     }
-    if (!documento.isObject()) throw ErroCobranca(origem + ": o título deve ser um objeto JSON");
-
-    TcbTitulo titulo;
-    Objeto raiz(documento.object(), "");
-    raiz.Sub("Cedente",
-             [&](Objeto& c) {
-                 c.Texto("Nome", titulo.Cedente.Nome)
-                     .Texto("CodigoConvenio", titulo.Cedente.CodigoConvenio)
-                     .Texto("CodigoEmpresaBanco", titulo.Cedente.CodigoEmpresaBanco)
-                     .Texto("CodigoCedente", titulo.Cedente.CodigoCedente)
-                     .Texto("DigitoCodigoCedente", titulo.Cedente.DigitoCodigoCedente)
-                     .Logico("Cedente7posicoes", titulo.Cedente.Cedente7posicoes)
-                     .Sub("ContaBancaria", [&](Objeto& o) { LerConta(o, titulo.Cedente.ContaBancaria); });
-             })
-        .Texto("NossoNumero", titulo.NossoNumero)
-        .Texto("NumeroDocumento", titulo.NumeroDocumento)
-        .Texto("Carteira", titulo.Carteira)
-        .Membro("EspecieDocumento", titulo.EspecieDocumento)
-        .Data("DataDocumento", titulo.DataDocumento)
-        .Data("DataProcessamento", titulo.DataProcessamento)
-        .Data("DataVencimento", titulo.DataVencimento)
-        .Valor("ValorDocumento", titulo.ValorDocumento)
-        .Texto("Parcela", titulo.Parcela)
-        .Inteiro("CobrancaRegistrada", titulo.CobrancaRegistrada)
-        .Texto("DataJuliana", titulo.DataJuliana);
-    raiz.Fim();
-    return titulo;
+    if (!documento.isObject()) throw ErroCobranca(origem + ": " + oQue + " deve ser um objeto JSON");
+    return documento.object();
 }
 
-TcbTitulo LerTituloJson(const std::string& caminho) {
+std::string LerArquivo(const std::string& caminho) {
     QFile arquivo(QString::fromStdString(caminho));
     if (!arquivo.open(QIODevice::ReadOnly)) {
         throw ErroCobranca("Não foi possível ler o arquivo " + caminho + ": " + Utf8(arquivo.errorString()));
     }
-    return TituloDeJson(arquivo.readAll().toStdString(), caminho);
+    return arquivo.readAll().toStdString();
+}
+
+}  // namespace
+
+TcbTitulo TituloDeJson(const std::string& json, const std::string& origem) {
+    TcbTitulo titulo;
+    Objeto raiz(Documento(json, origem, "o título"), "");
+    raiz.Sub("Cedente", [&](Objeto& c) { LerCedente(c, titulo.Cedente); });
+    LerTitulo(raiz, titulo);
+    raiz.Fim();
+    return titulo;
+}
+
+void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobranca& cobranca) {
+    Objeto raiz(Documento(json, origem, "a cobrança"), "");
+    TcbCedente cedente;
+    raiz.Inteiro("NumeroArquivo", cobranca.NumeroArquivo)
+        .DataHora("DataArquivo", cobranca.DataArquivo)
+        .Membro("LayoutArquivo", cobranca.LayoutArquivo)
+        .Membro("TipoMovimento", cobranca.TipoMovimento)
+        .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
+        .Objetos("Titulos", [&](Objeto& o) {
+            TcbTitulo titulo;
+            titulo.Cedente = cedente;
+            LerTitulo(o, titulo);
+            cobranca.Titulos.Add(titulo);
+        });
+    raiz.Fim();
+}
+
+TcbTitulo LerTituloJson(const std::string& caminho) { return TituloDeJson(LerArquivo(caminho), caminho); }
+
+void LerCobrancaJson(const std::string& caminho, TcbCobranca& cobranca) {
+    CobrancaDeJson(LerArquivo(caminho), caminho, cobranca);
 }
 
 }  // namespace korva::cobranca

@@ -10,5 +10,8 @@ namespace korva::cobranca {
 // types, malformed amounts and dates fail with an ErroCobranca naming the key.
 korva::billing::TcbTitulo LerTituloJson(const std::string& caminho);
 korva::billing::TcbTitulo TituloDeJson(const std::string& json, const std::string& origem);
+// Reads a collection file (billing/README.md): the file's data, one assignor and its titles.
+void LerCobrancaJson(const std::string& caminho, korva::billing::TcbCobranca& cobranca);
+void CobrancaDeJson(const std::string& json, const std::string& origem, korva::billing::TcbCobranca& cobranca);
 
 }  // namespace korva::cobranca

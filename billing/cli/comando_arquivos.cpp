@@ -1,0 +1,160 @@
+// korva-cobranca remessa and retorno: collection files from and to the command line.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "comandos.h"
+#include "korva/billing/erros.h"
+#include "korva/billing/rotinas.h"
+#include "titulo_json.h"
+
+namespace korva::cobranca {
+
+using namespace korva::billing;
+
+namespace {
+
+std::vector<std::string> Posicionais(const std::vector<std::string>& argumentos, std::size_t quantos,
+                                     const char* falta, bool* json = nullptr) {
+    std::vector<std::string> p;
+    for (const std::string& a : argumentos) {
+        if (json != nullptr && a == "--json") {
+            *json = true;
+        } else if (!a.empty() && a[0] == '-') {
+            throw ErroUso{"opção desconhecida \"" + a + "\""};
+        } else {
+            p.push_back(a);
+        }
+    }
+    if (p.size() < quantos) throw ErroUso{falta};
+    if (p.size() > quantos) throw ErroUso{"argumentos demais"};
+    return p;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString DataJson(TDateTime data) {
+    if (data == 0) return {};
+    const auto ymd = DecodeDate(data);
+    char texto[40];
+    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    std::string saida = texto;
+    const double fracao = data - std::floor(data);
+    if (fracao > 0) {
+        long long s = std::llround(fracao * 86400000.0) / 1000;
+        if (s > 86399) s = 86399;
+        std::snprintf(texto, sizeof texto, " %02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+        saida += texto;
+    }
+    return Q(saida);
+}
+
+// "1234.56": the amount with two decimals (four when it has fractions of a cent).
+QString ValorJson(Currency valor) {
+    const long long bruto = valor.Raw();
+    const unsigned long long absoluto = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto)
+                                                  : static_cast<unsigned long long>(bruto);
+    char texto[48];
+    if (absoluto % 100 == 0) {
+        std::snprintf(texto, sizeof texto, "%s%llu.%02llu", bruto < 0 ? "-" : "", absoluto / 10000,
+                      absoluto % 10000 / 100);
+    } else {
+        std::snprintf(texto, sizeof texto, "%s%llu.%04llu", bruto < 0 ? "-" : "", absoluto / 10000, absoluto % 10000);
+    }
+    return QString::fromLatin1(texto);
+}
+
+template <class E>
+QString MembroJson(E membro) {
+    return QString::fromLatin1(NomeMembro(membro).data(), static_cast<qsizetype>(NomeMembro(membro).size()));
+}
+
+QJsonObject TituloJson(const TcbTitulo& t) {
+    const TcbCedente& c = t.Cedente;
+    const TcbContaBancaria& conta = c.ContaBancaria;
+    return QJsonObject{
+        {"TipoOcorrencia", MembroJson(t.TipoOcorrencia)},
+        {"MotivoRejeicaoComando", Q(t.MotivoRejeicaoComando)},
+        {"SeuNumero", Q(t.SeuNumero)},
+        {"NossoNumero", Q(t.NossoNumero)},
+        {"Carteira", Q(t.Carteira)},
+        {"EspecieDocumento", MembroJson(t.EspecieDocumento)},
+        {"DataVencimento", DataJson(t.DataVencimento)},
+        {"DataCredito", DataJson(t.DataCredito)},
+        {"ValorDocumento", ValorJson(t.ValorDocumento)},
+        {"ValorDespesaCobranca", ValorJson(t.ValorDespesaCobranca)},
+        {"ValorAbatimento", ValorJson(t.ValorAbatimento)},
+        {"ValorDesconto", ValorJson(t.ValorDesconto)},
+        {"ValorMoraJuros", ValorJson(t.ValorMoraJuros)},
+        {"ValorIOF", ValorJson(t.ValorIOF)},
+        {"ValorOutrasDespesas", ValorJson(t.ValorOutrasDespesas)},
+        {"ValorOutrosCreditos", ValorJson(t.ValorOutrosCreditos)},
+        {"Cedente",
+         QJsonObject{{"TipoInscricao", MembroJson(c.TipoInscricao)},
+                     {"NumeroCPFCGC", Q(c.NumeroCPFCGC)},
+                     {"Nome", Q(c.Nome)},
+                     {"CodigoCedente", Q(c.CodigoCedente)},
+                     {"DigitoCodigoCedente", Q(c.DigitoCodigoCedente)},
+                     {"ContaBancaria", QJsonObject{{"Banco", Q(conta.Banco.Codigo.str())},
+                                                   {"CodigoAgencia", Q(conta.CodigoAgencia)},
+                                                   {"DigitoAgencia", Q(conta.DigitoAgencia)},
+                                                   {"NumeroConta", Q(conta.NumeroConta)},
+                                                   {"DigitoConta", Q(conta.DigitoConta)}}}}},
+        {"Sacado", QJsonObject{{"TipoInscricao", MembroJson(t.Sacado.TipoInscricao)},
+                               {"NumeroCPFCGC", Q(t.Sacado.NumeroCPFCGC)},
+                               {"Nome", Q(t.Sacado.Nome)}}},
+    };
+}
+
+}  // namespace
+
+int ExecutarRemessa(const std::vector<std::string>& argumentos) {
+    const auto p = Posicionais(argumentos, 2, "faltam o arquivo da cobrança e o arquivo remessa a gravar");
+    TcbCobranca cobranca;
+    LerCobrancaJson(p[0], cobranca);
+    cobranca.NomeArquivo = p[1];
+    if (!cobranca.GerarRemessa()) {
+        const std::string banco = Formatar(cobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+        throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
+                                            {banco, NomeMembro(cobranca.LayoutArquivo)}));
+    }
+    std::cout << "Arquivo remessa gravado: " << cobranca.NomeArquivo << " (" << cobranca.Titulos.Count()
+              << (cobranca.Titulos.Count() == 1 ? " título)\n" : " títulos)\n");
+    return 0;
+}
+
+int ExecutarRetorno(const std::vector<std::string>& argumentos) {
+    bool json = false;
+    const auto p = Posicionais(argumentos, 1, "falta o arquivo retorno", &json);
+    TcbCobranca cobranca;
+    cobranca.NomeArquivo = p[0];
+    if (!cobranca.LerRetorno()) {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno", {p[0]}));
+    }
+    if (json) {
+        QJsonArray titulos;
+        for (int i = 0; i < cobranca.Titulos.Count(); ++i) titulos.append(TituloJson(cobranca.Titulos[i]));
+        const QJsonObject raiz{
+            {"NomeArquivo", Q(cobranca.NomeArquivo)},
+            {"NumeroArquivo", cobranca.NumeroArquivo},
+            {"DataArquivo", DataJson(cobranca.DataArquivo)},
+            {"LayoutArquivo", MembroJson(cobranca.LayoutArquivo)},
+            {"TipoMovimento", MembroJson(cobranca.TipoMovimento)},
+            {"Titulos", titulos},
+        };
+        std::cout << QJsonDocument(raiz).toJson(QJsonDocument::Indented).toStdString();
+        return 0;
+    }
+    for (const std::string& linha : cobranca.GerarRelatorio()) std::cout << linha << "\n";
+    return 0;
+}
+
+}  // namespace korva::cobranca
