@@ -51,12 +51,22 @@ void fitText(PlacedItem& item, const TextSpec& s, const QString& text)
             for (bool last : lastOfParagraph) item.justified.push_back(!last);
         if (s.autoStretch) height = std::max(s.height, item.lines.size() * item.lineHeight);
     }
+    // Lines the box cannot hold are left out whole (the first one always
+    // prints), so that no line is cut through its letters.
+    int fit = item.lines.size();
+    while (fit > 1 && (fit - 0.5) * item.lineHeight > height + kEpsilon) --fit;
+    if (fit < item.lines.size()) {
+        item.lines = item.lines.mid(0, fit);
+        if (item.justified.size() > size_t(fit)) item.justified.resize(size_t(fit));
+    }
     const double textHeight = item.lines.size() * item.lineHeight;
     item.textTop = 0;
-    if (s.alignment & Qt::AlignBottom) item.textTop = height - textHeight;
-    else if (s.alignment & Qt::AlignVCenter) item.textTop = (height - textHeight) / 2;
+    if (textHeight <= height + kEpsilon) {
+        if (s.alignment & Qt::AlignBottom) item.textTop = height - textHeight;
+        else if (s.alignment & Qt::AlignVCenter) item.textTop = (height - textHeight) / 2;
+    }
     item.rect = QRectF(left, s.top, width, height);
-    item.clip = textHeight > height + kEpsilon;
+    item.clip = false;
     for (int i = 0; !item.clip && i < item.lines.size(); ++i)
         item.clip = metrics::textWidth(s.font, item.lines[i]) > width + kEpsilon;
 }

@@ -39,14 +39,14 @@ struct PlacedItem {
 
     // Text
     QString text;       // as evaluated
-    QStringList lines;  // as printed, one entry per line
+    QStringList lines;  // as printed, one entry per line; lines the box cannot hold are left out
     std::vector<bool> justified; // per line, for Qt::AlignJustify: spread to the box's width
     QFont font;
     QColor color = Qt::black;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     double lineHeight = 0; // mm
     double textTop = 0;    // mm from rect.top() to the first line
-    bool clip = false;     // the text overflows the box and is cut at its edges
+    bool clip = false;     // a line is wider than the box and is cut at its sides
 
     // Line (color, penWidth) and Rect (penWidth outline in color, fill)
     QLineF line;

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace korva::platform::report {
@@ -58,7 +59,11 @@ void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
     if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
     if (!item.lines.isEmpty()) {
         p.save();
-        if (item.clip) p.setClipRect(s.rect(item.rect), Qt::IntersectClip);
+        if (item.clip) {
+            const double bottom = std::max(item.rect.bottom(), item.rect.top() + item.textTop + item.lines.size() * item.lineHeight);
+            p.setClipRect(s.rect(QRectF(item.rect.left(), item.rect.top(), item.rect.width(), bottom - item.rect.top() + item.lineHeight)),
+                          Qt::IntersectClip);
+        }
         p.setFont(item.font);
         p.setPen(item.color);
         const Qt::Alignment h = item.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);

@@ -73,7 +73,8 @@ private:
 };
 
 // What the text controls share. The text is drawn from the box's top left
-// (or as `Alignment` says), one line per line of text, clipped to the box.
+// (or as `Alignment` says), one line per line of text; a line wider than the
+// box is cut at its sides, and lines below the box's height are left out.
 class TextControl : public Control {
 public:
     QFont Font = reportFont();

@@ -387,6 +387,9 @@ TEST(ReportLayout, TextBoxesAutoSizeWrapAndAlign)
     Label& wrapped = band.addLabel(120, 10, 25, 5, QStringLiteral("Condições gerais de compra"), font);
     wrapped.WordWrap = true;
     wrapped.Name = QStringLiteral("wrapped");
+    Label& grown = band.addLabel(150, 10, 25, 5, wrapped.Caption, font);
+    grown.WordWrap = grown.AutoStretch = true;
+    grown.Name = QStringLiteral("grown");
     Label& bottom = band.addLabel(0, 25, 40, 5, QStringLiteral("x"), font, Qt::AlignLeft | Qt::AlignBottom);
     bottom.Name = QStringLiteral("bottom");
     Label& tooLong = band.addLabel(150, 25, 10, 5, QStringLiteral("texto comprido demais"), font);
@@ -399,10 +402,16 @@ TEST(ReportLayout, TextBoxesAutoSizeWrapAndAlign)
     EXPECT_NEAR(page.find(QStringLiteral("right"))->rect.width(), w, kTol);
     EXPECT_NEAR(page.find(QStringLiteral("centre"))->rect.center().x(), 60, kTol);
     EXPECT_EQ(page.find(QStringLiteral("left"))->rect, QRectF(10, 30, w, lh));
+    // Without AutoStretch the box keeps its height and prints the lines it holds
+    // whole; with it, the box grows to every line.
+    const PlacedItem* grownItem = page.find(QStringLiteral("grown"));
+    ASSERT_GE(grownItem->lines.size(), 2);
+    EXPECT_EQ(grownItem->lines.join(QLatin1Char(' ')), QStringLiteral("Condições gerais de compra"));
+    EXPECT_NEAR(grownItem->rect.height(), grownItem->lines.size() * lh, kTol);
     const PlacedItem* wrap = page.find(QStringLiteral("wrapped"));
-    EXPECT_GE(wrap->lines.size(), 2);
-    EXPECT_NEAR(wrap->rect.height(), 5, kTol); // no AutoStretch: the box keeps its height...
-    EXPECT_EQ(wrap->clip, wrap->lines.size() * lh > 5); // ...and cuts what does not fit
+    EXPECT_NEAR(wrap->rect.height(), 5, kTol);
+    EXPECT_EQ(wrap->lines, grownItem->lines.mid(0, 1)); // 3.9 mm lines: the second would end at 7.9 mm
+    EXPECT_FALSE(wrap->clip);
     EXPECT_NEAR(page.find(QStringLiteral("bottom"))->textTop, 5 - lh, kTol);
     EXPECT_TRUE(page.find(QStringLiteral("clip"))->clip);
     EXPECT_FALSE(page.find(QStringLiteral("left"))->clip);
