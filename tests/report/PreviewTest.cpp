@@ -16,7 +16,7 @@ using namespace korva::report_tests;
 
 namespace {
 
-class PreviewTest : public ::testing::Test {
+class ReportPreviewTest : public ::testing::Test {
 protected:
     ListReport list{100};
     ReportPreview preview;
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(PreviewTest, PagesForwardAndBackWithinTheReport)
+TEST_F(ReportPreviewTest, PagesForwardAndBackWithinTheReport)
 {
     EXPECT_EQ(preview.pageCount(), 3);
     EXPECT_EQ(preview.currentPage(), 1);
@@ -59,7 +59,7 @@ TEST_F(PreviewTest, PagesForwardAndBackWithinTheReport)
     EXPECT_EQ(statuses.back(), QStringLiteral("Página 3 de 3"));
 }
 
-TEST_F(PreviewTest, KeysScrollAndTurnPagesAtTheEdges)
+TEST_F(ReportPreviewTest, KeysScrollAndTurnPagesAtTheEdges)
 {
     preview.setZoomPercent(100);
     QApplication::processEvents();
@@ -86,7 +86,7 @@ TEST_F(PreviewTest, KeysScrollAndTurnPagesAtTheEdges)
     EXPECT_FALSE(preview.handleKey(Qt::Key_A, Qt::NoModifier));
 }
 
-TEST_F(PreviewTest, ZoomFitsThePageOrShowsItsOwnSize)
+TEST_F(ReportPreviewTest, ZoomFitsThePageOrShowsItsOwnSize)
 {
     const int viewport = preview.findChild<QScrollArea*>()->viewport()->width();
     preview.setZoomMode(ReportPreview::ZoomMode::PageWidth);
@@ -104,7 +104,7 @@ TEST_F(PreviewTest, ZoomFitsThePageOrShowsItsOwnSize)
     EXPECT_EQ(preview.shownImage().width(), qRound(210 * preview.logicalDpiX() / 25.4 / 2));
 }
 
-TEST_F(PreviewTest, ShowsAndPrintsTheSamePages)
+TEST_F(ReportPreviewTest, ShowsAndPrintsTheSamePages)
 {
     preview.setZoomPercent(75);
     preview.setCurrentPage(2);

@@ -42,14 +42,14 @@ QRect mmArea(double left, double top, double right, double bottom, int dpi)
     return QRect(QPoint(int(left * k), int(top * k)), QPoint(int(right * k) - 1, int(bottom * k) - 1));
 }
 
-class RenderTest : public ::testing::Test {
+class ReportRender : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
     void TearDown() override { setPrinterChooser({}); }
 };
 
-TEST_F(RenderTest, PdfOfAListHoldsItsPagesWithTheTextWhereTheModelPutsIt)
+TEST_F(ReportRender, PdfOfAListHoldsItsPagesWithTheTextWhereTheModelPutsIt)
 {
     ListReport list(100);
     const PageModel model = list.report.prepare(fixedTime());
@@ -93,7 +93,7 @@ TEST_F(RenderTest, PdfOfAListHoldsItsPagesWithTheTextWhereTheModelPutsIt)
     EXPECT_NEAR(qGray(silver), 192, 8);
 }
 
-TEST_F(RenderTest, PrinterPrintsTheChosenRangeOfTheSamePages)
+TEST_F(ReportRender, PrinterPrintsTheChosenRangeOfTheSamePages)
 {
     ListReport list(100);
     const PageModel model = list.report.prepare(fixedTime());
@@ -117,7 +117,7 @@ TEST_F(RenderTest, PrinterPrintsTheChosenRangeOfTheSamePages)
     EXPECT_NEAR(pageNo->yMin, 281, 1.0);
 }
 
-TEST_F(RenderTest, PrintWithDialogGoesToTheChosenPrinterOrNowhere)
+TEST_F(ReportRender, PrintWithDialogGoesToTheChosenPrinterOrNowhere)
 {
     ListReport list(60);
     const PageModel model = list.report.prepare(fixedTime());
@@ -138,7 +138,7 @@ TEST_F(RenderTest, PrintWithDialogGoesToTheChosenPrinterOrNowhere)
     EXPECT_EQ(pdfPages(pdf), 2);
 }
 
-TEST_F(RenderTest, PageImagePutsBarsRulesAndFillsOnExactPixels)
+TEST_F(ReportRender, PageImagePutsBarsRulesAndFillsOnExactPixels)
 {
     Report r;
     Band& band = r.addBand(BandKind::Title, 30);
@@ -169,7 +169,7 @@ TEST_F(RenderTest, PageImagePutsBarsRulesAndFillsOnExactPixels)
     EXPECT_EQ(image.pixel(750, 150), qRgb(0, 0, 255));
 }
 
-TEST_F(RenderTest, LandscapePagesAndFailuresAreReported)
+TEST_F(ReportRender, LandscapePagesAndFailuresAreReported)
 {
     ListReport list(5);
     list.report.Orientation = QPageLayout::Landscape;

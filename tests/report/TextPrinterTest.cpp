@@ -31,7 +31,7 @@ void companyHeader(TextPrinter& p)
     p.Print(5, 1, kDashes);
 }
 
-TEST(TextPrinter, PagesReadLineByLineAtTheirColumnsAndPitches)
+TEST(ReportTextPrinter, PagesReadLineByLineAtTheirColumnsAndPitches)
 {
     TextPrinter p;
     p.OnNewPage = companyHeader;
@@ -78,7 +78,7 @@ TEST(TextPrinter, PagesReadLineByLineAtTheirColumnsAndPitches)
     EXPECT_EQ(page.Runs[6].line, 13);
 }
 
-TEST(TextPrinter, PitchOfEachStyle)
+TEST(ReportTextPrinter, PitchOfEachStyle)
 {
     struct Case {
         TextStyles style;
@@ -91,7 +91,7 @@ TEST(TextPrinter, PitchOfEachStyle)
         EXPECT_EQ(charactersPerInch(c.style), c.cpi) << c.style;
 }
 
-TEST(TextPrinter, EveryPageBeginsWithTheNewPageEvent)
+TEST(ReportTextPrinter, EveryPageBeginsWithTheNewPageEvent)
 {
     TextPrinter p;
     std::vector<int> raised;
@@ -117,7 +117,7 @@ TEST(TextPrinter, EveryPageBeginsWithTheNewPageEvent)
     EXPECT_EQ(raised.back(), 1);
 }
 
-TEST(TextPrinter, RefusesTextsOutsideThePageOrTheJob)
+TEST(ReportTextPrinter, RefusesTextsOutsideThePageOrTheJob)
 {
     TextPrinter p;
     EXPECT_THROW(p.Print(1, 1, QStringLiteral("x")), korva::platform::Error);
@@ -131,7 +131,7 @@ TEST(TextPrinter, RefusesTextsOutsideThePageOrTheJob)
     EXPECT_THROW(p.SetLines(0), korva::platform::Error);
 }
 
-TEST(TextPrinter, AccentsAreTransliteratedWhenAsked)
+TEST(ReportTextPrinter, AccentsAreTransliteratedWhenAsked)
 {
     TextPrinter p;
     p.Open();
@@ -142,7 +142,7 @@ TEST(TextPrinter, AccentsAreTransliteratedWhenAsked)
     EXPECT_EQ(p.page(1).line(2), QStringLiteral("Endereco acao No Pao"));
 }
 
-class TextPrinterOutput : public ::testing::Test {
+class ReportTextOutput : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     void TearDown() override { setPrinterChooser({}); }
@@ -159,7 +159,7 @@ protected:
     }
 };
 
-TEST_F(TextPrinterOutput, PdfDrawsEachTextAtItsColumnLineAndPitch)
+TEST_F(ReportTextOutput, PdfDrawsEachTextAtItsColumnLineAndPitch)
 {
     struct Case {
         TextPrinter::Paper paper;
@@ -204,7 +204,7 @@ TEST_F(TextPrinterOutput, PdfDrawsEachTextAtItsColumnLineAndPitch)
     }
 }
 
-TEST_F(TextPrinterOutput, CloseMakesTheChosenPrinterPrintUnlessSetupWasCancelled)
+TEST_F(ReportTextOutput, CloseMakesTheChosenPrinterPrintUnlessSetupWasCancelled)
 {
     const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
     bool accept = false;
