@@ -1,0 +1,202 @@
+-- Stock, consumption and purchasing routines of the host database, computed
+-- from the movement tables. None of them commits.
+
+-- Daily balances: after any change to movements, the balances of the touched
+-- materials and companies are rebuilt from their movements (set-based, so a
+-- bulk load costs one pass).
+CREATE OR REPLACE FUNCTION korva_mat.recalcula_saldo_diario() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
+  TRUNCATE saldo_diario_tocados;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM novos;
+  END IF;
+  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM antigos;
+  END IF;
+
+  DELETE FROM korva_mat.saldo_diario s
+   USING (SELECT DISTINCT codigo_material, codigo_empresa FROM saldo_diario_tocados) t
+   WHERE s.codigo_material = t.codigo_material AND s.codigo_empresa = t.codigo_empresa;
+
+  INSERT INTO korva_mat.saldo_diario (codigo_material, codigo_empresa, data_saldo, quantidade_atual)
+  SELECT d.codigo_material, d.codigo_empresa, d.dia,
+         sum(d.movimento) OVER (PARTITION BY d.codigo_material, d.codigo_empresa ORDER BY d.dia)
+    FROM (SELECT c.codigo_material, c.codigo_empresa, date_trunc('day', c.data_saldo)::timestamp(0) AS dia,
+                 sum(CASE t.entrada_saida WHEN 'E' THEN c.quantidade ELSE -c.quantidade END) AS movimento
+            FROM korva_mat.conta_corrente_estoque c
+            JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+           WHERE (c.codigo_material, c.codigo_empresa) IN (SELECT codigo_material, codigo_empresa FROM saldo_diario_tocados)
+           GROUP BY 1, 2, 3) d;
+  RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER IF EXISTS conta_corrente_estoque_saldo_ins ON korva_mat.conta_corrente_estoque;
+DROP TRIGGER IF EXISTS conta_corrente_estoque_saldo_upd ON korva_mat.conta_corrente_estoque;
+DROP TRIGGER IF EXISTS conta_corrente_estoque_saldo_del ON korva_mat.conta_corrente_estoque;
+CREATE TRIGGER conta_corrente_estoque_saldo_ins AFTER INSERT ON korva_mat.conta_corrente_estoque
+  REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_diario();
+CREATE TRIGGER conta_corrente_estoque_saldo_upd AFTER UPDATE ON korva_mat.conta_corrente_estoque
+  REFERENCING OLD TABLE AS antigos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_diario();
+CREATE TRIGGER conta_corrente_estoque_saldo_del AFTER DELETE ON korva_mat.conta_corrente_estoque
+  REFERENCING OLD TABLE AS antigos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_diario();
+
+-- Stock of a material in a company at a date: the balance of its latest day
+-- with movements on or before that date; 0 without movements.
+CREATE OR REPLACE FUNCTION korva_mat.estoque_atual(p_material numeric, p_data timestamp, p_empresa numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT s.quantidade_atual
+                     FROM korva_mat.saldo_diario s
+                    WHERE s.codigo_material = p_material
+                      AND s.codigo_empresa = p_empresa
+                      AND s.data_saldo <= p_data
+                    ORDER BY s.data_saldo DESC
+                    LIMIT 1), 0);
+$$;
+
+-- Monthly consumption average: sales and write-offs of the material between
+-- the two dates (inclusive, whole days), over every company, divided by the
+-- number of months; 0 for no months.
+CREATE OR REPLACE FUNCTION korva_mat.consumo_medio_periodo_mes(p_material numeric, p_inicio timestamp,
+                                                                p_fim timestamp, p_meses numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN coalesce(p_meses, 0) = 0 THEN 0
+              ELSE coalesce(sum(c.quantidade), 0) / p_meses END
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+   WHERE c.codigo_material = p_material
+     AND c.data_saldo >= date_trunc('day', p_inicio)
+     AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
+     AND t.classificacao IN ('V', 'B');
+$$;
+
+-- Entries and exits of a material in a company between two dates (inclusive).
+CREATE OR REPLACE FUNCTION korva_mat.entradas(p_material numeric, p_inicio timestamp, p_fim timestamp, p_empresa numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(c.quantidade), 0)
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+   WHERE c.codigo_material = p_material AND c.codigo_empresa = p_empresa
+     AND c.data_saldo >= date_trunc('day', p_inicio)
+     AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
+     AND t.entrada_saida = 'E';
+$$;
+
+CREATE OR REPLACE FUNCTION korva_mat.saidas(p_material numeric, p_inicio timestamp, p_fim timestamp, p_empresa numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(c.quantidade), 0)
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+   WHERE c.codigo_material = p_material AND c.codigo_empresa = p_empresa
+     AND c.data_saldo >= date_trunc('day', p_inicio)
+     AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
+     AND t.entrada_saida = 'S';
+$$;
+
+-- Date of the material's latest purchase entry on or before a date (null when none).
+CREATE OR REPLACE FUNCTION korva_mat.data_ultima_entrada(p_material numeric, p_data timestamp)
+RETURNS timestamp LANGUAGE sql STABLE AS $$
+  SELECT max(c.data_saldo)::timestamp
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+   WHERE c.codigo_material = p_material
+     AND c.data_saldo < date_trunc('day', p_data) + interval '1 day'
+     AND t.classificacao = 'E';
+$$;
+
+-- Unit cost at a date: value over quantity of the purchase entries up to it.
+CREATE OR REPLACE FUNCTION korva_mat.f_valor_real(p_data timestamp, p_material numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(round(sum(c.valor) / nullif(sum(c.quantidade), 0), 6), 0)
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+   WHERE c.codigo_material = p_material
+     AND c.data_saldo < date_trunc('day', p_data) + interval '1 day'
+     AND t.classificacao = 'E';
+$$;
+
+-- Stock already sold: what the company's open sales orders still have to
+-- deliver of the material's products, in the material's unit.
+CREATE OR REPLACE FUNCTION pkg_pedido.estoque_vendido(p_material numeric, p_empresa numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum((i.quantidade - i.quantidade_faturada) * p.quantidade_caixa), 0)
+    FROM korva_ven.produto p
+    JOIN korva_ven.item_pedido i ON i.sequencial_produto = p.sequencial_produto
+    JOIN korva_ven.pedido pe ON pe.sequencial_pedido = i.sequencial_pedido
+   WHERE p.codigo_material = p_material
+     AND pe.codigo_empresa = p_empresa
+     AND pe.situacao = 'A'
+     AND i.quantidade > i.quantidade_faturada;
+$$;
+
+-- Blocking state: 'B' when the latest blocking entry of the material ('M') or
+-- supplier ('F') blocks it, otherwise 'D'.
+CREATE OR REPLACE FUNCTION korva.verifica_bloqueio(p_codigo numeric, p_tipo varchar)
+RETURNS varchar LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v varchar;
+BEGIN
+  IF p_tipo = 'M' THEN
+    SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_material h
+     WHERE h.codigo_material = p_codigo
+     ORDER BY h.data DESC, h.sequencial_historico_bloqueio DESC LIMIT 1;
+  ELSIF p_tipo = 'F' THEN
+    SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_fornecedor h
+     WHERE h.codigo_fornecedor = p_codigo
+     ORDER BY h.sequencial_historico_bloqueio DESC LIMIT 1;
+  END IF;
+  RETURN CASE WHEN v = 'B' THEN 'B' ELSE 'D' END;
+END;
+$$;
+
+-- 1 when the connected user may work for the company.
+CREATE OR REPLACE FUNCTION korva.permissao_empresa(p_empresa numeric)
+RETURNS integer LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa u
+                            WHERE u.usuario = session_user AND u.codigo_empresa = p_empresa)
+              THEN 1 ELSE 0 END;
+$$;
+
+-- Net price of a survey item: discounts applied one after the other, then IPI.
+CREATE OR REPLACE FUNCTION korva_mat.calcula_preco_liquido(p_preco numeric, p_desconto numeric, p_desconto_promocional numeric,
+                                                           p_desconto_outros numeric, p_ipi numeric)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  v numeric := coalesce(p_preco, 0);
+BEGIN
+  v := v - v * coalesce(p_desconto, 0) / 100;
+  v := v - v * coalesce(p_desconto_promocional, 0) / 100;
+  v := v - v * coalesce(p_desconto_outros, 0) / 100;
+  RETURN v + v * coalesce(p_ipi, 0) / 100;
+END;
+$$;
+
+-- The material's name as the supplier knows it, else its own name.
+CREATE OR REPLACE FUNCTION korva_mat.nome_material(p_material numeric, p_fornecedor numeric)
+RETURNS varchar LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT mf.descricao FROM korva_mat.material_fornecedor mf
+                    WHERE mf.codigo_material = p_material AND mf.codigo_fornecedor = p_fornecedor
+                      AND mf.descricao IS NOT NULL
+                    ORDER BY mf.sequencial_material_fornecedor LIMIT 1),
+                  (SELECT m.nome FROM korva_mat.material m WHERE m.codigo_material = p_material));
+$$;
+
+-- Purchase unit of the material: its default conversion's unit, else its own.
+CREATE OR REPLACE FUNCTION korva_mat.f_unidade_conversao_compra(p_material numeric)
+RETURNS varchar LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT c.unidade_medida_conversao FROM korva_mat.conversao_unidade c
+                    WHERE c.codigo_material = p_material AND c.unidade_default = 1 LIMIT 1),
+                  (SELECT m.codigo_unidade_medida FROM korva_mat.material m WHERE m.codigo_material = p_material));
+$$;
+
+-- Days between the supplier's two latest orders before a date (null with fewer than two).
+CREATE OR REPLACE FUNCTION korva_mat.prazo_ultima_compra(p_fornecedor numeric, p_data timestamp)
+RETURNS varchar LANGUAGE sql STABLE AS $$
+  SELECT (max(o.data_emissao)::date - min(o.data_emissao)::date)::varchar
+    FROM (SELECT data_emissao FROM korva_mat.ordem_compra
+           WHERE codigo_fornecedor = p_fornecedor AND data_emissao <= p_data
+           ORDER BY data_emissao DESC LIMIT 2) o
+  HAVING count(*) = 2;
+$$;

@@ -1,0 +1,435 @@
+// The two suggestion methods on a hand-computed catalogue: stock, minimum,
+// pending purchases, consumption and the suggestion of each material, the
+// list's filters and the exclusion of the open order's materials.
+#include "purchasing/SugestaoCompra.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/support/ModuleFixture.h"
+
+#include <QMap>
+#include <cmath>
+
+using namespace korva::purchasing;
+using korva::platform::db::Query;
+
+namespace {
+
+struct Linha {
+    QVariantMap campos;
+    double num(const char* nome) const { return campos.value(QString::fromLatin1(nome)).toDouble(); }
+    bool nulo(const char* nome) const { return campos.value(QString::fromLatin1(nome)).isNull(); }
+};
+
+QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
+
+// Common catalogue: one company, suppliers 10 and 11 of the same head office,
+// 12 elsewhere; movement types; a unit, brand, family with two groups.
+const char* const Catalogo =
+    "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Teste'), (2, 'Sem Parâmetros');"
+    "insert into korva_mat.unidade_medida values ('UN', 'Unidade'), ('CX', 'Caixa');"
+    "insert into korva_mat.marca values (1, 'Marca Um'), (2, 'Marca Dois');"
+    "insert into korva_mat.identificacao values (1, 'Compra', 1), (2, 'Produção', 0);"
+    "insert into korva_mat.familia (codigo_familia, nome) values (1, 'Embalagens'), (2, 'Químicos');"
+    "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'Caixas'), (1, 2, 'Filmes'), (2, 1, 'Detergentes');"
+    "insert into korva_mat.almoxarifado values (1, 'Central', 1, 1), (2, 'Expedição', 1, 1);"
+    "insert into korva_mat.tipo_movimentacao values (1, 'Entrada por compra', 'E', 'E'), (2, 'Venda', 'V', 'S'),"
+    " (3, 'Baixa para consumo', 'B', 'S'), (4, 'Transferência', 'T', 'S'), (5, 'Ajuste', 'A', 'E');"
+    "insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matriz) values"
+    " (10, 'Embalagens Matriz', '11', 'M1'), (11, 'Embalagens Filial', '22', 'M1'), (12, 'Outro', '33', 'M3');"
+    "insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao, codigo_fornecedor,"
+    " codigo_empresa, enviada, data_baixa) values"
+    " (2026, 1, localtimestamp, 10, 1, 1, null),"      // open and sent: pending
+    " (2026, 2, localtimestamp, 10, 1, 1, localtimestamp)," // closed
+    " (2026, 3, localtimestamp, 10, 1, 0, null),"      // not sent
+    " (2026, 4, localtimestamp, 10, 2, 1, null);";     // other company
+
+class SugestaoCompraTest : public korva::test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        db.exec(QString::fromUtf8(Catalogo));
+    }
+
+    // material code, family, group, brand, identification, purchase form, minimum (null = no stock row)
+    void material(int codigo, int familia = 1, int grupo = 1, const char* marca = "1", int identificacao = 1,
+                  const char* forma = "DI", const char* minimo = "null")
+    {
+        db.exec(QStringLiteral("insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia,"
+                               " codigo_grupo, codigo_marca, codigo_identificacao, codigo_almoxarifado, forma_compra)"
+                               " values (%1, 'Material %1', 'UN', %2, %3, %4, %5, 1, '%6');")
+                    .arg(codigo).arg(familia).arg(grupo).arg(QString::fromLatin1(marca)).arg(identificacao)
+                    .arg(QString::fromLatin1(forma)));
+        if (QByteArray(minimo) != "null")
+            db.exec(QStringLiteral("insert into korva_mat.estoque values (%1, 1, %2, null);").arg(codigo).arg(QString::fromLatin1(minimo)));
+    }
+    void vinculo(int material, int fornecedor)
+    {
+        db.exec(QStringLiteral("insert into korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor,"
+                               " codigo_material) values (nextval('korva_mat.sq_material_fornecedor'), %1, %2);")
+                    .arg(fornecedor).arg(material));
+    }
+    void movimento(int material, int tipo, const QDate& dia, double quantidade, int empresa = 1)
+    {
+        db.exec(QStringLiteral("insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado,"
+                               " codigo_material, codigo_tipo_movimentacao, data_saldo, quantidade) values (%1, 1, %2, %3, '%4', %5);")
+                    .arg(empresa).arg(material).arg(tipo).arg(iso(dia)).arg(quantidade));
+    }
+    void itemCompra(int material, int numeroOrdem, double quantidade, double recebida, int ano = 2026)
+    {
+        db.exec(QStringLiteral("insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                               " codigo_material, quantidade, quantidade_recebida) values"
+                               " (nextval('korva_mat.sq_item_compra'), %1, %2, %3, %4, %5);")
+                    .arg(ano).arg(numeroOrdem).arg(material).arg(quantidade).arg(recebida));
+    }
+
+    QMap<qint64, Linha> lista(Metodo metodo, const OpcoesLista& opcoes = {}, ParametrosLista p = defaults())
+    {
+        Query q;
+        q.SQL().SetText(MontaSqlMaterial(metodo, opcoes));
+        AplicaParametros(q, metodo, p);
+        q.Open();
+        QMap<qint64, Linha> linhas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const qint64 codigo = q.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsInteger();
+            EXPECT_FALSE(linhas.contains(codigo)) << "material " << codigo << " listed twice";
+            Linha l;
+            for (int i = 0; i < q.FieldCount(); ++i) l.campos.insert(q.Fields(i).FieldName().toUpper(), q.Fields(i).Value());
+            linhas.insert(codigo, l);
+        }
+        return linhas;
+    }
+    static ParametrosLista defaults()
+    {
+        ParametrosLista p;
+        p.codigoFornecedor = 10;
+        p.empresa = 1;
+        p.meses = CalculaMesesConsumo(QDate::currentDate());
+        return p;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Row computations
+
+TEST(SugestaoCompraCalculo, MetodoAIsTwiceTheAverageLessStockNeverNegative)
+{
+    EXPECT_DOUBLE_EQ(SugestaoMetodoA(10, 15), 5);
+    EXPECT_DOUBLE_EQ(GiroMetodoA(10), 20);
+    EXPECT_DOUBLE_EQ(SugestaoMetodoA(10, 25), 0);
+    EXPECT_DOUBLE_EQ(SugestaoMetodoA(10, 20), 0);
+    EXPECT_DOUBLE_EQ(SugestaoMetodoA(2.5, 1.25), 3.75); // not rounded
+}
+
+TEST(SugestaoCompraCalculo, MetodoBRoundsTheShortfallToTensFromFiveUnits)
+{
+    struct Caso { double estoque; std::optional<double> minimo; double pendente; double sugestao; };
+    const Caso casos[] = {
+        {12, 40, 5, 20},      // b = -23
+        {0, 25, 0, 30},       // b = -25: half rounds away from zero
+        {0, 3, 0, 3},         // below 5 units: the units
+        {0, 0.4, 0, 0},       // rounds to 0 units
+        {0, 4.5, 0, 5},       // -4.5: 5 units, and 0 tens
+        {0, 5, 0, 10},        // -5 rounds to -10
+        {12.3, 40, 5.2, 20},  // -22.5 in binary noise still rounds as the database does
+        {10, 5, 0, 0},        // b >= 0
+        {0, 0, 0, 0},
+        {0, std::nullopt, 3, 0}, // no reorder point
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(SugestaoMetodoB(c.estoque, c.minimo, c.pendente), c.sugestao)
+            << c.estoque << " " << c.minimo.value_or(-1) << " " << c.pendente;
+}
+
+TEST(SugestaoCompraCalculo, PeriodAverageCoverageAndWeeks)
+{
+    const QDate ini(2025, 3, 1), fim(2025, 3, 31);
+    EXPECT_TRUE(PeriodoConsumoValido(ini, fim));
+    EXPECT_FALSE(PeriodoConsumoValido(fim, ini));
+    EXPECT_FALSE(PeriodoConsumoValido(ini, ini));
+    EXPECT_FALSE(PeriodoConsumoValido(QDate(), fim));
+    EXPECT_DOUBLE_EQ(MediaConsumoDiaria(300, ini, fim), 10);
+    EXPECT_DOUBLE_EQ(MediaConsumoDiaria(300, ini, ini), 0);
+    EXPECT_DOUBLE_EQ(MediaConsumoDiaria(300, fim, ini), 0);
+    EXPECT_DOUBLE_EQ(Cobertura(636, 10), 63.6);
+    EXPECT_DOUBLE_EQ(Cobertura(636, 0), 636);
+    EXPECT_DOUBLE_EQ(ProjecaoSemana(636, 10, 1), 566);
+    EXPECT_DOUBLE_EQ(ProjecaoSemana(636, 10, 8), 76);
+}
+
+TEST(SugestaoCompraCalculo, ConsumptionMonthsWrapAcrossTheYear)
+{
+    struct Caso { QDate hoje; int m1, a1, m2, a2, m3, a3; };
+    const Caso casos[] = {
+        {QDate(2027, 1, 15), 10, 2026, 11, 2026, 12, 2026},
+        {QDate(2027, 2, 1), 11, 2026, 12, 2026, 1, 2027},
+        {QDate(2027, 3, 31), 12, 2026, 1, 2027, 2, 2027},
+        {QDate(2026, 12, 15), 9, 2026, 10, 2026, 11, 2026},
+    };
+    for (const Caso& c : casos) {
+        const MesesConsumo m = CalculaMesesConsumo(c.hoje);
+        EXPECT_EQ((QList<int>{m.mes1, m.ano1, m.mes2, m.ano2, m.mes3, m.ano3}),
+                  (QList<int>{c.m1, c.a1, c.m2, c.a2, c.m3, c.a3})) << c.hoje.toString().toStdString();
+        EXPECT_EQ(m.primeiraData(), QDate(c.a1, c.m1, 1));
+        EXPECT_EQ(m.terceiraData(), QDate(c.a3, c.m3, 1));
+    }
+}
+
+TEST(SugestaoCompraCalculo, MethodChoiceAndRunTimeLines)
+{
+    EXPECT_EQ(MetodoSugestao(QStringLiteral("METODO_A")), Metodo::A);
+    EXPECT_EQ(MetodoSugestao(QStringLiteral("METODO_B")), Metodo::B);
+    EXPECT_FALSE(MetodoSugestao(QStringLiteral("metodo_a")).has_value());
+    EXPECT_FALSE(MetodoSugestao(QString()).has_value());
+    EXPECT_EQ(CaptionMinimo(Metodo::A), QStringLiteral("Estoque Mínimo"));
+    EXPECT_EQ(CaptionMinimo(Metodo::B), QStringLiteral("Ponto Reposição"));
+
+    EXPECT_TRUE(QString::fromUtf8(SqlMaterialA).endsWith(QStringLiteral("WHERE 0 = 0  -- /* sql mudado em tempo de execução */")));
+    EXPECT_TRUE(QString::fromUtf8(SqlMaterialB).trimmed().endsWith(QStringLiteral(") X")));
+    // Method B: the below-minimum line opens the WHERE unless the exclusion did.
+    const QString b = MontaSqlMaterial(Metodo::B, {true, true, true});
+    EXPECT_TRUE(b.contains(QStringLiteral("\n WHERE X.Codigo_Material Not In ( select numero from korva.clausula_in where chave = 1 )\n"
+                                          " AND X.ESTOQUE_ATUAL <= X.ESTOQUE_MINIMO \n"
+                                          " ORDER BY X.Codigo_Familia, X.Codigo_Grupo, X.Codigo_Material ")));
+    EXPECT_TRUE(MontaSqlMaterial(Metodo::B, {true, false, false}).endsWith(QStringLiteral("\n WHERE X.ESTOQUE_ATUAL <= X.ESTOQUE_MINIMO ")));
+    EXPECT_FALSE(MontaSqlMaterial(Metodo::A, {false, false, false}).contains(QStringLiteral("ORDER BY")));
+}
+
+// ---------------------------------------------------------------------------
+// Method A on the database
+
+class MetodoATest : public SugestaoCompraTest {
+protected:
+    void SetUp() override
+    {
+        SugestaoCompraTest::SetUp();
+        const MesesConsumo m = CalculaMesesConsumo(QDate::currentDate());
+        const QDate d1 = m.primeiraData(), d2 = m.segundaData(), d3 = m.terceiraData();
+        const QDate antes = d1.addMonths(-1), ultimoDia = d3.addMonths(1).addDays(-1);
+        const QDate hoje = QDate::currentDate();
+
+        // 1001: average 10 (12 + 8 + 10 over the three months), stock 15, minimum 20,
+        // linked to both suppliers of the head office.
+        material(1001, 1, 1, "1", 1, "DI", "20");
+        vinculo(1001, 10);
+        vinculo(1001, 11);
+        vinculo(1001, 10); // a second link to the same supplier
+        movimento(1001, 1, antes, 145);
+        movimento(1001, 3, antes, 100);    // before the months: not averaged
+        movimento(1001, 2, d1, 12);
+        movimento(1001, 3, d2.addDays(14), 8);
+        movimento(1001, 2, ultimoDia, 10); // the last day of the third month counts
+        movimento(1001, 4, d2, 7);         // transfer: not consumption
+        movimento(1001, 5, d2, 7);
+        movimento(1001, 1, hoje, 5);       // this month: stock only
+        movimento(1001, 2, hoje, 5);
+        movimento(1001, 1, d1, 50, 2);     // other company's stock
+        itemCompra(1001, 1, 10, 4);        // pending 6
+        itemCompra(1001, 1, 3, 3);         // received in full
+        itemCompra(1001, 2, 50, 0);        // closed order
+        itemCompra(1001, 3, 40, 0);        // order not sent
+        itemCompra(1001, 4, 30, 0, 2026);  // other company
+        db.exec(QStringLiteral("insert into korva_ven.produto values (1, 'P1001', 'Caixa', 1001, 'UN', 1, null),"
+                               " (2, 'P1001B', 'Caixa 2', 1001, 'UN', 1, null), (3, 'P1001C', 'Fardo', 1001, 'CX', 12, null);"));
+
+        // 1002: average 10, stock 25: no suggestion.
+        material(1002, 1, 2, "2", 1, "DI", "20");
+        vinculo(1002, 10);
+        movimento(1002, 1, d1, 55);
+        movimento(1002, 2, d1.addDays(3), 30);
+
+        material(1003, 2, 1, "null");            // no stock row, no brand
+        vinculo(1003, 10);
+        material(1004, 1, 1, "1", 2);            // identification without purchase
+        vinculo(1004, 10);
+        material(1005, 1, 1, "1", 1, "AL");      // not bought directly
+        vinculo(1005, 10);
+        material(1006);                          // another supplier's
+        vinculo(1006, 12);
+        material(1008);                          // only the branch supplies it
+        vinculo(1008, 11);
+    }
+};
+
+TEST_F(MetodoATest, FiguresOfEachMaterialOnceEach)
+{
+    const auto l = lista(Metodo::A);
+    EXPECT_EQ(l.keys(), (QList<qint64>{1001, 1002, 1003}));
+    const Linha& a = l[1001];
+    EXPECT_DOUBLE_EQ(a.num("ESTOQUE_ATUAL"), 15);
+    EXPECT_DOUBLE_EQ(a.num("ESTOQUE_MINIMO"), 20);
+    EXPECT_DOUBLE_EQ(a.num("MEDIA_CONSUMO"), 10);
+    EXPECT_DOUBLE_EQ(a.num("COMPRAS_PENDENTES"), 6);
+    EXPECT_DOUBLE_EQ(a.num("SUGESTAO_COMPRA"), 5);
+    EXPECT_DOUBLE_EQ(a.num("GIRO"), 20);
+    EXPECT_EQ(a.campos.value(QStringLiteral("EMPRESA")).toInt(), 1);
+    EXPECT_EQ(a.campos.value(QStringLiteral("PRIMEIRA_DATA")).toDate(), defaults().meses.primeiraData());
+
+    EXPECT_DOUBLE_EQ(l[1002].num("ESTOQUE_ATUAL"), 25);
+    EXPECT_DOUBLE_EQ(l[1002].num("SUGESTAO_COMPRA"), 0);
+    EXPECT_TRUE(l[1003].nulo("ESTOQUE_MINIMO"));
+    EXPECT_DOUBLE_EQ(l[1003].num("SUGESTAO_COMPRA"), 0);
+    EXPECT_DOUBLE_EQ(l[1003].num("COMPRAS_PENDENTES"), 0);
+
+    // The figures agree with the row computation.
+    for (const Linha& r : l)
+        EXPECT_DOUBLE_EQ(r.num("SUGESTAO_COMPRA"), SugestaoMetodoA(r.num("MEDIA_CONSUMO"), r.num("ESTOQUE_ATUAL")));
+}
+
+TEST_F(MetodoATest, HeadOfficeFiltersAndBelowMinimum)
+{
+    ParametrosLista p = defaults();
+    p.matriz = true;
+    EXPECT_EQ(lista(Metodo::A, {}, p).keys(), (QList<qint64>{1001, 1002, 1003, 1008}));
+    p.codigoFornecedor = 11;
+    p.matriz = false;
+    EXPECT_EQ(lista(Metodo::A, {}, p).keys(), (QList<qint64>{1001, 1008}));
+
+    p = defaults();
+    p.codigoMarca = 2;
+    EXPECT_EQ(lista(Metodo::A, {}, p).keys(), (QList<qint64>{1002}));
+    p = defaults();
+    p.codigoFamilia = 1;
+    EXPECT_EQ(lista(Metodo::A, {}, p).keys(), (QList<qint64>{1001, 1002}));
+    p.codigoGrupo = 2;
+    EXPECT_EQ(lista(Metodo::A, {}, p).keys(), (QList<qint64>{1002}));
+
+    // Stock 15 <= 20 stays; 25 > 20 leaves; no minimum leaves.
+    EXPECT_EQ(lista(Metodo::A, {true, false, true}).keys(), (QList<qint64>{1001}));
+}
+
+TEST_F(MetodoATest, OpenOrderMaterialsAreExcludedThroughThisConnectionsList)
+{
+    GravaMateriaisDaOrdem({1001, 1003});
+    // Another buyer's list does not reach this one.
+    auto outro = db.connect();
+    outro->run(QStringLiteral("insert into korva.clausula_in (chave, numero) values (1, 1002)"), {});
+    EXPECT_EQ(lista(Metodo::A, {false, true, true}).keys(), (QList<qint64>{1002}));
+    GravaMateriaisDaOrdem({1002});
+    EXPECT_EQ(lista(Metodo::A, {false, true, true}).keys(), (QList<qint64>{1001, 1003}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.clausula_in_dados")).toInt(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Method B on the database
+
+class MetodoBTest : public SugestaoCompraTest {
+protected:
+    void SetUp() override
+    {
+        SugestaoCompraTest::SetUp();
+        db.exec(QStringLiteral("insert into korva_mat.parametro_materiais (codigo_empresa, periodo_consumo_inicial, periodo_consumo_final)"
+                               " values (1, '2020-03-01', '2020-03-31');"));
+        // 2001: 300 of sales and write-offs in the period (30 days apart): 10 a day.
+        material(2001, 1, 1, "1", 1, "DI", "700");
+        vinculo(2001, 10);
+        vinculo(2001, 11);
+        movimento(2001, 1, QDate(2020, 3, 1), 1000);
+        movimento(2001, 2, QDate(2020, 3, 1), 120);
+        movimento(2001, 2, QDate(2020, 3, 31), 80);
+        movimento(2001, 3, QDate(2020, 3, 15), 100);
+        movimento(2001, 4, QDate(2020, 3, 20), 50);   // transfer
+        movimento(2001, 2, QDate(2020, 4, 10), 10);   // after the period
+        movimento(2001, 2, QDate(2020, 2, 28), 0);    // before it
+        movimento(2001, 1, QDate(2020, 3, 10), 500, 2); // other company: stock not counted, consumption would be
+        itemCompra(2001, 1, 60, 9);  // pending 51, once however many unit-box products
+        itemCompra(2001, 3, 99, 0);  // not sent
+
+        // The rounding cases: no movements, so the stock is 0 and b = pending - minimum.
+        material(2002, 1, 2, "1", 1, "DI", "25");
+        material(2003, 1, 2, "1", 1, "DI", "3");
+        material(2004, 1, 2, "1", 1, "DI", "0.4");
+        material(2005, 2, 1, "1", 1, "DI", "5");
+        itemCompra(2005, 1, 10, 0);  // its only product is a box of 6: still pending 10
+        material(2006, 2, 1);        // no stock row
+        material(2007, 2, 1, "1", 1, "DI", "10");
+        db.exec(QStringLiteral("insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data) values"
+                               " (2007, 'D', localtimestamp - interval '2 days'), (2007, 'B', localtimestamp - interval '1 day'),"
+                               " (2002, 'B', localtimestamp - interval '2 days'), (2002, 'D', localtimestamp - interval '1 day');"));
+        for (int c : {2002, 2003, 2004, 2005, 2006, 2007}) vinculo(c, 10);
+        // Stock sold: 3 - 1 invoiced of a unit box, 1 box of 12; invoiced and cancelled orders do not count.
+        db.exec(QStringLiteral(
+            "insert into korva_ven.produto values (1, 'P2001', 'Unidade', 2001, 'UN', 1, null),"
+            " (2, 'P2001B', 'Outra unidade', 2001, 'UN', 1, null), (3, 'P2001C', 'Caixa 12', 2001, 'CX', 12, null),"
+            " (4, 'P2005', 'Caixa 6', 2005, 'CX', 6, null);"
+            "insert into korva_ven.pedido values (1, 1, localtimestamp, 'A'), (2, 1, localtimestamp, 'F'), (3, 2, localtimestamp, 'A');"
+            "insert into korva_ven.item_pedido values (1, 1, 1, 3, 1), (2, 1, 3, 1, 0), (3, 2, 1, 100, 0), (4, 3, 1, 40, 0);"));
+    }
+};
+
+TEST_F(MetodoBTest, FiguresOfTheHandComputedMaterial)
+{
+    const auto l = lista(Metodo::B);
+    EXPECT_EQ(l.keys(), (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006}));
+    const Linha& a = l[2001];
+    EXPECT_DOUBLE_EQ(a.num("ESTOQUE_ATUAL"), 626);   // 1000 - 300 - 50 - 10 on hand, 14 sold
+    EXPECT_DOUBLE_EQ(a.num("SALDO_ESTOQUE"), 636);   // 650 at the period's end, 14 sold
+    EXPECT_DOUBLE_EQ(a.num("MEDIA_CONSUMO"), 10);
+    EXPECT_DOUBLE_EQ(a.num("COBERTURA"), 63.6);
+    EXPECT_DOUBLE_EQ(a.num("COMPRAS_PENDENTES"), 51);
+    EXPECT_DOUBLE_EQ(a.num("ESTOQUE_MINIMO"), 700);
+    EXPECT_DOUBLE_EQ(a.num("SUGESTAO_COMPRA"), 20);  // b = 626 - 700 + 51 = -23
+    EXPECT_DOUBLE_EQ(a.num("SEMANA1"), 566);
+    EXPECT_DOUBLE_EQ(a.num("SEMANA4"), 356);
+    EXPECT_DOUBLE_EQ(a.num("SEMANA8"), 76);
+    EXPECT_EQ(a.campos.value(QStringLiteral("PERIODO_CONSUMO_INICIAL")).toDate(), QDate(2020, 3, 1));
+    EXPECT_EQ(a.campos.value(QStringLiteral("PERIODO_CONSUMO_FINAL")).toDate(), QDate(2020, 3, 31));
+}
+
+TEST_F(MetodoBTest, RoundingCasesAgreeWithTheRowComputation)
+{
+    const auto l = lista(Metodo::B);
+    const QMap<qint64, double> esperado{{2002, 30}, {2003, 3}, {2004, 0}, {2005, 0}, {2006, 0}};
+    for (auto it = esperado.begin(); it != esperado.end(); ++it) {
+        const Linha& r = l[it.key()];
+        EXPECT_DOUBLE_EQ(r.num("SUGESTAO_COMPRA"), it.value()) << it.key();
+        const std::optional<double> minimo = r.nulo("ESTOQUE_MINIMO") ? std::nullopt : std::optional(r.num("ESTOQUE_MINIMO"));
+        EXPECT_DOUBLE_EQ(SugestaoMetodoB(r.num("ESTOQUE_ATUAL"), minimo, r.num("COMPRAS_PENDENTES")), it.value()) << it.key();
+    }
+    EXPECT_DOUBLE_EQ(l[2005].num("COMPRAS_PENDENTES"), 10);
+    EXPECT_DOUBLE_EQ(l[2002].num("MEDIA_CONSUMO"), 0);
+    EXPECT_DOUBLE_EQ(l[2002].num("COBERTURA"), 0);
+}
+
+TEST_F(MetodoBTest, BelowReorderPointExclusionAndOrder)
+{
+    // 2001: 626 <= 700; 2002..2004 stock 0 below their minimum; 2005: 0 <= 5; 2006 has none.
+    EXPECT_EQ(lista(Metodo::B, {true, false, true}).keys(), (QList<qint64>{2001, 2002, 2003, 2004, 2005}));
+    GravaMateriaisDaOrdem({2001, 2004});
+    EXPECT_EQ(lista(Metodo::B, {true, true, true}).keys(), (QList<qint64>{2002, 2003, 2005}));
+
+    // Ordered by family, group and material.
+    Query q;
+    q.SQL().SetText(MontaSqlMaterial(Metodo::B, {}));
+    AplicaParametros(q, Metodo::B, defaults());
+    q.Open();
+    QList<qint64> ordem;
+    for (q.First(); !q.Eof(); q.Next()) ordem << q.FieldByName(QStringLiteral("codigo_material")).AsInteger();
+    EXPECT_EQ(ordem, (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006}));
+}
+
+TEST_F(MetodoBTest, CompanyWithoutParametersListsNothing)
+{
+    ParametrosLista p = defaults();
+    p.empresa = 2;
+    EXPECT_TRUE(lista(Metodo::B, {}, p).isEmpty());
+}
+
+TEST_F(MetodoBTest, PeriodIsRefusedUnlessTheFinalDateIsAfterTheInitialAndAnEmptyOneAveragesZero)
+{
+    for (const char* fim : {"2020-03-01", "2020-02-01"}) {
+        EXPECT_THROW(db.exec(QStringLiteral("update korva_mat.parametro_materiais set periodo_consumo_final = '%1'")
+                                 .arg(QString::fromLatin1(fim))),
+                     korva::platform::Error) << fim;
+    }
+    // Both dates empty: a period of no days; the average is 0 and nothing divides by zero.
+    db.exec(QStringLiteral("update korva_mat.parametro_materiais set periodo_consumo_inicial = null, periodo_consumo_final = null"));
+    const auto l = lista(Metodo::B);
+    EXPECT_DOUBLE_EQ(l[2001].num("MEDIA_CONSUMO"), 0);
+    EXPECT_DOUBLE_EQ(l[2001].num("SALDO_ESTOQUE"), l[2001].num("ESTOQUE_ATUAL"));
+    EXPECT_EQ(l[2001].campos.value(QStringLiteral("PERIODO_CONSUMO_FINAL")).toDate(), QDate::currentDate());
+}
+
+} // namespace
