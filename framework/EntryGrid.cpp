@@ -260,7 +260,7 @@ void TF_EntryGridBase::B_PrintClick(QObject* sender)
 {
     (void)sender;
     if (!Grid || !listagem()) return;
-    listagem()(*Grid, tituloListagem());
+    listagem()(*Grid, tituloListagem(), generation5_);
 }
 
 // ---- TF_EntryGrid2 -----------------------------------------------------------------

@@ -57,7 +57,7 @@ void RegistraFiltroGlobal(FiltroGlobalFn fn);
 RespostaFiltro ExecutaFiltroGlobal(Query& mainTable, const PedidoFiltro& pedido);
 
 // The printed list of a grid; registered by the list reports.
-using ListagemFn = std::function<void(ui::DBGrid& grid, const QString& title)>;
+using ListagemFn = std::function<void(ui::DBGrid& grid, const QString& title, bool generation5)>;
 void RegistraListagem(ListagemFn fn);
 bool ListagemDisponivel();
 

@@ -1,6 +1,8 @@
 #include "module/Erro.h"
 
 #include "framework/Globais.h"
+#include "framework/Listagem.h"
+#include "platform/report/Render.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 
@@ -221,7 +223,50 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow()
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject* sender)
 {
     (void)sender;
-    // The printed list comes with the report layer.
+    namespace report = platform::report;
+    report::Report r;
+    r.Title = QStringLiteral("Relação Inconsistências Contabilização");
+    r.DataSet = &Q_Inconsistencia;
+    const double w = r.contentWidth();
+    const QFont bold = report::reportFont(8, true), plain = report::reportFont(8);
+    report::Band& header = r.addBand(report::BandKind::PageHeader, 24);
+    header.addLabel(0, 0, w, 7, QStringLiteral("Relação Inconsistências Contabilização"), report::reportFont(12, true), Qt::AlignCenter);
+    header.addLabel(0, 9, 16, 4.5, QStringLiteral("Empresa:"), bold);
+    report::Label& empresa = header.addLabel(17, 9, 100, 4.5, QString(), plain);
+    empresa.Name = QStringLiteral("pplbEmpresa");
+    header.addLabel(120, 9, 16, 4.5, QStringLiteral("Período:"), bold);
+    report::Label& periodo = header.addLabel(137, 9, w - 137, 4.5, QString(), plain);
+    periodo.Name = QStringLiteral("pplbPeriodo");
+    struct Coluna { const char* titulo; const char* campo; double left, width; };
+    const Coluna colunas[] = {{"Empresa", "CODIGO_EMPRESA", 0, 14}, {"Data", "DATA", 15, 28}, {"Chave", "CHAVE", 44, 26},
+                              {"Espécie", "ESPECIE", 71, 16}, {"Documento", "DOCUMENTO", 88, 22}, {"Descrição", "DESCRICAO_ERRO", 111, w - 111}};
+    header.addHLine(0, 16, w, 0.3);
+    for (const Coluna& c : colunas) header.addLabel(c.left, 18, c.width, 4.5, QString::fromUtf8(c.titulo), bold);
+    header.addHLine(0, 23, w, 0.3);
+    report::Band& detail = r.addBand(report::BandKind::Detail, 5);
+    for (const Coluna& c : colunas) {
+        if (qstrcmp(c.campo, "DESCRICAO_ERRO") == 0) {
+            report::Memo& m = detail.addMemo(c.left, 0.5, c.width, 4, {}, plain);
+            detail.BeforePrint = [this, &m](report::Band&, bool&) {
+                m.Lines = Q_Inconsistencia.FieldByName(QStringLiteral("DESCRICAO_ERRO")).AsString().split(QLatin1Char('\n'));
+            };
+        } else {
+            detail.addDataText(c.left, 0.5, c.width, 4, Q_Inconsistencia, QString::fromLatin1(c.campo), plain);
+        }
+    }
+    report::Band& footer = r.addBand(report::BandKind::PageFooter, 7);
+    footer.addHLine(0, 0.5, w, 0.3);
+    footer.addLabel(0, 2, 80, 4.5, QStringLiteral("Korva ERP — Suprimentos"), plain);
+    footer.addLabel(w - 90, 2, 16, 4.5, QStringLiteral("Emissão:"), plain);
+    footer.addSysData(w - 73, 2, 40, 4.5, report::SysDataKind::DateTime, plain);
+    footer.addLabel(w - 28, 2, 10, 4.5, QStringLiteral("Pag.:"), plain);
+    footer.addSysData(w - 17, 2, 17, 4.5, report::SysDataKind::PageNumber, plain, Qt::AlignRight);
+    r.BeforePrint = [&, this](report::Report&, bool&) {
+        empresa.Caption = sEmpresaContabil;
+        periodo.Caption = sPeriodoContabil;
+    };
+    // Straight to the printer, as the list is meant to be kept on paper.
+    report::printWithDialog(r.prepare(), this);
 }
 
 } // namespace korva::module

@@ -1,5 +1,7 @@
 #include "module/Library.h"
 
+#include "framework/EntryGrid.h"
+#include "framework/Listagem.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Exceptions.h"
@@ -21,6 +23,8 @@ void LibraryLoad()
     if (!F_Erro) F_Erro = ui::Form::Create<TF_Erro>();
     if (!DataModule_Library) DataModule_Library = new TDataModule_Library();
     platform::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    // The browse forms print their lists through the list reports.
+    framework::RegistraListagem(framework::ImprimeListagem);
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
