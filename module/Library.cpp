@@ -1,6 +1,7 @@
 #include "module/Library.h"
 
 #include "framework/EntryGrid.h"
+#include "framework/FiltroGlobal.h"
 #include "framework/Listagem.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
@@ -25,6 +26,7 @@ void LibraryLoad()
     platform::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     // The browse forms print their lists through the list reports.
     framework::RegistraListagem(framework::ImprimeListagem);
+    framework::RegistraDialogosFiltro();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
