@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +40,17 @@ public:
     using DataSetModel::DataSetModel;
     bool readOnly = false;
     QList<GridColumn>* columns = nullptr;
+    const DBGrid* grid = nullptr;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && index.isValid() && grid && grid->OnRowColors) {
+            const RowColors c = grid->RowColorsAt(index.row());
+            const QColor& color = role == Qt::ForegroundRole ? c.Text : c.Background;
+            return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+        }
+        return DataSetModel::data(index, role);
+    }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -73,6 +85,7 @@ public:
 DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new EditableModel(this))
 {
     static_cast<EditableModel*>(model_)->columns = &columns_;
+    static_cast<EditableModel*>(model_)->grid = this;
     setModel(model_);
     setItemDelegate(new FieldDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -110,6 +123,27 @@ void DBGrid::SetColumns(const QList<GridColumn>& columns)
         if (c.Visible) names << c.FieldName;
     model_->SetColumns(names);
     applyColumns();
+}
+
+RowColors DBGrid::RowColorsAt(int row) const
+{
+    RowColors colors;
+    db::DataSet* ds = model_->dataSource() ? model_->dataSource()->dataSet() : nullptr;
+    if (!OnRowColors || !ds || !ds->Active() || row < 0 || row >= model_->rowCount()) return colors;
+    // The record being edited or inserted is read from the edit buffer.
+    const int insertAt = ds->insertPosition();
+    const bool isBuffer = (insertAt >= 0 && row == insertAt) ||
+                          (ds->State() == db::DataSetState::Edit && row == ds->currentRowIndex());
+    const int dataRow = insertAt >= 0 && row > insertAt ? row - 1 : row;
+    auto ask = [&] { OnRowColors(const_cast<DBGrid&>(*this), row, colors); };
+    // Painting cannot stop for a failure: a handler that throws leaves the defaults.
+    try {
+        if (isBuffer) ask();
+        else ds->withRow(dataRow, ask);
+    } catch (...) {
+        colors = RowColors();
+    }
+    return colors;
 }
 
 int DBGrid::ColumnCount() const

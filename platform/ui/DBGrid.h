@@ -3,6 +3,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/Controls.h"
 
+#include <QColor>
 #include <QTableView>
 
 namespace korva::platform::ui {
@@ -17,6 +18,13 @@ struct GridColumn {
     Qt::Alignment Alignment = {};
     bool Visible = true;
     bool ReadOnly = false;
+};
+
+// The colours of one row as the grid draws it; a colour left invalid keeps the
+// grid's own. A selected row is drawn in the palette's selection colours.
+struct RowColors {
+    QColor Text;
+    QColor Background;
 };
 
 // A grid over a data source: one row per record, the cursor follows the
@@ -45,6 +53,11 @@ public:
     std::function<void(DBGrid&, int column)> OnTitleClick;
     Notify OnDblClick;
     std::function<void(DBGrid&, int& key)> OnKeyDown;
+    // Optional: asked for the colours of each row drawn (row from 0, in the
+    // grid's order); meanwhile the dataset's fields read that row's values.
+    std::function<void(DBGrid&, int row, RowColors&)> OnRowColors;
+    // The colours OnRowColors gives a row (defaults without the handler).
+    RowColors RowColorsAt(int row) const;
 
     db::DataSetModel* model() const { return model_; }
 
