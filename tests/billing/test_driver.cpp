@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,9 +90,136 @@ TEST(KorvaCobranca, TitulosRecusados) {
     }
 }
 
+// ---- collection files ----
+
+std::string Ler(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<sem arquivo>");
+}
+
+TEST(KorvaCobranca, RemessasIguaisAosArquivosEsperados) {
+    struct Caso {
+        const char* cobranca;
+        const char* esperado;
+        std::size_t tamanho;
+        std::size_t registros;
+    };
+    const Caso casos[] = {
+        {"cobranca104-240.json", "remessa104-240.rem", 240, 8},
+        {"cobranca104-400.json", "remessa104-400.rem", 400, 5},
+        {"cobranca341.json", "remessa341.rem", 400, 4},
+        {"cobranca653.json", "remessa653.rem", 400, 4},
+    };
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cobranca);
+        const QString saida = pasta.filePath(QString::fromLatin1(c.esperado));
+        const Resultado r = Executar({QStringLiteral("remessa"), Fixture(QStringLiteral("cnab/") + c.cobranca), saida});
+        ASSERT_EQ(r.status, 0) << r.erros;
+        EXPECT_THAT(r.saida, HasSubstr("Arquivo remessa gravado: "));
+        const std::string gravado = Ler(saida);
+        const std::string esperado = Ler(Fixture(QStringLiteral("cnab/") + c.esperado));
+        // The expected file itself: records of the layout's width, each ended by CR LF.
+        ASSERT_EQ(esperado.size(), c.registros * (c.tamanho + 2));
+        for (std::size_t i = 0; i < c.registros; ++i) {
+            EXPECT_EQ(esperado.substr(i * (c.tamanho + 2) + c.tamanho, 2), "\r\n") << "registro " << i + 1;
+        }
+        if (gravado == esperado) continue;
+        // Name the first record and position that differ.
+        for (std::size_t i = 0; i < std::min(gravado.size(), esperado.size()); ++i) {
+            if (gravado[i] != esperado[i]) {
+                ADD_FAILURE() << "registro " << i / (c.tamanho + 2) + 1 << ", posição " << i % (c.tamanho + 2) + 1
+                              << ": gravado '" << gravado[i] << "', esperado '" << esperado[i] << "'";
+                break;
+            }
+        }
+        EXPECT_EQ(gravado.size(), esperado.size());
+    }
+}
+
+TEST(KorvaCobranca, RetornoEmTextoEEmJson) {
+    const QString arquivo = Fixture(QStringLiteral("cnab/retorno/ret104-240.ret"));
+    const Resultado texto = Executar({QStringLiteral("retorno"), arquivo});
+    ASSERT_EQ(texto.status, 0) << texto.erros;
+    EXPECT_THAT(texto.saida, HasSubstr("Layout do arquivo: CNAB240\nTipo de movimento: Retorno\n"));
+    EXPECT_THAT(texto.saida, HasSubstr("Tipo ocorrência  : O título foi liquidado\n"));
+    EXPECT_THAT(texto.saida, HasSubstr("Valor do crédito : 1.662,56\n"));
+    EXPECT_THAT(texto.saida, HasSubstr("Tipo ocorrência  : Registro do título foi confirmado\nMotivo rejeição  : A1B2C3D4E5\n"));
+
+    const Resultado json = Executar({QStringLiteral("retorno"), QStringLiteral("--json"), arquivo});
+    ASSERT_EQ(json.status, 0) << json.erros;
+    const QJsonObject raiz = QJsonDocument::fromJson(QByteArray::fromStdString(json.saida)).object();
+    EXPECT_EQ(raiz.value("NumeroArquivo").toInt(), 321);
+    EXPECT_EQ(raiz.value("DataArquivo").toString(), QStringLiteral("2025-08-15"));
+    EXPECT_EQ(raiz.value("LayoutArquivo").toString(), QStringLiteral("laCNAB240"));
+    const QJsonArray titulos = raiz.value("Titulos").toArray();
+    ASSERT_EQ(titulos.size(), 2);
+    const QJsonObject pago = titulos[0].toObject();
+    EXPECT_EQ(pago.value("TipoOcorrencia").toString(), QStringLiteral("toRetornoLiquidado"));
+    EXPECT_EQ(pago.value("ValorDocumento").toString(), QStringLiteral("1679.00"));
+    EXPECT_EQ(pago.value("DataCredito").toString(), QStringLiteral("2025-08-15"));
+    EXPECT_EQ(pago.value("Sacado").toObject().value("Nome").toString(), QStringLiteral("JOSE DA SILVA"));
+    EXPECT_EQ(pago.value("Cedente").toObject().value("ContaBancaria").toObject().value("Banco").toString(),
+              QStringLiteral("104"));
+    EXPECT_EQ(titulos[1].toObject().value("DataCredito").toString(), QString());
+}
+
+TEST(KorvaCobranca, ArquivosRecusados) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    auto gravar = [&](const char* nome, const QByteArray& conteudo) {
+        const QString caminho = pasta.filePath(QString::fromLatin1(nome));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+        return caminho;
+    };
+    QByteArray cobranca237 = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/cobranca341.json"))));
+    cobranca237.replace("\"Banco\": \"341\"", "\"Banco\": \"237\"");
+    QByteArray protesto = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/cobranca104-240.json"))));
+    protesto.replace("\"DataProtesto\": \"2025-08-25\"", "\"DataProtesto\": \"2025-12-25\"");
+    QByteArray desconhecido = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/cobranca341.json"))));
+    desconhecido.replace("\"SeuNumero\": \"S-2002\"", "\"SeuNumro\": \"S-2002\"");
+    const QString saida = pasta.filePath(QStringLiteral("saida.rem"));
+    struct Caso {
+        QStringList argumentos;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("remessa"), gravar("237.json", cobranca237), saida},
+         "Nenhum arquivo remessa foi gravado: o banco 237 não gera remessa no layout laCNAB400"},
+        {{QStringLiteral("remessa"), gravar("protesto.json", protesto), saida},
+         "O campo prazo de protesto em dias (137) não cabe nos 2 dígitos do arquivo remessa - "
+         "Nosso número: 12345678901 / Seu número: 1004001"},
+        {{QStringLiteral("remessa"), gravar("desconhecido.json", desconhecido), saida},
+         "Campo desconhecido \"Titulos[1].SeuNumro\""},
+        {{QStringLiteral("remessa"), gravar("vazia.json", "{\"Titulos\": []}"), saida},
+         "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"},
+        {{QStringLiteral("retorno"), pasta.filePath(QStringLiteral("nao-existe.ret"))}, "não foi localizado"},
+        {{QStringLiteral("retorno"), gravar("vazio.ret", "")}, "não foi lido: tem duas linhas ou menos"},
+        {{QStringLiteral("retorno"), Fixture(QStringLiteral("cnab/retorno/ret104-240-linha-curta.ret"))},
+         "A linha tem 150 caracteres e não contém o campo inteiro (linha 3, posições 199-213)"},
+        {{QStringLiteral("retorno"), Fixture(QStringLiteral("cnab/remessa104-400.rem"))},
+         "não é um arquivo de retorno de cobrança com layout CNAB400"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+        const Resultado r = Executar(c.argumentos);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.saida, "");
+        EXPECT_THAT(r.erros, HasSubstr(c.mensagem));
+        EXPECT_FALSE(QFile::exists(saida));
+    }
+}
+
 TEST(KorvaCobranca, UsoErrado) {
     EXPECT_EQ(Executar({}).status, 2);
     EXPECT_EQ(Executar({QStringLiteral("remessa")}).status, 2);
+    EXPECT_EQ(Executar({QStringLiteral("remessa"), QStringLiteral("a.json")}).status, 2);
+    EXPECT_EQ(Executar({QStringLiteral("retorno")}).status, 2);
+    EXPECT_EQ(Executar({QStringLiteral("retorno"), QStringLiteral("a.ret"), QStringLiteral("--xml")}).status, 2);
+    EXPECT_EQ(Executar({QStringLiteral("retorno"), QStringLiteral("a.ret"), QStringLiteral("b.ret")}).status, 2);
     const Resultado semArquivo = Executar({QStringLiteral("codigo")});
     EXPECT_EQ(semArquivo.status, 2);
     EXPECT_THAT(semArquivo.erros, HasSubstr("falta o arquivo do título"));
@@ -98,6 +228,8 @@ TEST(KorvaCobranca, UsoErrado) {
     const Resultado ajuda = Executar({QStringLiteral("--help")});
     EXPECT_EQ(ajuda.status, 0);
     EXPECT_THAT(ajuda.saida, HasSubstr("codigo <titulo.json> [--png arquivo.png]"));
+    EXPECT_THAT(ajuda.saida, HasSubstr("remessa <cobranca.json> <arquivo-remessa>"));
+    EXPECT_THAT(ajuda.saida, HasSubstr("retorno <arquivo-retorno> [--json]"));
 }
 
 }  // namespace
