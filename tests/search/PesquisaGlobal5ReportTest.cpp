@@ -200,10 +200,9 @@ TEST_F(PesquisaGlobal5ReportTest, AnyFailureGivesNoListAndNoMessage)
 
     // Cancel: no list either, and the parameters are reset.
     dlg->parametrosPesquisa.Sql = QString::fromLatin1(kProdutos);
-    ui::ModalDriver::push([&](ui::Form& f) {
+    ui::ModalDriver::push([&](ui::Form&) {
         EXPECT_FALSE(dlg->pnlAtivo->isVisible());
         QTest::mouseClick(dlg->B_Cancela, Qt::LeftButton);
-        (void)f;
     });
     EXPECT_EQ(dlg->Open(), std::nullopt);
     EXPECT_TRUE(limpo());

@@ -191,7 +191,7 @@ TEST_F(PesquisaGlobal5Test, ARowIdColumnIsHiddenButCounts)
 {
     QStringList colunas, titles;
     QString escolhida;
-    ui::ModalDriver::push([&](ui::Form& f) {
+    ui::ModalDriver::push([&](ui::Form&) {
         for (int i = 0; i < dlg->ComboBox1->count(); ++i) colunas << dlg->ComboBox1->itemText(i);
         escolhida = dlg->ComboBox1->Text();
         titles = titulos(dlg->DBGrid1);
@@ -201,7 +201,6 @@ TEST_F(PesquisaGlobal5Test, ARowIdColumnIsHiddenButCounts)
         EXPECT_EQ(coluna(dlg->Query, QStringLiteral("nome")).first(), QStringLiteral("Cal virgem"));
         dlg->Query.Locate(QStringLiteral("nome"), QStringLiteral("Soda cáustica"));
         QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
-        (void)f;
     });
     const QVariant r = dlg->Open(QStringLiteral("select nome, codigo * 10 as \"RowId\", valor from korva.pesquisa_teste"), 2, 3, 1,
                                  TF_PesquisaGlobal5::pgWordSearch, QString());
@@ -469,7 +468,7 @@ TEST_F(PesquisaGlobalTest, WithoutWordSearchTheListIsPlainAndTitlesAlternate)
     dlg->Query.SQL().SetText(QStringLiteral("select codigo, nome from korva.pesquisa_teste"));
     dlg->WordSearch = false;
     QStringList up, down;
-    ui::ModalDriver::push([&](ui::Form& f) {
+    ui::ModalDriver::push([&](ui::Form&) {
         EXPECT_FALSE(dlg->Panel1->isVisible());
         EXPECT_FALSE(dlg->Pesquisar1->isEnabled());
         clicaTitulo(dlg->DBGrid1, 1);
@@ -479,7 +478,6 @@ TEST_F(PesquisaGlobalTest, WithoutWordSearchTheListIsPlainAndTitlesAlternate)
         dlg->Query.First();
         dlg->DBGrid1->setFocus();
         QTest::keyClick(dlg->DBGrid1, Qt::Key_Return);
-        (void)f;
     });
     EXPECT_EQ(dlg->Open().toInt(), 3); // "Soda cáustica" heads the descending order
     EXPECT_EQ(up.first(), QStringLiteral("Cal virgem"));
