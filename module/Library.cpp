@@ -2,6 +2,8 @@
 
 #include "framework/EntryGrid.h"
 #include "framework/FiltroGlobal.h"
+#include "framework/PesquisaGlobal.h"
+#include "framework/PesquisaGlobal5Report.h"
 #include "framework/Listagem.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
@@ -21,6 +23,11 @@ TDataModule_Library* DataModule_Library = nullptr;
 void LibraryLoad()
 {
     if (!ModuleApplication) ModuleApplication = new Application();
+    using namespace framework;
+    if (!F_PesquisaGlobal) F_PesquisaGlobal = ui::Form::Create<TF_PesquisaGlobal>();
+    if (!F_PesquisaGlobal2) F_PesquisaGlobal2 = ui::Form::Create<TF_PesquisaGlobal2>();
+    if (!F_PesquisaGlobal5) F_PesquisaGlobal5 = ui::Form::Create<TF_PesquisaGlobal5>();
+    if (!F_PesquisaGlobal5Report) F_PesquisaGlobal5Report = ui::Form::Create<TF_PesquisaGlobal5Report>();
     if (!F_Erro) F_Erro = ui::Form::Create<TF_Erro>();
     if (!DataModule_Library) DataModule_Library = new TDataModule_Library();
     platform::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
@@ -35,6 +42,16 @@ void LibraryExit()
 {
     // Clear each global before freeing what it held, so nothing reaches a
     // half-destroyed object.
+    auto release = [](auto*& global) {
+        if (auto* form = global) {
+            global = nullptr;
+            delete form;
+        }
+    };
+    release(framework::F_PesquisaGlobal);
+    release(framework::F_PesquisaGlobal2);
+    release(framework::F_PesquisaGlobal5);
+    release(framework::F_PesquisaGlobal5Report);
     if (TF_Erro* erro = F_Erro) {
         F_Erro = nullptr;
         platform::ui::setExceptionHandler(nullptr);

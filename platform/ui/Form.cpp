@@ -261,7 +261,10 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
 {
     if (KeyPreview && e->type() == QEvent::KeyPress && isVisible()) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && (w == this || isAncestorOf(w)) && w->window() == this) {
+        const bool repeat = e == previewedEvent_ && previewedTarget_ && w && w != previewedTarget_ && w->isAncestorOf(previewedTarget_);
+        if (w && !repeat && (w == this || isAncestorOf(w)) && w->window() == this) {
+            previewedEvent_ = e;
+            previewedTarget_ = w;
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
                 int key = k->key();

@@ -100,6 +100,9 @@ private:
     bool freeAfterModal_ = false;
     bool destroyed_ = false;
     bool activatedSinceShow_ = false;
+    // A key not swallowed travels up to the parents: preview it once.
+    const QEvent* previewedEvent_ = nullptr;
+    QPointer<QWidget> previewedTarget_;
 };
 
 // Drives modal forms in tests: each ShowModal takes the next script and runs

@@ -1,5 +1,9 @@
 #include "module/Library.h"
 
+#include "framework/PesquisaGlobal.h"
+#include "framework/PesquisaGlobal5Report.h"
+#include "module/Erro.h"
+
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestDatabase.h"
@@ -115,9 +119,18 @@ TEST_F(LibraryTest, LibExitLeavesNothingAlive)
 {
     module::DBSync(&db.connection());
     ASSERT_NE(module::DataModule_Library, nullptr);
+    // Loading made the four search dialogs and the error form.
+    ASSERT_NE(framework::F_PesquisaGlobal, nullptr);
+    ASSERT_NE(framework::F_PesquisaGlobal5Report, nullptr);
+    ASSERT_NE(module::F_Erro, nullptr);
     module::LibraryExit();
     EXPECT_EQ(module::DataModule_Library, nullptr);
     EXPECT_EQ(module::ModuleApplication, nullptr);
+    EXPECT_EQ(module::F_Erro, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal5Report, nullptr);
     EXPECT_EQ(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
     module::LibraryLoad();
     EXPECT_NE(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
