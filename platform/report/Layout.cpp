@@ -96,7 +96,7 @@ private:
     struct PendingCount {
         size_t page, item;
         SysDataKind kind;
-        TextSpec spec;
+        TextSpec texto;
     };
 
     Measured measure(Band& band);
@@ -138,18 +138,18 @@ Layout::Measured Layout::measure(Band& band)
         case ControlKind::Memo:
         case ControlKind::SysData: {
             const auto& t = static_cast<const TextControl&>(c);
-            const TextSpec spec = specOf(t, x0);
+            const TextSpec texto = specOf(t, x0);
             QString text = t.text();
             if (c.kind() == ControlKind::SysData) {
                 const auto& s = static_cast<const SysData&>(c);
                 text = SysData::format(s.Data, now_, page, page, r_.Title);
                 if (s.Data == SysDataKind::PageCount || s.Data == SysDataKind::PageOfPages) {
-                    m.pageCounts.emplace_back(controls.size(), spec);
+                    m.pageCounts.emplace_back(controls.size(), texto);
                     m.pageCountKinds.push_back(s.Data);
                 }
             }
             item.kind = ItemKind::Text;
-            fitText(item, spec, text);
+            fitText(item, texto, text);
             item.color = t.Color;
             item.fill = t.Background;
             item.frame = t.Frame;
@@ -217,7 +217,7 @@ Layout::Measured Layout::measure(Band& band)
         back.fill = band.Color;
         back.frame = band.Frame;
         m.items.push_back(std::move(back));
-        for (auto& [index, spec] : m.pageCounts) ++index;
+        for (auto& [index, texto] : m.pageCounts) ++index;
     }
     for (auto& item : controls) m.items.push_back(std::move(item));
     return m;
@@ -235,9 +235,9 @@ void Layout::place(Measured& m)
         page.items.push_back(std::move(item));
     }
     for (size_t i = 0; i < m.pageCounts.size(); ++i) {
-        TextSpec spec = m.pageCounts[i].second;
-        spec.top += y_;
-        pending_.push_back(PendingCount{model_.pages.size() - 1, first + m.pageCounts[i].first, m.pageCountKinds[i], spec});
+        TextSpec texto = m.pageCounts[i].second;
+        texto.top += y_;
+        pending_.push_back(PendingCount{model_.pages.size() - 1, first + m.pageCounts[i].first, m.pageCountKinds[i], texto});
     }
     y_ += m.height;
 }
@@ -381,7 +381,7 @@ void Layout::fillPageCounts()
     const int count = model_.pageCount();
     for (const PendingCount& p : pending_) {
         PlacedItem& item = model_.pages[p.page].items[p.item];
-        fitText(item, p.spec, SysData::format(p.kind, now_, int(p.page) + 1, count, r_.Title));
+        fitText(item, p.texto, SysData::format(p.kind, now_, int(p.page) + 1, count, r_.Title));
     }
 }
 

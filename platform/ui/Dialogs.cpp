@@ -41,8 +41,8 @@ int runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, 
     for (const auto& [b, r] : map)
         if (b == clicked) return r;
     // Closed with Esc or the window button: the cancel-like answer.
-    for (const auto& spec : buttons)
-        if (spec.result == IDCANCEL || spec.result == IDNO) return spec.result;
+    for (const auto& button : buttons)
+        if (button.result == IDCANCEL || button.result == IDNO) return button.result;
     return buttons.isEmpty() ? IDOK : buttons.first().result;
 }
 
