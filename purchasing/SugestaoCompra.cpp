@@ -12,7 +12,7 @@ namespace korva::purchasing {
 #define KORVA_CONJUNTO_FORNECEDORES                                                            \
     "                  SELECT FS.CODIGO_FORNECEDOR\n"                                           \
     "                    FROM KORVA_MAT.FORNECEDOR FS, KORVA_MAT.FORNECEDOR FA\n"               \
-    "                   WHERE FA.CODIGO_FORNECEDOR = CAST(:codigo_fornecedor AS numeric)\n"     \
+    "                   WHERE FA.CODIGO_FORNECEDOR = CAST(CAST(:codigo_fornecedor AS numeric) AS bigint)\n" \
     "                     AND (FS.CODIGO_FORNECEDOR = FA.CODIGO_FORNECEDOR\n"                   \
     "                          OR (CAST(:matriz AS integer) = 1\n"                              \
     "                              AND (FS.CGC = FA.CGC OR FS.CGC_MATRIZ = FA.CGC_MATRIZ)))\n"
@@ -28,7 +28,8 @@ namespace korva::purchasing {
     "                                ELSE CAST(:codigo_grupo AS bigint) END\n"
 
 // Each material is listed once, however many suppliers of the set are linked
-// to it, and its pending purchases are summed once.
+// to it, and its pending purchases are summed once. The inner query is kept
+// apart (OFFSET 0) so that its functions run once per material.
 const char* const SqlMaterialA =
     "SELECT /*PRG #1503*/ M.*,\n"
     "       CASE WHEN SIGN((M.MEDIA_CONSUMO * 2) - M.ESTOQUE_ATUAL) = -1 THEN 0\n"
@@ -69,11 +70,13 @@ const char* const SqlMaterialA =
     "                          AND MF.CODIGO_FORNECEDOR IN (\n"
     KORVA_CONJUNTO_FORNECEDORES
     "                          ))\n"
-    "       ) M\n"
+    "        OFFSET 0) M\n"
     "WHERE 0 = 0  -- /* sql mudado em tempo de execução */";
 
 // V: the raw figures of each material; X: stock, average and balance; the
-// outer query: coverage, suggestion and the eight weekly projections.
+// outer query: coverage, suggestion and the eight weekly projections. The
+// inner queries are kept apart (OFFSET 0) so that each figure is computed
+// once per material, not once for every expression that reads it.
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
@@ -153,8 +156,8 @@ const char* const SqlMaterialB =
     KORVA_CONJUNTO_FORNECEDORES
     "                                              ))\n"
     "                   AND KORVA.VERIFICA_BLOQUEIO(M.CODIGO_MATERIAL, 'M') = 'D'\n"
-    "               ) V\n"
-    "       ) X\n"
+    "                OFFSET 0) V\n"
+    "        OFFSET 0) X\n"
     "\n";
 
 #undef KORVA_CONJUNTO_FORNECEDORES

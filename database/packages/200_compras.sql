@@ -1,5 +1,6 @@
 -- Stock, consumption and purchasing routines of the host database, computed
--- from the movement tables. None of them commits.
+-- from the movement tables. None of them commits. Codes arrive as numeric (the
+-- callers' NUMBER) and are compared as bigint, so that the keys' indexes serve.
 
 -- Daily balances: after any change to movements, the balances of the touched
 -- materials and companies are rebuilt from their movements (set-based, so a
@@ -49,8 +50,8 @@ CREATE OR REPLACE FUNCTION korva_mat.estoque_atual(p_material numeric, p_data ti
 RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT coalesce((SELECT s.quantidade_atual
                      FROM korva_mat.saldo_diario s
-                    WHERE s.codigo_material = p_material
-                      AND s.codigo_empresa = p_empresa
+                    WHERE s.codigo_material = p_material::bigint
+                      AND s.codigo_empresa = p_empresa::bigint
                       AND s.data_saldo <= p_data
                     ORDER BY s.data_saldo DESC
                     LIMIT 1), 0);
@@ -66,7 +67,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
               ELSE coalesce(sum(c.quantidade), 0) / p_meses END
     FROM korva_mat.conta_corrente_estoque c
     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material
+   WHERE c.codigo_material = p_material::bigint
      AND c.data_saldo >= date_trunc('day', p_inicio)
      AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
      AND t.classificacao IN ('V', 'B');
@@ -78,7 +79,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT coalesce(sum(c.quantidade), 0)
     FROM korva_mat.conta_corrente_estoque c
     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material AND c.codigo_empresa = p_empresa
+   WHERE c.codigo_material = p_material::bigint AND c.codigo_empresa = p_empresa::bigint
      AND c.data_saldo >= date_trunc('day', p_inicio)
      AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
      AND t.entrada_saida = 'E';
@@ -89,7 +90,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT coalesce(sum(c.quantidade), 0)
     FROM korva_mat.conta_corrente_estoque c
     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material AND c.codigo_empresa = p_empresa
+   WHERE c.codigo_material = p_material::bigint AND c.codigo_empresa = p_empresa::bigint
      AND c.data_saldo >= date_trunc('day', p_inicio)
      AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
      AND t.entrada_saida = 'S';
@@ -101,7 +102,7 @@ RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT max(c.data_saldo)::timestamp
     FROM korva_mat.conta_corrente_estoque c
     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material
+   WHERE c.codigo_material = p_material::bigint
      AND c.data_saldo < date_trunc('day', p_data) + interval '1 day'
      AND t.classificacao = 'E';
 $$;
@@ -112,7 +113,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT coalesce(round(sum(c.valor) / nullif(sum(c.quantidade), 0), 6), 0)
     FROM korva_mat.conta_corrente_estoque c
     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material
+   WHERE c.codigo_material = p_material::bigint
      AND c.data_saldo < date_trunc('day', p_data) + interval '1 day'
      AND t.classificacao = 'E';
 $$;
@@ -125,8 +126,8 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
     FROM korva_ven.produto p
     JOIN korva_ven.item_pedido i ON i.sequencial_produto = p.sequencial_produto
     JOIN korva_ven.pedido pe ON pe.sequencial_pedido = i.sequencial_pedido
-   WHERE p.codigo_material = p_material
-     AND pe.codigo_empresa = p_empresa
+   WHERE p.codigo_material = p_material::bigint
+     AND pe.codigo_empresa = p_empresa::bigint
      AND pe.situacao = 'A'
      AND i.quantidade > i.quantidade_faturada;
 $$;
@@ -140,11 +141,11 @@ DECLARE
 BEGIN
   IF p_tipo = 'M' THEN
     SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_material h
-     WHERE h.codigo_material = p_codigo
+     WHERE h.codigo_material = p_codigo::bigint
      ORDER BY h.data DESC, h.sequencial_historico_bloqueio DESC LIMIT 1;
   ELSIF p_tipo = 'F' THEN
     SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_fornecedor h
-     WHERE h.codigo_fornecedor = p_codigo
+     WHERE h.codigo_fornecedor = p_codigo::bigint
      ORDER BY h.sequencial_historico_bloqueio DESC LIMIT 1;
   END IF;
   RETURN CASE WHEN v = 'B' THEN 'B' ELSE 'D' END;
@@ -155,7 +156,7 @@ $$;
 CREATE OR REPLACE FUNCTION korva.permissao_empresa(p_empresa numeric)
 RETURNS integer LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa u
-                            WHERE u.usuario = session_user AND u.codigo_empresa = p_empresa)
+                            WHERE u.usuario = session_user AND u.codigo_empresa = p_empresa::bigint)
               THEN 1 ELSE 0 END;
 $$;
 
@@ -177,18 +178,18 @@ $$;
 CREATE OR REPLACE FUNCTION korva_mat.nome_material(p_material numeric, p_fornecedor numeric)
 RETURNS varchar LANGUAGE sql STABLE AS $$
   SELECT coalesce((SELECT mf.descricao FROM korva_mat.material_fornecedor mf
-                    WHERE mf.codigo_material = p_material AND mf.codigo_fornecedor = p_fornecedor
+                    WHERE mf.codigo_material = p_material::bigint AND mf.codigo_fornecedor = p_fornecedor::bigint
                       AND mf.descricao IS NOT NULL
                     ORDER BY mf.sequencial_material_fornecedor LIMIT 1),
-                  (SELECT m.nome FROM korva_mat.material m WHERE m.codigo_material = p_material));
+                  (SELECT m.nome FROM korva_mat.material m WHERE m.codigo_material = p_material::bigint));
 $$;
 
 -- Purchase unit of the material: its default conversion's unit, else its own.
 CREATE OR REPLACE FUNCTION korva_mat.f_unidade_conversao_compra(p_material numeric)
 RETURNS varchar LANGUAGE sql STABLE AS $$
   SELECT coalesce((SELECT c.unidade_medida_conversao FROM korva_mat.conversao_unidade c
-                    WHERE c.codigo_material = p_material AND c.unidade_default = 1 LIMIT 1),
-                  (SELECT m.codigo_unidade_medida FROM korva_mat.material m WHERE m.codigo_material = p_material));
+                    WHERE c.codigo_material = p_material::bigint AND c.unidade_default = 1 LIMIT 1),
+                  (SELECT m.codigo_unidade_medida FROM korva_mat.material m WHERE m.codigo_material = p_material::bigint));
 $$;
 
 -- Days between the supplier's two latest orders before a date (null with fewer than two).
@@ -196,7 +197,7 @@ CREATE OR REPLACE FUNCTION korva_mat.prazo_ultima_compra(p_fornecedor numeric, p
 RETURNS varchar LANGUAGE sql STABLE AS $$
   SELECT (max(o.data_emissao)::date - min(o.data_emissao)::date)::varchar
     FROM (SELECT data_emissao FROM korva_mat.ordem_compra
-           WHERE codigo_fornecedor = p_fornecedor AND data_emissao <= p_data
+           WHERE codigo_fornecedor = p_fornecedor::bigint AND data_emissao <= p_data
            ORDER BY data_emissao DESC LIMIT 2) o
   HAVING count(*) = 2;
 $$;

@@ -1,0 +1,131 @@
+// The purchasing screen's material list on the local server: a supplier with
+// 5 000 materials over 2 000 000 stock movements, opened by each suggestion
+// method through the module's dataset. Prints the median time and the plan.
+// Everything it creates is rolled back at the end.
+//   korva-bench-purchasing [dbname]     (server from the PG* variables)
+#include "module/Library.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "purchasing/SugestaoCompra.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace korva;
+using purchasing::Metodo;
+
+namespace {
+
+template <class F>
+double medianMs(int runs, F&& f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// 5 000 materials of supplier 1 (and 1 000 of another supplier) in 10
+// families of 5 groups; 400 movements per material of supplier 1 over the
+// last two years (2 000 000 rows): a purchase every 12 days and sales or
+// write-offs in between; open orders for a fifth of the materials.
+const char* const Dados = R"SQL(
+insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Benchmark');
+insert into korva_mat.unidade_medida values ('UN', 'Unidade');
+insert into korva_mat.marca values (1, 'Marca');
+insert into korva_mat.identificacao values (1, 'Compra', 1);
+insert into korva_mat.familia (codigo_familia, nome) select f, 'Família ' || f from generate_series(1, 10) f;
+insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome)
+  select f, g, 'Grupo ' || f || '.' || g from generate_series(1, 10) f, generate_series(1, 5) g;
+insert into korva_mat.almoxarifado values (1, 'Central', 1, 1);
+insert into korva_mat.tipo_movimentacao values (1, 'Entrada', 'E', 'E'), (2, 'Venda', 'V', 'S'), (3, 'Baixa', 'B', 'S'),
+  (4, 'Transferência', 'T', 'S');
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matriz) values
+  (1, 'Fornecedor grande', '1', 'M1'), (2, 'Outro', '2', 'M2');
+insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo, codigo_marca,
+                                codigo_identificacao, codigo_almoxarifado, forma_compra)
+  select m, 'Material ' || m, 'UN', 1 + m % 10, 1 + (m / 10) % 5, 1, 1, 1, 'DI' from generate_series(1, 6000) m;
+insert into korva_mat.estoque select m, 1, 50 + m % 200, null from generate_series(1, 6000) m where m % 7 <> 0;
+insert into korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material)
+  select m, case when m <= 5000 then 1 else 2 end, m from generate_series(1, 6000) m;
+insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida, quantidade_caixa)
+  select m, 'P' || m, 'Produto ' || m, m, 'UN', 1 from generate_series(1, 6000) m;
+insert into korva_mat.parametro_materiais (codigo_empresa, periodo_consumo_inicial, periodo_consumo_final)
+  values (1, current_date - 90, current_date);
+insert into korva_mat.conta_corrente_estoque (id_conta_corrente_estoque, codigo_empresa, codigo_almoxarifado, codigo_material,
+                                              codigo_tipo_movimentacao, data_saldo, quantidade)
+  select (m - 1) * 400 + k, 1, 1, m, case when k % 7 = 0 then 1 when k % 3 = 0 then 3 else 2 end,
+         current_date - (730 - k * 730 / 400), case when k % 7 = 0 then 60 else 1 + (m + k) % 9 end
+    from generate_series(1, 5000) m, generate_series(1, 400) k;
+insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao, codigo_fornecedor, codigo_empresa, enviada)
+  select 2026, o, localtimestamp, 1, 1, 1 from generate_series(1, 100) o;
+insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material, quantidade, quantidade_recebida)
+  select m, 2026, 1 + m % 100, m, 100, m % 50 from generate_series(1, 5000, 5) m;
+analyze korva_mat.material; analyze korva_mat.material_fornecedor; analyze korva_mat.estoque;
+analyze korva_mat.conta_corrente_estoque; analyze korva_mat.saldo_diario; analyze korva_mat.item_compra;
+analyze korva_mat.ordem_compra; analyze korva_mat.fornecedor; analyze korva_ven.produto;
+)SQL";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::db::ConnectionOptions o;
+    o.dbname = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("korva_bench");
+    platform::db::Connection c(o);
+
+    QElapsedTimer load;
+    load.start();
+    c.execScript(QStringLiteral("begin"));
+    c.execScript(QString::fromUtf8(Dados));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("data: %lld movements, %lld daily balances, loaded in %.1f s\n",
+                c.scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
+                c.scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
+                double(load.elapsed()) / 1000.0);
+
+    module::LibraryLoad();
+    module::DBSync(&c);
+    purchasing::ParametrosLista p;
+    p.codigoFornecedor = 1;
+    p.empresa = 1;
+    p.meses = purchasing::CalculaMesesConsumo(QDate::currentDate());
+
+    for (Metodo m : {Metodo::A, Metodo::B}) {
+        const QString sql = purchasing::MontaSqlMaterial(m, {});
+        int rows = 0;
+        double checksum = 0;
+        const auto open = [&] {
+            platform::db::Query q;
+            q.SQL().SetText(sql);
+            purchasing::AplicaParametros(q, m, p);
+            q.Open();
+            rows = q.RecordCount();
+            for (q.First(); !q.Eof(); q.Next()) checksum += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
+        };
+        open(); // warm the caches and the prepared statement
+        const double ms = medianMs(7, open);
+        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 7; target < 300 ms; suggestions sum %.0f)\n",
+                    qPrintable(purchasing::NomeMetodo(m)), rows, ms, checksum);
+
+        platform::db::Query plan;
+        plan.SQL().SetText(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql);
+        purchasing::AplicaParametros(plan, m, p);
+        plan.Open();
+        for (plan.First(); !plan.Eof(); plan.Next()) std::printf("  %s\n", qPrintable(plan.Fields(0).AsString()));
+    }
+    module::LibraryExit();
+    c.execScript(QStringLiteral("rollback"));
+    return 0;
+}
