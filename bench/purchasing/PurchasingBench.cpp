@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -64,7 +66,7 @@ insert into korva_mat.parametro_materiais (codigo_empresa, periodo_consumo_inici
 insert into korva_mat.conta_corrente_estoque (id_conta_corrente_estoque, codigo_empresa, codigo_almoxarifado, codigo_material,
                                               codigo_tipo_movimentacao, data_saldo, quantidade)
   select (m - 1) * 400 + k, 1, 1, m, case when k % 7 = 0 then 1 when k % 3 = 0 then 3 else 2 end,
-         current_date - (730 - k * 730 / 400), case when k % 7 = 0 then 60 else 1 + (m + k) % 9 end
+         current_date - (730 - k * 730 / 400), case when k % 7 = 0 then 30 + m % 5 else 1 + (m + k) % 9 end
     from generate_series(1, 5000) m, generate_series(1, 400) k;
 insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao, codigo_fornecedor, codigo_empresa, enviada)
   select 2026, o, localtimestamp, 1, 1, 1 from generate_series(1, 100) o;
@@ -119,11 +121,23 @@ int main(int argc, char** argv)
         std::printf("\n%s: %d materials, list opened in %.1f ms (median of 7; target < 300 ms; suggestions sum %.0f)\n",
                     qPrintable(purchasing::NomeMetodo(m)), rows, ms, checksum);
 
-        platform::db::Query plan;
-        plan.SQL().SetText(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql);
-        purchasing::AplicaParametros(plan, m, p);
-        plan.Open();
-        for (plan.First(); !plan.Eof(); plan.Next()) std::printf("  %s\n", qPrintable(plan.Fields(0).AsString()));
+        // EXPLAIN cannot be prepared: the plan is printed for the same text
+        // with the benchmark's own values written in.
+        QString text = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql;
+        const QDate d1 = p.meses.primeiraData(), d2 = p.meses.segundaData(), d3 = p.meses.terceiraData();
+        const std::pair<const char*, QString> valores[] = {
+            {"codigo_fornecedor", QStringLiteral("1")}, {"codigo_marca", QStringLiteral("0")},
+            {"codigo_familia", QStringLiteral("0")}, {"codigo_grupo", QStringLiteral("0")},
+            {"matriz", QStringLiteral("0")}, {"empresa", QStringLiteral("1")},
+            {"primeira_data", QLatin1Char('\'') + d1.toString(Qt::ISODate) + QLatin1Char('\'')},
+            {"segunda_data", QLatin1Char('\'') + d2.toString(Qt::ISODate) + QLatin1Char('\'')},
+            {"terceira_data", QLatin1Char('\'') + d3.toString(Qt::ISODate) + QLatin1Char('\'')}};
+        for (const auto& [nome, valor] : valores)
+            text.replace(QRegularExpression(QStringLiteral("(?<!:):%1\\b").arg(QString::fromLatin1(nome)),
+                                            QRegularExpression::CaseInsensitiveOption),
+                         valor);
+        QSqlQuery& plan = c.run(text, {});
+        while (plan.next()) std::printf("  %s\n", qPrintable(plan.value(0).toString()));
     }
     module::LibraryExit();
     c.execScript(QStringLiteral("rollback"));
