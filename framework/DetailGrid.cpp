@@ -1,5 +1,6 @@
 #include "framework/DetailGrid.h"
 
+#include "framework/EntryGrid.h"
 #include "framework/Rotinas.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -359,18 +360,9 @@ void TF_DetailGrid5::CliqueTitulo(ui::DBGrid& grid, int column)
 {
     ui::HourGlass wait;
     platform::db::Field* f = grid.ColumnField(column);
-    auto* q = grid.DataSource() ? dynamic_cast<Query*>(grid.DataSource()->dataSet()) : nullptr;
+    Query* q = QueryDaGrade(grid);
     if (!f || !q) return;
-    QStringList lines = q->SQL().lines();
-    int marker = -1;
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(QLatin1String("/* Clausula ORDER BY */"))) { marker = i; break; }
-    if (marker > 0) lines = lines.mid(0, marker);
-    else lines << QStringLiteral("/* Clausula WHERE */");
-    lines << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY \"%1\"").arg(f->FieldName());
-    q->Close();
-    q->SQL().Assign(lines);
-    q->Open();
+    ReordenaLinhas(*q, QStringLiteral("ORDER BY \"%1\"").arg(f->FieldName()), MarcadorWhere::SemMarcadorOrderBy);
 }
 
 } // namespace korva::framework

@@ -72,11 +72,6 @@ QStringList fromCommaText(const QString& text)
     return out;
 }
 
-Query* queryOf(ui::DBGrid& grid)
-{
-    return grid.DataSource() ? dynamic_cast<Query*>(grid.DataSource()->dataSet()) : nullptr;
-}
-
 void reopen(Query& q, const QStringList& lines)
 {
     q.Close();
@@ -84,7 +79,36 @@ void reopen(Query& q, const QStringList& lines)
     q.Open();
 }
 
+const QString kOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+const QString kWhere = QStringLiteral("/* Clausula WHERE */");
+
 } // namespace
+
+Query* QueryDaGrade(ui::DBGrid& grid)
+{
+    return grid.DataSource() ? dynamic_cast<Query*>(grid.DataSource()->dataSet()) : nullptr;
+}
+
+void ReordenaTexto(Query& q, const QString& orderLine)
+{
+    const QString text = q.SQL().Text();
+    const int marker = text.indexOf(kOrderBy);
+    reopen(q, {marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X"), kOrderBy,
+               orderLine});
+}
+
+void ReordenaLinhas(Query& q, const QString& orderLine, MarcadorWhere regra)
+{
+    QStringList lines = q.SQL().lines();
+    int marker = -1;
+    for (int i = int(lines.size()) - 1; i >= 0 && marker < 0; --i)
+        if (lines[i].contains(kOrderBy)) marker = i;
+    const bool addWhere = regra == MarcadorWhere::SemMarcadorOrderBy ? marker <= 0 : !q.SQL().Text().contains(kWhere);
+    if (marker > 0) lines = lines.mid(0, marker);
+    if (addWhere) lines << kWhere;
+    lines << kOrderBy << orderLine;
+    reopen(q, lines);
+}
 
 // ---- parameters and the filter's composition ----------------------------------
 
@@ -131,7 +155,7 @@ FiltroComposto ComporFiltro(const QString& sqlMainTable, const QString& criterio
                                                  : QStringLiteral(" where ") + condicao.trimmed() + QStringLiteral(" and 1 = 0"));
     out.ResultCommand = base + (condicao.isEmpty() ? QString() : QStringLiteral(" where ") + condicao.trimmed());
     if (!order.isEmpty()) {
-        const QString tail = QStringLiteral("/* Clausula ORDER BY */") + QStringLiteral(" order by ") + order;
+        const QString tail = kOrderBy + QStringLiteral(" order by ") + order;
         out.TestCommand += tail;
         out.ResultCommand += tail;
     }
@@ -165,15 +189,9 @@ void OrdenaPorColuna(ui::DBGrid& grid, int column)
 {
     ui::HourGlass wait;
     platform::db::Field* f = grid.ColumnField(column);
-    Query* q = queryOf(grid);
+    Query* q = QueryDaGrade(grid);
     if (!f || !q) return;
-    const QString text = q->SQL().Text();
-    const QString quoted = QLatin1Char('"') + f->FieldName() + QLatin1Char('"');
-    const int marker = text.indexOf(QLatin1String("/* Clausula ORDER BY */"));
-    QStringList lines;
-    lines << (marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X"));
-    lines << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY ") + quoted;
-    reopen(*q, lines);
+    ReordenaTexto(*q, QStringLiteral("ORDER BY \"") + f->FieldName() + QLatin1Char('"'));
 }
 
 void CopiaCriterios(DataSet& Destino, DataSet& Origem)
@@ -389,18 +407,14 @@ void TF_EntryGrid2::OnCliqueTitulo(ui::DBGrid& grid, int column)
 {
     ui::HourGlass wait;
     platform::db::Field* f = grid.ColumnField(column);
-    Query* q = queryOf(grid);
+    Query* q = QueryDaGrade(grid);
     if (!f || !q) return;
     const QString text = q->SQL().Text();
     const QString quoted = QLatin1Char('"') + f->FieldName() + QLatin1Char('"');
     const QString direction = text.contains(QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"))
                                   ? QStringLiteral(" DESC /* ORDER DESC */")
                                   : QStringLiteral(" ASC /* ORDER ASC */");
-    const int marker = text.indexOf(QLatin1String("/* Clausula ORDER BY */"));
-    QStringList lines;
-    lines << (marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X"));
-    lines << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY ") + quoted + direction;
-    reopen(*q, lines);
+    ReordenaTexto(*q, QStringLiteral("ORDER BY ") + quoted + direction);
     if (q == MainTableFiltro) ULTIMO_ORDER_BY_Filtro = quoted;
 }
 
@@ -495,37 +509,23 @@ void TF_EntryGrid5::CliqueTitulo(ui::DBGrid& grid, int column)
 {
     ui::HourGlass wait;
     platform::db::Field* f = grid.ColumnField(column);
-    Query* q = queryOf(grid);
+    Query* q = QueryDaGrade(grid);
     if (!f || !q) return;
-    QStringList lines = q->SQL().lines();
-    int marker = -1;
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(QLatin1String("/* Clausula ORDER BY */"))) { marker = i; break; }
-    if (marker > 0) lines = lines.mid(0, marker);
-    if (!q->SQL().Text().contains(QLatin1String("/* Clausula WHERE */"))) lines << QStringLiteral("/* Clausula WHERE */");
-    lines << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY \"%1\"").arg(f->FieldName());
-    reopen(*q, lines);
+    ReordenaLinhas(*q, QStringLiteral("ORDER BY \"%1\"").arg(f->FieldName()), MarcadorWhere::SemMarcadorWhere);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::DBGrid& grid, int column)
 {
     ui::HourGlass wait;
     platform::db::Field* f = grid.ColumnField(column);
-    Query* q = queryOf(grid);
+    Query* q = QueryDaGrade(grid);
     if (!f || !q) return;
     // The view's sort order of the column decides the direction.
     const QString prop = QStringLiteral("korva_sort_%1").arg(f->FieldName());
     const bool ascending = grid.property(prop.toUtf8().constData()).toBool();
     grid.setProperty(prop.toUtf8().constData(), !ascending);
-    QStringList lines = q->SQL().lines();
-    int marker = -1;
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(QLatin1String("/* Clausula ORDER BY */"))) { marker = i; break; }
-    if (marker > 0) lines = lines.mid(0, marker);
-    if (!q->SQL().Text().contains(QLatin1String("/* Clausula WHERE */"))) lines << QStringLiteral("/* Clausula WHERE */");
-    lines << QStringLiteral("/* Clausula ORDER BY */")
-          << QStringLiteral("ORDER BY \"%1\" %2").arg(f->FieldName(), ascending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    reopen(*q, lines);
+    ReordenaLinhas(*q, QStringLiteral("ORDER BY \"%1\" %2").arg(f->FieldName(), ascending ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                   MarcadorWhere::SemMarcadorWhere);
 }
 
 } // namespace korva::framework

@@ -63,6 +63,18 @@ bool ListagemDisponivel();
 
 // Title clicks for any data grid on a query.
 void OrdenaPorColuna(ui::DBGrid& grid, int column);
+
+// The pieces the title clicks share. The query a grid shows (or null), with the
+// clicked column's field.
+Query* QueryDaGrade(ui::DBGrid& grid);
+// The text before the order marker (or the whole text wrapped as the derived
+// table X), then the marker and the order line; the query is reopened on it.
+void ReordenaTexto(Query& q, const QString& orderLine);
+// The lines from the last order marker on (not on the first line) give way to
+// the marker and the order line; the WHERE marker is added when there was no
+// order marker (record forms) or when the text has none (list forms).
+enum class MarcadorWhere { SemMarcadorOrderBy, SemMarcadorWhere };
+void ReordenaLinhas(Query& q, const QString& orderLine, MarcadorWhere regra);
 // Copies the rows of one criteria dataset into another.
 void CopiaCriterios(platform::db::DataSet& Destino, platform::db::DataSet& Origem);
 
