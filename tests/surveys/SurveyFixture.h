@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace korva::test {
 
@@ -81,6 +84,13 @@ protected:
         w->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
         typeInto(w, text);
+    }
+
+    // A click on an option's circle (a click beside its text would miss it).
+    static void clickOption(ui::RadioGroup* group, int index)
+    {
+        QRadioButton* b = group->Button(index);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     }
 
     // A look at a form, for the eye (under build/, not checked).
