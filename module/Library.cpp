@@ -10,6 +10,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "purchasing/CompraDireta.h"
 
 #include <QLocale>
 
@@ -48,6 +49,11 @@ void LibraryExit()
             delete form;
         }
     };
+    // A purchasing screen still open goes first: it uses everything below.
+    if (purchasing::TF_Compra_Direta* tela = purchasing::F_Compra_Direta) {
+        purchasing::F_Compra_Direta = nullptr;
+        tela->Free();
+    }
     release(framework::F_PesquisaGlobal);
     release(framework::F_PesquisaGlobal2);
     release(framework::F_PesquisaGlobal5);
@@ -116,8 +122,7 @@ void DBSync(platform::db::Connection* handle)
 
 void OrdemCompraDireta(bool Modal)
 {
-    (void)Modal;
-    // The purchasing screen is not part of this version yet.
+    purchasing::OrdemCompraDireta(Modal);
 }
 
 } // namespace korva::module

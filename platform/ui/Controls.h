@@ -73,6 +73,9 @@ protected:
     void focusOutEvent(QFocusEvent* e) override
     {
         Base::focusOutEvent(e);
+        // Another window becoming active leaves the focus where it is: the
+        // exit runs when the focus really moves to another control.
+        if (e->reason() == Qt::ActiveWindowFocusReason) return;
         exitEvent_(this);
     }
 };

@@ -107,6 +107,9 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { rowSelected(current); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && OnCellClick) guarded([this] { OnCellClick(this); });
+    });
 }
 
 void DBGrid::SetDataSource(db::DataSource* source)

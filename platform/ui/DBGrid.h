@@ -52,6 +52,8 @@ public:
 
     std::function<void(DBGrid&, int column)> OnTitleClick;
     Notify OnDblClick;
+    // A mouse click on a cell (after the cursor moved to its row).
+    Notify OnCellClick;
     std::function<void(DBGrid&, int& key)> OnKeyDown;
     // Optional: asked for the colours of each row drawn (row from 0, in the
     // grid's order); meanwhile the dataset's fields read that row's values.
