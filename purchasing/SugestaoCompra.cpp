@@ -77,6 +77,12 @@ const char* const SqlMaterialA =
 // outer query: coverage, suggestion and the eight weekly projections. The
 // inner queries are kept apart (OFFSET 0) so that each figure is computed
 // once per material, not once for every expression that reads it.
+// CONSUMO_PERIODO, the sales and write-offs of the material dated within the
+// period (both ends included, every company), is read as the running
+// consumption at the period's end less the one before its start: two index
+// reads per material instead of a sum over the period's movements, with the
+// same result (null when the material never sold; nothing for a period that
+// ends before it starts).
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
@@ -121,13 +127,18 @@ const char* const SqlMaterialB =
     "                               AND S.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
     "                             ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) ESTOQUE_PERIODO_CONSUMO,\n"
     "                       NVL(PKG_PEDIDO.ESTOQUE_VENDIDO(M.CODIGO_MATERIAL, CAST(:empresa AS integer)), 0) ESTOQUE_VENDIDO,\n"
-    "                       (SELECT SUM(C.QUANTIDADE)\n"
-    "                          FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE C, KORVA_MAT.TIPO_MOVIMENTACAO T\n"
-    "                         WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                           AND T.CODIGO_TIPO_MOVIMENTACAO = C.CODIGO_TIPO_MOVIMENTACAO\n"
-    "                           AND T.CLASSIFICACAO IN ('V', 'B')\n"
-    "                           AND C.DATA_SALDO BETWEEN NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
-    "                                                AND NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))) CONSUMO_PERIODO,\n"
+    "                       CASE WHEN NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
+    "                                 <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
+    "                            THEN (SELECT A.QUANTIDADE_ACUMULADA\n"
+    "                                    FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
+    "                                   WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                     AND A.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
+    "                                   ORDER BY A.DATA_SALDO DESC LIMIT 1)\n"
+    "                                 - NVL((SELECT A.QUANTIDADE_ACUMULADA\n"
+    "                                          FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
+    "                                         WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                           AND A.DATA_SALDO < NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
+    "                                         ORDER BY A.DATA_SALDO DESC LIMIT 1), 0) END CONSUMO_PERIODO,\n"
     "                       EXTRACT(EPOCH FROM (NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
     "                                          - NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)))) / 86400 DIAS_PERIODO,\n"
     "                       (SELECT NVL(SUM(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA), 0)\n"

@@ -1,8 +1,12 @@
 // The purchasing screen's material list on the local server: a supplier with
 // 5 000 materials over 2 000 000 stock movements, opened by each suggestion
 // method through the module's dataset. Prints the median time and the plan.
-// Everything it creates is rolled back at the end.
-//   korva-bench-purchasing [dbname]     (server from the PG* variables)
+// The data is loaded into a copy of the given database and committed, then
+// vacuumed and analysed as a live database would be; the copy is dropped at
+// the end. With --in-transaction the data stays in one transaction that is
+// rolled back instead (fresh rows: no visibility map, so index-only reads
+// still visit the table).
+//   korva-bench-purchasing [--in-transaction] [dbname]     (server from the PG* variables)
 #include "module/Library.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -13,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace korva;
@@ -72,10 +78,11 @@ insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_
   select 2026, o, localtimestamp, 1, 1, 1 from generate_series(1, 100) o;
 insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material, quantidade, quantidade_recebida)
   select m, 2026, 1 + m % 100, m, 100, m % 50 from generate_series(1, 5000, 5) m;
-analyze korva_mat.material; analyze korva_mat.material_fornecedor; analyze korva_mat.estoque;
-analyze korva_mat.conta_corrente_estoque; analyze korva_mat.saldo_diario; analyze korva_mat.item_compra;
-analyze korva_mat.ordem_compra; analyze korva_mat.fornecedor; analyze korva_ven.produto;
 )SQL";
+
+const char* const Tabelas[] = {"korva_mat.material", "korva_mat.material_fornecedor", "korva_mat.estoque",
+                               "korva_mat.conta_corrente_estoque", "korva_mat.saldo_diario", "korva_mat.consumo_acumulado",
+                               "korva_mat.item_compra", "korva_mat.ordem_compra", "korva_mat.fornecedor", "korva_ven.produto"};
 
 } // namespace
 
@@ -83,22 +90,39 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool emTransacao = args.removeAll(QStringLiteral("--in-transaction")) > 0;
+    const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
+    const QString copia = origem + QStringLiteral("_compras");
+
+    std::unique_ptr<platform::db::Connection> admin;
     platform::db::ConnectionOptions o;
-    o.dbname = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("korva_bench");
-    platform::db::Connection c(o);
+    o.dbname = origem;
+    if (!emTransacao) {
+        platform::db::ConnectionOptions a;
+        a.dbname = QStringLiteral("postgres");
+        admin = std::make_unique<platform::db::Connection>(a);
+        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
+        admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+        o.dbname = copia;
+    }
+    auto c = std::make_unique<platform::db::Connection>(o);
 
     QElapsedTimer load;
     load.start();
-    c.execScript(QStringLiteral("begin"));
-    c.execScript(QString::fromUtf8(Dados));
+    if (emTransacao) c->execScript(QStringLiteral("begin"));
+    c->execScript(QString::fromUtf8(Dados));
+    for (const char* t : Tabelas)
+        c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE %1" : "VACUUM (ANALYZE) %1").arg(QString::fromLatin1(t)));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("data: %lld movements, %lld daily balances, loaded in %.1f s\n",
-                c.scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
-                c.scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
-                double(load.elapsed()) / 1000.0);
+    std::printf("data: %lld movements, %lld daily balances, %lld running consumption rows, loaded in %.1f s (%s)\n",
+                c->scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
+                c->scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
+                c->scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado")).toLongLong(),
+                double(load.elapsed()) / 1000.0, emTransacao ? "one open transaction" : "committed and vacuumed");
 
     module::LibraryLoad();
-    module::DBSync(&c);
+    module::DBSync(c.get());
     purchasing::ParametrosLista p;
     p.codigoFornecedor = 1;
     p.empresa = 1;
@@ -136,10 +160,12 @@ int main(int argc, char** argv)
             text.replace(QRegularExpression(QStringLiteral("(?<!:):%1\\b").arg(QString::fromLatin1(nome)),
                                             QRegularExpression::CaseInsensitiveOption),
                          valor);
-        QSqlQuery& plan = c.run(text, {});
+        QSqlQuery& plan = c->run(text, {});
         while (plan.next()) std::printf("  %s\n", qPrintable(plan.value(0).toString()));
     }
     module::LibraryExit();
-    c.execScript(QStringLiteral("rollback"));
+    if (emTransacao) c->execScript(QStringLiteral("rollback"));
+    c.reset();
+    if (admin) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
     return 0;
 }

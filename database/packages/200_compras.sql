@@ -2,21 +2,13 @@
 -- from the movement tables. None of them commits. Codes arrive as numeric (the
 -- callers' NUMBER) and are compared as bigint, so that the keys' indexes serve.
 
--- Daily balances: after any change to movements, the balances of the touched
--- materials and companies are rebuilt from their movements (set-based, so a
+-- Daily balances and running consumption: after any change to movements, the
+-- balances of the touched materials and companies and the running consumption
+-- of the touched materials are rebuilt from their movements (set-based, so a
 -- bulk load costs one pass).
-CREATE OR REPLACE FUNCTION korva_mat.recalcula_saldo_diario() RETURNS trigger
+CREATE OR REPLACE FUNCTION korva_mat.reconstroi_saldos() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
-  TRUNCATE saldo_diario_tocados;
-  IF TG_OP IN ('INSERT', 'UPDATE') THEN
-    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM novos;
-  END IF;
-  IF TG_OP IN ('DELETE', 'UPDATE') THEN
-    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM antigos;
-  END IF;
-
   DELETE FROM korva_mat.saldo_diario s
    USING (SELECT DISTINCT codigo_material, codigo_empresa FROM saldo_diario_tocados) t
    WHERE s.codigo_material = t.codigo_material AND s.codigo_empresa = t.codigo_empresa;
@@ -30,6 +22,36 @@ BEGIN
             JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
            WHERE (c.codigo_material, c.codigo_empresa) IN (SELECT codigo_material, codigo_empresa FROM saldo_diario_tocados)
            GROUP BY 1, 2, 3) d;
+
+  -- Consumption counts every company: the whole material is rebuilt.
+  DELETE FROM korva_mat.consumo_acumulado a
+   WHERE a.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados);
+
+  INSERT INTO korva_mat.consumo_acumulado (codigo_material, data_saldo, quantidade, quantidade_acumulada)
+  SELECT d.codigo_material, d.data_saldo, d.quantidade,
+         sum(d.quantidade) OVER (PARTITION BY d.codigo_material ORDER BY d.data_saldo)
+    FROM (SELECT c.codigo_material, c.data_saldo, sum(c.quantidade) AS quantidade
+            FROM korva_mat.conta_corrente_estoque c
+            JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+           WHERE c.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados)
+             AND t.classificacao IN ('V', 'B')
+           GROUP BY 1, 2) d;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION korva_mat.recalcula_saldo_diario() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
+  TRUNCATE saldo_diario_tocados;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM novos;
+  END IF;
+  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM antigos;
+  END IF;
+  ANALYZE saldo_diario_tocados;
+  PERFORM korva_mat.reconstroi_saldos();
   RETURN NULL;
 END;
 $$;
@@ -43,6 +65,29 @@ CREATE TRIGGER conta_corrente_estoque_saldo_upd AFTER UPDATE ON korva_mat.conta_
   REFERENCING OLD TABLE AS antigos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_diario();
 CREATE TRIGGER conta_corrente_estoque_saldo_del AFTER DELETE ON korva_mat.conta_corrente_estoque
   REFERENCING OLD TABLE AS antigos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_diario();
+
+-- A movement type that changes its direction or classification changes the
+-- balances and the consumption of every material moved with it.
+CREATE OR REPLACE FUNCTION korva_mat.recalcula_saldo_tipo() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
+  TRUNCATE saldo_diario_tocados;
+  INSERT INTO saldo_diario_tocados
+  SELECT DISTINCT c.codigo_material, c.codigo_empresa
+    FROM korva_mat.conta_corrente_estoque c
+    JOIN novos n ON n.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+    JOIN antigos o ON o.codigo_tipo_movimentacao = n.codigo_tipo_movimentacao
+   WHERE n.classificacao IS DISTINCT FROM o.classificacao OR n.entrada_saida IS DISTINCT FROM o.entrada_saida;
+  ANALYZE saldo_diario_tocados;
+  PERFORM korva_mat.reconstroi_saldos();
+  RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER IF EXISTS tipo_movimentacao_saldo_upd ON korva_mat.tipo_movimentacao;
+CREATE TRIGGER tipo_movimentacao_saldo_upd AFTER UPDATE ON korva_mat.tipo_movimentacao
+  REFERENCING OLD TABLE AS antigos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_tipo();
 
 -- Stock of a material in a company at a date: the balance of its latest day
 -- with movements on or before that date; 0 without movements.
@@ -59,18 +104,22 @@ $$;
 
 -- Monthly consumption average: sales and write-offs of the material between
 -- the two dates (inclusive, whole days), over every company, divided by the
--- number of months; 0 for no months.
+-- number of months; 0 for no months. The period's consumption is the running
+-- total before the day after the last date less the one before the first date.
 CREATE OR REPLACE FUNCTION korva_mat.consumo_medio_periodo_mes(p_material numeric, p_inicio timestamp,
                                                                 p_fim timestamp, p_meses numeric)
 RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN coalesce(p_meses, 0) = 0 THEN 0
-              ELSE coalesce(sum(c.quantidade), 0) / p_meses END
-    FROM korva_mat.conta_corrente_estoque c
-    JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
-   WHERE c.codigo_material = p_material::bigint
-     AND c.data_saldo >= date_trunc('day', p_inicio)
-     AND c.data_saldo < date_trunc('day', p_fim) + interval '1 day'
-     AND t.classificacao IN ('V', 'B');
+              WHEN date_trunc('day', p_fim) >= date_trunc('day', p_inicio) THEN
+                coalesce((SELECT a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
+                           WHERE a.codigo_material = p_material::bigint
+                             AND a.data_saldo < date_trunc('day', p_fim) + interval '1 day'
+                           ORDER BY a.data_saldo DESC LIMIT 1)
+                         - coalesce((SELECT a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
+                                      WHERE a.codigo_material = p_material::bigint
+                                        AND a.data_saldo < date_trunc('day', p_inicio)
+                                      ORDER BY a.data_saldo DESC LIMIT 1), 0), 0) / p_meses
+              ELSE 0 / p_meses END;
 $$;
 
 -- Entries and exits of a material in a company between two dates (inclusive).

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/ModuleFixture.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <cmath>
 
@@ -430,6 +431,146 @@ TEST_F(MetodoBTest, PeriodIsRefusedUnlessTheFinalDateIsAfterTheInitialAndAnEmpty
     EXPECT_DOUBLE_EQ(l[2001].num("MEDIA_CONSUMO"), 0);
     EXPECT_DOUBLE_EQ(l[2001].num("SALDO_ESTOQUE"), l[2001].num("ESTOQUE_ATUAL"));
     EXPECT_EQ(l[2001].campos.value(QStringLiteral("PERIODO_CONSUMO_FINAL")).toDate(), QDate::currentDate());
+}
+
+
+// ---------------------------------------------------------------------------
+// Consumption figures while movements change: method B's period consumption
+// and method A's monthly average must always equal the sum of the matching
+// movements, and the stock the daily balances give must follow too.
+
+class ConsumoMovimentosTest : public SugestaoCompraTest {
+protected:
+    void SetUp() override
+    {
+        SugestaoCompraTest::SetUp();
+        db.exec(QStringLiteral("insert into korva_mat.parametro_materiais (codigo_empresa, periodo_consumo_inicial, periodo_consumo_final)"
+                               " values (1, '2025-03-01', '2025-03-31');"));
+        for (int c : {3001, 3002}) {
+            material(c, 1, 1, "1", 1, "DI", "10");
+            vinculo(c, 10);
+        }
+        // Powers of two, so that a wrong total tells which movement was miscounted.
+        db.exec(QStringLiteral(
+            "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+            " codigo_tipo_movimentacao, data_saldo, quantidade, documento) values"
+            " (1, 1, 3001, 2, '2025-02-28 23:59:59', 1, 'antes'),"
+            " (1, 1, 3001, 2, '2025-03-01 00:00:00', 2, 'inicio'),"
+            " (1, 1, 3001, 3, '2025-03-10 11:59:59', 4, null),"
+            " (1, 1, 3001, 3, '2025-03-10 12:00:00', 8, null),"
+            " (2, 1, 3001, 2, '2025-03-15 09:00:00', 16, 'outra empresa'),"
+            " (1, 1, 3001, 3, '2025-03-15 09:00:00', 32, 'mesmo instante'),"
+            " (1, 1, 3001, 2, '2025-03-20 18:30:00', 64, null),"
+            " (1, 1, 3001, 2, '2025-03-20 18:30:01', 128, null),"
+            " (1, 1, 3001, 4, '2025-03-25 00:00:00', 256, 'transferencia'),"
+            " (1, 1, 3001, 2, '2025-03-31 00:00:00', 512, 'fim'),"
+            " (1, 1, 3001, 2, '2025-03-31 10:00:00', 1024, 'depois do fim'),"
+            " (1, 1, 3001, 1, '2025-03-05 00:00:00', 4096, 'entrada');"));
+    }
+
+    static double num(const QVariant& v) { return v.toDouble(); }
+
+    double somaMovimentos(int material, const QString& inicio, const QString& fim)
+    {
+        return num(db.scalar(QStringLiteral("select coalesce(sum(c.quantidade), 0) from korva_mat.conta_corrente_estoque c"
+                                            " join korva_mat.tipo_movimentacao t using (codigo_tipo_movimentacao)"
+                                            " where c.codigo_material = $1 and t.classificacao in ('V', 'B')"
+                                            " and c.data_saldo between $2::timestamp and $3::timestamp"),
+                             {material, inicio, fim}));
+    }
+
+    // The periods method B is asked for, with their ends to the second; and
+    // method A's whole-day ranges.
+    void confere(const char* passo)
+    {
+        const std::pair<const char*, const char*> periodos[] = {
+            {"2025-03-01 00:00:00", "2025-03-31 00:00:00"}, // movements later on the final day are outside
+            {"2025-03-10 12:00:00", "2025-03-20 18:30:00"},
+            {"2025-03-31 00:00:00", "2025-03-31 10:00:00"},
+            {"2025-04-01 00:00:00", "2025-04-30 00:00:00"},
+        };
+        for (const auto& [ini, fim] : periodos) {
+            const QString inicio = QString::fromLatin1(ini), final = QString::fromLatin1(fim);
+            db.scalar(QStringLiteral("update korva_mat.parametro_materiais set periodo_consumo_inicial = $1::timestamp,"
+                                     " periodo_consumo_final = $2::timestamp"),
+                      {inicio, final});
+            const double dias = double(QDateTime::fromString(inicio, Qt::ISODate).secsTo(QDateTime::fromString(final, Qt::ISODate))) / 86400;
+            const auto l = lista(Metodo::B);
+            for (int c : {3001, 3002})
+                EXPECT_NEAR(l[c].num("MEDIA_CONSUMO") * dias, somaMovimentos(c, inicio, final), 1e-6)
+                    << passo << ": material " << c << " from " << ini << " to " << fim;
+        }
+
+        const std::pair<const char*, const char*> dias[] = {
+            {"2025-03-01", "2025-03-31"},
+            {"2025-03-10 15:00:00", "2025-03-20 01:00:00"}, // whole days
+            {"2025-02-28", "2025-02-28"},
+            {"2025-03-31", "2025-03-01"},                   // reversed: nothing
+        };
+        for (const auto& [ini, fim] : dias) {
+            const QString inicio = QString::fromLatin1(ini), final = QString::fromLatin1(fim);
+            const QString diaInicial = inicio.left(10), diaFinal = final.left(10) + QStringLiteral(" 23:59:59");
+            for (int c : {3001, 3002})
+                EXPECT_NEAR(num(db.scalar(QStringLiteral("select korva_mat.consumo_medio_periodo_mes($1, $2::timestamp, $3::timestamp, 2)"),
+                                          {c, inicio, final})),
+                            somaMovimentos(c, diaInicial, diaFinal) / 2, 1e-9)
+                    << passo << ": material " << c << " months from " << ini << " to " << fim;
+        }
+
+        // Stock of each company at a few dates: entries less exits up to the day.
+        for (const char* dia : {"2025-03-01", "2025-03-15", "2025-03-31", "2025-04-30"})
+            for (int empresa : {1, 2})
+                for (int c : {3001, 3002})
+                    EXPECT_NEAR(num(db.scalar(QStringLiteral("select korva_mat.estoque_atual($1, $2::timestamp, $3)"),
+                                              {c, QString::fromLatin1(dia), empresa})),
+                                num(db.scalar(QStringLiteral(
+                                                  "select coalesce(sum(case t.entrada_saida when 'E' then c.quantidade else -c.quantidade end), 0)"
+                                                  " from korva_mat.conta_corrente_estoque c join korva_mat.tipo_movimentacao t using (codigo_tipo_movimentacao)"
+                                                  " where c.codigo_material = $1 and c.codigo_empresa = $3"
+                                                  " and c.data_saldo < $2::timestamp + interval '1 day'"),
+                                              {c, QString::fromLatin1(dia), empresa})),
+                                1e-9)
+                        << passo << ": stock of " << c << " in company " << empresa << " on " << dia;
+    }
+};
+
+TEST_F(ConsumoMovimentosTest, FiguresFollowEveryChangeOfTheMovements)
+{
+    confere("as loaded");
+    // The hand-computed totals of the loaded movements, so that the oracle itself is checked once.
+    EXPECT_DOUBLE_EQ(somaMovimentos(3001, QStringLiteral("2025-03-01 00:00:00"), QStringLiteral("2025-03-31 00:00:00")),
+                     2 + 4 + 8 + 16 + 32 + 64 + 128 + 512);
+    EXPECT_DOUBLE_EQ(somaMovimentos(3001, QStringLiteral("2025-03-10 12:00:00"), QStringLiteral("2025-03-20 18:30:00")), 8 + 16 + 32 + 64);
+
+    const std::pair<const char*, const char*> passos[] = {
+        {"one movement of another material",
+         "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+         " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, 3002, 3, '2025-03-15 09:00:00', 8192)"},
+        {"several materials in one statement",
+         "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+         " codigo_tipo_movimentacao, data_saldo, quantidade)"
+         " select 1 + d % 2, 1, m, 2 + d % 2, timestamp '2025-03-01' + d * interval '7 hours', d"
+         " from generate_series(1, 120) d, (values (3001), (3002)) v(m)"},
+        {"a quantity", "update korva_mat.conta_corrente_estoque set quantidade = quantidade + 100000 where documento = 'fim'"},
+        {"a date out of the period",
+         "update korva_mat.conta_corrente_estoque set data_saldo = '2025-04-15 09:00:00' where documento = 'mesmo instante'"},
+        {"a date into the period",
+         "update korva_mat.conta_corrente_estoque set data_saldo = '2025-03-12 00:00:00' where documento = 'antes'"},
+        {"the material", "update korva_mat.conta_corrente_estoque set codigo_material = 3002 where documento = 'outra empresa'"},
+        {"a sale becomes a transfer", "update korva_mat.conta_corrente_estoque set codigo_tipo_movimentacao = 4 where documento = 'inicio'"},
+        {"the company", "update korva_mat.conta_corrente_estoque set codigo_empresa = 2 where documento = 'entrada'"},
+        {"one movement deleted", "delete from korva_mat.conta_corrente_estoque where documento = 'depois do fim'"},
+        {"transfers count as write-offs", "update korva_mat.tipo_movimentacao set classificacao = 'B' where codigo_tipo_movimentacao = 4"},
+        {"adjustments become exits", "update korva_mat.tipo_movimentacao set entrada_saida = 'S' where codigo_tipo_movimentacao = 5;"
+                                     "update korva_mat.conta_corrente_estoque set codigo_tipo_movimentacao = 5 where documento = 'transferencia'"},
+        {"sales are no longer consumption", "update korva_mat.tipo_movimentacao set classificacao = 'T' where codigo_tipo_movimentacao = 2"},
+        {"every movement of a material deleted", "delete from korva_mat.conta_corrente_estoque where codigo_material = 3001"},
+    };
+    for (const auto& [passo, sql] : passos) {
+        db.exec(QString::fromLatin1(sql));
+        confere(passo);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado where codigo_material = 3001")).toInt(), 0);
 }
 
 } // namespace
