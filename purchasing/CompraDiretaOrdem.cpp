@@ -1,5 +1,4 @@
-// The open order of the purchasing screen: items in and out, header, save,
-// cancel and printing.
+// The open order of the purchasing screen: items in and out, save and cancel.
 #include "purchasing/CompraDireta.h"
 
 namespace korva::purchasing {
@@ -7,10 +6,7 @@ namespace korva::purchasing {
 void TF_Compra_Direta::b_adicionaClick(QObject*) {}
 void TF_Compra_Direta::b_removeClick(QObject*) {}
 void TF_Compra_Direta::b_modificaClick(QObject*) {}
-void TF_Compra_Direta::b_pedidoClick(QObject*) {}
 void TF_Compra_Direta::b_gravaClick(QObject*) {}
 void TF_Compra_Direta::b_cancelaClick(QObject*) {}
-void TF_Compra_Direta::b_imprimeClick(QObject*) {}
-void TF_Compra_Direta::Impressao() {}
 
 } // namespace korva::purchasing
