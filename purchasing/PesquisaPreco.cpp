@@ -667,11 +667,11 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     DBGrid2->SetReadOnly(true);
     DBGrid2->SetDataSource(&DS_Item);
     DBGrid2->SetColumns({{QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Código"), 65},
-                         {QStringLiteral("MATERIAL"), QStringLiteral("Descrição"), 230},
+                         {QStringLiteral("MATERIAL"), QStringLiteral("Descrição"), 210},
                          {QStringLiteral("PRECO"), QStringLiteral("Preço"), 80},
                          {QStringLiteral("DESCONTO"), QStringLiteral("Desconto (%)"), 85},
-                         {QStringLiteral("DESCONTO_PROMOCIONAL"), QStringLiteral("Desc. Prom. (%)"), 95},
-                         {QStringLiteral("DESCONTO_OUTROS"), QStringLiteral("Outros Desc. (%)"), 100},
+                         {QStringLiteral("DESCONTO_PROMOCIONAL"), QStringLiteral("Desc. Prom. (%)"), 105},
+                         {QStringLiteral("DESCONTO_OUTROS"), QStringLiteral("Outros Desc. (%)"), 110},
                          {QStringLiteral("ICMS"), QStringLiteral("ICMS"), 55},
                          {QStringLiteral("IPI"), QStringLiteral("IPI"), 55},
                          {QStringLiteral("UNIDADE_MEDIDA"), QStringLiteral("Unid. Med."), 70},

@@ -107,6 +107,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     auto par = [&](const QString& label, QWidget* w, const QString& sufixo = {}) {
         g->addWidget(rotulo(label), row, 0, Qt::AlignRight);
         auto* l = new QHBoxLayout;
+        l->setSpacing(6);
         l->addWidget(w);
         if (!sufixo.isEmpty()) l->addWidget(rotulo(sufixo));
         l->addStretch(1);
@@ -115,6 +116,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     {
         g->addWidget(rotulo(QStringLiteral("Material")), row, 0, Qt::AlignRight);
         auto* l = new QHBoxLayout;
+        l->setSpacing(6);
         DBText1->setMinimumWidth(60);
         l->addWidget(DBText1);
         l->addWidget(DBText2, 1);
@@ -130,6 +132,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     {
         g->addWidget(rotulo(QStringLiteral("Unidade de Medida")), row, 0, Qt::AlignRight);
         auto* l = new QHBoxLayout;
+        l->setSpacing(6);
         l->addWidget(DBEdit1);
         l->addWidget(b_unidade_medida);
         l->addWidget(DBText3, 1);
@@ -138,6 +141,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     {
         g->addWidget(rotulo(QStringLiteral("Fator de Conversão")), row, 0, Qt::AlignRight);
         auto* l = new QHBoxLayout;
+        l->setSpacing(6);
         l->addWidget(DBEdit2);
         l->addWidget(rotulo(QStringLiteral("Para converter em ")));
         l->addWidget(DBText4, 1);
@@ -245,6 +249,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::TF_Pesquisa_Preco_Novo_Detalhe_Pagamen
     g->setHorizontalSpacing(8);
     g->addWidget(new ui::Label(QStringLiteral("Forma de Pagamento"), Client()), 0, 0, Qt::AlignRight);
     auto* l = new QHBoxLayout;
+    l->setSpacing(6);
     l->addWidget(DBEdit1);
     l->addWidget(b_forma_pagamento);
     l->addWidget(DBText1, 1);

@@ -39,6 +39,7 @@ TF_Testar_Fator_Conversao_Novo::TF_Testar_Fator_Conversao_Novo(TF_Pesquisa_Preco
     g->addWidget(new ui::Label(QStringLiteral("Equivale a "), Client()), 2, 0, Qt::AlignRight);
     g->addWidget(Edit3, 2, 1);
     auto* estoque = new QHBoxLayout;
+    estoque->setSpacing(4);
     estoque->addWidget(L_Unidade_Material);
     estoque->addWidget(new ui::Label(QStringLiteral("no Estoque"), Client()));
     estoque->addStretch(1);
