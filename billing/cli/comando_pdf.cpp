@@ -61,7 +61,7 @@ int ExecutarPdf(const std::vector<std::string>& argumentos) {
             paginas = PaginasBoleto(titulo, agora);
         } catch (const ErroCobranca& e) {
             if (cobranca.Titulos.Count() == 1) throw;
-            throw ErroCobranca(IdentificarTitulo(titulo) + ": " + e.what());
+            throw ErroCobranca("Título " + IdentificarTitulo(titulo) + ": " + e.what());
         }
         if (documento.title.isEmpty()) documento.title = paginas.title.trimmed();
         for (rpt::Page& p : paginas.pages) {
