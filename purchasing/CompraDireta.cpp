@@ -108,6 +108,7 @@ TF_Compra_Direta::TF_Compra_Direta(QWidget* owner) : TF_Single_Form(owner)
     SetCaption(QStringLiteral("Compras de Reposição"));
     KeyPreview = true;
     criaDatasets();
+    preparaGrade();
     criaControles();
     ligaEventos();
     resize(1180, 760);

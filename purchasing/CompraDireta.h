@@ -22,6 +22,7 @@ namespace db = platform::db;
 namespace ui = platform::ui;
 
 class TF_Seleciona_Pesquisa_Preco;
+class TF_Compra_Direta_Adiciona_Grade;
 class TF_Compra_Direta_Parametros;
 
 class TF_Compra_Direta : public framework::TF_Single_Form {
@@ -177,6 +178,22 @@ public:
     // The material grid's record filter ran (its next activation keeps the buttons).
     void GrdMateriaisFiltroExecutado();
 
+    // ---- size-grid items ----
+    // The grid dialog of the add or change under way (created per use).
+    TF_Compra_Direta_Adiciona_Grade* F_Compra_Direta_Adiciona_Grade = nullptr;
+    // Titles the dialog's size columns with the material's sizes (a new item
+    // also gets its sizes row) and sets the stock query's products; aborts
+    // with a message when the material has no sales product.
+    void Nomear_Nome_Coluna_Grid(TF_Compra_Direta_Adiciona_Grade& dialogo, bool adiciona);
+    // Shows the grid dialog for a new item (the list's current material) or
+    // for the current item; on OK its total is computed. The dialog stays in
+    // F_Compra_Direta_Adiciona_Grade for the caller, who then writes the item
+    // and calls LiberaDialogoGrade.
+    int MostraDialogoGrade(bool adiciona);
+    void LiberaDialogoGrade();
+    // The checks and totals of a grid row before it is posted.
+    void validaLinhaGrade(db::DataSet& linha);
+
     // ---- order: items, header, save, cancel, print ----
     void b_adicionaClick(QObject* sender);
     void b_removeClick(QObject* sender);
@@ -211,6 +228,7 @@ public:
 
 private:
     void criaDatasets();
+    void preparaGrade();
     void criaControles();
     void ligaEventos();
     // Opens the list with the given SQL lines and parameters, then the display
