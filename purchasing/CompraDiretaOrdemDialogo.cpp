@@ -285,7 +285,7 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     PopupMenu1 = new ui::PopupMenu(DBGrid2);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Adiciona1 = PopupMenu1->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"), DBGrid2);
-    Modifica1 = PopupMenu1->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QStringLiteral("Return"), DBGrid2);
+    Modifica1 = PopupMenu1->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QStringLiteral("Enter"), DBGrid2);
     Exclui1 = PopupMenu1->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QStringLiteral("Ctrl+Del"), DBGrid2);
     DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid2, &QWidget::customContextMenuRequested, this,
@@ -432,7 +432,14 @@ void TF_Compra_Direta_Ordem::FormKeyPress(int& key)
             return;
         }
     }
-    // Enter: the next control, the next column in the grid; a memo keeps it.
+    // Enter on the payment grid is its menu's "&Modifica" (the menu's keys
+    // come before the form's Enter rule).
+    if (key == Qt::Key_Return && ActiveControl() == DBGrid2) {
+        key = 0;
+        Modifica1->Click();
+        return;
+    }
+    // Enter: the next control, the next column in a grid; a memo keeps it.
     framework::NavegaEnter(*this, key, {true, true, false, false});
 }
 

@@ -622,6 +622,47 @@ TEST_F(CorpoOrdemTest, DeletingAPaymentRowAsksAndWritesAtOnce)
     EXPECT_TRUE(disse(somaDiferente));
 }
 
+TEST_F(CorpoOrdemTest, PaymentGridKeysAndDoubleClick)
+{
+    ASSERT_NE(abreOrdem({{1, 100}}), nullptr);
+    corpo([&](TF_Compra_Direta_Ordem& f) {
+        struct Caso {
+            Qt::Key tecla;
+            Qt::KeyboardModifiers modificadores;
+            bool novo;
+        } casos[] = {{Qt::Key_Insert, Qt::NoModifier, true}, {Qt::Key_Return, Qt::NoModifier, false}};
+        for (const Caso& c : casos) {
+            bool visto = false, novo = !c.novo;
+            naProxima([&](TF_Compra_Direta_Ordem_Pagamento& p) {
+                visto = true;
+                novo = p.novo;
+                QTest::mouseClick(p.B_Sair, Qt::LeftButton);
+            });
+            QApplication::setActiveWindow(&f);
+            f.DBGrid2->setFocus();
+            QTest::keyClick(f.DBGrid2, c.tecla, c.modificadores);
+            EXPECT_TRUE(visto) << c.tecla;
+            EXPECT_EQ(novo, c.novo) << c.tecla;
+        }
+        bool alterou = false;
+        naProxima([&](TF_Compra_Direta_Ordem_Pagamento& p) {
+            alterou = !p.novo;
+            QTest::mouseClick(p.B_Sair, Qt::LeftButton);
+        });
+        f.DBGrid2->OnDblClick(f.DBGrid2);
+        EXPECT_TRUE(alterou);
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        QApplication::setActiveWindow(&f); // back from the payment dialog
+        f.DBGrid2->setFocus();
+        QTest::keyClick(f.DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja excluir registro?")});
+        // "&Sair" writes nothing.
+        EXPECT_EQ(pagamentosGravados(), QStringList{QStringLiteral("1:-:100.00")});
+        f.Close();
+    });
+}
+
 TEST_F(CorpoOrdemTest, PercentageSumIsComparedInCentsWhenClosing)
 {
     ASSERT_NE(abreOrdem(), nullptr);
