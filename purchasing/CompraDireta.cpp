@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
+#include "purchasing/CompraDiretaOrdemDialogo.h"
+#include "purchasing/CompraDiretaPagamento.h"
 #include "purchasing/CompraDiretaParametros.h"
 #include "purchasing/OcorrenciaMensagem.h"
 #include "purchasing/SelecionaPesquisaPreco.h"
@@ -165,24 +167,29 @@ void TF_Compra_Direta::criaDatasets()
         "   ENVIADA, DIRETA, APROVADO)\n"
         "VALUES (:ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA, :NUMERO_ORDEM, :PREVISAO_ENTREGA, :DATA_EMISSAO,\n"
         "   :DATA_FATURAMENTO, :VENCIMENTO_CUSTO, :CODIGO_FORNECEDOR, :CODIGO_EMPRESA, :CODIGO_EMPENHO, :CODIGO_INDICE,\n"
-        "   NVL(:DESCONTO, 0), NVL(:DESCONTO2, 0), NVL(:DESCONTO3, 0), NVL(:DESCONTO4, 0), NVL(:DESCONTO5, 0),\n"
-        "   NVL(:DESCONTO6, 0), NVL(:IPI, 0), NVL(:FRETE, 0), :TIPO_FRETE, :LIMITE_FRETE_CIF,\n"
-        "   DECODE(:SEQUENCIAL_TRANSPORTADORA, 0, NULL, :SEQUENCIAL_TRANSPORTADORA), :SEQUENCIAL_LOCAL_ENTREGA,\n"
-        "   :OBSERVACAO, :OBSERVACAO_SIGILOSA, NVL(:VALOR_TOTAL, 0), NVL(:ENVIADA, 0), NVL(:DIRETA, 1), :APROVADO)"));
+        "   NVL(CAST(:DESCONTO AS numeric), 0), NVL(CAST(:DESCONTO2 AS numeric), 0),\n"
+        "   NVL(CAST(:DESCONTO3 AS numeric), 0), NVL(CAST(:DESCONTO4 AS numeric), 0),\n"
+        "   NVL(CAST(:DESCONTO5 AS numeric), 0), NVL(CAST(:DESCONTO6 AS numeric), 0),\n"
+        "   NVL(CAST(:IPI AS numeric), 0), NVL(CAST(:FRETE AS numeric), 0), :TIPO_FRETE, :LIMITE_FRETE_CIF,\n"
+        "   NULLIF(CAST(:SEQUENCIAL_TRANSPORTADORA AS bigint), 0), :SEQUENCIAL_LOCAL_ENTREGA,\n"
+        "   :OBSERVACAO, :OBSERVACAO_SIGILOSA, NVL(CAST(:VALOR_TOTAL AS numeric), 0),\n"
+        "   NVL(CAST(:ENVIADA AS integer), 0), NVL(CAST(:DIRETA AS integer), 1), :APROVADO)"));
     Upd_Ordem_Compra.ModifySQL().SetText(QStringLiteral(
         "UPDATE /*PRG #1503*/ KORVA_MAT.ORDEM_COMPRA\n"
         "   SET NUMERO_ORDEM = :NUMERO_ORDEM, PREVISAO_ENTREGA = :PREVISAO_ENTREGA, DATA_EMISSAO = :DATA_EMISSAO,\n"
         "       DATA_FATURAMENTO = :DATA_FATURAMENTO, VENCIMENTO_CUSTO = :VENCIMENTO_CUSTO,\n"
         "       CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR, CODIGO_EMPRESA = :CODIGO_EMPRESA,\n"
         "       CODIGO_EMPENHO = :CODIGO_EMPENHO, CODIGO_INDICE = :CODIGO_INDICE,\n"
-        "       DESCONTO = NVL(:DESCONTO, 0), DESCONTO2 = NVL(:DESCONTO2, 0), DESCONTO3 = NVL(:DESCONTO3, 0),\n"
-        "       DESCONTO4 = NVL(:DESCONTO4, 0), DESCONTO5 = NVL(:DESCONTO5, 0), DESCONTO6 = NVL(:DESCONTO6, 0),\n"
-        "       IPI = NVL(:IPI, 0), FRETE = NVL(:FRETE, 0), TIPO_FRETE = :TIPO_FRETE,\n"
+        "       DESCONTO = NVL(CAST(:DESCONTO AS numeric), 0), DESCONTO2 = NVL(CAST(:DESCONTO2 AS numeric), 0),\n"
+        "       DESCONTO3 = NVL(CAST(:DESCONTO3 AS numeric), 0), DESCONTO4 = NVL(CAST(:DESCONTO4 AS numeric), 0),\n"
+        "       DESCONTO5 = NVL(CAST(:DESCONTO5 AS numeric), 0), DESCONTO6 = NVL(CAST(:DESCONTO6 AS numeric), 0),\n"
+        "       IPI = NVL(CAST(:IPI AS numeric), 0), FRETE = NVL(CAST(:FRETE AS numeric), 0), TIPO_FRETE = :TIPO_FRETE,\n"
         "       LIMITE_FRETE_CIF = :LIMITE_FRETE_CIF,\n"
-        "       SEQUENCIAL_TRANSPORTADORA = DECODE(:SEQUENCIAL_TRANSPORTADORA, 0, NULL, :SEQUENCIAL_TRANSPORTADORA),\n"
+        "       SEQUENCIAL_TRANSPORTADORA = NULLIF(CAST(:SEQUENCIAL_TRANSPORTADORA AS bigint), 0),\n"
         "       SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA, OBSERVACAO = :OBSERVACAO,\n"
-        "       OBSERVACAO_SIGILOSA = :OBSERVACAO_SIGILOSA, ENVIADA = NVL(:ENVIADA, 0), DIRETA = NVL(:DIRETA, 1),\n"
-        "       APROVADO = :APROVADO, WORKFLOW = NVL(:WORKFLOW, 0)\n"
+        "       OBSERVACAO_SIGILOSA = :OBSERVACAO_SIGILOSA, ENVIADA = NVL(CAST(:ENVIADA AS integer), 0),\n"
+        "       DIRETA = NVL(CAST(:DIRETA AS integer), 1),\n"
+        "       APROVADO = :APROVADO, WORKFLOW = NVL(CAST(:WORKFLOW AS integer), 0)\n"
         " WHERE ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA\n"
         "   AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA"));
     Q_Ordem_Compra.SetUpdateObject(&Upd_Ordem_Compra);
@@ -597,6 +604,8 @@ void TF_Compra_Direta::FormCreate()
     compra_grade = numeroConfiguracao(QStringLiteral("compra_grade"),
                                       framework::ParametroSistema(QStringLiteral("compra_grade")));
 
+    F_Compra_Direta_Ordem = ui::Form::Create<TF_Compra_Direta_Ordem>(this);
+    F_Compra_Direta_Ordem_Pagamento = ui::Form::Create<TF_Compra_Direta_Ordem_Pagamento>(this);
     F_Seleciona_Pesquisa_Preco = ui::Form::Create<TF_Seleciona_Pesquisa_Preco>(this);
     F_Compra_Direta_Parametros = ui::Form::Create<TF_Compra_Direta_Parametros>(this);
 
