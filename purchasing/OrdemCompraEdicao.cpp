@@ -125,11 +125,11 @@ void TF_Compra_Direta_Altera::criaDatasets()
     Upd_Ordem_Compra.ModifySQL().SetText(QStringLiteral(
         "UPDATE %1 KORVA_MAT.ORDEM_COMPRA\n"
         "   SET DATA_EMISSAO = :DATA_EMISSAO, PREVISAO_ENTREGA = :PREVISAO_ENTREGA, DATA_FATURAMENTO = :DATA_FATURAMENTO,\n"
-        "       VALOR_TOTAL = NVL(:VALOR_TOTAL, 0), FRETE = NVL(:FRETE, 0), IPI = NVL(:IPI, 0),\n"
-        "       DESCONTO = NVL(:DESCONTO, 0), DESCONTO2 = NVL(:DESCONTO2, 0), DESCONTO3 = NVL(:DESCONTO3, 0),\n"
-        "       DESCONTO4 = NVL(:DESCONTO4, 0), DESCONTO5 = NVL(:DESCONTO5, 0), DESCONTO6 = NVL(:DESCONTO6, 0),\n"
+        "       VALOR_TOTAL = NVL(CAST(:VALOR_TOTAL AS numeric), 0), FRETE = NVL(CAST(:FRETE AS numeric), 0), IPI = NVL(CAST(:IPI AS numeric), 0),\n"
+        "       DESCONTO = NVL(CAST(:DESCONTO AS numeric), 0), DESCONTO2 = NVL(CAST(:DESCONTO2 AS numeric), 0), DESCONTO3 = NVL(CAST(:DESCONTO3 AS numeric), 0),\n"
+        "       DESCONTO4 = NVL(CAST(:DESCONTO4 AS numeric), 0), DESCONTO5 = NVL(CAST(:DESCONTO5 AS numeric), 0), DESCONTO6 = NVL(CAST(:DESCONTO6 AS numeric), 0),\n"
         "       TIPO_FRETE = :TIPO_FRETE,\n"
-        "       SEQUENCIAL_TRANSPORTADORA = DECODE(:SEQUENCIAL_TRANSPORTADORA, 0, NULL, :SEQUENCIAL_TRANSPORTADORA),\n"
+        "       SEQUENCIAL_TRANSPORTADORA = NULLIF(CAST(:SEQUENCIAL_TRANSPORTADORA AS bigint), 0),\n"
         "       SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA, LIMITE_FRETE_CIF = :LIMITE_FRETE_CIF,\n"
         "       OBSERVACAO = :OBSERVACAO, OBSERVACAO_SIGILOSA = :OBSERVACAO_SIGILOSA, CODIGO_EMPRESA = :CODIGO_EMPRESA,\n"
         "       CODIGO_INDICE = :CODIGO_INDICE, CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
@@ -167,13 +167,13 @@ void TF_Compra_Direta_Altera::criaDatasets()
         "   QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, DESCONTO_PERCENTUAL, DESCONTO_PROMOCIONAL, DESCONTO_OUTROS,\n"
         "   ACRESCIMO_PERCENTUAL, PERCENTUAL_IPI, APROVADO, USUARIO, TIPO_APLICACAO)\n"
         "VALUES (:ID_ITEM_COMPRA, :ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA, :CODIGO_MATERIAL, :CODIGO_UNIDADE_MEDIDA,\n"
-        "   NVL(:QUANTIDADE, 0), 0, NVL(:VALOR_UNITARIO, 0), NVL(:VALOR_TOTAL, 0), :DESCONTO_PERCENTUAL,\n"
+        "   NVL(CAST(:QUANTIDADE AS numeric), 0), 0, NVL(CAST(:VALOR_UNITARIO AS numeric), 0), NVL(CAST(:VALOR_TOTAL AS numeric), 0), :DESCONTO_PERCENTUAL,\n"
         "   :DESCONTO_PROMOCIONAL, :DESCONTO_OUTROS, :ACRESCIMO_PERCENTUAL, :PERCENTUAL_IPI, :APROVADO, :USUARIO,\n"
         "   :TIPO_APLICACAO)").arg(kPrg));
     Upd_Item_Compra.ModifySQL().SetText(QStringLiteral(
         "UPDATE %1 KORVA_MAT.ITEM_COMPRA\n"
         "   SET CODIGO_MATERIAL = :CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA = :CODIGO_UNIDADE_MEDIDA,\n"
-        "       QUANTIDADE = NVL(:QUANTIDADE, 0), VALOR_UNITARIO = NVL(:VALOR_UNITARIO, 0), VALOR_TOTAL = NVL(:VALOR_TOTAL, 0),\n"
+        "       QUANTIDADE = NVL(CAST(:QUANTIDADE AS numeric), 0), VALOR_UNITARIO = NVL(CAST(:VALOR_UNITARIO AS numeric), 0), VALOR_TOTAL = NVL(CAST(:VALOR_TOTAL AS numeric), 0),\n"
         "       DESCONTO_PERCENTUAL = :DESCONTO_PERCENTUAL, DESCONTO_PROMOCIONAL = :DESCONTO_PROMOCIONAL,\n"
         "       DESCONTO_OUTROS = :DESCONTO_OUTROS, ACRESCIMO_PERCENTUAL = :ACRESCIMO_PERCENTUAL,\n"
         "       PERCENTUAL_IPI = :PERCENTUAL_IPI, APROVADO = :APROVADO, USUARIO = :USUARIO, TIPO_APLICACAO = :TIPO_APLICACAO\n"
@@ -253,11 +253,11 @@ void TF_Compra_Direta_Altera::criaDatasets()
     Upd_Pagamento_Ordem.InsertSQL().SetText(QStringLiteral(
         "INSERT %1 INTO KORVA_MAT.PAGAMENTO_ORDEM\n"
         "  (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_FORMA_PAGAMENTO, DATA, PERCENTUAL_PAGAMENTO)\n"
-        "VALUES (:ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA, :CODIGO_FORMA_PAGAMENTO, :DATA, NVL(:PERCENTUAL_PAGAMENTO, 0))").arg(kPrg));
+        "VALUES (:ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA, :CODIGO_FORMA_PAGAMENTO, :DATA, NVL(CAST(:PERCENTUAL_PAGAMENTO AS numeric), 0))").arg(kPrg));
     Upd_Pagamento_Ordem.ModifySQL().SetText(QStringLiteral(
         "UPDATE %1 KORVA_MAT.PAGAMENTO_ORDEM\n"
         "   SET ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA,\n"
-        "       CODIGO_FORMA_PAGAMENTO = :CODIGO_FORMA_PAGAMENTO, PERCENTUAL_PAGAMENTO = NVL(:PERCENTUAL_PAGAMENTO, 0),\n"
+        "       CODIGO_FORMA_PAGAMENTO = :CODIGO_FORMA_PAGAMENTO, PERCENTUAL_PAGAMENTO = NVL(CAST(:PERCENTUAL_PAGAMENTO AS numeric), 0),\n"
         "       DATA = :DATA\n").arg(kPrg) + chave);
     Upd_Pagamento_Ordem.DeleteSQL().SetText(QStringLiteral("DELETE %1 FROM KORVA_MAT.PAGAMENTO_ORDEM\n").arg(kPrg) + chave);
     Q_Pagamento_Ordem.SetUpdateObject(&Upd_Pagamento_Ordem);
@@ -309,12 +309,12 @@ void TF_Compra_Direta_Altera::criaDatasets()
     }
     Upd_Item_Compra_Grade.ModifySQL().SetText(QStringLiteral(
         "UPDATE %1 KORVA_MAT.ITEM_COMPRA_GRADE\n"
-        "   SET %2DESTINO = :DESTINO, TIPO = :TIPO, COMPLEMENTO = :COMPLEMENTO, VALOR_UNITARIO = NVL(:VALOR_UNITARIO, 0)\n"
+        "   SET %2DESTINO = :DESTINO, TIPO = :TIPO, COMPLEMENTO = :COMPLEMENTO, VALOR_UNITARIO = NVL(CAST(:VALOR_UNITARIO AS numeric), 0)\n"
         " WHERE ID_ITEM_COMPRA_GRADE = :OLD_ID_ITEM_COMPRA_GRADE").arg(kPrg, setT));
     Upd_Item_Compra_Grade.InsertSQL().SetText(QStringLiteral(
         "INSERT %1 INTO KORVA_MAT.ITEM_COMPRA_GRADE\n"
         "  (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, %2DESTINO, TIPO, COMPLEMENTO, VALOR_UNITARIO)\n"
-        "VALUES (:ID_ITEM_COMPRA_GRADE, :ID_ITEM_COMPRA, %3:DESTINO, :TIPO, :COMPLEMENTO, NVL(:VALOR_UNITARIO, 0))")
+        "VALUES (:ID_ITEM_COMPRA_GRADE, :ID_ITEM_COMPRA, %3:DESTINO, :TIPO, :COMPLEMENTO, NVL(CAST(:VALOR_UNITARIO AS numeric), 0))")
                                                   .arg(kPrg, colunasT, valoresT));
     Upd_Item_Compra_Grade.DeleteSQL().SetText(QStringLiteral(
         "DELETE %1 FROM KORVA_MAT.ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA_GRADE = :OLD_ID_ITEM_COMPRA_GRADE").arg(kPrg));
@@ -944,16 +944,19 @@ void TF_Compra_Direta_Altera::B_NovoClick(QObject*)
     try {
         // Everything the order's items carry, then the items, the payments and the order.
         static const char* const passos[] = {
-            "DELETE %1 FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA IN (%2)",
-            "DELETE %1 FROM KORVA_MAT.ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA IN (%2)",
-            "DELETE %1 FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_ITEM_COMPRA IN (%2)",
-            "DELETE %1 FROM KORVA_MAT.ITEM_COMPRA WHERE %3",
-            "DELETE %1 FROM KORVA_MAT.PAGAMENTO_ORDEM WHERE %3",
+            "DELETE {prg} FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA IN ({itens})",
+            "DELETE {prg} FROM KORVA_MAT.ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA IN ({itens})",
+            "DELETE {prg} FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_ITEM_COMPRA IN ({itens})",
+            "DELETE {prg} FROM KORVA_MAT.ITEM_COMPRA WHERE {ordem}",
+            "DELETE {prg} FROM KORVA_MAT.PAGAMENTO_ORDEM WHERE {ordem}",
         };
         const QString daOrdem = QStringLiteral("ANO_ORDEM_COMPRA = CAST(:ano AS integer) AND NUMERO_ORDEM_COMPRA = CAST(:numero AS bigint)");
         const QString itens = QStringLiteral("SELECT ID_ITEM_COMPRA FROM KORVA_MAT.ITEM_COMPRA WHERE ") + daOrdem;
         for (const char* passo : passos) {
-            Consulta q(QString::fromLatin1(passo).arg(kPrg, itens, daOrdem));
+            Consulta q(QString::fromLatin1(passo)
+                           .replace(QStringLiteral("{prg}"), kPrg)
+                           .replace(QStringLiteral("{itens}"), itens)
+                           .replace(QStringLiteral("{ordem}"), daOrdem));
             q.ParamByName(QStringLiteral("ano")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("ANO_ORDEM_COMPRA")));
             q.ParamByName(QStringLiteral("numero")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("NUMERO_ORDEM_COMPRA")));
             q.ExecSQL();
