@@ -1,0 +1,275 @@
+// The reprint list and the order edit form through their controls, on saved
+// orders inserted by SQL: the list's filters and figures, an edit of header,
+// item and payment, a new item, deleting a whole order and the user's rights.
+#include "tests/reimpressao/ReimpressaoFixture.h"
+
+#include "purchasing/CompraDiretaReimpressao.h"
+#include "purchasing/OrdemCompraEdicao.h"
+#include "purchasing/OrdemCompraEdicaoItem.h"
+#include "purchasing/OrdemCompraEdicaoPagamento.h"
+
+#include "platform/core/Error.h"
+
+#include <QDir>
+#include <cmath>
+
+using namespace korva;
+using namespace korva::purchasing;
+using korva::platform::ui::ModalDriver;
+namespace ui = korva::platform::ui;
+
+namespace {
+
+class ReimpressaoTest : public test::ReimpressaoFixture {
+protected:
+    void TearDown() override
+    {
+        if (lista) lista->Free();
+        lista = nullptr;
+        ReimpressaoFixture::TearDown();
+    }
+    TF_Compra_Direta_Reimpressao* abreLista()
+    {
+        lista = ui::Form::Create<TF_Compra_Direta_Reimpressao>(nullptr);
+        lista->Show();
+        QApplication::processEvents();
+        return lista;
+    }
+    QList<qint64> ordens() const
+    {
+        QList<qint64> out;
+        auto& q = lista->Q_Ordem_Compra;
+        for (int r = 0; r < q.RecordCount(); ++r)
+            out << q.valueAt(r, q.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).Index()).toLongLong();
+        return out;
+    }
+    QString naLista(qint64 ordem, const char* campo) const
+    {
+        auto& q = lista->Q_Ordem_Compra;
+        const QVariant v = q.Lookup(QStringLiteral("NUMERO_ORDEM_COMPRA"), ordem, QString::fromLatin1(campo));
+        return v.toString();
+    }
+    static void digita(ui::Form& f, QWidget* e, const QString& texto)
+    {
+        f.SetActiveControl(e);
+        if (auto* l = qobject_cast<QLineEdit*>(e)) l->selectAll();
+        test::typeInto(e, texto);
+        f.SetActiveControl(nullptr);
+    }
+    void screenshot(QWidget* w, const char* nome)
+    {
+        const QString dir = qEnvironmentVariable("KORVA_SCREENSHOTS");
+        if (!dir.isEmpty()) w->grab().toImage().save(QDir(dir).filePath(QString::fromLatin1(nome)));
+    }
+    double numero(const char* sql) { return db.scalar(QString::fromLatin1(sql)).toDouble(); }
+    // Opens order `numero` from the list; the scripts run in the edit form and its dialogs.
+    void detalhes(qint64 ordem)
+    {
+        ASSERT_TRUE(lista->Q_Ordem_Compra.Locate(QStringLiteral("NUMERO_ORDEM_COMPRA"), ordem));
+        lista->b_detalhes->Click();
+        QApplication::processEvents();
+    }
+    TF_Compra_Direta_Reimpressao* lista = nullptr;
+};
+
+TEST_F(ReimpressaoTest, ListFindsOrdersByFilterWithSituationLatenessAndTotals)
+{
+    abreLista();
+    screenshot(lista, "reimpressao.png");
+    EXPECT_EQ(ordens(), (QList<qint64>{1006, 1005, 1004, 1003, 1002, 1001}));
+    EXPECT_EQ(naLista(1001, "SITUACAO"), QStringLiteral("Aberta"));
+    EXPECT_EQ(naLista(1002, "SITUACAO"), QStringLiteral("Aberta")); // no items
+    EXPECT_EQ(naLista(1004, "SITUACAO"), QStringLiteral("Atendida"));
+    EXPECT_EQ(naLista(1005, "SITUACAO"), QStringLiteral("Pendente"));
+    EXPECT_EQ(naLista(1006, "SITUACAO"), QStringLiteral("Baixada"));
+    EXPECT_EQ(naLista(1001, "ATRASO").toInt(), 5);
+    EXPECT_EQ(naLista(1002, "ATRASO").toInt(), 0); // due tomorrow
+    EXPECT_EQ(naLista(1001, "QUANTIDADE").toDouble(), 15);
+    EXPECT_EQ(lista->LabelTotal->text(), QStringLiteral("340,00"));
+
+    struct Caso {
+        const char* nome;
+        int situacao;
+        int fornecedor;
+        int marca; // 0: brand filter off
+        int usaEmpresa;
+        QList<qint64> esperado;
+    } casos[] = {
+        {"abertas", 1, 0, 0, 1, {1003, 1002, 1001}},
+        {"pendentes", 2, 0, 0, 1, {1005}},
+        {"atendidas (a baixada fica fora)", 3, 0, 0, 1, {1004}},
+        {"fornecedor 11", 0, 11, 0, 1, {1002}},
+        {"marca 2: nunca a ordem sem itens", 0, 0, 2, 1, {1005, 1001}},
+        {"só a empresa conectada", 0, 0, 0, 0, {1006, 1005, 1004, 1002, 1001}},
+    };
+    for (const Caso& c : casos) {
+        db.exec(QStringLiteral("update korva.config_korva set utiliza_empresa_compra_direta = %1").arg(c.usaEmpresa));
+        lista->RadioGroup1->SetItemIndex(c.situacao);
+        digita(*lista, lista->Edit1, QString::number(c.fornecedor));
+        lista->CheckBox1->setChecked(c.marca != 0);
+        lista->CheckBox1Click(lista->CheckBox1);
+        if (c.marca) digita(*lista, lista->edMarca, QString::number(c.marca));
+        lista->b_executa->Click();
+        EXPECT_EQ(ordens(), c.esperado) << c.nome;
+        if (c.marca) {
+            EXPECT_EQ(lista->lbMarca->text(), QStringLiteral("Marca Dois"));
+        }
+    }
+    EXPECT_FALSE(lista->lbMarca->isVisibleTo(lista));
+}
+
+TEST_F(ReimpressaoTest, ListRefusesBadPeriodsAndHidesPrintingUnderApproval)
+{
+    abreLista();
+    EXPECT_TRUE(lista->b_imprime->isVisibleTo(lista));
+    lista->CheckBox2->setChecked(true);
+    lista->CheckBox2Click(lista->CheckBox2);
+    lista->DateEdit1->SetDate(QDate::currentDate());
+    EXPECT_THROW(lista->b_executa->Click(), platform::Abort);
+    lista->DateEdit2->SetDate(QDate::currentDate().addDays(-1));
+    EXPECT_THROW(lista->b_executa->Click(), platform::Abort);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Período inicial e/ou final não pode ficar em BRANCO !"),
+                                            QStringLiteral("Período inicial não pode ser maior que o final !")}));
+    lista->DateEdit1->SetDate(QDate::currentDate().addDays(-10));
+    lista->DateEdit2->SetDate(QDate::currentDate().addDays(-2));
+    lista->b_executa->Click();
+    EXPECT_EQ(ordens(), (QList<qint64>{1003, 1002, 1001}));
+    lista->Free();
+    lista = nullptr;
+
+    db.exec(QStringLiteral("update korva.config_korva set utiliza_aprovacao_ordem_compra = 1"));
+    abreLista();
+    EXPECT_FALSE(lista->b_imprime->isVisibleTo(lista));
+}
+
+TEST_F(ReimpressaoTest, EditingAnOrderStoresDiscountItemAndPaymentAndKeepsTheGoodsReceipt)
+{
+    abreLista();
+    auto outra = db.connect();
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        screenshot(&e, "edicao_ordem.png");
+        EXPECT_EQ(e.EditVendedor->Text(), QStringLiteral("Marcos"));
+        // 100.00 + 50.00 with 10 % and 10 % compounded, freight 5
+        digita(e, e.DBEditDesconto[0], QStringLiteral("10"));
+        digita(e, e.DBEditDesconto[1], QStringLiteral("10"));
+        EXPECT_DOUBLE_EQ(e.Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 126.5);
+        // the goods receipt books part of item 1 meanwhile
+        outra->scalar(QStringLiteral("update korva_mat.item_compra set quantidade_recebida = 2 where id_item_compra = 1"));
+        ASSERT_TRUE(e.Q_Item_Compra.Locate(QStringLiteral("ID_ITEM_COMPRA"), 1));
+        e.b_modifica->Click();
+        ASSERT_TRUE(e.Q_Pagamento_Ordem.Locate(QStringLiteral("CODIGO_FORMA_PAGAMENTO"), 2));
+        e.b_modifica2->Click();
+        e.B_Grava->Click();
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
+        screenshot(&i, "edicao_item.png");
+        EXPECT_FALSE(i.DBEditMaterial->isEnabled());
+        digita(i, i.DBEditQuantidade, QStringLiteral("3"));
+        digita(i, i.DBEditDesconto, QStringLiteral("10"));
+        digita(i, i.DBEditIPI, QStringLiteral("10"));
+        digita(i, i.DBEditAcrescimo, QStringLiteral("10"));
+        i.B_Grava->Click();
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto& p = static_cast<TF_Compra_Direta_Altera_Pagamento&>(f);
+        screenshot(&p, "edicao_pagamento.png");
+        EXPECT_FALSE(p.DBDateData->isEnabled()); // a method without due date
+        digita(p, p.DBEditPercentual, QStringLiteral("35"));
+        p.B_Grava->Click();
+    });
+    detalhes(1001);
+
+    // item: 10.00 - 10 % = 9.00, + IPI 10 % = 9.90, + 10 % = 10.89, × 3
+    EXPECT_NEAR(numero("select valor_total from korva_mat.item_compra where id_item_compra = 1"), 32.67, 1e-9);
+    EXPECT_EQ(numero("select quantidade from korva_mat.item_compra where id_item_compra = 1"), 3);
+    EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where id_item_compra = 1"), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select usuario = session_user from korva_mat.item_compra where id_item_compra = 1")).toBool(),
+              true);
+    // header: (32.67 + 50) × 0.9 × 0.9 + 5, not rounded; IPI is the items' tax amount
+    const double total = numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1001");
+    EXPECT_NEAR(total, 71.9627, 1e-9);
+    EXPECT_NE(std::round(total * 100) / 100, total);
+    EXPECT_NEAR(numero("select ipi from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 5.67, 1e-9);
+    EXPECT_EQ(numero("select desconto2 from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 10);
+    // the payment without due date was found and changed; the other stays
+    EXPECT_EQ(numero("select percentual_pagamento from korva_mat.pagamento_ordem where numero_ordem_compra = 1001"
+                     " and codigo_forma_pagamento = 2"), 35);
+    EXPECT_EQ(numero("select percentual_pagamento from korva_mat.pagamento_ordem where numero_ordem_compra = 1001"
+                     " and codigo_forma_pagamento = 1"), 60);
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("ATENÇÃO: A soma dos percentuais de pagamento é diferente de 100% !")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    // the list shows the order as stored
+    EXPECT_EQ(naLista(1001, "VALOR_INDICE").toDouble(), total);
+}
+
+TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
+{
+    abreLista();
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        e.b_adiciona->Click();
+        e.B_Grava->Click();
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
+        EXPECT_TRUE(i.DBEditMaterial->isEnabled());
+        digita(i, i.DBEditMaterial, QStringLiteral("102"));
+        digita(i, i.DBEditQuantidade, QStringLiteral("1"));
+        digita(i, i.DBEditUnitario, QStringLiteral("1,005"));
+        i.B_Grava->Click();
+    });
+    detalhes(1002);
+    EXPECT_EQ(numero("select count(*) from korva_mat.item_compra where numero_ordem_compra = 1002"), 1);
+    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.item_compra where numero_ordem_compra = 1002"), 1.005);
+    EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where numero_ordem_compra = 1002"), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select tipo_aplicacao || aprovado from korva_mat.item_compra where numero_ordem_compra = 1002")),
+              QStringLiteral("E1"));
+    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1002"), 1.005);
+}
+
+TEST_F(ReimpressaoTest, DeletingAnOrderTakesAllItsRowsAndNeedsTheRights)
+{
+    auto linhas = [this] {
+        return numero("select (select count(*) from korva_mat.item_compra_custo where id_item_compra = 3)"
+                      " + (select count(*) from korva_mat.item_compra_grade where id_item_compra = 3)"
+                      " + (select count(*) from korva_mat.lote_validade where id_item_compra = 3)"
+                      " + (select count(*) from korva_mat.item_compra where numero_ordem_compra = 1004)"
+                      " + (select count(*) from korva_mat.pagamento_ordem where numero_ordem_compra = 1004)"
+                      " + (select count(*) from korva_mat.ordem_compra where numero_ordem_compra = 1004)");
+    };
+    ASSERT_EQ(linhas(), 6);
+    abreLista();
+
+    // without the delete right the command is refused; without the update right nothing can be saved
+    db.scalar(QStringLiteral("select pkg_korva.set_direitos(0, 1, 1)"));
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        QApplication::processEvents();
+        EXPECT_FALSE(e.B_Grava->isEnabled());
+        EXPECT_FALSE(e.b_modifica->isEnabled());
+        e.B_NovoClick(e.B_Novo);
+        e.B_Sair->Click();
+    });
+    detalhes(1004);
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Usuário sem direito para esta operação !")));
+    EXPECT_EQ(linhas(), 6);
+
+    // with the rights, No keeps the order and Yes takes every row of it at once
+    db.scalar(QStringLiteral("select pkg_korva.set_direitos(0, 0, 0)"));
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        dialogs.push(ui::mrNo);
+        e.B_Novo->Click();
+        EXPECT_EQ(linhas(), 6);
+        dialogs.push(ui::mrYes);
+        e.B_Novo->Click();
+    });
+    detalhes(1004);
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_EQ(numero("select count(*) from korva_mat.item_compra where numero_ordem_compra = 1001"), 2);
+    EXPECT_FALSE(ordens().contains(1004));
+}
+
+} // namespace
