@@ -29,9 +29,5 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT p_quantidade * p.quantidade_caixa FROM korva_ven.produto p WHERE p.sequencial_produto = p_produto::bigint
 $$;
 
--- Stock of a sales product in a warehouse at a date; the stand-in database
--- keeps stock per material only, so products have none of their own.
-CREATE OR REPLACE FUNCTION korva_ven.estoque_atual(p_produto numeric, p_almoxarifado numeric, p_data timestamp)
-RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT 0::numeric
-$$;
+-- korva_ven.estoque_atual (stock of a sales product) is in 270_grade.sql,
+-- computed from the product movements.
