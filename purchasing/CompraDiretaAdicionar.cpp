@@ -101,7 +101,7 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
         "SELECT /*PRG #7577*/ SUM(PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(:SEQUENCIAL_PRODUTO, :QUANTIDADE))"
         " QUANTIDADE_CONVERTIDA FROM DUAL"));
 
-    // ---- controls ----
+    // ---- controls (the percentages show their "%" in the field's format) ----
     PageControl1 = new ui::PageControl(Client());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     tsCompra = PageControl1->AddSheet(QStringLiteral("tsCompra"), QStringLiteral("Compra"));
@@ -125,7 +125,6 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
     auto rotulo = [&](const QString& t) { return new ui::Label(t, tsCompra); };
-    auto porcento = [&] { return new ui::Label(QStringLiteral("%"), tsCompra); };
     DBEdit1 = edicao(tsCompra, "DBEdit1", ds, "CODIGO_MATERIAL", 80);
     DBEdit1->setEnabled(false);
     DBEditNome = edicao(tsCompra, "DBEditNome", ds, "NOME", 330);
@@ -162,19 +161,14 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     g->addWidget(DBEdit3, 1, 4);
     g->addWidget(rotulo(QStringLiteral("Desconto")), 2, 0);
     g->addWidget(DBEdit4, 2, 1);
-    g->addWidget(porcento(), 2, 2);
     g->addWidget(rotulo(QStringLiteral("Desconto Promocional")), 2, 3);
     g->addWidget(DBEdit5, 2, 4);
-    g->addWidget(porcento(), 2, 5);
     g->addWidget(rotulo(QStringLiteral("Outros Descontos")), 3, 0);
     g->addWidget(DBEdit6, 3, 1);
-    g->addWidget(porcento(), 3, 2);
     g->addWidget(rotulo(QStringLiteral("Acréscimos")), 3, 3);
     g->addWidget(DBEdit8, 3, 4);
-    g->addWidget(porcento(), 3, 5);
     g->addWidget(rotulo(QStringLiteral("IPI")), 4, 0);
     g->addWidget(DBEdit7, 4, 1);
-    g->addWidget(porcento(), 4, 2);
     g->addWidget(rotulo(QStringLiteral("Valor Total")), 4, 3);
     g->addWidget(DBEditTotal, 4, 4);
     g->setColumnStretch(6, 1);
@@ -634,7 +628,7 @@ void TF_Compra_Direta_Adicionar::ValidaValorDistribuicao()
     if (item("TIPO_APLICACAO").AsString() != QLatin1String("A")) return;
     db::Query q;
     q.SQL().SetText(QStringLiteral(
-        "SELECT /*PRG #1503*/ to_char(nvl(sum(it.valor),0), 'FM999G999G990D00','NLS_Numeric_characters=,.') valor_formatado,"
+        "SELECT /*PRG #1503*/ translate(to_char(nvl(sum(it.valor),0), 'FM999,999,990.00'), ',.', '.,') valor_formatado,"
         " nvl(sum(it.valor),0) valor\n"
         "  FROM KORVA_MAT.ITEM_COMPRA_CUSTO IT\n"
         " WHERE IT.ID_ITEM_COMPRA = CAST(CAST(:ID_ITEM_COMPRA AS numeric) AS bigint)"));

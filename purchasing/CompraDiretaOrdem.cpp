@@ -290,7 +290,9 @@ void antesGravarItem(TF_Compra_Direta& tela, db::DataSet& item)
     item.FieldByName(QStringLiteral("VALOR_TOTAL"))
         .SetAsFloat(framework::Arredonda(2, numero(item, "QUANTIDADE") * (v + v * numero(item, "PERCENTUAL_IPI") / 100)));
 
-    if (!grade && item.State() == db::DataSetState::Insert) {
+    // A new item takes its copy once (its copy of the code is still empty).
+    const db::Field* copiaCodigo = item.FindField(QStringLiteral("TMP_CODIGO_MATERIAL"));
+    if (!grade && copiaCodigo && (copiaCodigo->IsNull() || copiaCodigo->AsFloat() == 0)) {
         db::Query& lista = tela.Q_Material;
         for (int i = 0; i < lista.FieldCount(); ++i) {
             const db::Field& f = lista.Fields(i);
