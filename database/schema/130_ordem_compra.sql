@@ -11,10 +11,6 @@ CREATE VIEW korva_mat.v_item_compra AS
     JOIN korva_mat.material m ON m.codigo_material = ic.codigo_material
     LEFT JOIN korva_mat.marca ma ON ma.codigo_marca = m.codigo_marca;
 
--- An order holds a material once.
-CREATE UNIQUE INDEX IF NOT EXISTS item_compra_ordem_material
-  ON korva_mat.item_compra (ano_ordem_compra, numero_ordem_compra, codigo_material);
-
 -- Approval by the approval procedure.
 ALTER TABLE korva_mat.ordem_compra
   ADD COLUMN IF NOT EXISTS usuario_aprovacao varchar(128),
