@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
+#include "purchasing/CompraDiretaAdicionar.h"
 #include "purchasing/CompraDiretaOrdemDialogo.h"
 #include "purchasing/CompraDiretaPagamento.h"
 #include "purchasing/CompraDiretaParametros.h"
@@ -604,6 +605,7 @@ void TF_Compra_Direta::FormCreate()
     compra_grade = numeroConfiguracao(QStringLiteral("compra_grade"),
                                       framework::ParametroSistema(QStringLiteral("compra_grade")));
 
+    F_Compra_Direta_Adicionar = CriaCompraDiretaAdicionar(*this);
     F_Compra_Direta_Ordem = ui::Form::Create<TF_Compra_Direta_Ordem>(this);
     F_Compra_Direta_Ordem_Pagamento = ui::Form::Create<TF_Compra_Direta_Ordem_Pagamento>(this);
     F_Seleciona_Pesquisa_Preco = ui::Form::Create<TF_Seleciona_Pesquisa_Preco>(this);

@@ -1,0 +1,120 @@
+-- Routines of the purchase orders: approval, account tree, batch conversion
+-- and the rate-table distribution of an item. None of them commits: the
+-- caller does, right after the call.
+
+-- 1 when the ledger account has accounts below it.
+CREATE OR REPLACE FUNCTION pkg_conta_contabil.possui_filhos(p_codigo_conta_contabil numeric)
+RETURNS integer LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM korva_fis.conta_contabil c
+                            WHERE c.codigo_conta_pai = p_codigo_conta_contabil::bigint)
+              THEN 1 ELSE 0 END
+$$;
+
+-- A batch quantity in the product's unit, converted to the material's unit
+-- by the product's units per box.
+CREATE OR REPLACE FUNCTION pkg_conta_corrente_produto.quantidade_convertida(p_sequencial_produto numeric,
+                                                                            p_quantidade numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(p_quantidade, 0) * coalesce((SELECT p.quantidade_caixa FROM korva_ven.produto p
+                                                WHERE p.sequencial_produto = p_sequencial_produto::bigint), 1)
+$$;
+
+-- Distributes what is still undistributed of the item's value over the rate
+-- table's shares, in proportion to their percentages; rounding to the cent
+-- leaves the remainder to the last share, so the rows add up to the value.
+CREATE OR REPLACE FUNCTION pkg_tabela_rateio_item.incluir_distribuicao_compra(p_id_tabela_rateio numeric,
+                                                                               p_id_item_compra numeric)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  v_total      numeric;
+  v_resto      numeric;
+  v_soma_perc  numeric;
+  v_lancado    numeric := 0;
+  v_parcela    numeric;
+  v_qtde       integer;
+  v_n          integer := 0;
+  r            record;
+BEGIN
+  SELECT ic.valor_total INTO v_total
+    FROM korva_mat.item_compra ic
+   WHERE ic.id_item_compra = p_id_item_compra::bigint;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item de compra % não encontrado.', p_id_item_compra;
+  END IF;
+  SELECT coalesce(sum(percentual), 0), count(*) INTO v_soma_perc, v_qtde
+    FROM korva_ger.tabela_rateio_item
+   WHERE id_tabela_rateio = p_id_tabela_rateio::bigint;
+  IF v_qtde = 0 THEN
+    RAISE EXCEPTION 'A tabela de rateio % não tem itens.', p_id_tabela_rateio;
+  END IF;
+  v_resto := v_total - coalesce((SELECT sum(valor) FROM korva_mat.item_compra_custo
+                                  WHERE id_item_compra = p_id_item_compra::bigint), 0);
+  IF v_resto <= 0 THEN
+    RAISE EXCEPTION 'Não há valor a distribuir neste item.';
+  END IF;
+  FOR r IN SELECT * FROM korva_ger.tabela_rateio_item
+            WHERE id_tabela_rateio = p_id_tabela_rateio::bigint
+            ORDER BY sequencia LOOP
+    v_n := v_n + 1;
+    IF v_n = v_qtde THEN
+      v_parcela := v_resto - v_lancado;
+    ELSE
+      v_parcela := round(v_resto * r.percentual / v_soma_perc, 2);
+    END IF;
+    IF v_parcela > 0 THEN
+      INSERT INTO korva_mat.item_compra_custo (id_item_compra_custo, id_item_compra, codigo_objeto_custo,
+                                               codigo_empenho, valor)
+      VALUES (nextval('korva_mat.sq_item_compra_custo'), p_id_item_compra::bigint, r.codigo_objeto_custo,
+              r.codigo_empenho, v_parcela);
+    END IF;
+    v_lancado := v_lancado + v_parcela;
+  END LOOP;
+END
+$$;
+
+-- Approves an order through the user's approval level of the order's company:
+-- the level with the best priority must cover the order's value (a limit of 0
+-- covers any value). Marks the order and its items approved and records who
+-- approved it and when.
+CREATE OR REPLACE FUNCTION korva_mat.aprova_ordem_compra(p_ano numeric, p_numero numeric, p_usuario varchar,
+                                                         p_tipo numeric, p_empresa numeric)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  v_valor  numeric;
+  v_limite numeric;
+BEGIN
+  SELECT oc.valor_total INTO v_valor
+    FROM korva_mat.ordem_compra oc
+   WHERE oc.ano_ordem_compra = p_ano::integer
+     AND oc.numero_ordem_compra = p_numero::bigint
+     AND oc.codigo_empresa = p_empresa::bigint
+   FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Ordem de compra %/% não encontrada na empresa %.', p_ano, p_numero, p_empresa;
+  END IF;
+  SELECT a.valor_limite INTO v_limite
+    FROM korva_mat.alcada a
+    JOIN korva_mat.usuario_alcada ua ON ua.sequencial_alcada = a.sequencial_alcada
+   WHERE a.codigo_empresa = p_empresa::bigint
+     AND ua.codigo_usuario = trim(p_usuario)
+   ORDER BY ua.prioridade, a.sequencial_alcada
+   LIMIT 1;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'O usuário % não possui alçada de aprovação na empresa %.', p_usuario, p_empresa;
+  END IF;
+  IF v_limite > 0 AND v_valor > v_limite THEN
+    RAISE EXCEPTION 'O valor da ordem de compra (%) ultrapassa o limite da alçada do usuário (%).',
+      to_char(v_valor, 'FM999G999G990D00'), to_char(v_limite, 'FM999G999G990D00');
+  END IF;
+  UPDATE korva_mat.ordem_compra
+     SET aprovado = 'S',
+         usuario_aprovacao = trim(p_usuario),
+         data_aprovacao = localtimestamp(0)
+   WHERE ano_ordem_compra = p_ano::integer
+     AND numero_ordem_compra = p_numero::bigint;
+  UPDATE korva_mat.item_compra
+     SET aprovado = 1
+   WHERE ano_ordem_compra = p_ano::integer
+     AND numero_ordem_compra = p_numero::bigint;
+END
+$$;

@@ -1,0 +1,261 @@
+// Saving the open order (value, workflow mark, approval by level), its
+// failure roads, the cancel that deletes all of an order or nothing, and two
+// buyers at the same time.
+#include "tests/ordem/OrdemFixture.h"
+
+using namespace korva;
+using namespace korva::purchasing;
+using korva::platform::ui::ModalDriver;
+namespace ui = korva::platform::ui;
+
+namespace {
+
+class OrdemGravaTest : public test::OrdemFixture {
+protected:
+    // Supplier 10: item 100 at 282.15 (survey price, 3 units) and 102 at 200.00 (2 units).
+    // Header: 10 % and 10 % discount, freight 5, delivery forecast set.
+    TF_Compra_Direta* ordemPronta()
+    {
+        TF_Compra_Direta* tela = telaCom(10);
+        EXPECT_NE(tela, nullptr);
+        if (!tela) return nullptr;
+        escolheEmpenho(500);
+        quantidadeEGrava(QStringLiteral("3"));
+        adiciona(tela, 100);
+        quantidadeEGrava(QStringLiteral("2"));
+        adiciona(tela, 102);
+        auto& o = tela->Q_Ordem_Compra;
+        o.Edit();
+        o.FieldByName(QStringLiteral("DESCONTO")).SetAsFloat(10);
+        o.FieldByName(QStringLiteral("DESCONTO2")).SetAsFloat(10);
+        o.FieldByName(QStringLiteral("FRETE")).SetAsFloat(5);
+        o.FieldByName(QStringLiteral("PREVISAO_ENTREGA")).SetValue(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
+        o.Post();
+        return tela;
+    }
+    QString ordem(const QString& colunas, double numero)
+    {
+        return db.scalar(QStringLiteral("select concat_ws('|', %1) from korva_mat.ordem_compra"
+                                        " where numero_ordem_compra = $1")
+                             .arg(colunas),
+                         {numero})
+            .toString();
+    }
+    void alcada(int prioridade, double limite)
+    {
+        db.exec(QStringLiteral("insert into korva_mat.alcada (sequencial_alcada, codigo_empresa, valor_limite)"
+                               " values (1, 1, %2);"
+                               "insert into korva_mat.usuario_alcada values (1, session_user, %1)")
+                    .arg(prioridade)
+                    .arg(limite));
+    }
+};
+
+TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
+{
+    // 5 + (282.15 + 200.00) x 0.9 x 0.9 = 395.5415, stored to the cent.
+    struct Caso {
+        int configuracao;
+        int prioridade; // 0: no approval level
+        const char* aprovado;
+        bool aprovadoPeloUsuario;
+        const char* mensagem;
+    } casos[] = {
+        {0, 0, "S", false, "Operação confirmada ! \rDeseja imprimir a ordem de compra ?"},
+        {1, 1, "S", true, "Operação confirmada ! "},
+        {1, 2, "-", false, "Operação confirmada ! "},
+        {2, 1, "-", false, "Operação confirmada ! "},
+    };
+    for (const Caso& c : casos) {
+        db.exec(QStringLiteral("delete from korva_mat.usuario_alcada; delete from korva_mat.alcada;"
+                               "update korva.config_korva set utiliza_aprovacao_ordem_compra = %1")
+                    .arg(c.configuracao));
+        if (c.prioridade) alcada(c.prioridade, 0);
+        TF_Compra_Direta* tela = ordemPronta();
+        ASSERT_NE(tela, nullptr);
+        const double numero = tela->numero_ordem;
+        tela->Edit2->SetText(QStringLiteral("Joana"));
+        dialogs.clear();
+        if (c.configuracao == 0) dialogs.push(ui::mrNo); // no print
+        clica(tela->b_grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.mensagem)}) << c.configuracao << "/" << c.prioridade;
+        EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), usuario_aprovacao = session_user,"
+                                       " data_aprovacao is not null"),
+                        numero),
+                  QStringLiteral("395.54|1|%1|").arg(QString::fromLatin1(c.aprovado))
+                      + (c.aprovadoPeloUsuario ? QStringLiteral("t|t") : QStringLiteral("f")))
+            << c.configuracao << "/" << c.prioridade;
+        if (c.aprovadoPeloUsuario) {
+            EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = $1"
+                                           " and aprovado = 1"),
+                            {numero}),
+                      2);
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("select nome_vendedor from korva_mat.fornecedor where codigo_fornecedor = 10"))
+                      .toString(),
+                  QStringLiteral("Joana"));
+        // Back to the start state.
+        EXPECT_EQ(tela->Edit1->Value(), 0);
+        EXPECT_EQ(tela->Label4->Caption(), QStringLiteral("-"));
+        EXPECT_TRUE(tela->Q_Ordem_Compra.IsEmpty());
+        EXPECT_TRUE(tela->Q_Item_Compra.IsEmpty());
+        for (QWidget* w : std::initializer_list<QWidget*>{tela->b_grava, tela->b_cancela, tela->b_adiciona, tela->b_remove})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        tela->Free();
+    }
+}
+
+TEST_F(OrdemGravaTest, AFailingApprovalLeavesTheOrderAsItWas)
+{
+    db.exec(QStringLiteral("update korva.config_korva set utiliza_aprovacao_ordem_compra = 1"));
+    alcada(1, 100); // the order is worth 395.54
+    TF_Compra_Direta* tela = ordemPronta();
+    ASSERT_NE(tela, nullptr);
+    const double numero = tela->numero_ordem;
+    tela->Edit2->SetText(QStringLiteral("Joana"));
+    fechaFormErro();
+    clica(tela->b_grava);
+    EXPECT_TRUE(module::F_Erro->sMensagemTecnica.contains(QStringLiteral("ultrapassa o limite da alçada")))
+        << module::F_Erro->sMensagemTecnica.toStdString();
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), desconto"), numero),
+              QStringLiteral("0.00|0|-|0.0000"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select nome_vendedor from korva_mat.fornecedor where codigo_fornecedor = 10"))
+                  .toString(),
+              QStringLiteral("Marcos"));
+    // The screen keeps the order and the buyer's header; with a level that
+    // covers it the next save goes through.
+    EXPECT_EQ(tela->Edit1->Value(), 10);
+    EXPECT_FALSE(tela->Q_Ordem_Compra.IsEmpty());
+    EXPECT_DOUBLE_EQ(tela->Q_Ordem_Compra.FieldByName(QStringLiteral("DESCONTO")).AsFloat(), 10);
+    db.exec(QStringLiteral("update korva_mat.alcada set valor_limite = 1000"));
+    dialogs.clear();
+    clica(tela->b_grava);
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado, desconto"), numero), QStringLiteral("395.54|1|S|10.0000"));
+}
+
+TEST_F(OrdemGravaTest, SaveBeforeTheFirstItemIsRefused)
+{
+    TF_Compra_Direta* tela = telaCom(10);
+    ASSERT_NE(tela, nullptr);
+    dialogs.clear();
+    clica(tela->b_grava);
+    EXPECT_TRUE(disse(QStringLiteral("Não há ordem de compra a gravar"))) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra")), 0);
+    EXPECT_EQ(tela->Edit1->Value(), 10);
+}
+
+TEST_F(OrdemGravaTest, CancelDeletesEveryRowOfTheOrder)
+{
+    TF_Compra_Direta* tela = ordemPronta();
+    ASSERT_NE(tela, nullptr);
+    const double numero = tela->numero_ordem;
+    db.exec(QStringLiteral("insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+                           " codigo_unidade_medida) values (1, 'P100', 'Caixa avulsa', 100, 'UN');"
+                           "insert into korva_mat.lote_validade select 1, 1, 3, null, null, id_item_compra"
+                           "  from korva_mat.item_compra where codigo_material = 100;"
+                           "insert into korva_mat.item_compra_custo select 1, id_item_compra, null, 500, 10"
+                           "  from korva_mat.item_compra where codigo_material = 100;"
+                           "insert into korva_mat.item_compra_grade (id_item_compra_grade, id_item_compra, tipo)"
+                           "  select 1, id_item_compra, 2 from korva_mat.item_compra where codigo_material = 102;"));
+    const QString linhas = QStringLiteral(
+        "select (select count(*) from korva_mat.ordem_compra) || '|' || (select count(*) from korva_mat.item_compra)"
+        " || '|' || (select count(*) from korva_mat.pagamento_ordem) || '|' || (select count(*) from korva_mat.lote_validade)"
+        " || '|' || (select count(*) from korva_mat.item_compra_custo) || '|' || (select count(*) from"
+        " korva_mat.item_compra_grade)");
+    ASSERT_EQ(db.scalar(linhas).toString(), QStringLiteral("1|2|2|1|1|1"));
+
+    // No keeps everything.
+    dialogs.push(ui::mrNo);
+    clica(tela->b_cancela);
+    EXPECT_EQ(db.scalar(linhas).toString(), QStringLiteral("1|2|2|1|1|1"));
+
+    // A row elsewhere that holds on to the order makes the delete fail: nothing goes.
+    db.exec(QStringLiteral("create table public.recebimento (ano integer, numero bigint,"
+                           " foreign key (ano, numero) references korva_mat.ordem_compra);"
+                           "insert into public.recebimento values (%1, %2)")
+                .arg(tela->ano_ordem)
+                .arg(qint64(numero)));
+    dialogs.clear();
+    dialogs.push(ui::mrYes);
+    fechaFormErro();
+    clica(tela->b_cancela);
+    EXPECT_EQ(db.scalar(linhas).toString(), QStringLiteral("1|2|2|1|1|1"));
+    EXPECT_FALSE(disse(QStringLiteral("Operação cancelada !")));
+    EXPECT_EQ(tela->Q_Item_Compra.RecordCount(), 2);
+    module::F_Erro->sMensagemTecnica.clear();
+
+    db.exec(QStringLiteral("delete from public.recebimento"));
+    dialogs.clear();
+    dialogs.push(ui::mrYes);
+    clica(tela->b_cancela);
+    EXPECT_EQ(db.scalar(linhas).toString(), QStringLiteral("0|0|0|0|0|0"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Deseja Realmente Cancelar ?"), QStringLiteral("Operação cancelada !")}));
+    EXPECT_EQ(tela->Edit1->Value(), 0);
+    EXPECT_EQ(tela->Label4->Caption(), QStringLiteral("-"));
+    EXPECT_FALSE(tela->Q_Material.Active());
+    EXPECT_TRUE(tela->Q_Item_Compra.IsEmpty());
+    EXPECT_FALSE(tela->b_cancela->isEnabled());
+}
+
+TEST_F(OrdemGravaTest, ChangingTheSupplierAndAnsweringYesCancelsTheOrder)
+{
+    // the test's user may buy from supplier 11 too
+    db.exec(QStringLiteral("update korva_mat.grupo_usuario set permite_compra_direta = 1"));
+    TF_Compra_Direta* tela = ordemPronta();
+    ASSERT_NE(tela, nullptr);
+    dialogs.clear();
+    dialogs.push(ui::mrYes);
+    tela->Edit1->setFocus();
+    tela->Edit1Enter(tela->Edit1);
+    tela->Edit1->clear();
+    test::typeInto(tela->Edit1, QStringLiteral("11"));
+    try {
+        tela->SetActiveControl(nullptr);
+    } catch (const platform::Abort&) {
+    }
+    EXPECT_TRUE(disse(QStringLiteral("O fornecedor foi alterado, deseja cancelar a operação ?")));
+    EXPECT_TRUE(disse(QStringLiteral("Operação cancelada !")));
+    EXPECT_FALSE(disse(QStringLiteral("Deseja Realmente Cancelar ?"))) << "asked once";
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra")), 0);
+}
+
+TEST_F(OrdemGravaTest, TwoBuyersGetDistinctNumbersAndNeitherSeesTheOthersUnsavedRows)
+{
+    // The other buyer draws a number and writes an order it has not committed.
+    auto outro = db.connect();
+    outro->StartTransaction();
+    const qint64 numeroOutro = outro->scalar(QStringLiteral("select nextval('korva_mat.sq_numero_ordem_compra')")).toLongLong();
+    outro->scalar(QStringLiteral("insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao,"
+                                 " codigo_fornecedor, codigo_empresa) values (extract(year from current_date), $1,"
+                                 " current_date, 11, 1) returning 1"),
+                  {numeroOutro});
+    TF_Compra_Direta* tela = telaCom(10);
+    escolheEmpenho(500);
+    quantidadeEGrava(QStringLiteral("1"));
+    adiciona(tela, 101);
+    EXPECT_NE(qint64(tela->numero_ordem), numeroOutro);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra")), 1) << "the other's row is not seen";
+    EXPECT_EQ(outro->scalar(QStringLiteral("select count(*) from korva_mat.ordem_compra o where o.numero_ordem_compra = $1"),
+                            {tela->numero_ordem})
+                  .toLongLong(),
+              1)
+        << "a committed first item is there for everyone";
+    outro->Rollback();
+}
+
+TEST_F(OrdemGravaTest, ItemDialogLooksFinished)
+{
+    db.exec(QStringLiteral("update korva_mat.material set aplicacao_direta = 1 where codigo_material = 102"));
+    TF_Compra_Direta* tela = telaCom(10);
+    escolheEmpenho(500);
+    noItem([this](TF_Compra_Direta_Adicionar& d) {
+        digita(d, d.DBEdit2, QStringLiteral("2"));
+        EXPECT_TRUE(d.gbDistribUtilizacao->isVisible());
+        screenshot(&d, "detalhes_item.png");
+        dialogs.push(ui::mrNo); // the typed quantity is dropped
+        d.SetModalResult(ui::mrCancel);
+    });
+    adiciona(tela, 102);
+}
+
+} // namespace
