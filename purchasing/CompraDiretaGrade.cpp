@@ -7,6 +7,8 @@
 #include "platform/core/Format.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDiretaAdicionaGrade.h"
+#include "purchasing/CompraDiretaAdicionar.h"
+#include "platform/db/Database.h"
 
 namespace korva::purchasing {
 
@@ -50,10 +52,152 @@ QString sqlEstoqueProduto()
            + naoZero.join(QStringLiteral(" OR ")) + QStringLiteral("\n ORDER BY X.CODIGO_EMPRESA, X.DESCRICAO");
 }
 
+// Writes the material's rows of one type as the item's grid rows, in the
+// transaction the caller holds; an item changed loses its former quantity
+// rows first. The sizes row (TIPO 1) is written with a new item: the stored
+// quantities are positions T1..T15, and only that row tells later which
+// size each position was when the order was made.
+void gravaLinhasGrade(TF_Compra_Direta& tela, const QVariant& idItem, double material, bool substitui, int tipo = 2)
+{
+    if (substitui) {
+        db::Query apaga;
+        apaga.SQL().SetText(QStringLiteral(
+            "DELETE /*PRG #1503*/ FROM KORVA_MAT.ITEM_COMPRA_GRADE\n"
+            " WHERE ID_ITEM_COMPRA = CAST(CAST(:ID_ITEM AS numeric) AS bigint) AND TIPO = 2"));
+        apaga.ParamByName(QStringLiteral("ID_ITEM")).SetValue(idItem);
+        apaga.ExecSQL();
+    }
+    db::Query& g = tela.Q_Item_Compra_Grade;
+    g.SetFilter(db::DataSet::Equals({{QStringLiteral("CODIGO_MATERIAL"), material}, {QStringLiteral("TIPO"), tipo}}));
+    db::Query insere;
+    insere.SQL().SetText(QStringLiteral(
+        "INSERT /*PRG #1503*/ INTO KORVA_MAT.ITEM_COMPRA_GRADE( \n"
+        "ID_ITEM_COMPRA, T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12, T13, T14, T15,\n"
+        "DESTINO, TIPO, ID_ITEM_COMPRA_GRADE, COMPLEMENTO, VALOR_UNITARIO \n"
+        " ) \n"
+        "VALUES( \n"
+        ":ID_ITEM, :T1, :T2, :T3, :T4, :T5, :T6, :T7, :T8, :T9, :T10, :T11, :T12, :T13, :T14, :T15, \n"
+        " :DESTINO, :TIPO, :ID_ITEM_COMPRA_GRADE, :COMPLEMENTO, :VALOR_UNITARIO \n"
+        "       ) "));
+    for (g.First(); !g.Eof(); g.Next()) {
+        const double id = framework::ProximoSequencial(QStringLiteral("korva_mat.sq_item_compra_grade"));
+        insere.ParamByName(QStringLiteral("ID_ITEM")).SetValue(idItem);
+        for (int i = 1; i <= 15; ++i)
+            insere.ParamByName(coluna(i)).SetAsFloat(g.FieldByName(coluna(i)).AsFloat());
+        insere.ParamByName(QStringLiteral("DESTINO")).SetAsString(g.FieldByName(QStringLiteral("DESTINO")).AsString().trimmed());
+        insere.ParamByName(QStringLiteral("TIPO")).SetAsInteger(tipo);
+        insere.ParamByName(QStringLiteral("ID_ITEM_COMPRA_GRADE")).SetAsFloat(id);
+        insere.ParamByName(QStringLiteral("COMPLEMENTO")).SetAsString(g.FieldByName(QStringLiteral("COMPLEMENTO")).AsString().trimmed());
+        insere.ParamByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(g.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat());
+        insere.ExecSQL();
+        g.Edit();
+        g.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).SetValue(idItem);
+        g.FieldByName(QStringLiteral("ID_ITEM_COMPRA_GRADE")).SetAsFloat(id);
+        g.Post();
+    }
+    g.CommitUpdates();
+}
+
+// The item's price fields from the dialog.
+void precosDoDialogo(db::DataSet& item, TF_Compra_Direta_Adiciona_Grade& d)
+{
+    item.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(d.quantidade_total);
+    item.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(d.Edit2->Value());
+    item.FieldByName(QStringLiteral("DESCONTO_PERCENTUAL")).SetAsFloat(d.Edit3->Value());
+    item.FieldByName(QStringLiteral("DESCONTO_PROMOCIONAL")).SetAsFloat(d.Edit4->Value());
+    item.FieldByName(QStringLiteral("DESCONTO_OUTROS")).SetAsFloat(d.Edit5->Value());
+    item.FieldByName(QStringLiteral("PERCENTUAL_IPI")).SetAsFloat(d.Edit6->Value());
+    item.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(d.valor_total);
+}
+
+struct LiberaGrade {
+    TF_Compra_Direta& tela;
+    ~LiberaGrade() { tela.LiberaDialogoGrade(); }
+};
+
+void adicionaItemGrade(TF_Compra_Direta& tela)
+{
+    LiberaGrade libera{tela};
+    if (tela.MostraDialogoGrade(true) != ui::mrOk) return;
+    TF_Compra_Direta_Adiciona_Grade& d = *tela.F_Compra_Direta_Adiciona_Grade;
+    db::Query& lista = tela.Q_Material;
+    db::Query& itens = tela.Q_Item_Compra;
+    // A first item creates the order in its own committed transaction.
+    itens.Append();
+    db::Database& base = itens.database();
+    base.StartTransaction();
+    try {
+        db::Query& ordem = tela.Q_Ordem_Compra;
+        auto set = [&](const QString& c, const QVariant& v) { itens.FieldByName(c).SetValue(v); };
+        set(QStringLiteral("ID_ITEM_COMPRA"), framework::ProximoSequencial(QStringLiteral("korva_mat.sq_item_compra")));
+        set(QStringLiteral("NUMERO_ORDEM_COMPRA"), ordem.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).Value());
+        set(QStringLiteral("ANO_ORDEM_COMPRA"), ordem.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).Value());
+        for (const char* c : {"CODIGO_MATERIAL", "NOME", "ESTOQUE_ATUAL", "MEDIA_CONSUMO", "SUGESTAO_COMPRA", "TIPO_MATERIAL",
+                              "PESO_BRUTO", "PESO_LIQUIDO", "CODIGO_UNIDADE_MEDIDA"})
+            if (db::Field* f = lista.FindField(QString::fromLatin1(c))) set(QString::fromLatin1(c), f->Value());
+        precosDoDialogo(itens, d);
+        const bool aprovacao = framework::ParametroSistema(QStringLiteral("utiliza_aprovacao_ordem_compra")).toInt() != 0;
+        set(QStringLiteral("APROVADO"), aprovacao ? QVariant() : QVariant(1));
+        for (int i = 0; i < lista.FieldCount(); ++i) {
+            const db::Field& f = lista.Fields(i);
+            if (db::Field* copia = itens.FindField(QStringLiteral("TMP_") + f.FieldName())) {
+                try {
+                    copia->SetValue(f.Value());
+                } catch (const std::exception&) {
+                    // a column that does not convert stays out of the copy
+                }
+            }
+        }
+        itens.Post();
+        itens.ApplyUpdates();
+        const QVariant id = itens.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).Value();
+        gravaLinhasGrade(tela, id, d.codigo_material, false, 1);
+        gravaLinhasGrade(tela, id, d.codigo_material, false);
+        base.Commit();
+    } catch (...) {
+        itens.CancelUpdates();
+        if (base.InTransaction()) base.Rollback();
+        throw;
+    }
+    itens.CommitUpdates();
+    tela.Total_Compra();
+    if (lista.Active() && lista.Locate(QStringLiteral("CODIGO_MATERIAL"), d.codigo_material)) lista.Delete();
+    tela.b_detalhes->setEnabled(lista.Active() && !lista.IsEmpty());
+    tela.b_adiciona->setEnabled(lista.Active() && !lista.IsEmpty());
+}
+
+// A changed grid item is written with its new rows in one transaction.
+void modificaItemGrade(TF_Compra_Direta& tela)
+{
+    LiberaGrade libera{tela};
+    if (tela.MostraDialogoGrade(false) != ui::mrOk) return;
+    TF_Compra_Direta_Adiciona_Grade& d = *tela.F_Compra_Direta_Adiciona_Grade;
+    db::Query& itens = tela.Q_Item_Compra;
+    db::Database& base = itens.database();
+    base.StartTransaction();
+    try {
+        itens.Edit();
+        precosDoDialogo(itens, d);
+        itens.Post();
+        itens.ApplyUpdates();
+        gravaLinhasGrade(tela, itens.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).Value(), d.codigo_material, true);
+        base.Commit();
+    } catch (...) {
+        itens.CancelUpdates();
+        if (base.InTransaction()) base.Rollback();
+        throw;
+    }
+    itens.CommitUpdates();
+    tela.Total_Compra();
+    tela.Monta_QMaterial(nullptr);
+}
+
 } // namespace
 
 void TF_Compra_Direta::preparaGrade()
 {
+    ItemGrade::Adiciona = [](TF_Compra_Direta& tela) { adicionaItemGrade(tela); };
+    ItemGrade::Modifica = [](TF_Compra_Direta& tela) { modificaItemGrade(tela); };
     Q_Estoque_Produto.SQL().SetText(sqlEstoqueProduto());
     Q_Estoque_Produto.AfterOpen = [](db::DataSet& d) {
         for (int k = 1; k <= 15; ++k)

@@ -23,11 +23,8 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN p_indice IS NULL THEN NULL ELSE 1::numeric END
 $$;
 
--- A product quantity in its material's unit: the product's units per box.
-CREATE OR REPLACE FUNCTION pkg_conta_corrente_produto.quantidade_convertida(p_produto numeric, p_quantidade numeric)
-RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT p_quantidade * p.quantidade_caixa FROM korva_ven.produto p WHERE p.sequencial_produto = p_produto::bigint
-$$;
+-- pkg_conta_corrente_produto.quantidade_convertida is in 230_ordem_compra.sql.
+
 
 -- korva_ven.estoque_atual (stock of a sales product) is in 270_grade.sql,
 -- computed from the product movements.

@@ -1,7 +1,7 @@
 // Size-grid purchase: the sizes of a material as the dialog's columns, the
 // rules of a grid row, the dialog's totals, proposals and refusals, stock and
 // sales per size.
-#include "tests/purchasing/CompraDiretaFixture.h"
+#include "tests/ordem/OrdemFixture.h"
 
 #include "platform/core/Error.h"
 #include "purchasing/CompraDiretaAdicionaGrade.h"
@@ -15,11 +15,11 @@ namespace ui = korva::platform::ui;
 
 namespace {
 
-class GradeTest : public test::CompraDiretaFixture {
+class GradeTest : public test::OrdemFixture {
 protected:
     void SetUp() override
     {
-        CompraDiretaFixture::SetUp();
+        OrdemFixture::SetUp();
         QString sql = QStringLiteral(
             "insert into korva_mat.almoxarifado values (3, 'Loja 3', 1, 1), (5, 'Loja 5', 1, 1), (8, 'Loja 8', 1, 1);"
             "insert into korva.usuario_empresa (usuario, codigo_empresa) values (session_user, 1);");
@@ -203,6 +203,80 @@ TEST_F(GradeTest, EnterWalksTheColumnsAndAppendsARowAtTheEnd)
     });
     tela->MostraDialogoGrade(true);
     tela->LiberaDialogoGrade();
+}
+
+TEST_F(GradeTest, AGridItemIsWrittenWithItsRowsChangedAndRemoved)
+{
+    db.exec(QStringLiteral("update korva.config_korva set compra_grade = 1;"
+                           "update korva_mat.material set tipo_material = 'P' where codigo_material = 100"));
+    tela->Free();
+    QApplication::processEvents();
+    tela = abreTela();
+    informaFornecedor(tela, 10);
+    ASSERT_TRUE(tela->Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 100));
+
+    // Sizes S1..S3; two rows: 2 + 4 for warehouses 3 and 5, 1 of S3 for warehouse 1.
+    ModalDriver::push([&](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        linha({2, 4}, QStringLiteral("3,5"), 10);
+        linha({0, 0, 1}, QStringLiteral("1"), 10);
+        EXPECT_DOUBLE_EQ(d.quantidade_total, 13);
+        d.Edit2->SetValue(10);
+        d.Edit3->SetValue(10);
+        d.Edit6->SetValue(5);
+        d.B_OK->Click();
+    });
+    escolheEmpenho(500);
+    adiciona(tela, 100);
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GT(tela->numero_ordem, 0);
+    const QVariant numero = tela->numero_ordem;
+    auto item = [&] {
+        return db.scalar(QStringLiteral("select concat_ws('|', codigo_material, quantidade, valor_unitario, desconto_percentual,"
+                                        " percentual_ipi, valor_total, tipo_aplicacao is null) from korva_mat.item_compra"
+                                        " where numero_ordem_compra = $1"), {numero}).toString();
+    };
+    auto grade = [&] {
+        return db.scalar(QStringLiteral(
+            "select string_agg(concat_ws('|', g.tipo, g.t1, g.t2, g.t3, g.t4, g.destino, g.valor_unitario), ';'"
+            " order by g.tipo, g.id_item_compra_grade) from korva_mat.item_compra_grade g"
+            " join korva_mat.item_compra i on i.id_item_compra = g.id_item_compra where i.numero_ordem_compra = $1"),
+            {numero}).toString();
+    };
+    // 10 less 10 % plus 5 % = 9.45, times 13.
+    EXPECT_EQ(item().toStdString(), std::string("100|13.000|10.000000|10.0000|5.0000|122.85|t"));
+    EXPECT_EQ(grade().toStdString(), std::string("1|1.000|2.000|3.000|0.000|1|0.000000;"
+                                      "2|2.000|4.000|0.000|0.000|3,5|10.000000;2|0.000|0.000|1.000|0.000|1|10.000000"));
+    EXPECT_FALSE(tela->Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 100)) << "the material left the list";
+    EXPECT_EQ(tela->Label2->text(), QStringLiteral("122,85"));
+
+    // Changed: the second row goes, the first gets one more S1.
+    ASSERT_TRUE(tela->Q_Item_Compra.Locate(QStringLiteral("CODIGO_MATERIAL"), 100));
+    ModalDriver::push([&](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        auto& g = tela->Q_Item_Compra_Grade;
+        EXPECT_EQ(g.RecordCount(), 2) << "the item's quantity rows";
+        EXPECT_DOUBLE_EQ(d.quantidade_total, 13);
+        g.Last();
+        d.b_exclui->Click();
+        g.First();
+        g.Edit();
+        g.FieldByName(QStringLiteral("T1")).SetAsFloat(3);
+        g.Post();
+        EXPECT_DOUBLE_EQ(d.quantidade_total, 14);
+        d.B_OK->Click();
+    });
+    tela->b_modifica->Click();
+    EXPECT_EQ(item().toStdString(), std::string("100|14.000|10.000000|10.0000|5.0000|132.3|t"));
+    EXPECT_EQ(grade().toStdString(), std::string("1|1.000|2.000|3.000|0.000|1|0.000000;2|3.000|4.000|0.000|0.000|3,5|10.000000"));
+    EXPECT_FALSE(tela->Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 100)) << "still out of the list";
+
+    // Removed: item and rows gone, the material back in the list.
+    tela->b_remove->Click();
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra_grade")), 0);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra")), 0);
+    EXPECT_TRUE(tela->Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 100));
+    EXPECT_TRUE(tela->Q_Item_Compra_Grade.IsEmpty());
 }
 
 } // namespace
