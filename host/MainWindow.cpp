@@ -24,16 +24,18 @@ MainWindow::MainWindow(ModuleLoader& module, const QString& sessionText, QWidget
     connect(sair, &QAction::triggered, this, &QWidget::close);
 
     QMenu* compras = menuBar()->addMenu(QStringLiteral("&Compras"));
-    // The purchasing screen arrives in a later version of the module: the entries
-    // are there, and say so.
-    QAction* modal = compras->addAction(QStringLiteral("Compras de &Reposição (em construção)"));
+    // The module's screen, shown modally (the host waits) or in a window of its
+    // own beside the host.
+    QAction* modal = compras->addAction(QStringLiteral("Compras de &Reposição"));
     modal->setObjectName(QStringLiteral("actComprasReposicaoModal"));
-    modal->setEnabled(false);
-    QAction* modeless = compras->addAction(QStringLiteral("Compras de Reposição em &janela (em construção)"));
+    QAction* modeless = compras->addAction(QStringLiteral("Compras de Reposição em &janela"));
     modeless->setObjectName(QStringLiteral("actComprasReposicaoJanela"));
-    modeless->setEnabled(false);
     connect(modal, &QAction::triggered, this, [this] { module_.ordemCompraDireta(true); });
     connect(modeless, &QAction::triggered, this, [this] { module_.ordemCompraDireta(false); });
+    compras->addSeparator();
+    QAction* pesquisas = compras->addAction(QStringLiteral("&Pesquisas de Preço de Fornecedores"));
+    pesquisas->setObjectName(QStringLiteral("actPesquisaPrecoFornecedor"));
+    connect(pesquisas, &QAction::triggered, this, [this] { module_.pesquisaPrecoFornecedor(false); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

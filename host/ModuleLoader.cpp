@@ -36,6 +36,8 @@ void ModuleLoader::load(const QString& path)
     dbSync_ = reinterpret_cast<DBSyncFn>(resolve("DBSync"));
     ordemCompra_ = reinterpret_cast<OrdemCompraFn>(resolve("ex_ordem_compra_direta"));
     libExit_ = reinterpret_cast<LibExitFn>(resolve("LibExit"));
+    // Optional: a module without the survey list still loads.
+    pesquisaPreco_ = reinterpret_cast<OrdemCompraFn>(dlsym(h, "ex_pesquisa_preco_fornecedor"));
     handle_ = h;
 }
 
@@ -47,6 +49,7 @@ void ModuleLoader::unload()
     handle_ = nullptr;
     dbSync_ = nullptr;
     ordemCompra_ = nullptr;
+    pesquisaPreco_ = nullptr;
     libExit_ = nullptr;
 }
 
@@ -58,6 +61,13 @@ void ModuleLoader::dbSync(void* connection) const
 void ModuleLoader::ordemCompraDireta(bool modal) const
 {
     ordemCompra_(nullptr, modal);
+}
+
+bool ModuleLoader::pesquisaPrecoFornecedor(bool modal) const
+{
+    if (!pesquisaPreco_) return false;
+    pesquisaPreco_(nullptr, modal);
+    return true;
 }
 
 } // namespace korva::host

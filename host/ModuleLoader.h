@@ -24,6 +24,8 @@ public:
 
     void dbSync(void* connection) const;
     void ordemCompraDireta(bool modal) const;
+    // The survey list; false when the module has no such export.
+    bool pesquisaPrecoFornecedor(bool modal) const;
 
     static QString defaultPath();
 
@@ -31,6 +33,7 @@ private:
     void* handle_ = nullptr;
     DBSyncFn dbSync_ = nullptr;
     OrdemCompraFn ordemCompra_ = nullptr;
+    OrdemCompraFn pesquisaPreco_ = nullptr;
     LibExitFn libExit_ = nullptr;
 };
 

@@ -51,6 +51,14 @@ KORVA_EXPORT void ex_ordem_compra_direta(void* unused, bool Modal)
     guarded("ex_ordem_compra_direta", [Modal] { korva::module::OrdemCompraDireta(Modal); });
 }
 
+// The supplier price-survey list, for the host's menu: the ERP keeps surveys
+// up to date from a screen of its own.
+KORVA_EXPORT void ex_pesquisa_preco_fornecedor(void* unused, bool Modal)
+{
+    (void)unused;
+    guarded("ex_pesquisa_preco_fornecedor", [Modal] { korva::module::PesquisaPrecoFornecedor(Modal); });
+}
+
 KORVA_EXPORT void LibExit()
 {
     guarded("LibExit", [] { korva::module::LibraryExit(); });

@@ -11,7 +11,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/PesquisaPreco.h"
 
+#include <QApplication>
 #include <QLocale>
 
 namespace korva::module {
@@ -49,11 +51,16 @@ void LibraryExit()
             delete form;
         }
     };
-    // A purchasing screen still open goes first: it uses everything below.
-    if (purchasing::TF_Compra_Direta* tela = purchasing::F_Compra_Direta) {
-        purchasing::F_Compra_Direta = nullptr;
-        tela->Free();
+    // Screens still open (modeless ones the buyer left) go first: they use
+    // everything below, and none may outlive the library's code.
+    purchasing::F_Compra_Direta = nullptr;
+    const QList<QObject*> globais = {framework::F_PesquisaGlobal, framework::F_PesquisaGlobal2,
+                                     framework::F_PesquisaGlobal5, framework::F_PesquisaGlobal5Report, F_Erro};
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<platform::ui::Form*>(w);
+        if (form && !globais.contains(form)) form->Free();
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     release(framework::F_PesquisaGlobal);
     release(framework::F_PesquisaGlobal2);
     release(framework::F_PesquisaGlobal5);
@@ -123,6 +130,11 @@ void DBSync(platform::db::Connection* handle)
 void OrdemCompraDireta(bool Modal)
 {
     purchasing::OrdemCompraDireta(Modal);
+}
+
+void PesquisaPrecoFornecedor(bool Modal)
+{
+    platform::ui::guarded([Modal] { purchasing::AbrePesquisaPrecoFornecedor(Modal); });
 }
 
 } // namespace korva::module

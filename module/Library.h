@@ -32,4 +32,7 @@ void LeParametrosSessao(QString& Texto);
 // ex_ordem_compra_direta: opens the purchasing screen.
 void OrdemCompraDireta(bool Modal);
 
+// ex_pesquisa_preco_fornecedor: opens the supplier price-survey list.
+void PesquisaPrecoFornecedor(bool Modal);
+
 } // namespace korva::module

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <cmath>
 
 namespace korva::purchasing {
@@ -418,14 +419,14 @@ void TF_Compra_Direta::criaControles()
     GrdMateriais->SetDataSource(&DS_Material);
     GrdMateriais->SetReadOnly(true);
     GrdMateriais->SetColumns({
-        ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 70),
-        ui::GridColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 300),
-        ui::GridColumn(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Estoque"), 90),
-        ui::GridColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 45),
-        ui::GridColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("Mínimo"), 100),
+        ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 62),
+        ui::GridColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 245),
+        ui::GridColumn(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Estoque"), 82),
+        ui::GridColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40),
+        ui::GridColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("Mínimo"), 108),
         ui::GridColumn(QStringLiteral("COMPRAS_PENDENTES"), QStringLiteral("Saldo Compras"), 100),
         ui::GridColumn(QStringLiteral("SUGESTAO_COMPRA"), QStringLiteral("Sugestão Compra"), 110),
-        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 105),
+        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 104),
     });
     mv->addWidget(GrdMateriais, 1);
     auto* mb = new QHBoxLayout;
@@ -522,8 +523,8 @@ void TF_Compra_Direta::criaControles()
 
     // The partner list, the material master and the material details belong
     // to other areas; their buttons wait for them.
-    b_cad_fornecedor->setEnabled(bool(AbreCadastroEntidade));
-    b_add_material->setEnabled(bool(AbreCadastroMaterial));
+    b_cad_fornecedor->setVisible(bool(AbreCadastroEntidade));
+    b_add_material->setVisible(bool(AbreCadastroMaterial));
 }
 
 void TF_Compra_Direta::ligaEventos()
@@ -732,7 +733,15 @@ void TF_Compra_Direta::b_cad_fornecedorClick(QObject*)
     if (AbreCadastroEntidade) AbreCadastroEntidade(*this);
 }
 
-void TF_Compra_Direta::Edit1Enter(QObject*) { fornec_anterior = Edit1->Value(); }
+void TF_Compra_Direta::Edit1Enter(QObject*)
+{
+    fornec_anterior = Edit1->Value();
+    // The code typed replaces the one there.
+    QPointer<ui::NumericEdit> edit(Edit1);
+    QTimer::singleShot(0, Edit1, [edit] {
+        if (edit && edit->hasFocus()) edit->selectAll();
+    });
+}
 
 bool TF_Compra_Direta::fornecedorComPermissao(double codigo)
 {

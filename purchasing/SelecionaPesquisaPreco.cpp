@@ -1,5 +1,7 @@
 #include "purchasing/SelecionaPesquisaPreco.h"
 
+#include "purchasing/PesquisaPreco.h"
+
 namespace korva::purchasing {
 
 TF_Seleciona_Pesquisa_Preco::TF_Seleciona_Pesquisa_Preco(QWidget* owner)
@@ -23,7 +25,7 @@ TF_Seleciona_Pesquisa_Preco::TF_Seleciona_Pesquisa_Preco(QWidget* owner)
     };
 
     b_detalhe = AddButton(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"), QStringLiteral("Exibe detalhes"),
-                          QStringLiteral("localiza"));
+                          QStringLiteral("detalhes"));
     b_detalhe->OnClick = [this](QObject* s) { b_detalheClick(s); };
 
     DBGrid1 = new ui::DBGrid(Client());
@@ -55,7 +57,8 @@ void TF_Seleciona_Pesquisa_Preco::B_CancelaClick(QObject* sender)
 void TF_Seleciona_Pesquisa_Preco::b_detalheClick(QObject* sender)
 {
     (void)sender;
-    // The read-only display of the survey comes with the survey list.
+    if (!Q_Pesquisa_Preco.Active() || Q_Pesquisa_Preco.IsEmpty()) return;
+    MostraPesquisaPreco(Q_Pesquisa_Preco.FieldByName(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR")).Value());
 }
 
 } // namespace korva::purchasing

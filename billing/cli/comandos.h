@@ -17,6 +17,8 @@ struct Comando {
 int ExecutarCodigo(const std::vector<std::string>& argumentos);
 int ExecutarRemessa(const std::vector<std::string>& argumentos);
 int ExecutarRetorno(const std::vector<std::string>& argumentos);
+// Only in the full build (the slips need the report layer).
+int ExecutarPdf(const std::vector<std::string>& argumentos);
 
 // Thrown for a command line that does not fit the command's usage.
 struct ErroUso {

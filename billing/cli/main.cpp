@@ -12,8 +12,13 @@ namespace {
 
 using korva::cobranca::Comando;
 
-// Later subcommands (printed slips) join this table.
-constexpr std::array<Comando, 3> kComandos{{
+#ifdef KORVA_BOLETOS
+constexpr std::size_t kNumeroComandos = 4;
+#else
+constexpr std::size_t kNumeroComandos = 3;
+#endif
+
+constexpr std::array<Comando, kNumeroComandos> kComandos{{
     {"codigo", "codigo <titulo.json> [--png arquivo.png]",
      "nosso número com o dígito, código de barras e linha digitável do título",
      korva::cobranca::ExecutarCodigo},
@@ -23,6 +28,11 @@ constexpr std::array<Comando, 3> kComandos{{
     {"retorno", "retorno <arquivo-retorno> [--json]",
      "lê o arquivo retorno do banco e mostra o relatório dos títulos (ou o JSON, com --json)",
      korva::cobranca::ExecutarRetorno},
+#ifdef KORVA_BOLETOS
+    {"pdf", "pdf <titulos.json> <arquivo.pdf>",
+     "grava num só PDF os boletos do título ou da cobrança do arquivo",
+     korva::cobranca::ExecutarPdf},
+#endif
 }};
 
 void Uso(std::ostream& saida) {

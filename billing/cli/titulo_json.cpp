@@ -176,7 +176,10 @@ void LerConta(Objeto& o, TcbContaBancaria& conta) {
         .Texto("CodigoAgenciaCorrespondente", conta.CodigoAgenciaCorrespondente)
         .Texto("TipoContrato", conta.TipoContrato)
         .Texto("NumeroContrato", conta.NumeroContrato)
-        .Texto("DigitoContrato", conta.DigitoContrato);
+        .Texto("DigitoContrato", conta.DigitoContrato)
+        .Texto("CIP", conta.CIP)
+        .Inteiro("ImprimirDigitoBoleto", conta.ImprimirDigitoBoleto)
+        .Texto("BoletoResponsabilidade", conta.BoletoResponsabilidade);
 }
 
 void LerEndereco(Objeto& o, TcbEndereco& e) {
@@ -198,6 +201,10 @@ void LerCedente(Objeto& c, TcbCedente& cedente) {
         .Texto("CodigoCedente", cedente.CodigoCedente)
         .Texto("DigitoCodigoCedente", cedente.DigitoCodigoCedente)
         .Logico("Cedente7posicoes", cedente.Cedente7posicoes)
+        .Texto("RazaoSocial", cedente.RazaoSocial)
+        .Texto("EnderecoCedente", cedente.EnderecoCedente)
+        .Texto("LinhaDigitavelRecibPagador", cedente.LinhaDigitavelRecibPagador)
+        .Sub("Endereco", [&](Objeto& e) { LerEndereco(e, cedente.Endereco); })
         .Sub("ContaBancaria", [&](Objeto& o) { LerConta(o, cedente.ContaBancaria); });
 }
 
@@ -232,6 +239,20 @@ void LerTitulo(Objeto& o, TcbTitulo& titulo) {
                      .Texto("Nome", titulo.Sacado.Nome)
                      .Sub("Endereco", [&](Objeto& e) { LerEndereco(e, titulo.Sacado.Endereco); });
              })
+        .Sub("SacadoAvalista",
+             [&](Objeto& s) {
+                 s.Membro("TipoInscricao", titulo.SacadoAvalista.TipoInscricao)
+                     .Texto("NumeroCPFCGC", titulo.SacadoAvalista.NumeroCPFCGC)
+                     .Texto("Nome", titulo.SacadoAvalista.Nome);
+             })
+        .Texto("LocalPagamento", titulo.LocalPagamento)
+        .Membro("ImprimeComprovanteEntrega", titulo.ImprimeComprovanteEntrega)
+        .Membro("ImprimeFichaRegistro", titulo.ImprimeFichaRegistro)
+        .Data("DataAbatimento", titulo.DataAbatimento)
+        .Valor("ValorOutrosCreditos", titulo.ValorOutrosCreditos)
+        .Valor("DescontoAbatimento", titulo.DescontoAbatimento)
+        .Valor("ValorCobrado", titulo.ValorCobrado)
+        .Inteiro("GeraObsevacaoPadraoVariaveis", titulo.GeraObsevacaoPadraoVariaveis)
         .Texto("Parcela", titulo.Parcela)
         .Inteiro("CobrancaRegistrada", titulo.CobrancaRegistrada)
         .Texto("DataJuliana", titulo.DataJuliana);

@@ -289,7 +289,9 @@ void DataSet::Open()
     }
     rows_ = std::move(rows);
     deleted_.clear();
+    hidden_.clear();
     for (int i = 0; i < int(rows_.size()); ++i) calculate(i);
+    if (filter_) applyFilter();
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -307,6 +309,7 @@ void DataSet::Close()
     if (BeforeClose) BeforeClose(*this);
     rows_.clear();
     deleted_.clear();
+    hidden_.clear();
     buffer_.clear();
     bufferOriginal_.clear();
     current_ = -1;
@@ -676,6 +679,8 @@ void DataSet::SetCachedUpdates(bool on)
 bool DataSet::UpdatesPending() const
 {
     if (!deleted_.empty()) return true;
+    if (std::any_of(hidden_.begin(), hidden_.end(), [](const Row& r) { return r.status != UpdateStatus::Unmodified; }))
+        return true;
     if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && modified_ && cachedUpdates_) return true;
     return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.status != UpdateStatus::Unmodified; });
 }
@@ -686,6 +691,8 @@ std::vector<DataSet::Row*> DataSet::pendingRows()
     for (Row& r : rows_)
         if (r.status != UpdateStatus::Unmodified) out.push_back(&r);
     for (Row& r : deleted_) out.push_back(&r);
+    for (Row& r : hidden_)
+        if (r.status != UpdateStatus::Unmodified) out.push_back(&r);
     std::stable_sort(out.begin(), out.end(), [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
     return out;
 }
@@ -710,18 +717,73 @@ void DataSet::ApplyUpdates()
     }
 }
 
+void DataSet::SetFilter(Filter accept)
+{
+    CheckBrowseMode();
+    restoreHidden();
+    filter_ = std::move(accept);
+    if (Active() && filter_) applyFilter();
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    if (Active()) {
+        notify(DataEvent::DataSetChange);
+        if (AfterScroll) AfterScroll(*this);
+    }
+}
+
+void DataSet::ClearFilter() { SetFilter({}); }
+
+void DataSet::applyFilter()
+{
+    std::vector<Row> kept;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (filter_(*this, i)) kept.push_back(std::move(rows_[size_t(i)]));
+        else hidden_.push_back(std::move(rows_[size_t(i)]));
+    }
+    rows_ = std::move(kept);
+}
+
+void DataSet::restoreHidden()
+{
+    if (hidden_.empty()) return;
+    // Back in the order the rows were first seen.
+    for (Row& r : hidden_) rows_.push_back(std::move(r));
+    hidden_.clear();
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+}
+
+DataSet::Filter DataSet::Equals(const QList<QPair<QString, QVariant>>& fieldValues)
+{
+    return [fieldValues](const DataSet& d, int row) {
+        for (const auto& [name, wanted] : fieldValues) {
+            const QVariant v = d.valueAt(row, d.FieldByName(name).Index());
+            bool okA = false, okB = false;
+            const double a = v.toDouble(&okA), b = wanted.toDouble(&okB);
+            if (okA && okB && !v.isNull()) {
+                if (a != b) return false;
+            } else if (v.isNull() || v.toString() != wanted.toString()) {
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
 void DataSet::CommitUpdates()
 {
-    for (Row& r : rows_) {
-        r.status = UpdateStatus::Unmodified;
-        r.original.clear();
-    }
+    for (auto* rows : {&rows_, &hidden_})
+        for (Row& r : *rows) {
+            r.status = UpdateStatus::Unmodified;
+            r.original.clear();
+        }
     deleted_.clear();
 }
 
 void DataSet::CancelUpdates()
 {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+    restoreHidden();
     std::vector<Row> kept;
     for (Row& r : rows_) {
         if (r.status == UpdateStatus::Inserted) continue;
@@ -743,6 +805,7 @@ void DataSet::CancelUpdates()
     }
     deleted_.clear();
     for (int i = 0; i < int(rows_.size()); ++i) calculate(i);
+    if (filter_) applyFilter();
     if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
     if (current_ < 0 && !rows_.empty()) current_ = 0;
     eof_ = bof_ = rows_.empty();

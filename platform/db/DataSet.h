@@ -102,6 +102,17 @@ public:
     UpdateSQL* UpdateObject() const { return updateObject_; }
     void SetUpdateObject(UpdateSQL* updateObject);
 
+    // Record filter: only the rows it accepts are seen (navigation, counts,
+    // grids); the others keep their values and pending changes and come back
+    // when the filter is cleared. It is applied again at each open.
+    using Filter = std::function<bool(const DataSet&, int row)>;
+    void SetFilter(Filter accept);
+    void ClearFilter();
+    bool Filtered() const { return bool(filter_); }
+    // A filter of equal values ("CODIGO_MATERIAL = 7 and TIPO = 2"); numbers
+    // compare as numbers, text as text.
+    static Filter Equals(const QList<QPair<QString, QVariant>>& fieldValues);
+
     // Controls and details.
     void DisableControls();
     void EnableControls();
@@ -184,6 +195,10 @@ private:
     int dataFieldCount_ = 0;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
+    std::vector<Row> hidden_; // rows the filter leaves out
+    Filter filter_;
+    void applyFilter();
+    void restoreHidden();
     int current_ = -1;
     mutable int readRow_ = -1;
     bool eof_ = true, bof_ = true;

@@ -182,6 +182,7 @@ Layout::Measured Layout::measure(Band& band)
             item.line = QLineF(x0 + c.Left, c.Top, x0 + c.Left + c.Width, c.Top + c.Height);
             item.rect = QRectF(item.line.p1(), item.line.p2()).normalized();
             item.penWidth = l.PenWidth;
+            item.penStyle = l.Style;
             item.color = l.Color;
             break;
         }

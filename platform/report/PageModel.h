@@ -51,6 +51,7 @@ struct PlacedItem {
     // Line (color, penWidth) and Rect (penWidth outline in color, fill)
     QLineF line;
     double penWidth = 0; // mm
+    Qt::PenStyle penStyle = Qt::SolidLine; // Line
 
     // Image: drawn into imageRect (mm), cut at rect
     QImage image;

@@ -116,7 +116,7 @@ void renderPage(const Page& page, QPainter& p)
             drawFrame(p, s, item.rect, item.frame);
             break;
         case ItemKind::Line:
-            p.setPen(QPen(item.color, item.penWidth * s.x, Qt::SolidLine, Qt::FlatCap));
+            p.setPen(QPen(item.color, item.penWidth * s.x, item.penStyle, Qt::FlatCap));
             p.drawLine(s.point(item.line.p1()), s.point(item.line.p2()));
             break;
         case ItemKind::Image:

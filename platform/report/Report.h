@@ -149,6 +149,7 @@ public:
     Line() : Control(ControlKind::Line) {}
     double PenWidth = 0.2; // mm
     QColor Color = Qt::black;
+    Qt::PenStyle Style = Qt::SolidLine; // dashes for cut lines
 };
 
 // A rectangle: outlined (`PenWidth`, 0 for none) and/or filled.

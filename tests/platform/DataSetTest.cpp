@@ -391,3 +391,42 @@ TEST_F(DataSetTest, ModelShowsRecordsAndFollowsTheCursor)
     q.Cancel();
     EXPECT_EQ(model.rowCount(), 3);
 }
+
+TEST_F(DataSetTest, FilterHidesRowsButKeepsTheirPendingChanges)
+{
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Locate(QStringLiteral("codigo"), 1);
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Sal grosso 25 kg"));
+    q.Post();
+
+    q.SetFilter(DataSet::Equals({{QStringLiteral("preco"), 20}}));
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codigo")).AsInteger(), 2);
+    EXPECT_TRUE(q.UpdatesPending()) << "the hidden row's change is still there";
+    q.Append();
+    q.FieldByName(QStringLiteral("codigo")).SetAsInteger(5);
+    q.FieldByName(QStringLiteral("preco")).SetAsFloat(20);
+    q.Post();
+
+    // Writing covers the rows the filter hides.
+    database.ApplyUpdates({&q});
+    EXPECT_EQ(names(), (QStringList{"1:Sal grosso 25 kg", "2:Cal virgem", "3:sal refinado", "5:<null>"}));
+
+    // The filter holds across a reopen; cleared, every row is back in its order.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.ClearFilter();
+    QList<qint64> codigos;
+    for (q.First(); !q.Eof(); q.Next()) codigos << q.FieldByName(QStringLiteral("codigo")).AsInteger();
+    EXPECT_EQ(codigos, (QList<qint64>{1, 2, 3, 5}));
+
+    // Text compares as text; a null never matches.
+    q.SetFilter(DataSet::Equals({{QStringLiteral("nome"), QStringLiteral("sal refinado")}}));
+    EXPECT_EQ(q.RecordCount(), 1);
+    q.SetFilter(DataSet::Equals({{QStringLiteral("criado"), QStringLiteral("")}}));
+    EXPECT_EQ(q.RecordCount(), 0);
+}

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPointer>
 
 using namespace korva;
 using namespace korva::purchasing;
@@ -434,6 +435,22 @@ TEST_F(CompraDiretaTest, ProjectionShowsTheCurrentRowsFigures)
     tela->GrdMateriais->OnDblClick(tela->GrdMateriais);
     EXPECT_EQ(caption, QStringLiteral("Detalhes Material Caixa master"));
     EXPECT_EQ(semana, QStringLiteral("10,00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompraDiretaTest, LibExitFreesAScreenLeftOpen)
+{
+    QPointer<TF_Compra_Direta> tela = abreTela();
+    ASSERT_FALSE(tela.isNull());
+    informaFornecedor(tela, 10);
+    module::LibraryExit();
+    EXPECT_TRUE(tela.isNull()) << "freed before the library goes";
+    EXPECT_EQ(F_Compra_Direta, nullptr);
+    module::LibraryLoad();
+    module::DBSync(&db.connection());
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+// korva-cobranca pdf: the fixture titles of the 27 banks, a collection of several titles in
+// one file, and refused titles that must leave no file behind.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Resultado {
+    int status;
+    std::string saida;
+    std::string erros;
+};
+
+Resultado Executar(const QStringList& argumentos, const QString& programa = QStringLiteral(KORVA_COBRANCA)) {
+    QProcess processo;
+    processo.start(programa, argumentos);
+    if (!processo.waitForFinished(60000)) return {-1, "", "não terminou"};
+    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
+            processo.readAllStandardOutput().toStdString(), processo.readAllStandardError().toStdString()};
+}
+
+QString Fixture(const QString& nome) { return QDir(QStringLiteral(FIXTURES_DIR)).filePath(nome); }
+
+bool EhPdf(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
+}
+
+// Pages of a PDF by pdfinfo; -1 when poppler-utils is missing.
+int PaginasPdf(const QString& caminho) {
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty()) return -1;
+    const Resultado r = Executar({caminho}, pdfinfo);
+    for (const QString& linha : QString::fromStdString(r.saida).split('\n')) {
+        if (linha.startsWith(QStringLiteral("Pages:"))) return linha.mid(6).trimmed().toInt();
+    }
+    return 0;
+}
+
+TEST(KorvaCobrancaPdf, BoletosDosVinteESeteBancos) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QStringList titulos = QDir(QStringLiteral(FIXTURES_DIR)).entryList({QStringLiteral("banco*.json")}, QDir::Files);
+    ASSERT_EQ(titulos.size(), 27);
+    for (const QString& titulo : titulos) {
+        SCOPED_TRACE(titulo.toStdString());
+        const QString pdf = pasta.filePath(QString(titulo).replace(QStringLiteral(".json"), QStringLiteral(".pdf")));
+        const Resultado r = Executar({QStringLiteral("pdf"), Fixture(titulo), pdf});
+        EXPECT_EQ(r.status, 0) << r.erros;
+        EXPECT_THAT(r.saida, HasSubstr("1 boleto, 1 página"));
+        EXPECT_TRUE(EhPdf(pdf));
+    }
+}
+
+TEST(KorvaCobrancaPdf, CobrancaNumSoArquivo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString pdf = pasta.filePath(QStringLiteral("cobranca.pdf"));
+    const Resultado r = Executar({QStringLiteral("pdf"), Fixture(QStringLiteral("cnab/cobranca104-240.json")), pdf});
+    ASSERT_EQ(r.status, 0) << r.erros;
+    EXPECT_THAT(r.saida, HasSubstr("2 boletos, 2 páginas"));
+    const int paginas = PaginasPdf(pdf);
+    if (paginas >= 0) {
+        EXPECT_EQ(paginas, 2);
+    }
+
+    // Delivery receipt and registration slip on: two pages for the one slip.
+    const QString completo = pasta.filePath(QStringLiteral("completo.pdf"));
+    const Resultado c = Executar({QStringLiteral("pdf"), Fixture(QStringLiteral("boletos/completo341.json")), completo});
+    ASSERT_EQ(c.status, 0) << c.erros;
+    EXPECT_THAT(c.saida, HasSubstr("1 boleto, 2 páginas"));
+    if (paginas >= 0) {
+        EXPECT_EQ(PaginasPdf(completo), 2);
+    }
+}
+
+TEST(KorvaCobrancaPdf, RecusadosNaoGravamArquivo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    struct Caso {
+        const char* arquivo;
+        const char* mensagem;
+        int status;
+    };
+    const Caso casos[] = {
+        {"nosso-numero-vazio.json", "Nosso Número em branco ou Inválido ()!", 1},
+        {"banco-desconhecido.json", "O banco 999 não está disponível", 1},
+        {"campo-desconhecido.json", "Campo desconhecido \"NossoNumro\"", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const QString pdf = pasta.filePath(QStringLiteral("x.pdf"));
+        const Resultado r = Executar({QStringLiteral("pdf"), Fixture(QStringLiteral("invalidos/") + QLatin1String(c.arquivo)), pdf});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_THAT(r.erros, HasSubstr(c.mensagem));
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    const Resultado uso = Executar({QStringLiteral("pdf"), Fixture(QStringLiteral("banco237.json"))});
+    EXPECT_EQ(uso.status, 2);
+}
+
+}  // namespace
