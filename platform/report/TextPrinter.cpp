@@ -104,6 +104,12 @@ void renderTextPage(const TextPage& page, TextPrinter::Paper paper, QPainter& p)
     p.restore();
 }
 
+TextPrinter::JobListener& jobListener()
+{
+    static TextPrinter::JobListener listener;
+    return listener;
+}
+
 } // namespace
 
 double charactersPerInch(TextStyles style) { return doublePitch(style) / 2.0; }
@@ -209,10 +215,18 @@ void TextPrinter::NewPage()
     beginPage();
 }
 
+TextPrinter::JobListener TextPrinter::setJobListener(JobListener listener)
+{
+    JobListener previous = std::move(jobListener());
+    jobListener() = std::move(listener);
+    return previous;
+}
+
 void TextPrinter::Close()
 {
     if (!open_) return;
     open_ = false;
+    if (jobListener()) jobListener()(*this);
     if (cancelled_) return;
     if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     print(*printer_);

@@ -105,6 +105,15 @@ public:
     // the default printer), unless Setup was cancelled.
     void Close();
 
+    // Setup was cancelled: the job prints nothing.
+    bool Cancelled() const { return cancelled_; }
+
+    // Every job that Close ends is handed to the installed listener first
+    // (whoever needs the page texts of a job printed deep inside a screen, such
+    // as tests); returns the previous listener. Empty removes it.
+    using JobListener = std::function<void(const TextPrinter& job)>;
+    static JobListener setJobListener(JobListener listener);
+
     const std::vector<TextPage>& pages() const { return pages_; }
     const TextPage& page(int number) const { return pages_.at(size_t(number - 1)); }
 
