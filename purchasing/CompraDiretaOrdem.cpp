@@ -1,5 +1,6 @@
 // The open order of the purchasing screen: items in and out, save and cancel.
 #include "purchasing/CompraDireta.h"
+#include "purchasing/OrdemCompraEdicao.h"
 
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -194,8 +195,9 @@ void defaultsOrdem(TF_Compra_Direta& tela, db::DataSet& ordem)
                                    "WHERE  Local_Default=1\n"
                                    "ORDER BY Sequencial_Local_Entrega"));
     q.Open();
+    // No default place: none (a place 0 does not exist and would be refused).
     ordem.FieldByName(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"))
-        .SetValue(q.IsEmpty() ? QVariant(0) : q.FieldByName(QStringLiteral("SEQUENCIAL")).Value());
+        .SetValue(q.IsEmpty() ? QVariant() : q.FieldByName(QStringLiteral("SEQUENCIAL")).Value());
     ordem.FieldByName(QStringLiteral("TIPO_FRETE")).SetAsString(QStringLiteral("C"));
     const QVariant indice = RetornaCampo(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("CODIGO_INDICE"),
                                          QStringLiteral("CODIGO_EMPRESA"), QString(), tela.empresa_conectada);
@@ -377,10 +379,11 @@ double valorTotalOrdem(db::DataSet& ordem)
     q.ParamByName(QStringLiteral("ano")).SetValue(ordem.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).Value());
     q.ParamByName(QStringLiteral("numero")).SetValue(ordem.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).Value());
     q.Open();
-    double t = q.FieldByName(QStringLiteral("TOTAL")).AsFloat();
+    double descontos[6];
+    int i = 0;
     for (const char* c : {"DESCONTO", "DESCONTO2", "DESCONTO3", "DESCONTO4", "DESCONTO5", "DESCONTO6"})
-        t = t - t * (numero(ordem, c) / 100);
-    return numero(ordem, "FRETE") + t;
+        descontos[i++] = numero(ordem, c);
+    return ValorTotalOrdem(q.FieldByName(QStringLiteral("TOTAL")).AsFloat(), descontos, numero(ordem, "FRETE"));
 }
 
 void desabilitaOrdem(TF_Compra_Direta& tela)

@@ -47,7 +47,9 @@ double ValorTotalOrdem(double somaItens, const double (&descontos)[6], double fr
 {
     double t = somaItens;
     for (double d : descontos) t = t - t * (d / 100);
-    return frete + t;
+    // Kept unrounded, but without the binary noise of the products (ten
+    // decimals is far below any amount and far above the noise).
+    return std::round((frete + t) * 1e10) / 1e10;
 }
 
 namespace {

@@ -13,9 +13,6 @@ using namespace korva::test;
 using framework::TF_FiltroGlobal;
 using framework::TF_FiltroGlobal2;
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString kSqlInicial = QStringLiteral("select codigo, nome, data, valor from korva.exemplo_filtro order by codigo");

@@ -17,9 +17,6 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-// Texts in test messages as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace korva::test {
 
 class ImpressaoFixture : public CompraDiretaFixture {

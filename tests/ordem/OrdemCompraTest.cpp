@@ -57,7 +57,7 @@ TEST_F(OrdemCompraTest, FirstItemsMakeTheOrderWithTheSurveysPaymentsAndPricedIte
         " ipi, frete, valor_total, enviada, direta, aprovado, workflow, data_emissao = current_date,"
         " data_faturamento = current_date) from korva_mat.ordem_compra where numero_ordem_compra = $1"),
         {tela->numero_ordem}).toString();
-    EXPECT_EQ(linha, QStringLiteral("%1/%2|10|1|500|1|C|3|0.0000|0.0000|0.00|0.00|1|1|S|0|t|t")
+    EXPECT_EQ(linha, QStringLiteral("%1/%2|10|1|500|1|C|3|0.0000|0|0.00|0|1|1|S|0|t|t")
                          .arg(QDate::currentDate().year())
                          .arg(qint64(tela->numero_ordem)));
 
@@ -78,7 +78,7 @@ TEST_F(OrdemCompraTest, FirstItemsMakeTheOrderWithTheSurveysPaymentsAndPricedIte
                   " from korva_mat.item_compra where numero_ordem_compra = $1"),
                   {tela->numero_ordem}).toString(),
               QStringLiteral("100|UN|3.000|100.000000|10.0000|5.0000|0.0000|0.0000|10.0000|282.15|1|E|t;"
-                             "101|UN|2.000|7.000000|0.0000|0.0000|0.0000|0.0000|0.0000|14.00|1|E|t"));
+                             "101|UN|2.000|7.000000|0.0000|0.0000|0.0000|0.0000|0.0000|14|1|E|t"));
 
     // The materials left the list; the grid, the totals and the buttons follow.
     EXPECT_EQ(materiais(tela), (QList<qint64>{102}));
@@ -170,7 +170,7 @@ TEST_F(OrdemCompraTest, RemovePutsTheMaterialBackAndModifyRewritesTheItem)
     EXPECT_EQ(db.scalar(QStringLiteral("select concat_ws('|', quantidade, percentual_ipi, valor_total) from"
                                        " korva_mat.item_compra where numero_ordem_compra = $1"),
                         {numero}).toString(),
-              QStringLiteral("5.000|10.0000|38.50"));
+              QStringLiteral("5.000|10.0000|38.5"));
     EXPECT_EQ(tela->Label2->Caption(), QStringLiteral("38,50"));
 
     // The last item out: the emptied order stays; the next item asks for a

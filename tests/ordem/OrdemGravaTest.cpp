@@ -82,7 +82,7 @@ TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
         EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), usuario_aprovacao = session_user,"
                                        " data_aprovacao is not null"),
                         numero),
-                  QStringLiteral("395.54|1|%1|").arg(QString::fromLatin1(c.aprovado))
+                  QStringLiteral("395.5415|1|%1|").arg(QString::fromLatin1(c.aprovado))
                       + (c.aprovadoPeloUsuario ? QStringLiteral("t|t") : QStringLiteral("f")))
             << c.configuracao << "/" << c.prioridade;
         if (c.aprovadoPeloUsuario) {
@@ -118,7 +118,7 @@ TEST_F(OrdemGravaTest, AFailingApprovalLeavesTheOrderAsItWas)
     EXPECT_TRUE(module::F_Erro->sMensagemTecnica.contains(QStringLiteral("ultrapassa o limite da alçada")))
         << module::F_Erro->sMensagemTecnica.toStdString();
     EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), desconto"), numero),
-              QStringLiteral("0.00|0|-|0.0000"));
+              QStringLiteral("0|0|-|0.0000"));
     EXPECT_EQ(db.scalar(QStringLiteral("select nome_vendedor from korva_mat.fornecedor where codigo_fornecedor = 10"))
                   .toString(),
               QStringLiteral("Marcos"));
@@ -130,7 +130,7 @@ TEST_F(OrdemGravaTest, AFailingApprovalLeavesTheOrderAsItWas)
     db.exec(QStringLiteral("update korva_mat.alcada set valor_limite = 1000"));
     dialogs.clear();
     clica(tela->b_grava);
-    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado, desconto"), numero), QStringLiteral("395.54|1|S|10.0000"));
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado, desconto"), numero), QStringLiteral("395.5415|1|S|10.0000"));
 }
 
 TEST_F(OrdemGravaTest, SaveBeforeTheFirstItemIsRefused)

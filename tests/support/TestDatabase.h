@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <memory>
+#include <ostream>
+
+// Texts print as text in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace korva::test {
 

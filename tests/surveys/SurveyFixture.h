@@ -12,8 +12,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace korva::test {
 
 namespace ui = korva::platform::ui;
