@@ -121,6 +121,15 @@ TEST_F(DetalhesTest, FornecimentoAddsASupplierMaterialThatTheListThenOffers)
                 EXPECT_EQ(pesquisa.Query.Fields(1).AsInteger(), 104);
                 pesquisa.B_OK->Click();
             });
+            // Enter leaves the code and names its material; an unknown code names none.
+            for (const auto& [codigo, nome] : {std::pair{"103", "Detergente alcalino"}, std::pair{"999", ""}}) {
+                detalhe.SetActiveControl(detalhe.DBEdit1);
+                detalhe.DBEdit1->selectAll();
+                test::typeInto(detalhe.DBEdit1, QString::fromLatin1(codigo));
+                QTest::keyClick(detalhe.DBEdit1, Qt::Key_Return);
+                EXPECT_EQ(detalhe.DBText1->text(), QString::fromUtf8(nome)) << codigo;
+                EXPECT_NE(detalhe.ActiveControl(), detalhe.DBEdit1);
+            }
             detalhe.SetActiveControl(detalhe.DBEdit1);
             QTest::keyClick(detalhe.DBEdit1, Qt::Key_F3);
             EXPECT_EQ(detalhe.DBEdit1->Text(), QStringLiteral("104"));
@@ -197,6 +206,40 @@ TEST_F(DetalhesTest, ModifyAndDeleteTouchOnlyTheRowUnderTheCursor)
 
 // ---------------------------------------------------------------------------
 // Material details
+
+TEST_F(DetalhesTest, SellingPriceAndStockByWarehouseRoutines)
+{
+    db.exec(QStringLiteral(
+        "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+        " codigo_unidade_medida, quantidade_caixa) values (4, '102-CX', 'Filme caixa 6', 102, 'CX', 6);"
+        "insert into korva_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) values (1, 4, 30);"
+        "insert into korva_fis.empresa (codigo_empresa, razao_social) values (2, 'Outra');"
+        "insert into korva_mat.almoxarifado values (9, 'Outra empresa', 2, 1);"
+        "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+        " codigo_tipo_movimentacao, data_saldo, quantidade, valor) values"
+        " (2, 9, 100, 1, current_date - 1, 7, 0), (1, 2, 100, 1, current_date + 1, 3, 0);"));
+    struct Caso {
+        int material, tabela;
+        double preco;
+    } casos[] = {
+        {100, 1, 15},  // the unit product, not the box of 12
+        {100, 2, 14},  // the table asked for
+        {102, 1, 5},   // only a box of 6 for 30: one unit
+        {101, 2, 0},   // no price in that table
+        {103, 1, 0},   // no sales product
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select pkg_ordem_compra.preco_venda($1, $2)"), {c.material, c.tabela})
+                             .toDouble(),
+                         c.preco)
+            << c.material << " " << c.tabela;
+    // Another company's warehouse and tomorrow's entry stay out.
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(codigo_almoxarifado || '=' || estoque::numeric(10, 0), ','"
+                                       " order by codigo_almoxarifado)"
+                                       "  from korva_mat.estoque_almoxarifado(100, current_date, 1)"))
+                  .toString(),
+              QStringLiteral("1=5,2=5"));
+}
 
 TEST_F(DetalhesTest, DetailsShowTheFiguresOfTheMaterialUnderTheCursor)
 {
