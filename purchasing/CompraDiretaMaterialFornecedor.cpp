@@ -29,7 +29,7 @@ ui::Label* rotulo(QWidget* parent, const QString& caption, QWidget* buddy)
 
 TF_Compra_Direta_Material_Fornecedor_Detalhe::TF_Compra_Direta_Material_Fornecedor_Detalhe(
     TF_Compra_Direta_Material_Fornecedor* lista, TF_Compra_Direta* tela)
-    : TF_DetailGrid2(lista), lista_(lista)
+    : TF_DetailGrid2(lista)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Material_Fornecedor_Detalhe"));
     SetCaption(QStringLiteral("Detalhes "));

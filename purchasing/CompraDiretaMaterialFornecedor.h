@@ -43,9 +43,6 @@ public:
     void b_materialClick(QObject* sender);
     // Leaving the material or the manufacturer code: the material's name.
     void CodigoMaterialExit(QObject* sender);
-
-private:
-    TF_Compra_Direta_Material_Fornecedor* lista_;
 };
 
 class TF_Compra_Direta_Material_Fornecedor : public framework::TF_Single_Form {
