@@ -9,6 +9,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 #include "purchasing/CompraDiretaAdicionar.h"
+#include "purchasing/CompraDiretaDetalhes.h"
+#include "purchasing/CompraDiretaMaterialFornecedor.h"
 #include "purchasing/CompraDiretaOrdemDialogo.h"
 #include "purchasing/CompraDiretaPagamento.h"
 #include "purchasing/CompraDiretaParametros.h"
@@ -35,8 +37,6 @@ TF_Compra_Direta* F_Compra_Direta = nullptr;
 
 std::function<void(TF_Compra_Direta&)> TF_Compra_Direta::AbreCadastroEntidade;
 std::function<void(TF_Compra_Direta&)> TF_Compra_Direta::AbreCadastroMaterial;
-std::function<void(TF_Compra_Direta&)> TF_Compra_Direta::AbreMaterialFornecedor;
-std::function<void(TF_Compra_Direta&)> TF_Compra_Direta::AbreDetalhesMaterial;
 
 namespace {
 
@@ -530,8 +530,8 @@ void TF_Compra_Direta::criaControles()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
 
-    // The partner list, the material master and the material details belong
-    // to other areas; their buttons wait for them.
+    // The partner list and the material master belong to other areas; their
+    // buttons wait for them.
     b_cad_fornecedor->setVisible(bool(AbreCadastroEntidade));
     b_add_material->setVisible(bool(AbreCadastroMaterial));
 }
@@ -1200,8 +1200,14 @@ void TF_Compra_Direta::b_fornecimentoClick(QObject*)
         Edit1->setFocus();
         throw Abort();
     }
-    if (!AbreMaterialFornecedor) return;
-    AbreMaterialFornecedor(*this);
+    auto* f = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(this);
+    try {
+        f->ShowModal();
+    } catch (...) {
+        f->Free();
+        throw;
+    }
+    f->Free();
     ReabreListaMateriais();
 }
 
@@ -1217,8 +1223,15 @@ void TF_Compra_Direta::b_detalhesClick(QObject*)
             throw;
         }
         f->Free();
-    } else if (AbreDetalhesMaterial) {
-        AbreDetalhesMaterial(*this);
+    } else {
+        auto* f = ui::Form::Create<TF_Compra_Direta_Detalhes>(this);
+        try {
+            f->ShowModal();
+        } catch (...) {
+            f->Free();
+            throw;
+        }
+        f->Free();
     }
 }
 

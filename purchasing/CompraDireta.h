@@ -219,12 +219,9 @@ public:
     void AtualizaBotoesItens(bool aposAlteracao);
 
     // Screens of other areas the screen opens (the partner list, the material
-    // master, the supplier materials, the material details); each area
-    // registers its own. Without one the button stays disabled.
+    // master); each area registers its own. Without one the button stays disabled.
     static std::function<void(TF_Compra_Direta&)> AbreCadastroEntidade;
     static std::function<void(TF_Compra_Direta&)> AbreCadastroMaterial;
-    static std::function<void(TF_Compra_Direta&)> AbreMaterialFornecedor;
-    static std::function<void(TF_Compra_Direta&)> AbreDetalhesMaterial;
 
 private:
     void criaDatasets();
