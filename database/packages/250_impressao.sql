@@ -1,12 +1,6 @@
 -- Routines the printed purchase order reads.
 
--- Sale price of a material in a price table (0 when it has none there).
-CREATE OR REPLACE FUNCTION pkg_ordem_compra.preco_venda(p_material numeric, p_tabela numeric)
-RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT coalesce((SELECT p.preco FROM korva_ven.preco_tabela_material p
-                    WHERE p.codigo_material = p_material::bigint
-                      AND p.sequencial_tabela_preco = p_tabela::bigint), 0);
-$$;
+-- pkg_ordem_compra.preco_venda is in 240_detalhes_material.sql.
 
 -- Unit value of an order item after its three discounts, each on the value
 -- the one before left.

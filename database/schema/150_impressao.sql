@@ -34,10 +34,4 @@ CREATE TABLE IF NOT EXISTS korva_mat.alcada_especial (
 );
 CREATE INDEX IF NOT EXISTS alcada_especial_grupo ON korva_mat.alcada_especial (codigo_empresa, codigo_familia, codigo_grupo);
 
--- Sale prices of materials per price table (the order print's margin).
-CREATE TABLE IF NOT EXISTS korva_ven.preco_tabela_material (
-  sequencial_tabela_preco bigint        NOT NULL,
-  codigo_material         bigint        NOT NULL REFERENCES korva_mat.material,
-  preco                   numeric(18,6) NOT NULL DEFAULT 0,
-  PRIMARY KEY (sequencial_tabela_preco, codigo_material)
-);
+-- Sale prices: korva_ven.tabela_preco / item_preco (140_detalhes_material.sql).

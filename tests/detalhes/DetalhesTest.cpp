@@ -13,9 +13,6 @@
 #include <QHeaderView>
 #include <ostream>
 
-// Readable failures: texts as texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace korva;
 using namespace korva::purchasing;
 using korva::platform::ui::ModalDriver;

@@ -56,7 +56,10 @@ protected:
             " (3, 'Boleto', 1, null, 'PR');"
             "insert into korva_ger.grupo_empenho values (1, 'Despesas', 'D');"
             "insert into korva_ger.empenho (codigo_empenho, descricao, codigo_grupo_empenho) values (5, 'Manutenção', 1);"
-            "insert into korva_ven.preco_tabela_material values (1, 100, 3.5);"));
+            "insert into korva_ven.tabela_preco values (1, '1', 'Tabela padrão', 1, 0);"
+            "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+            " codigo_unidade_medida) values (900, 'P-100', 'Caixa de papelão', 100, 'UN');"
+            "insert into korva_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) values (1, 900, 3.5);"));
         // Material 100: entries 30, 20, 10 (cost 140 in all) and exits 15, 18, 12 in the three months.
         db.exec(QStringLiteral(
                     "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
