@@ -568,9 +568,32 @@ void TF_Compra_Direta::b_removeClick(QObject*)
         b_adiciona->setEnabled(true);
         b_detalhes->setEnabled(true);
     }
-    // The emptied order stays in the database until the cancel; the next
-    // item starts a new one.
+    // An emptied order goes from the database with its payment terms (an
+    // order row with nothing in it would stand as a sent order of value 0);
+    // the next item starts a new one.
     if (!OrdemComItens()) {
+        base.StartTransaction();
+        try {
+            for (const char* sql : {"DELETE /*PRG #1503*/ FROM KORVA_MAT.PAGAMENTO_ORDEM\n"
+                                    " WHERE ANO_ORDEM_COMPRA = CAST(CAST(:ano AS numeric) AS integer)\n"
+                                    "   AND NUMERO_ORDEM_COMPRA = CAST(CAST(:numero AS numeric) AS bigint)",
+                                    "DELETE /*PRG #1503*/ FROM KORVA_MAT.ORDEM_COMPRA\n"
+                                    " WHERE ANO_ORDEM_COMPRA = CAST(CAST(:ano AS numeric) AS integer)\n"
+                                    "   AND NUMERO_ORDEM_COMPRA = CAST(CAST(:numero AS numeric) AS bigint)\n"
+                                    "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ITEM_COMPRA I\n"
+                                    "                    WHERE I.ANO_ORDEM_COMPRA = ORDEM_COMPRA.ANO_ORDEM_COMPRA\n"
+                                    "                      AND I.NUMERO_ORDEM_COMPRA = ORDEM_COMPRA.NUMERO_ORDEM_COMPRA)"}) {
+                db::Query q;
+                q.SQL().SetText(QString::fromUtf8(sql));
+                q.ParamByName(QStringLiteral("ano")).SetAsFloat(ano_ordem);
+                q.ParamByName(QStringLiteral("numero")).SetAsFloat(numero_ordem);
+                q.ExecSQL();
+            }
+            base.Commit();
+        } catch (...) {
+            if (base.InTransaction()) base.Rollback();
+            throw;
+        }
         Q_Ordem_Compra.Close();
         Q_Ordem_Compra.Open();
         Q_Pagamento_Ordem.Close();

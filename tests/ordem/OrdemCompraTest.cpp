@@ -173,13 +173,17 @@ TEST_F(OrdemCompraTest, RemovePutsTheMaterialBackAndModifyRewritesTheItem)
               QStringLiteral("5.000|10.0000|38.5"));
     EXPECT_EQ(tela->Label2->Caption(), QStringLiteral("38,50"));
 
-    // The last item out: the emptied order stays; the next item asks for a
+    // The last item out: the emptied order goes with its payment terms (no
+    // sent order of value 0 is left behind); the next item asks for a
     // commitment again and makes a new order.
     clica(tela->b_remove);
     EXPECT_TRUE(tela->Q_Ordem_Compra.IsEmpty());
     EXPECT_FALSE(tela->b_remove->isEnabled());
     EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra where numero_ordem_compra = $1"), {numero}),
-              1);
+              0);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.pagamento_ordem where numero_ordem_compra = $1"),
+                    {numero}),
+              0);
     escolheEmpenho(501);
     quantidadeEGrava(QStringLiteral("1"));
     adiciona(tela, 101);
