@@ -258,6 +258,11 @@ void ExibeCompraDireta(TF_Compra_Direta* Form, bool Modal);
 // ex_ordem_compra_direta: creates the screen into F_Compra_Direta and shows it.
 void OrdemCompraDireta(bool Modal);
 
+// Stock ("Estoque") and sales ("Venda") of each size product per company the
+// user may work for, with :codigo_material, :P1 .. :P15 (the size columns'
+// products, 0 for none), :data_inicial and :data_final.
+QString SqlEstoqueProduto();
+
 // The server-versus-local clock check (0.125 day either way is accepted).
 bool RelogioAceito(const QDateTime& servidor, const QDateTime& local);
 

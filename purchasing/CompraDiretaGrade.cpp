@@ -16,9 +16,9 @@ namespace {
 
 QString coluna(int i) { return QStringLiteral("T%1").arg(i); }
 
-// Stock ("Estoque") and sales ("Venda") of each size product per company the
-// user may work for; :P1 .. :P15 are the size columns' products (0: none).
-QString sqlEstoqueProduto()
+} // namespace
+
+QString SqlEstoqueProduto()
 {
     QStringList estoque, venda, soma, naoZero;
     for (int k = 1; k <= 15; ++k) {
@@ -51,6 +51,8 @@ QString sqlEstoqueProduto()
            + QStringLiteral("\n  FROM KORVA_FIS.EMPRESA E WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1) X\n WHERE ")
            + naoZero.join(QStringLiteral(" OR ")) + QStringLiteral("\n ORDER BY X.CODIGO_EMPRESA, X.DESCRICAO");
 }
+
+namespace {
 
 // Writes the material's rows of one type as the item's grid rows, in the
 // transaction the caller holds; an item changed loses its former quantity
@@ -198,7 +200,7 @@ void TF_Compra_Direta::preparaGrade()
 {
     ItemGrade::Adiciona = [](TF_Compra_Direta& tela) { adicionaItemGrade(tela); };
     ItemGrade::Modifica = [](TF_Compra_Direta& tela) { modificaItemGrade(tela); };
-    Q_Estoque_Produto.SQL().SetText(sqlEstoqueProduto());
+    Q_Estoque_Produto.SQL().SetText(SqlEstoqueProduto());
     Q_Estoque_Produto.AfterOpen = [](db::DataSet& d) {
         for (int k = 1; k <= 15; ++k)
             if (db::Field* f = d.FindField(QStringLiteral("QUANTIDADE%1").arg(k))) f->DisplayFormat = QStringLiteral("#,###,##0");

@@ -1,4 +1,5 @@
 #include "purchasing/OrdemCompraEdicao.h"
+#include "purchasing/CompraDireta.h"
 
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -397,22 +398,8 @@ void TF_Compra_Direta_Altera::criaDatasets()
     Q_Almoxarifado.SQL().SetText(QStringLiteral(
         "SELECT %1 codigo_almoxarifado FROM korva_mat.v_almoxarifado WHERE codigo_almoxarifado = CAST(:almoxarifado AS bigint)").arg(kPrg));
 
-    QString estoque, colunasQ;
-    for (int i = 1; i <= 15; ++i) {
-        estoque += QStringLiteral("       SUM(CASE WHEN CAST(:P%1 AS bigint) = 0 THEN 0 ELSE KORVA_VEN.ESTOQUE_ATUAL(CAST(:P%1 AS bigint), "
-                                  "A.CODIGO_ALMOXARIFADO, CAST(:data_final AS timestamp(0))) END) QUANTIDADE%1,\n").arg(i);
-        colunasQ += QStringLiteral("%1S.QUANTIDADE%2").arg(i > 1 ? QStringLiteral(" + ") : QString()).arg(i);
-    }
-    const QString algumaQuantidade = QString(colunasQ).replace(QStringLiteral(" + "), QStringLiteral(" <> 0 OR "));
-    Q_Estoque_Produto.SQL().SetText(QStringLiteral(
-        "SELECT %1 S.*, %2 QUANTIDADE_TOTAL FROM (\n"
-        "SELECT A.CODIGO_EMPRESA, CAST('Estoque' AS varchar(10)) DESCRICAO,\n%3"
-        "       CAST(:codigo_material AS bigint) CODIGO_MATERIAL, CAST(:data_inicial AS timestamp(0)) DATA_INICIAL\n"
-        "  FROM KORVA_MAT.ALMOXARIFADO A\n"
-        " WHERE KORVA.PERMISSAO_EMPRESA(A.CODIGO_EMPRESA) = 1\n"
-        " GROUP BY A.CODIGO_EMPRESA) S\n"
-        " WHERE %4 <> 0\n"
-        " ORDER BY S.CODIGO_EMPRESA, S.DESCRICAO").arg(kPrg, colunasQ, estoque, algumaQuantidade));
+    // Stock and sales per size, as the purchasing screen shows them.
+    Q_Estoque_Produto.SQL().SetText(SqlEstoqueProduto());
     Q_Estoque_Produto.AfterOpen = [](DataSet& q) {
         for (int i = 0; i < q.FieldCount(); ++i)
             if (q.Fields(i).FieldName().startsWith(QLatin1String("QUANTIDADE"), Qt::CaseInsensitive))
