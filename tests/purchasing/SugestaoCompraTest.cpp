@@ -411,7 +411,7 @@ TEST_F(MetodoBTest, BelowReorderPointExclusionAndOrder)
     EXPECT_EQ(ordem, (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006}));
 }
 
-TEST_F(MetodoBTest, PendingPurchasesSumTheOpenSentItemsOfTheCompanyOnly)
+TEST_F(MetodoBTest, PendingPurchasesOfBothMethodsSumTheOpenSentItemsOfTheCompanyOnly)
 {
     db.exec(QStringLiteral("insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao,"
                            " codigo_fornecedor, codigo_empresa, enviada) values (2025, 7, localtimestamp, 12, 1, 1);"));
@@ -432,17 +432,20 @@ TEST_F(MetodoBTest, PendingPurchasesSumTheOpenSentItemsOfTheCompanyOnly)
     itemCompra(2009, 2, 30, 0);        // only items that do not count
     itemCompra(2009, 4, 30, 0);
 
+    // Both methods sum them alike, however many links of the supplier set.
     ParametrosLista comMatriz = defaults();
     comMatriz.matriz = true;
-    for (const ParametrosLista& p : {defaults(), comMatriz}) {
-        const auto l = lista(Metodo::B, {}, p);
-        EXPECT_DOUBLE_EQ(l[2008].num("COMPRAS_PENDENTES"), 77) << p.matriz;
-        EXPECT_FALSE(l[2009].nulo("COMPRAS_PENDENTES"));
-        EXPECT_DOUBLE_EQ(l[2009].num("COMPRAS_PENDENTES"), 0);
-        EXPECT_DOUBLE_EQ(l[2001].num("COMPRAS_PENDENTES"), 51);
-        // b = 0 - 1000 + 77
-        EXPECT_DOUBLE_EQ(l[2008].num("SUGESTAO_COMPRA"), 920);
-    }
+    for (Metodo metodo : {Metodo::A, Metodo::B})
+        for (const ParametrosLista& p : {defaults(), comMatriz}) {
+            const auto l = lista(metodo, {}, p);
+            ASSERT_TRUE(l.contains(2008) && l.contains(2009)) << NomeMetodo(metodo).toStdString();
+            EXPECT_DOUBLE_EQ(l[2008].num("COMPRAS_PENDENTES"), 77) << NomeMetodo(metodo).toStdString() << " " << p.matriz;
+            EXPECT_FALSE(l[2009].nulo("COMPRAS_PENDENTES"));
+            EXPECT_DOUBLE_EQ(l[2009].num("COMPRAS_PENDENTES"), 0);
+            EXPECT_DOUBLE_EQ(l[2001].num("COMPRAS_PENDENTES"), 51);
+        }
+    // b = 0 - 1000 + 77
+    EXPECT_DOUBLE_EQ(lista(Metodo::B)[2008].num("SUGESTAO_COMPRA"), 920);
 }
 
 TEST_F(MetodoBTest, BlockingFollowsTheLatestEntryByDateThenByNumber)
