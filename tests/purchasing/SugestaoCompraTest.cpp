@@ -463,6 +463,31 @@ TEST_F(MetodoBTest, BlockingFollowsTheLatestEntryByDateThenByNumber)
                   QString::fromLatin1(estado)) << material;
 }
 
+TEST_F(MetodoBTest, StockSoldIsWhatTheCompanysOpenOrdersStillDeliver)
+{
+    db.exec(QStringLiteral(
+        "insert into korva_ven.pedido values (4, 1, localtimestamp, 'A'), (5, 1, localtimestamp, 'C');"
+        "insert into korva_ven.item_pedido values"
+        " (5, 4, 2, 5, 5),"     // invoiced in full
+        " (6, 4, 2, 2, 3),"     // invoiced beyond the quantity
+        " (7, 4, 4, 2.5, 0.5)," // 2 boxes of 6
+        " (8, 5, 4, 9, 0),"     // cancelled order
+        " (9, 4, 2, 1.5, 0);"));
+    const auto vendido = [&](int material, int empresa) {
+        return db.scalar(QStringLiteral("select pkg_pedido.estoque_vendido($1, $2)"), {material, empresa}).toDouble();
+    };
+    struct Caso { int material, empresa; double esperado; };
+    const Caso casos[] = {{2001, 1, 2 + 12 + 1.5}, {2001, 2, 40}, {2005, 1, 12}, {2005, 2, 0}, {2003, 1, 0}};
+    for (const Caso& c : casos) EXPECT_DOUBLE_EQ(vendido(c.material, c.empresa), c.esperado) << c.material << " " << c.empresa;
+    EXPECT_DOUBLE_EQ(lista(Metodo::B)[2001].num("ESTOQUE_ATUAL"), 640 - 15.5);
+
+    // Invoicing the rest, or reopening an item, moves the figure at once.
+    db.exec(QStringLiteral("update korva_ven.item_pedido set quantidade_faturada = 2.5 where sequencial_item_pedido = 7;"
+                           "update korva_ven.item_pedido set quantidade_faturada = 1 where sequencial_item_pedido = 5;"));
+    EXPECT_DOUBLE_EQ(vendido(2005, 1), 0);
+    EXPECT_DOUBLE_EQ(vendido(2001, 1), 2 + 12 + 1.5 + 4);
+}
+
 TEST_F(MetodoBTest, CompanyWithoutParametersListsNothing)
 {
     ParametrosLista p = defaults();
