@@ -28,8 +28,10 @@ namespace korva::purchasing {
     "                                ELSE CAST(:codigo_grupo AS bigint) END\n"
 
 // Each material is listed once, however many suppliers of the set are linked
-// to it, and its pending purchases are summed once. The inner query is kept
-// apart (OFFSET 0) so that its functions run once per material.
+// to it, and its pending purchases are summed once: the open orders' items
+// are summed per material once for the whole list and joined (0 for a
+// material without any), the same figure as a sum per material. The inner
+// query is kept apart (OFFSET 0) so that its functions run once per material.
 const char* const SqlMaterialA =
     "SELECT /*PRG #1503*/ M.*,\n"
     "       CASE WHEN SIGN((M.MEDIA_CONSUMO * 2) - M.ESTOQUE_ATUAL) = -1 THEN 0\n"
@@ -42,15 +44,7 @@ const char* const SqlMaterialA =
     "               KORVA_MAT.CONSUMO_MEDIO_PERIODO_MES(M.CODIGO_MATERIAL, CAST(:primeira_data AS timestamp(0)),\n"
     "                                                   LAST_DAY(CAST(:terceira_data AS timestamp(0))), 3) MEDIA_CONSUMO,\n"
     "               F.LOTE_VALIDADE_COMPRA,\n"
-    "               (SELECT NVL(SUM(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA), 0)\n"
-    "                  FROM KORVA_MAT.ITEM_COMPRA IC, KORVA_MAT.ORDEM_COMPRA OC\n"
-    "                 WHERE OC.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
-    "                   AND OC.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
-    "                   AND IC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                   AND IC.QUANTIDADE_RECEBIDA < IC.QUANTIDADE\n"
-    "                   AND OC.DATA_BAIXA IS NULL\n"
-    "                   AND OC.ENVIADA = 1\n"
-    "                   AND TRUNC(OC.CODIGO_EMPRESA) = CAST(:empresa AS integer)) COMPRAS_PENDENTES,\n"
+    "               NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,\n"
     "               CAST(:empresa AS integer) EMPRESA,\n"
     "               CAST(:primeira_data AS timestamp(0)) PRIMEIRA_DATA,\n"
     "               CAST(:segunda_data AS timestamp(0)) SEGUNDA_DATA,\n"
@@ -59,6 +53,15 @@ const char* const SqlMaterialA =
     "          JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO\n"
     "          JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
     "          JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA\n"
+    "          LEFT JOIN (SELECT IC.CODIGO_MATERIAL, SUM(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA) COMPRAS_PENDENTES\n"
+    "                       FROM KORVA_MAT.ITEM_COMPRA IC\n"
+    "                       JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
+    "                                                     AND OC.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
+    "                      WHERE IC.QUANTIDADE_RECEBIDA < IC.QUANTIDADE\n"
+    "                        AND OC.DATA_BAIXA IS NULL\n"
+    "                        AND OC.ENVIADA = 1\n"
+    "                        AND TRUNC(OC.CODIGO_EMPRESA) = CAST(:empresa AS integer)\n"
+    "                      GROUP BY IC.CODIGO_MATERIAL) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "          LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                                       AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
     "         WHERE I.COMPRA = 1\n"
@@ -83,6 +86,10 @@ const char* const SqlMaterialA =
 // reads per material instead of a sum over the period's movements, with the
 // same result (null when the material never sold; nothing for a period that
 // ends before it starts).
+// COMPRAS_PENDENTES is joined as in method A.
+// The blocking check filters V's rows rather than the material table, so it
+// runs for the supplier's materials only, not for every material of the
+// catalogue that the other conditions let through; same rows.
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
@@ -141,21 +148,22 @@ const char* const SqlMaterialB =
     "                                         ORDER BY A.DATA_SALDO DESC LIMIT 1), 0) END CONSUMO_PERIODO,\n"
     "                       EXTRACT(EPOCH FROM (NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
     "                                          - NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)))) / 86400 DIAS_PERIODO,\n"
-    "                       (SELECT NVL(SUM(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA), 0)\n"
-    "                          FROM KORVA_MAT.ITEM_COMPRA IC, KORVA_MAT.ORDEM_COMPRA O\n"
-    "                         WHERE O.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
-    "                           AND O.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
-    "                           AND IC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                           AND IC.QUANTIDADE_RECEBIDA < IC.QUANTIDADE\n"
-    "                           AND O.DATA_BAIXA IS NULL\n"
-    "                           AND O.ENVIADA = 1\n"
-    "                           AND O.CODIGO_EMPRESA = CAST(:empresa AS integer)) COMPRAS_PENDENTES,\n"
+    "                       NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,\n"
     "                       F.LOTE_VALIDADE_COMPRA\n"
     "                  FROM KORVA_MAT.MATERIAL M\n"
     "                  JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO\n"
     "                  JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
     "                  JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA\n"
     "                  JOIN KORVA_MAT.PARAMETRO_MATERIAIS P ON P.CODIGO_EMPRESA = CAST(:EMPRESA AS integer)\n"
+    "                  LEFT JOIN (SELECT IC.CODIGO_MATERIAL, SUM(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA) COMPRAS_PENDENTES\n"
+    "                               FROM KORVA_MAT.ITEM_COMPRA IC\n"
+    "                               JOIN KORVA_MAT.ORDEM_COMPRA O ON O.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
+    "                                                            AND O.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
+    "                              WHERE IC.QUANTIDADE_RECEBIDA < IC.QUANTIDADE\n"
+    "                                AND O.DATA_BAIXA IS NULL\n"
+    "                                AND O.ENVIADA = 1\n"
+    "                                AND O.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
+    "                              GROUP BY IC.CODIGO_MATERIAL) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                  LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                                               AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
     "                 WHERE I.COMPRA = 1\n"
@@ -166,8 +174,8 @@ const char* const SqlMaterialB =
     "                                              WHERE MF.CODIGO_FORNECEDOR IN (\n"
     KORVA_CONJUNTO_FORNECEDORES
     "                                              ))\n"
-    "                   AND KORVA.VERIFICA_BLOQUEIO(M.CODIGO_MATERIAL, 'M') = 'D'\n"
     "                OFFSET 0) V\n"
+    "         WHERE KORVA.VERIFICA_BLOQUEIO(V.CODIGO_MATERIAL, 'M') = 'D'\n"
     "        OFFSET 0) X\n"
     "\n";
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace korva;
@@ -28,8 +29,10 @@ using purchasing::Metodo;
 
 namespace {
 
+// Median and fastest run: on a shared machine the fastest is the one the
+// other loads disturbed least.
 template <class F>
-double medianMs(int runs, F&& f)
+std::pair<double, double> medianMinMs(int runs, F&& f)
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
@@ -39,7 +42,7 @@ double medianMs(int runs, F&& f)
         t.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return {t[t.size() / 2], t.front()};
 }
 
 // 5 000 materials of supplier 1 (and 1 000 of another supplier) in 10
@@ -138,12 +141,13 @@ int main(int argc, char** argv)
             purchasing::AplicaParametros(q, m, p);
             q.Open();
             rows = q.RecordCount();
+            checksum = 0;
             for (q.First(); !q.Eof(); q.Next()) checksum += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
         };
         open(); // warm the caches and the prepared statement
-        const double ms = medianMs(7, open);
-        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 7; target < 300 ms; suggestions sum %.0f)\n",
-                    qPrintable(purchasing::NomeMetodo(m)), rows, ms, checksum);
+        const auto [ms, minimo] = medianMinMs(7, open);
+        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 7, fastest %.1f ms; target < 300 ms; suggestions sum %.0f)\n",
+                    qPrintable(purchasing::NomeMetodo(m)), rows, ms, minimo, checksum);
 
         // EXPLAIN cannot be prepared: the plan is printed for the same text
         // with the benchmark's own values written in.

@@ -411,6 +411,83 @@ TEST_F(MetodoBTest, BelowReorderPointExclusionAndOrder)
     EXPECT_EQ(ordem, (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006}));
 }
 
+TEST_F(MetodoBTest, PendingPurchasesOfBothMethodsSumTheOpenSentItemsOfTheCompanyOnly)
+{
+    db.exec(QStringLiteral("insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao,"
+                           " codigo_fornecedor, codigo_empresa, enviada) values (2025, 7, localtimestamp, 12, 1, 1);"));
+    material(2008, 2, 1, "1", 1, "DI", "1000");
+    material(2009, 2, 1, "1", 1, "DI", "1000");
+    vinculo(2008, 10);
+    vinculo(2008, 11);
+    vinculo(2008, 10);
+    vinculo(2009, 10);
+    itemCompra(2008, 1, 10, 4);        // 6
+    itemCompra(2008, 7, 7, 0, 2025);   // 7, another open order (of another supplier)
+    itemCompra(2008, 1, 64, 0);        // 64, a second item of the same order
+    itemCompra(2008, 1, 5, 5);         // received in full
+    itemCompra(2008, 1, 5, 8);         // received beyond the quantity
+    itemCompra(2008, 2, 100, 0);       // closed order
+    itemCompra(2008, 3, 200, 0);       // not sent
+    itemCompra(2008, 4, 400, 0);       // other company
+    itemCompra(2009, 2, 30, 0);        // only items that do not count
+    itemCompra(2009, 4, 30, 0);
+
+    // Both methods sum them alike, however many links of the supplier set.
+    ParametrosLista comMatriz = defaults();
+    comMatriz.matriz = true;
+    for (Metodo metodo : {Metodo::A, Metodo::B})
+        for (const ParametrosLista& p : {defaults(), comMatriz}) {
+            const auto l = lista(metodo, {}, p);
+            ASSERT_TRUE(l.contains(2008) && l.contains(2009)) << NomeMetodo(metodo).toStdString();
+            EXPECT_DOUBLE_EQ(l[2008].num("COMPRAS_PENDENTES"), 77) << NomeMetodo(metodo).toStdString() << " " << p.matriz;
+            EXPECT_FALSE(l[2009].nulo("COMPRAS_PENDENTES"));
+            EXPECT_DOUBLE_EQ(l[2009].num("COMPRAS_PENDENTES"), 0);
+            EXPECT_DOUBLE_EQ(l[2001].num("COMPRAS_PENDENTES"), 51);
+        }
+    // b = 0 - 1000 + 77
+    EXPECT_DOUBLE_EQ(lista(Metodo::B)[2008].num("SUGESTAO_COMPRA"), 920);
+}
+
+TEST_F(MetodoBTest, BlockingFollowsTheLatestEntryByDateThenByNumber)
+{
+    // Entries of the same moment: the later number decides. An entry dated
+    // earlier but recorded later does not.
+    db.exec(QStringLiteral(
+        "insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data) values"
+        " (2003, 'B', '2026-01-10 08:00'), (2003, 'D', '2026-01-10 08:00'),"
+        " (2004, 'D', '2026-01-10 08:00'), (2004, 'B', '2026-01-10 08:00'),"
+        " (2005, 'B', '2026-01-11 08:00'), (2005, 'D', '2026-01-09 08:00');"));
+    EXPECT_EQ(lista(Metodo::B).keys(), (QList<qint64>{2001, 2002, 2003, 2006}));
+    for (const auto& [material, estado] : {std::pair{2003, "D"}, {2004, "B"}, {2005, "B"}, {2006, "D"}, {2007, "B"}})
+        EXPECT_EQ(db.scalar(QStringLiteral("select korva.verifica_bloqueio($1, 'M')"), {material}).toString(),
+                  QString::fromLatin1(estado)) << material;
+}
+
+TEST_F(MetodoBTest, StockSoldIsWhatTheCompanysOpenOrdersStillDeliver)
+{
+    db.exec(QStringLiteral(
+        "insert into korva_ven.pedido values (4, 1, localtimestamp, 'A'), (5, 1, localtimestamp, 'C');"
+        "insert into korva_ven.item_pedido values"
+        " (5, 4, 2, 5, 5),"     // invoiced in full
+        " (6, 4, 2, 2, 3),"     // invoiced beyond the quantity
+        " (7, 4, 4, 2.5, 0.5)," // 2 boxes of 6
+        " (8, 5, 4, 9, 0),"     // cancelled order
+        " (9, 4, 2, 1.5, 0);"));
+    const auto vendido = [&](int material, int empresa) {
+        return db.scalar(QStringLiteral("select pkg_pedido.estoque_vendido($1, $2)"), {material, empresa}).toDouble();
+    };
+    struct Caso { int material, empresa; double esperado; };
+    const Caso casos[] = {{2001, 1, 2 + 12 + 1.5}, {2001, 2, 40}, {2005, 1, 12}, {2005, 2, 0}, {2003, 1, 0}};
+    for (const Caso& c : casos) EXPECT_DOUBLE_EQ(vendido(c.material, c.empresa), c.esperado) << c.material << " " << c.empresa;
+    EXPECT_DOUBLE_EQ(lista(Metodo::B)[2001].num("ESTOQUE_ATUAL"), 640 - 15.5);
+
+    // Invoicing the rest, or reopening an item, moves the figure at once.
+    db.exec(QStringLiteral("update korva_ven.item_pedido set quantidade_faturada = 2.5 where sequencial_item_pedido = 7;"
+                           "update korva_ven.item_pedido set quantidade_faturada = 1 where sequencial_item_pedido = 5;"));
+    EXPECT_DOUBLE_EQ(vendido(2005, 1), 0);
+    EXPECT_DOUBLE_EQ(vendido(2001, 1), 2 + 12 + 1.5 + 4);
+}
+
 TEST_F(MetodoBTest, CompanyWithoutParametersListsNothing)
 {
     ParametrosLista p = defaults();
