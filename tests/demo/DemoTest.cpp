@@ -1,0 +1,174 @@
+// An order's payment rows are keyed by method and due date, so a survey that
+// pays twice with one method becomes an order; and the demo database loads on
+// top of the schema with what a buyer needs to walk the purchasing screens.
+#include "tests/ordem/OrdemFixture.h"
+
+#include <QProcess>
+
+using namespace korva;
+using namespace korva::purchasing;
+
+namespace {
+
+class PagamentoOrdemTest : public test::OrdemFixture {};
+
+TEST_F(PagamentoOrdemTest, OneMethodMayHaveSeveralDueDatesButNoRowTwice)
+{
+    db.exec(QStringLiteral(
+        "insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao, codigo_fornecedor,"
+        " codigo_empresa) values (2030, 1, current_date, 10, 1), (2030, 2, current_date, 10, 1)"));
+    struct Caso {
+        const char* linha; // order number, method, due date
+        bool aceita;
+    };
+    // In order: each case sees the rows accepted before it.
+    const Caso casos[] = {
+        {"1, 1, date '2030-02-01'", true},
+        {"1, 1, date '2030-03-01'", true},  // same method, another date
+        {"1, 1, date '2030-02-01'", false}, // the same row again
+        {"1, 1, null", true},               // no date is a date of its own
+        {"1, 1, null", false},
+        {"1, 2, date '2030-02-01'", true},  // another method, same date
+        {"2, 1, date '2030-02-01'", true},  // another order
+        {"3, 1, null", false},              // no such order: the foreign key stays
+    };
+    for (const Caso& c : casos) {
+        bool aceitou = true;
+        try {
+            db.exec(QStringLiteral("insert into korva_mat.pagamento_ordem (ano_ordem_compra, numero_ordem_compra,"
+                                   " codigo_forma_pagamento, data, percentual_pagamento) values (2030, %1, 10)")
+                        .arg(QString::fromLatin1(c.linha)));
+        } catch (const platform::Error&) {
+            aceitou = false;
+        }
+        EXPECT_EQ(aceitou, c.aceita) << c.linha;
+    }
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.pagamento_ordem")), 5);
+}
+
+TEST_F(PagamentoOrdemTest, ASurveyPayingTwiceWithOneMethodBecomesAnOrder)
+{
+    // Survey 900 pays 60% by method 1 at 30 days and 40% by method 2; the
+    // method-1 share is split over two dates.
+    db.exec(QStringLiteral(
+        "update korva_mat.pagamento_pes_preco_fornecedor set percentual = 30 where id_pag_pes_preco_fornecedor = 1;"
+        "insert into korva_mat.pagamento_pes_preco_fornecedor values (3, 900, 1, current_date + 60, 30);"));
+    TF_Compra_Direta* tela = telaCom(10);
+    ASSERT_NE(tela, nullptr);
+    escolheEmpenho(500);
+    quantidadeEGrava(QStringLiteral("3"));
+    adiciona(tela, 100);
+    ASSERT_GT(tela->numero_ordem, 0) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                  "select string_agg(concat_ws('|', codigo_forma_pagamento, percentual_pagamento,"
+                  " coalesce((data::pg_catalog.date - current_date)::text, '-')), ';' order by codigo_forma_pagamento, data)"
+                  " from korva_mat.pagamento_ordem where numero_ordem_compra = $1"),
+                  {tela->numero_ordem}).toString(),
+              QStringLiteral("1|30.0000|30;1|30.0000|60;2|40.0000|-"));
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = $1"),
+                    {tela->numero_ordem}),
+              1);
+}
+
+// The demo files applied by the loader to a database that has the schema.
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QProcess load;
+        load.setProcessChannelMode(QProcess::MergedChannels);
+        load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"),
+                   {QStringLiteral("--demo"), QStringLiteral("-d"), db.conninfo()});
+        ASSERT_TRUE(load.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(load.readAll());
+        ASSERT_EQ(load.exitCode(), 0) << saida.toStdString();
+        ASSERT_FALSE(saida.contains(QStringLiteral("changed after"))) << saida.toStdString();
+        ASSERT_TRUE(saida.contains(QStringLiteral("demo/920_compras_completo.sql"))) << saida.toStdString();
+    }
+    QString texto(const QString& sql) { return db.scalar(sql).toString(); }
+
+    test::TestDatabase db;
+};
+
+TEST_F(DemoTest, TheSizeMaterialHasFiveSizesWithStockAndSales)
+{
+    // The sizes as the size grid lists them: by product code.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select string_agg(t.sigla, ',' order by pr.codigo_produto) from korva_ven.produto pr"
+                  " join korva_ven.tamanho t on t.id_tamanho = pr.id_tamanho"
+                  " join korva_mat.material m on m.codigo_material = pr.codigo_material"
+                  " where m.tipo_material <> 'M'")),
+              QStringLiteral("PP,P,M,G,GG"));
+    EXPECT_EQ(texto(QStringLiteral("select compra_grade from korva.config_korva")), QStringLiteral("1"));
+    // Every size has stock today and sales in the grid's last 30 days, and
+    // no product's balance ever goes below zero in any warehouse.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select count(*) from korva_ven.produto pr where pr.codigo_material = 5001"
+                  " and (select sum(korva_ven.estoque_atual(pr.sequencial_produto, a.codigo_almoxarifado,"
+                  "      current_date::timestamp)) from korva_mat.almoxarifado a where a.codigo_empresa = 1) > 0"
+                  " and exists (select 1 from korva_ven.conta_corrente_produto c"
+                  "      join korva_mat.tipo_movimentacao t using (codigo_tipo_movimentacao)"
+                  "      where c.sequencial_produto = pr.sequencial_produto and t.classificacao = 'V'"
+                  "        and c.data >= current_date - 30)")),
+              QStringLiteral("5"));
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select count(*) from (select sum(case t.entrada_saida when 'E' then c.quantidade else -c.quantidade end)"
+                  " over (partition by c.sequencial_produto, c.codigo_almoxarifado order by c.data"
+                  "       range between unbounded preceding and current row) saldo"
+                  " from korva_ven.conta_corrente_produto c join korva_mat.tipo_movimentacao t"
+                  " using (codigo_tipo_movimentacao)) s where saldo < 0")),
+              QStringLiteral("0"));
+    // The material's own stock is that of its sizes.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select korva_mat.estoque_atual(5001, current_date::timestamp, 1) = sum(korva_ven.estoque_atual("
+                  " pr.sequencial_produto, a.codigo_almoxarifado, current_date::timestamp))"
+                  " from korva_ven.produto pr, korva_mat.almoxarifado a where pr.codigo_material = 5001")),
+              QStringLiteral("true"));
+}
+
+TEST_F(DemoTest, PricesApprovalAndSavedOrdersAreThere)
+{
+    // The configured price table prices the sold materials, per unit.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select string_agg(m || '=' || pkg_ordem_compra.preco_venda(m, c.sequencial_tab_preco_default)::numeric(10,2),"
+                  " ',' order by m) from korva.config_korva c, unnest(array[2001, 2003, 5001]) m")),
+              QStringLiteral("2001=58.90,2003=27.90,5001=79.90"));
+    // The buyer approves orders himself.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select concat_ws('|', a.codigo_empresa, a.valor_limite, ua.prioridade) from korva_mat.alcada a"
+                  " join korva_mat.usuario_alcada ua on ua.sequencial_alcada = a.sequencial_alcada"
+                  " where ua.codigo_usuario = 'comprador' order by ua.prioridade limit 1")),
+              QStringLiteral("1|50000.00|1"));
+    // Every item's total follows its price, discount and IPI, and every
+    // order's value is the sum of its items.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select count(*) from korva_mat.item_compra where abs(valor_total - quantidade * valor_unitario"
+                  " * (1 - coalesce(desconto_percentual, 0) / 100) * (1 + coalesce(percentual_ipi, 0) / 100)) >= 0.01")),
+              QStringLiteral("0"));
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select count(*) from korva_mat.ordem_compra o where abs(o.valor_total - (select sum(i.valor_total)"
+                  " from korva_mat.item_compra i where i.ano_ordem_compra = o.ano_ordem_compra"
+                  " and i.numero_ordem_compra = o.numero_ordem_compra)) >= 0.01")),
+              QStringLiteral("0"));
+    // The size-grid order: its quantity is that of its grid rows times their destinations.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select i.quantidade = sum((coalesce(g.t1, 0) + coalesce(g.t2, 0) + coalesce(g.t3, 0) + coalesce(g.t4, 0)"
+                  " + coalesce(g.t5, 0)) * (length(g.destino) - length(replace(g.destino, ',', '')) + 1))"
+                  " from korva_mat.item_compra i join korva_mat.item_compra_grade g on g.id_item_compra = i.id_item_compra"
+                  " where i.codigo_material = 5001 and g.tipo = 2 group by i.quantidade")),
+              QStringLiteral("true"));
+    // One of each situation for the reprint list, and a payment method on two dates.
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select string_agg(s, ',' order by s) from (select distinct case"
+                  " when o.data_baixa is not null then 'baixada' when sum(i.quantidade_recebida) = 0 then 'aberta'"
+                  " when sum(i.quantidade_recebida) < sum(i.quantidade) then 'pendente' else 'atendida' end s"
+                  " from korva_mat.ordem_compra o join korva_mat.item_compra i using (ano_ordem_compra, numero_ordem_compra)"
+                  " group by o.ano_ordem_compra, o.numero_ordem_compra, o.data_baixa) x")),
+              QStringLiteral("aberta,atendida,baixada,pendente"));
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select count(*) from (select 1 from korva_mat.pagamento_ordem group by ano_ordem_compra,"
+                  " numero_ordem_compra, codigo_forma_pagamento having count(*) > 1) x")),
+              QStringLiteral("1"));
+}
+
+} // namespace
