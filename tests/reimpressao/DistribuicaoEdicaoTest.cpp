@@ -1,5 +1,5 @@
 // The financial distribution of an item of a saved order, through the order
-// edit form's item dialog: shares added and changed in the dialog's own
+// edit form's item dialog: shares added, changed and deleted in the dialog's own
 // distribution form and checked to the cent, the rate table applied, and that
 // form working for the edited item and order even while the purchasing screen
 // holds another order with its own distribution form.
@@ -106,7 +106,7 @@ protected:
     QString todos() const { return dialogs.texts().join(QStringLiteral(" | ")); }
 };
 
-TEST_F(DistribuicaoEdicaoTest, SharesAreAddedAndChangedToTheCentOfTheItem)
+TEST_F(DistribuicaoEdicaoTest, SharesAreAddedChangedAndDeletedToTheCentOfTheItem)
 {
     editaItem(3001, 11, [this](TF_Compra_Direta_Altera_Item& i) {
         EXPECT_TRUE(i.GroupDistrib->isVisible());
@@ -164,9 +164,16 @@ TEST_F(DistribuicaoEdicaoTest, SharesAreAddedAndChangedToTheCentOfTheItem)
             << todos().toStdString();
         EXPECT_TRUE(i.isVisible());
 
+        // A share deleted and entered again, as 60.00.
         ASSERT_TRUE(i.Q_Distrib.Locate(QStringLiteral("CODIGO_EMPENHO"), 500));
-        linha(QStringLiteral("60"), QString());
-        clica(i.b_alteraDistrib);
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        clica(i.b_excluiDistrib);
+        EXPECT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(linhas(11), QStringLiteral("501|-|40.00"));
+        EXPECT_EQ(i.DBTextDistribuido->text(), QStringLiteral("40,00"));
+        linha(QStringLiteral("60"), QStringLiteral("500"));
+        clica(i.b_adicionaDistrib);
         dialogs.clear();
         clica(i.B_Grava);
         EXPECT_TRUE(dialogs.calls().isEmpty()) << todos().toStdString();
