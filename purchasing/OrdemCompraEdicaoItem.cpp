@@ -5,6 +5,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/DistribuicaoUtilizacao.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
 #include <QGridLayout>
@@ -91,6 +92,13 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
         Valor_Antigo_Distrib = 0;
     };
     Q_Distrib.BeforeEdit = [this](DataSet& q) { Valor_Antigo_Distrib = q.FieldByName(QStringLiteral("VALOR")).AsFloat(); };
+    // The row's rules, with what was left to distribute when it was opened.
+    Q_Distrib.BeforePost = [this](DataSet& q) {
+        if (!Q_TotalDistrib.Active()) ReabreTotalDistrib();
+        if (!F_DistribuicaoUtilizacao) throw platform::Error(QStringLiteral("Distribuição financeira não preparada."));
+        F_DistribuicaoUtilizacao->ConsisteLinha(q, Q_TotalDistrib.FieldByName(QStringLiteral("VALOR_A_DISTRIBUIR")).AsFloat(),
+                                                Valor_Antigo_Distrib);
+    };
 
     Q_TotalDistrib.SQL().SetText(QStringLiteral(
         "SELECT /*PRG #1506*/ NVL(D.VALOR_DISTRIBUIDO, 0) VALOR_DISTRIBUIDO,\n"
@@ -255,11 +263,36 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
         b->setMinimumWidth(90);
         return b;
     };
+    Panel4 = new ui::Panel(GroupDistrib);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* pl = new QHBoxLayout(Panel4);
+    pl->setContentsMargins(0, 0, 0, 0);
+    Edit1 = new ui::Edit(Panel4);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(80);
+    SpeedButton1 = new ui::SpeedButton(Panel4);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->SetGlyph(QStringLiteral("localiza"));
+    SpeedButton1->SetHint(QStringLiteral("Pesquisa tabela de rateio"));
+    SpeedButton2 = botao(Panel4, "SpeedButton2", "Aplicar", "grava");
+    SpeedButton2->SetHint(QStringLiteral("Incluir a distribuição da tabela de rateio"));
+    Label2 = new ui::Label(QString(), Panel4);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    pl->addWidget(new ui::Label(QStringLiteral("Tabela"), Panel4));
+    pl->addWidget(Edit1);
+    pl->addWidget(SpeedButton1);
+    pl->addWidget(Label2, 1);
+    pl->addWidget(SpeedButton2);
+    dv->addWidget(Panel4);
     b_adicionaDistrib = botao(GroupDistrib, "b_adicionaDistrib", "Adiciona", "novo");
     b_alteraDistrib = botao(GroupDistrib, "b_alteraDistrib", "Modifica", "altera");
     b_excluiDistrib = botao(GroupDistrib, "b_excluiDistrib", "Exclui", "exclui");
     DBTextDistribuido = texto(GroupDistrib, &DS_TotalDistrib, "VALOR_DISTRIBUIDO", "DBTextDistribuido");
     DBTextADistribuir = texto(GroupDistrib, &DS_TotalDistrib, "VALOR_A_DISTRIBUIR", "DBTextADistribuir");
+    for (auto* t : {DBTextDistribuido, DBTextADistribuir}) {
+        t->setMinimumWidth(80);
+        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     for (auto* b : {b_adicionaDistrib, b_alteraDistrib, b_excluiDistrib}) dh->addWidget(b);
     dh->addStretch(1);
     dh->addWidget(new ui::Label(QStringLiteral("Distribuído"), GroupDistrib));
@@ -277,6 +310,30 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
     b_alteraDistrib->OnClick = [this](QObject* s) { b_alteraDistribClick(s); };
     b_excluiDistrib->OnClick = [this](QObject* s) { b_excluiDistribClick(s); };
     DBGridDistrib->OnDblClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
+    PopupDistrib = new ui::PopupMenu(DBGridDistrib);
+    PopupDistrib->setObjectName(QStringLiteral("PopupDistrib"));
+    ui::MenuItem* mAdiciona = PopupDistrib->AddItem(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
+                                                    QStringLiteral("Insert"), DBGridDistrib);
+    ui::MenuItem* mModifica = PopupDistrib->AddItem(QStringLiteral("Modifica2"), QStringLiteral("&Modifica"),
+                                                    QStringLiteral("Alt+Return"), DBGridDistrib);
+    ui::MenuItem* mExclui = PopupDistrib->AddItem(QStringLiteral("Exclui2"), QStringLiteral("Exclui"),
+                                                  QStringLiteral("Ctrl+Del"), DBGridDistrib);
+    DBGridDistrib->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridDistrib, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupDistrib->popup(DBGridDistrib->viewport()->mapToGlobal(p));
+    });
+    mAdiciona->OnClick = [this](QObject*) { if (b_adicionaDistrib->isEnabled()) b_adicionaDistrib->Click(); };
+    mModifica->OnClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
+    mExclui->OnClick = [this](QObject*) { if (b_excluiDistrib->isEnabled()) b_excluiDistrib->Click(); };
+    SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
+    SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
+    Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
+    Edit1->OnKeyDown = [this](QObject*, int& key) {
+        if (key == Qt::Key_F3) {
+            key = 0;
+            SpeedButton1->Click();
+        }
+    };
 
     auto* lv = new QVBoxLayout(TabLotes);
     auto* lh = new QHBoxLayout;
@@ -484,25 +541,76 @@ void TF_Compra_Direta_Altera_Item::b_adicionaDistribClick(QObject*)
 {
     gravaItemAntes();
     ReabreTotalDistrib();
-    // The distribution form of the usage distribution is another area's:
-    // nothing to open until it is there.
+    F_DistribuicaoUtilizacao->NovoRegistro(Q_Distrib);
+    ReabreTotalDistrib();
 }
 
 void TF_Compra_Direta_Altera_Item::b_alteraDistribClick(QObject*)
 {
+    if (!Q_Distrib.Active() || Q_Distrib.IsEmpty()) return;
     gravaItemAntes();
+    ReabreTotalDistrib();
+    F_DistribuicaoUtilizacao->AlteraRegistro(Q_Distrib);
     ReabreTotalDistrib();
 }
 
 void TF_Compra_Direta_Altera_Item::b_excluiDistribClick(QObject*)
 {
     if (!Q_Distrib.Active() || Q_Distrib.IsEmpty()) return;
-    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    Q_Distrib.Delete();
-    commitAgora(Q_Distrib.database(), [this] { Q_Distrib.ApplyUpdates(); });
-    Q_Distrib.CommitUpdates();
+    F_DistribuicaoUtilizacao->ExcluiRegistro(Q_Distrib, true);
     ReabreTotalDistrib();
+}
+
+void TF_Compra_Direta_Altera_Item::SpeedButton1Click(QObject*)
+{
+    const QVariant r = framework::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #1506*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" "
+                       "FROM korva_ger.tabela_rateio t"),
+        1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    if (!r.isValid() || r.isNull()) return;
+    Edit1->SetText(r.toString());
+    Edit1Exit(Edit1);
+}
+
+void TF_Compra_Direta_Altera_Item::Edit1Exit(QObject*)
+{
+    bool ok = false;
+    const qint64 tabela = Edit1->Text().trimmed().toLongLong(&ok);
+    Label2->SetCaption(ok ? framework::RetornaCampo(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+                                                    QStringLiteral("ID_TABELA_RATEIO"), QString(), tabela)
+                                .toString()
+                          : QString());
+}
+
+void TF_Compra_Direta_Altera_Item::SpeedButton2Click(QObject*)
+{
+    gravaItemAntes();
+    const QString texto = Edit1->Text().trimmed();
+    if (texto.isEmpty()) return;
+    bool ok = false;
+    texto.toLongLong(&ok);
+    if (!ok) {
+        ui::Dialogs::MessageDlg(QStringLiteral("O número da tabela de rateio deve ser um número inteiro."),
+                                ui::MsgDlgType::Error, ui::mbOK);
+        Edit1->setFocus();
+        throw Abort();
+    }
+    // The question names the table the number stands for now, typed or chosen.
+    Edit1Exit(Edit1);
+    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ")
+                                    + Label2->Caption() + QStringLiteral("?"),
+                                ui::MsgDlgType::Confirmation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    Consulta q(QStringLiteral("SELECT pkg_tabela_rateio_item.incluir_distribuicao_compra("
+                              "CAST(:p_id_tabela_rateio AS numeric), CAST(:p_id_item_compra AS numeric))"));
+    q.ParamByName(QStringLiteral("p_id_tabela_rateio")).SetAsString(texto);
+    q.ParamByName(QStringLiteral("p_id_item_compra")).SetValue(item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
+    commitAgora(Q_Distrib.database(), [&q] {
+        q.Open();
+        q.Close();
+    });
+    ReabreDistrib();
 }
 
 void TF_Compra_Direta_Altera_Item::b_AdicionaClick(QObject*)
@@ -640,9 +748,28 @@ void TF_Compra_Direta_Altera_Item::FormClose(ui::CloseAction& action)
     if (!editando()) Altera();
 }
 
+void TF_Compra_Direta_Altera_Item::FormDestroy()
+{
+    TF_DetailGrid2::FormDestroy();
+    if (F_DistribuicaoUtilizacao) F_DistribuicaoUtilizacao->Free();
+    F_DistribuicaoUtilizacao = nullptr;
+}
+
 void TF_Compra_Direta_Altera_Item::FormShow()
 {
     db::Query& q = item();
+    // This dialog's own distribution form, working for the edited item and order.
+    if (F_DistribuicaoUtilizacao) F_DistribuicaoUtilizacao->Free();
+    F_DistribuicaoUtilizacao = ui::Form::Create<TF_DistribuicaoUtilizacao>(nullptr);
+    F_DistribuicaoUtilizacao->ItemAtual = [this] {
+        ItemDistribuido it;
+        it.codigoMaterial = item().FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat();
+        it.tipoAplicacao = item().FieldByName(QStringLiteral("TIPO_APLICACAO")).AsString();
+        it.codigoEmpresa = int(ordem_.Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
+        return it;
+    };
+    F_DistribuicaoUtilizacao->AtualizaTotais = [this] { ReabreTotalDistrib(); };
+    F_DistribuicaoUtilizacao->Liga(&DS_Distrib, &DS_TotalDistrib);
     // the order's IPI follows its stored items
     OnCommit = [this](bool) { ordem_.Calcula_IPI(); };
     ReabreDistrib();
@@ -665,6 +792,7 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     PageControl1->setCurrentWidget(TabCompra);
     const QVariant pc = ParametroSistema(QStringLiteral("plano_contas_unificado"));
     plano_contas_unificado = pc.isNull() ? 0 : pc.toInt();
+    Panel4->setVisible(plano_contas_unificado == 1);
     DBGridDistrib->SetColumns({{QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90},
                                {QStringLiteral("DESCRICAO_OBJ"), QStringLiteral("Descrição"), 160},
                                {QStringLiteral("CODIGO_EMPENHO"),

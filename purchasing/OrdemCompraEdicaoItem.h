@@ -1,8 +1,10 @@
 #pragma once
 
 // "Detalhes Item": adds or changes one item of a saved order, with its
-// financial distribution (items of direct application) and its batches
-// (families that buy by batch). Works on the order edit form's item dataset.
+// financial distribution (items of direct application, by hand or from a rate
+// table) and its batches (families that buy by batch). Works on the order edit
+// form's item dataset; the distribution rows are edited in this dialog's own
+// "Distribuição Financeira" instance, never the purchasing screen's.
 
 #include "framework/DetailGrid.h"
 #include "platform/db/DataSource.h"
@@ -17,6 +19,7 @@ namespace db = platform::db;
 namespace ui = platform::ui;
 
 class TF_Compra_Direta_Altera;
+class TF_DistribuicaoUtilizacao;
 
 class TF_Compra_Direta_Altera_Item : public framework::TF_DetailGrid2 {
     Q_OBJECT
@@ -38,6 +41,9 @@ public:
     db::Query Q_TotalLote;
     db::DataSource DS_TotalLote;
 
+    // Freed and made again at each show; freed with this dialog.
+    TF_DistribuicaoUtilizacao* F_DistribuicaoUtilizacao = nullptr;
+
     ui::PageControl* PageControl1;
     ui::TabSheet* TabCompra;
     ui::TabSheet* TabLotes;
@@ -55,6 +61,12 @@ public:
     ui::DBEdit* DBEditIPI;
     ui::DBText* DBTextTotal;
     ui::GroupBox* GroupDistrib;
+    ui::Panel* Panel4;     // rate table, under the unified chart only
+    ui::Edit* Edit1;       // rate table number
+    ui::SpeedButton* SpeedButton1;
+    ui::SpeedButton* SpeedButton2;
+    ui::Label* Label2;     // rate table description
+    ui::PopupMenu* PopupDistrib;
     ui::DBGrid* DBGridDistrib;
     ui::SpeedButton* b_adicionaDistrib;
     ui::SpeedButton* b_alteraDistrib;
@@ -69,6 +81,7 @@ public:
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
+    void FormDestroy() override;
     void FormKeyPress(int& key) override;
     void B_NovoClick(QObject* sender) override;
     void B_GravaClick(QObject* sender) override;
@@ -86,6 +99,9 @@ public:
     void b_adicionaDistribClick(QObject* sender);
     void b_alteraDistribClick(QObject* sender);
     void b_excluiDistribClick(QObject* sender);
+    void SpeedButton1Click(QObject* sender);
+    void Edit1Exit(QObject* sender);
+    void SpeedButton2Click(QObject* sender);
 
 private:
     TF_Compra_Direta_Altera& ordem_;
