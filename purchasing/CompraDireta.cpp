@@ -887,17 +887,12 @@ void TF_Compra_Direta::Edit1Exit(QObject*)
 void TF_Compra_Direta::mostraOcorrencias()
 {
     auto* janela = ui::Form::Create<TF_Ocorrencia_Mensagem>(this);
-    try {
-        Q_Ocorrencia.Close();
-        Q_Ocorrencia.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
-        Q_Ocorrencia.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
-        Q_Ocorrencia.Open();
-        if (!Q_Ocorrencia.IsEmpty()) janela->ShowModal();
-    } catch (...) {
-        janela->Free();
-        throw;
-    }
-    janela->Free();
+    ui::FreeAtExit libera(janela);
+    Q_Ocorrencia.Close();
+    Q_Ocorrencia.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
+    Q_Ocorrencia.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
+    Q_Ocorrencia.Open();
+    if (!Q_Ocorrencia.IsEmpty()) janela->ShowModal();
 }
 
 void TF_Compra_Direta::calculaMeses()
@@ -1047,33 +1042,20 @@ void TF_Compra_Direta::regraTodos()
         CheckBox1->SetChecked(CheckBox1->isEnabled());
 }
 
-void TF_Compra_Direta::reabreMarca()
+// The brand, family and group lists are the supplier set's (:matriz).
+void TF_Compra_Direta::reabreFiltro(db::Query& filtro)
 {
-    Q_Marca.Close();
-    Q_Marca.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
-    Q_Marca.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
-    Q_Marca.Open();
+    filtro.Close();
+    filtro.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
+    filtro.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
+    if (&filtro == &Q_Grupo)
+        filtro.ParamByName(QStringLiteral("codigo_familia")).SetAsFloat(codigoAtual(Q_Familia, "CODIGO_FAMILIA", nullptr));
+    filtro.Open();
 }
 
-void TF_Compra_Direta::reabreFamilia()
-{
-    Q_Familia.Close();
-    Q_Familia.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
-    Q_Familia.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
-    Q_Familia.Open();
-}
-
-void TF_Compra_Direta::reabreGrupo()
-{
-    Q_Grupo.Close();
-    Q_Grupo.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(Edit1->Value());
-    Q_Grupo.ParamByName(QStringLiteral("codigo_familia"))
-        .SetAsFloat(Q_Familia.Active() && !Q_Familia.IsEmpty()
-                        ? Q_Familia.FieldByName(QStringLiteral("CODIGO_FAMILIA")).AsFloat()
-                        : 0);
-    Q_Grupo.ParamByName(QStringLiteral("matriz")).SetAsInteger(CheckBox6->Checked() ? 1 : 0);
-    Q_Grupo.Open();
-}
+void TF_Compra_Direta::reabreMarca() { reabreFiltro(Q_Marca); }
+void TF_Compra_Direta::reabreFamilia() { reabreFiltro(Q_Familia); }
+void TF_Compra_Direta::reabreGrupo() { reabreFiltro(Q_Grupo); }
 
 // A filter reload keeps the method's lines of the current list and the
 // order's exclusion when items are open.
@@ -1200,39 +1182,21 @@ void TF_Compra_Direta::b_fornecimentoClick(QObject*)
         Edit1->setFocus();
         throw Abort();
     }
-    auto* f = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(this);
-    try {
+    {
+        auto* f = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(this);
+        ui::FreeAtExit libera(f);
         f->ShowModal();
-    } catch (...) {
-        f->Free();
-        throw;
     }
-    f->Free();
     ReabreListaMateriais();
 }
 
 void TF_Compra_Direta::b_detalhesClick(QObject*)
 {
     if (!Q_Material.Active() || Q_Material.IsEmpty()) return;
-    if (metodo == Metodo::B) {
-        auto* f = ui::Form::Create<TF_Compra_Direta_Detalhe_Projecao>(this);
-        try {
-            f->ShowModal();
-        } catch (...) {
-            f->Free();
-            throw;
-        }
-        f->Free();
-    } else {
-        auto* f = ui::Form::Create<TF_Compra_Direta_Detalhes>(this);
-        try {
-            f->ShowModal();
-        } catch (...) {
-            f->Free();
-            throw;
-        }
-        f->Free();
-    }
+    ui::Form* f = metodo == Metodo::B ? static_cast<ui::Form*>(ui::Form::Create<TF_Compra_Direta_Detalhe_Projecao>(this))
+                                      : ui::Form::Create<TF_Compra_Direta_Detalhes>(this);
+    ui::FreeAtExit libera(f);
+    f->ShowModal();
 }
 
 void TF_Compra_Direta::b_parametrosClick(QObject*)
@@ -1332,18 +1296,12 @@ void ExibeCompraDireta(TF_Compra_Direta* Form, bool Modal)
     const QDateTime servidor = framework::DataHoraServidor();
     const QDateTime local = QDateTime::currentDateTime();
     if (Modal) {
-        if (!RelogioAceito(servidor, local)) {
+        ui::FreeAtExit libera(Form);
+        if (!RelogioAceito(servidor, local))
             ui::Dialogs::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                                     ui::MsgDlgType::Warning, ui::mbOK);
-        } else {
-            try {
-                Form->ShowModal();
-            } catch (...) {
-                Form->Free();
-                throw;
-            }
-        }
-        Form->Free();
+        else
+            Form->ShowModal();
         return;
     }
     // Modeless: the host's loop serves the screen; closing it frees it.

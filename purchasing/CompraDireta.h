@@ -236,6 +236,7 @@ private:
     void calculaMeses();
     // Todos rule: ticked when none of brand, family, group is ticked and it is enabled.
     void regraTodos();
+    void reabreFiltro(db::Query& filtro);
     void reabreMarca();
     void reabreFamilia();
     void reabreGrupo();

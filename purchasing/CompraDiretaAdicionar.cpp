@@ -566,58 +566,20 @@ void TF_Compra_Direta_Adicionar::b_excluiDistribClick(QObject*)
 
 void TF_Compra_Direta_Adicionar::SpeedButton1Click(QObject*)
 {
-    const QVariant r = framework::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT /*PRG #7577*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" "
-                       "FROM korva_ger.tabela_rateio t"),
-        1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
-    if (!r.isValid() || r.isNull()) return;
+    const QVariant r = EscolheTabelaRateio(QStringLiteral("/*PRG #7577*/"));
+    if (!r.isValid()) return;
     Edit1->SetText(r.toString());
     Edit1Exit(Edit1);
 }
 
-void TF_Compra_Direta_Adicionar::Edit1Exit(QObject*)
-{
-    bool ok = false;
-    const qint64 tabela = Edit1->Text().trimmed().toLongLong(&ok);
-    Label2->SetCaption(ok ? framework::RetornaCampo(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
-                                                    QStringLiteral("ID_TABELA_RATEIO"), QString(), tabela)
-                                .toString()
-                          : QString());
-}
+void TF_Compra_Direta_Adicionar::Edit1Exit(QObject*) { Label2->SetCaption(DescricaoTabelaRateio(Edit1->Text())); }
 
 void TF_Compra_Direta_Adicionar::SpeedButton2Click(QObject*)
 {
     gravaItemAntes();
-    const QString texto = Edit1->Text().trimmed();
-    if (texto.isEmpty()) return;
-    bool ok = false;
-    const qint64 tabela = texto.toLongLong(&ok);
-    if (!ok) {
-        ui::Dialogs::MessageDlg(QStringLiteral("O número da tabela de rateio deve ser um número inteiro."),
-                                ui::MsgDlgType::Error, ui::mbOK);
-        Edit1->setFocus();
-        throw Abort();
-    }
-    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ")
-                                    + Label2->Caption() + QStringLiteral("?"),
-                                ui::MsgDlgType::Confirmation, ui::mbYesNo)
-        != ui::mrYes)
-        return;
-    platform::db::Database& base = tela_.Q_Item_Compra.database();
-    if (!base.InTransaction()) base.StartTransaction();
-    try {
-        db::Query q;
-        q.SQL().SetText(QStringLiteral(
-            "SELECT PKG_TABELA_RATEIO_ITEM.INCLUIR_DISTRIBUICAO_COMPRA(:p_id_tabela_rateio, :p_id_item_compra)"));
-        q.ParamByName(QStringLiteral("p_id_tabela_rateio")).SetAsFloat(double(tabela));
-        q.ParamByName(QStringLiteral("p_id_item_compra")).SetAsFloat(idItem());
-        q.Open();
-        q.Close();
-        base.Commit();
-    } catch (...) {
-        if (base.InTransaction()) base.Rollback();
-        throw;
-    }
+    // The question names the table the number stands for now, typed or chosen.
+    Edit1Exit(Edit1);
+    if (!AplicaTabelaRateio(Edit1, Label2->Caption(), idItem(), tela_.Q_Item_Compra.database())) return;
     Q_Distrib.Close();
     Q_Distrib.Open();
     AbreDistribuicao();

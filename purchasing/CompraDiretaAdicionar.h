@@ -117,6 +117,9 @@ private:
 // to their steps (order creation, item defaults, total, write).
 ui::Form* CriaCompraDiretaAdicionar(TF_Compra_Direta& tela);
 void LigaEventosOrdem(TF_Compra_Direta& tela);
+// A new item's fields from the order and the list's current row: id, order,
+// material columns, approval mark.
+void DadosItemDaLista(TF_Compra_Direta& tela, db::DataSet& item);
 
 // Size-grid items have their own road; until it is registered, a grid
 // material cannot be added or changed on this screen.

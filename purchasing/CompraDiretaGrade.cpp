@@ -129,27 +129,9 @@ void adicionaItemGrade(TF_Compra_Direta& tela)
     db::Database& base = itens.database();
     base.StartTransaction();
     try {
-        db::Query& ordem = tela.Q_Ordem_Compra;
-        auto set = [&](const QString& c, const QVariant& v) { itens.FieldByName(c).SetValue(v); };
-        set(QStringLiteral("ID_ITEM_COMPRA"), framework::ProximoSequencial(QStringLiteral("korva_mat.sq_item_compra")));
-        set(QStringLiteral("NUMERO_ORDEM_COMPRA"), ordem.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).Value());
-        set(QStringLiteral("ANO_ORDEM_COMPRA"), ordem.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).Value());
-        for (const char* c : {"CODIGO_MATERIAL", "NOME", "ESTOQUE_ATUAL", "MEDIA_CONSUMO", "SUGESTAO_COMPRA", "TIPO_MATERIAL",
-                              "PESO_BRUTO", "PESO_LIQUIDO", "CODIGO_UNIDADE_MEDIDA"})
-            if (db::Field* f = lista.FindField(QString::fromLatin1(c))) set(QString::fromLatin1(c), f->Value());
+        // The item's copy of its list row is taken by the item list's post step.
+        DadosItemDaLista(tela, itens);
         precosDoDialogo(itens, d);
-        const bool aprovacao = framework::ParametroSistema(QStringLiteral("utiliza_aprovacao_ordem_compra")).toInt() != 0;
-        set(QStringLiteral("APROVADO"), aprovacao ? QVariant() : QVariant(1));
-        for (int i = 0; i < lista.FieldCount(); ++i) {
-            const db::Field& f = lista.Fields(i);
-            if (db::Field* copia = itens.FindField(QStringLiteral("TMP_") + f.FieldName())) {
-                try {
-                    copia->SetValue(f.Value());
-                } catch (const std::exception&) {
-                    // a column that does not convert stays out of the copy
-                }
-            }
-        }
         itens.Post();
         itens.ApplyUpdates();
         const QVariant id = itens.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).Value();

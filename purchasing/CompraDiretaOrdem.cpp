@@ -226,8 +226,9 @@ void transportadoraAtiva(db::DataSet& ordem)
     }
 }
 
-// The list row the item is being made from: the material list's current row.
-void defaultsItem(TF_Compra_Direta& tela, db::DataSet& item)
+} // namespace
+
+void DadosItemDaLista(TF_Compra_Direta& tela, db::DataSet& item)
 {
     db::Query& lista = tela.Q_Material;
     db::Query& ordem = tela.Q_Ordem_Compra;
@@ -238,9 +239,19 @@ void defaultsItem(TF_Compra_Direta& tela, db::DataSet& item)
     for (const char* c : {"CODIGO_MATERIAL", "CODIGO_UNIDADE_MEDIDA", "NOME", "ESTOQUE_ATUAL", "MEDIA_CONSUMO",
                           "SUGESTAO_COMPRA", "TIPO_MATERIAL", "PESO_BRUTO", "PESO_LIQUIDO"})
         if (db::Field* f = lista.FindField(QString::fromLatin1(c))) set(c, f->Value());
+    set("APROVADO", utilizaAprovacao() != 0 ? QVariant() : QVariant(1));
+}
+
+namespace {
+
+// The list row the item is being made from: the material list's current row.
+void defaultsItem(TF_Compra_Direta& tela, db::DataSet& item)
+{
+    db::Query& lista = tela.Q_Material;
+    auto set = [&](const char* c, const QVariant& v) { item.FieldByName(QString::fromLatin1(c)).SetValue(v); };
+    DadosItemDaLista(tela, item);
     for (const char* c : {"VALOR_TOTAL", "QUANTIDADE", "DESCONTO_VALOR", "ACRESCIMO_VALOR", "ACRESCIMO_PERCENTUAL"}) set(c, 0);
     set("TIPO_APLICACAO", QStringLiteral("E"));
-    set("APROVADO", utilizaAprovacao() != 0 ? QVariant() : QVariant(1));
 
     db::Query preco;
     preco.SQL().SetText(QStringLiteral(
@@ -294,7 +305,7 @@ void antesGravarItem(TF_Compra_Direta& tela, db::DataSet& item)
 
     // A new item takes its copy once (its copy of the code is still empty).
     const db::Field* copiaCodigo = item.FindField(QStringLiteral("TMP_CODIGO_MATERIAL"));
-    if (!grade && copiaCodigo && (copiaCodigo->IsNull() || copiaCodigo->AsFloat() == 0)) {
+    if (copiaCodigo && (copiaCodigo->IsNull() || copiaCodigo->AsFloat() == 0)) {
         db::Query& lista = tela.Q_Material;
         for (int i = 0; i < lista.FieldCount(); ++i) {
             const db::Field& f = lista.Fields(i);

@@ -559,10 +559,7 @@ void TF_Compra_Direta_Reimpressao::b_detalhesClick(QObject*)
     const QVariant numero = Q_Ordem_Compra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).Value();
     const QVariant ano = Q_Ordem_Compra.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).Value();
     auto* form = ui::Form::Create<TF_Compra_Direta_Altera>(this);
-    struct Libera {
-        TF_Compra_Direta_Altera* f;
-        ~Libera() { f->Free(); }
-    } libera{form};
+    ui::FreeAtExit libera(form);
     form->Q_Ordem_Compra.Close();
     form->Q_Ordem_Compra.ParamByName(QStringLiteral("numero_ordem")).SetValue(numero);
     form->Q_Ordem_Compra.ParamByName(QStringLiteral("ano_ordem")).SetValue(ano);
@@ -588,13 +585,7 @@ void TF_Compra_Direta::b_imprimeClick(QObject*)
         base.Commit();
     }
     F_Compra_Direta_Reimpressao = ui::Form::Create<TF_Compra_Direta_Reimpressao>(this);
-    struct Libera {
-        ~Libera()
-        {
-            if (F_Compra_Direta_Reimpressao) F_Compra_Direta_Reimpressao->Free();
-            F_Compra_Direta_Reimpressao = nullptr;
-        }
-    } libera;
+    ui::FreeAtExit libera(&F_Compra_Direta_Reimpressao);
     F_Compra_Direta_Reimpressao->ShowModal();
 }
 

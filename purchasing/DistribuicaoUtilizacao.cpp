@@ -3,6 +3,7 @@
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -58,6 +59,61 @@ double CentavosPar(double valor)
 {
     // The current rounding mode is to nearest, ties to even.
     return std::nearbyint(valor * 100.0) / 100.0;
+}
+
+QVariant EscolheTabelaRateio(const QString& prg)
+{
+    const QVariant r = framework::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT %1 t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" "
+                       "FROM korva_ger.tabela_rateio t").arg(prg),
+        1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    return r.isValid() && !r.isNull() ? r : QVariant();
+}
+
+QString DescricaoTabelaRateio(const QString& numero)
+{
+    bool ok = false;
+    const qint64 tabela = numero.trimmed().toLongLong(&ok);
+    return ok ? framework::RetornaCampo(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+                                        QStringLiteral("ID_TABELA_RATEIO"), QString(), tabela)
+                    .toString()
+              : QString();
+}
+
+bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant& idItem, db::Database& base)
+{
+    const QString texto = edit->Text().trimmed();
+    if (texto.isEmpty()) return false;
+    bool ok = false;
+    const qint64 tabela = texto.toLongLong(&ok);
+    if (!ok) {
+        ui::Dialogs::MessageDlg(QStringLiteral("O número da tabela de rateio deve ser um número inteiro."),
+                                ui::MsgDlgType::Error, ui::mbOK);
+        edit->setFocus();
+        throw platform::Abort();
+    }
+    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ") + descricao
+                                    + QStringLiteral("?"),
+                                ui::MsgDlgType::Confirmation, ui::mbYesNo)
+        != ui::mrYes)
+        return false;
+    // The routine does not commit: the module commits right after it.
+    const bool propria = !base.InTransaction();
+    if (propria) base.StartTransaction();
+    try {
+        db::Query q;
+        q.SQL().SetText(QStringLiteral("SELECT pkg_tabela_rateio_item.incluir_distribuicao_compra("
+                                       "CAST(:p_id_tabela_rateio AS numeric), CAST(:p_id_item_compra AS numeric))"));
+        q.ParamByName(QStringLiteral("p_id_tabela_rateio")).SetAsFloat(double(tabela));
+        q.ParamByName(QStringLiteral("p_id_item_compra")).SetValue(idItem);
+        q.Open();
+        q.Close();
+        if (propria) base.Commit();
+    } catch (...) {
+        if (propria && base.InTransaction()) base.Rollback();
+        throw;
+    }
+    return true;
 }
 
 TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_DetailGrid5(owner)

@@ -39,6 +39,16 @@ struct ContaContabil {
 // Round to the cent, halves to even, as the distribution compares amounts.
 double CentavosPar(double valor);
 
+// The rate-table panel of both item dialogs ("Tabela", search, apply).
+// The table chosen in the search (invalid when cancelled); `prg` tags the SQL.
+QVariant EscolheTabelaRateio(const QString& prg);
+// The table's description, empty when the text is not a table number.
+QString DescricaoTabelaRateio(const QString& numero);
+// Asks whether to distribute the item by the table and, on Yes, runs the
+// database's distribution and commits it. A text that is not a whole number
+// is refused with a message (focus back to `edit`); false when nothing ran.
+bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant& idItem, db::Database& base);
+
 class TF_DistribuicaoUtilizacao : public framework::TF_DetailGrid5 {
     Q_OBJECT
 public:

@@ -841,14 +841,7 @@ bool TF_Compra_Direta_Altera::ItemGrade() const
 void TF_Compra_Direta_Altera::adicionaGrade(const QVariant& material)
 {
     F_Compra_Direta_Altera_Item_Grade = ui::Form::Create<TF_Compra_Direta_Altera_Item_Grade>(*this);
-    struct Libera {
-        TF_Compra_Direta_Altera* f;
-        ~Libera()
-        {
-            if (f->F_Compra_Direta_Altera_Item_Grade) f->F_Compra_Direta_Altera_Item_Grade->Free();
-            f->F_Compra_Direta_Altera_Item_Grade = nullptr;
-        }
-    } libera{this};
+    ui::FreeAtExit libera(&F_Compra_Direta_Altera_Item_Grade);
     MaterialParaGrade = material;
     F_Compra_Direta_Altera_Item_Grade->NovoRegistro(Q_Item_Compra);
     MaterialParaGrade = QVariant();
@@ -869,14 +862,7 @@ void TF_Compra_Direta_Altera::b_modificaClick(QObject*)
     if (Q_Item_Compra.IsEmpty()) return;
     if (ItemGrade()) {
         F_Compra_Direta_Altera_Item_Grade = ui::Form::Create<TF_Compra_Direta_Altera_Item_Grade>(*this);
-        struct Libera {
-            TF_Compra_Direta_Altera* f;
-            ~Libera()
-            {
-                if (f->F_Compra_Direta_Altera_Item_Grade) f->F_Compra_Direta_Altera_Item_Grade->Free();
-                f->F_Compra_Direta_Altera_Item_Grade = nullptr;
-            }
-        } libera{this};
+        ui::FreeAtExit libera(&F_Compra_Direta_Altera_Item_Grade);
         auto* g = F_Compra_Direta_Altera_Item_Grade;
         g->DBEditMaterial->setEnabled(false);
         ui::SetColor(g->DBEditMaterial, ui::clMenu());
@@ -895,14 +881,7 @@ void TF_Compra_Direta_Altera::b_excluiClick(QObject*)
     if (Q_Item_Compra.IsEmpty()) return;
     if (ItemGrade()) {
         F_Compra_Direta_Altera_Item_Grade = ui::Form::Create<TF_Compra_Direta_Altera_Item_Grade>(*this);
-        struct Libera {
-            TF_Compra_Direta_Altera* f;
-            ~Libera()
-            {
-                if (f->F_Compra_Direta_Altera_Item_Grade) f->F_Compra_Direta_Altera_Item_Grade->Free();
-                f->F_Compra_Direta_Altera_Item_Grade = nullptr;
-            }
-        } libera{this};
+        ui::FreeAtExit libera(&F_Compra_Direta_Altera_Item_Grade);
         F_Compra_Direta_Altera_Item_Grade->ExcluiRegistro(Q_Item_Compra);
     } else {
         const QVariant custo = RetornaCampo(QStringLiteral("KORVA_MAT.ITEM_COMPRA_CUSTO"), QStringLiteral("COUNT(*)"),

@@ -563,53 +563,22 @@ void TF_Compra_Direta_Altera_Item::b_excluiDistribClick(QObject*)
 
 void TF_Compra_Direta_Altera_Item::SpeedButton1Click(QObject*)
 {
-    const QVariant r = framework::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT /*PRG #1506*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" "
-                       "FROM korva_ger.tabela_rateio t"),
-        1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
-    if (!r.isValid() || r.isNull()) return;
+    const QVariant r = EscolheTabelaRateio(QStringLiteral("/*PRG #1506*/"));
+    if (!r.isValid()) return;
     Edit1->SetText(r.toString());
     Edit1Exit(Edit1);
 }
 
-void TF_Compra_Direta_Altera_Item::Edit1Exit(QObject*)
-{
-    bool ok = false;
-    const qint64 tabela = Edit1->Text().trimmed().toLongLong(&ok);
-    Label2->SetCaption(ok ? framework::RetornaCampo(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
-                                                    QStringLiteral("ID_TABELA_RATEIO"), QString(), tabela)
-                                .toString()
-                          : QString());
-}
+void TF_Compra_Direta_Altera_Item::Edit1Exit(QObject*) { Label2->SetCaption(DescricaoTabelaRateio(Edit1->Text())); }
 
 void TF_Compra_Direta_Altera_Item::SpeedButton2Click(QObject*)
 {
     gravaItemAntes();
-    const QString texto = Edit1->Text().trimmed();
-    if (texto.isEmpty()) return;
-    bool ok = false;
-    texto.toLongLong(&ok);
-    if (!ok) {
-        ui::Dialogs::MessageDlg(QStringLiteral("O número da tabela de rateio deve ser um número inteiro."),
-                                ui::MsgDlgType::Error, ui::mbOK);
-        Edit1->setFocus();
-        throw Abort();
-    }
     // The question names the table the number stands for now, typed or chosen.
     Edit1Exit(Edit1);
-    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ")
-                                    + Label2->Caption() + QStringLiteral("?"),
-                                ui::MsgDlgType::Confirmation, ui::mbYesNo)
-        != ui::mrYes)
+    if (!AplicaTabelaRateio(Edit1, Label2->Caption(), item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")),
+                            Q_Distrib.database()))
         return;
-    Consulta q(QStringLiteral("SELECT pkg_tabela_rateio_item.incluir_distribuicao_compra("
-                              "CAST(:p_id_tabela_rateio AS numeric), CAST(:p_id_item_compra AS numeric))"));
-    q.ParamByName(QStringLiteral("p_id_tabela_rateio")).SetAsString(texto);
-    q.ParamByName(QStringLiteral("p_id_item_compra")).SetValue(item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
-    commitAgora(Q_Distrib.database(), [&q] {
-        q.Open();
-        q.Close();
-    });
     ReabreDistrib();
 }
 

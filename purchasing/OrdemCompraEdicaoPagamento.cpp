@@ -122,10 +122,7 @@ void TF_Compra_Direta_Altera_Pagamento::b_formaClick(QObject*)
 void TF_Compra_Direta_Altera_Pagamento::b_cadastroClick(QObject*)
 {
     auto* f = ui::Form::Create<TF_Forma_Pagamento>(this);
-    struct Libera {
-        TF_Forma_Pagamento* f;
-        ~Libera() { f->Free(); }
-    } libera{f};
+    ui::FreeAtExit libera(f);
     f->ShowModal();
 }
 

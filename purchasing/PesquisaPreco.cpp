@@ -352,10 +352,7 @@ void TF_Pesquisa_Preco_Novo::B_CopiarClick(QObject*)
     // Nothing to copy without a current survey.
     if (!Q_Pesquisa_Preco.Active() || Q_Pesquisa_Preco.IsEmpty()) return;
     auto* copia = ui::Form::Create<TF_Pesquisa_Preco_Copia>();
-    struct Libera {
-        TF_Pesquisa_Preco_Copia* f;
-        ~Libera() { f->Free(); }
-    } libera{copia};
+    ui::FreeAtExit libera(copia);
     copia->ShowModal();
 }
 
@@ -998,10 +995,7 @@ void AbrePesquisaPrecoFornecedor(bool modal)
 {
     auto* lista = ui::Form::Create<TF_Pesquisa_Preco_Novo>();
     if (modal) {
-        struct Libera {
-            TF_Pesquisa_Preco_Novo* f;
-            ~Libera() { f->Free(); }
-        } libera{lista};
+        ui::FreeAtExit libera(lista);
         lista->ShowModal();
         return;
     }
@@ -1012,10 +1006,7 @@ void AbrePesquisaPrecoFornecedor(bool modal)
 void MostraPesquisaPreco(const QVariant& idPesquisa)
 {
     auto* lista = ui::Form::Create<TF_Pesquisa_Preco_Novo>();
-    struct Libera {
-        TF_Pesquisa_Preco_Novo* f;
-        ~Libera() { f->Free(); }
-    } libera{lista};
+    ui::FreeAtExit libera(lista);
     auto& q = lista->Q_Pesquisa_Preco;
     q.Close();
     q.ParamByName(QStringLiteral("FORNECEDOR")).SetAsInteger(0);

@@ -209,10 +209,7 @@ void TF_Pesquisa_Preco_Novo_Detalhe_Item::SpeedButton1Click(QObject*)
     Grava();
     auto& q = Pesquisa.Q_Item;
     auto* teste = ui::Form::Create<TF_Testar_Fator_Conversao_Novo>(this);
-    struct Libera {
-        TF_Testar_Fator_Conversao_Novo* f;
-        ~Libera() { f->Free(); }
-    } libera{teste};
+    ui::FreeAtExit libera(teste);
     teste->L_Unidade_Fornecedor->SetCaption(q.FieldByName(QStringLiteral("DESCRICAO_UNIDADE_MEDIDA")).AsString());
     teste->Edit2->SetText(TF_Testar_Fator_Conversao_Novo::Formata(q.FieldByName(QStringLiteral("FATOR_CONVERSAO")).AsFloat()));
     teste->L_Unidade_Material->SetCaption(q.FieldByName(QStringLiteral("DESCRICAO_UNIDADE_MEDIDA1")).AsString());

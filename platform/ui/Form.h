@@ -105,6 +105,30 @@ private:
     QPointer<QWidget> previewedTarget_;
 };
 
+// A form made for one use: freed when the scope ends, also when a step fails.
+// Given the variable that holds it, the variable is cleared first, so nothing
+// reaches the form while it goes.
+class FreeAtExit {
+public:
+    explicit FreeAtExit(Form* form) : release_([form] { if (form) form->Free(); }) {}
+    template <class T>
+    explicit FreeAtExit(T** holder)
+        : release_([holder] {
+              if (T* form = *holder) {
+                  *holder = nullptr;
+                  form->Free();
+              }
+          })
+    {
+    }
+    ~FreeAtExit() { release_(); }
+    FreeAtExit(const FreeAtExit&) = delete;
+    FreeAtExit& operator=(const FreeAtExit&) = delete;
+
+private:
+    std::function<void()> release_;
+};
+
 // Drives modal forms in tests: each ShowModal takes the next script and runs
 // it inside the form's modal loop. A script that leaves the form open is
 // ended with Cancel and noted as a failure.
