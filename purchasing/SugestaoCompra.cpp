@@ -80,11 +80,15 @@ const char* const SqlMaterialA =
 // outer query: coverage, suggestion and the eight weekly projections. The
 // inner queries are kept apart (OFFSET 0) so that each figure is computed
 // once per material, not once for every expression that reads it.
-// CONSUMO_PERIODO, the sales and write-offs of the material dated within the
-// period (both ends included, every company), is read as the running
-// consumption at the period's end less the one before its start: two index
-// reads per material instead of a sum over the period's movements, with the
-// same result (null when the material never sold; nothing for a period that
+// The stock of a day is the company's latest daily balance on or before it,
+// read from the current balance when the day is not before that balance's
+// (today and a period ending today always are): a read of the daily balances
+// costs a cache miss per material. CONSUMO_PERIODO, the sales and write-offs
+// of the material dated within the period (both ends included, every
+// company), is the running consumption at the period's end less the one
+// before its start, the first read likewise from the current running total
+// when the period ends after it: the same result as a sum over the period's
+// movements (null when the material never sold; nothing for a period that
 // ends before it starts).
 // COMPRAS_PENDENTES is joined as in method A.
 // The blocking check filters V's rows rather than the material table, so it
@@ -121,26 +125,33 @@ const char* const SqlMaterialB =
     "                       E.ESTOQUE_MINIMO,\n"
     "                       TRUNC(NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))) PERIODO_CONSUMO_INICIAL,\n"
     "                       TRUNC(NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))) PERIODO_CONSUMO_FINAL,\n"
-    "                       NVL((SELECT S.QUANTIDADE_ATUAL\n"
-    "                              FROM KORVA_MAT.SALDO_DIARIO S\n"
-    "                             WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                               AND S.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
-    "                               AND S.DATA_SALDO <= TRUNC(SYSDATE())\n"
-    "                             ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) ESTOQUE_DIA,\n"
-    "                       NVL((SELECT S.QUANTIDADE_ATUAL\n"
-    "                              FROM KORVA_MAT.SALDO_DIARIO S\n"
-    "                             WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                               AND S.CODIGO_EMPRESA = CAST(:EMPRESA AS integer)\n"
-    "                               AND S.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                             ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) ESTOQUE_PERIODO_CONSUMO,\n"
+    "                       CASE WHEN SA.DATA_SALDO IS NULL THEN 0\n"
+    "                            WHEN SA.DATA_SALDO <= TRUNC(SYSDATE()) THEN SA.QUANTIDADE_ATUAL\n"
+    "                            ELSE NVL((SELECT S.QUANTIDADE_ATUAL\n"
+    "                                        FROM KORVA_MAT.SALDO_DIARIO S\n"
+    "                                       WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                         AND S.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
+    "                                         AND S.DATA_SALDO <= TRUNC(SYSDATE())\n"
+    "                                       ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) END ESTOQUE_DIA,\n"
+    "                       CASE WHEN SA.DATA_SALDO IS NULL THEN 0\n"
+    "                            WHEN SA.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0)) THEN SA.QUANTIDADE_ATUAL\n"
+    "                            ELSE NVL((SELECT S.QUANTIDADE_ATUAL\n"
+    "                                        FROM KORVA_MAT.SALDO_DIARIO S\n"
+    "                                       WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                         AND S.CODIGO_EMPRESA = CAST(:EMPRESA AS integer)\n"
+    "                                         AND S.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
+    "                                       ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) END ESTOQUE_PERIODO_CONSUMO,\n"
     "                       NVL(PKG_PEDIDO.ESTOQUE_VENDIDO(M.CODIGO_MATERIAL, CAST(:empresa AS integer)), 0) ESTOQUE_VENDIDO,\n"
-    "                       CASE WHEN NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
+    "                       CASE WHEN CA.DATA_SALDO IS NOT NULL\n"
+    "                             AND NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
     "                                 <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                            THEN (SELECT A.QUANTIDADE_ACUMULADA\n"
-    "                                    FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
-    "                                   WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                     AND A.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                                   ORDER BY A.DATA_SALDO DESC LIMIT 1)\n"
+    "                            THEN CASE WHEN CA.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
+    "                                      THEN CA.QUANTIDADE_ACUMULADA\n"
+    "                                      ELSE (SELECT A.QUANTIDADE_ACUMULADA\n"
+    "                                              FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
+    "                                             WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                               AND A.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
+    "                                             ORDER BY A.DATA_SALDO DESC LIMIT 1) END\n"
     "                                 - NVL((SELECT A.QUANTIDADE_ACUMULADA\n"
     "                                          FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
     "                                         WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
@@ -166,6 +177,9 @@ const char* const SqlMaterialB =
     "                              GROUP BY IC.CODIGO_MATERIAL) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                  LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                                               AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
+    "                  LEFT JOIN KORVA_MAT.SALDO_ATUAL SA ON SA.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                                                    AND SA.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
+    "                  LEFT JOIN KORVA_MAT.CONSUMO_ATUAL CA ON CA.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                 WHERE I.COMPRA = 1\n"
     "                   AND M.FORMA_COMPRA = 'DI'\n"
     KORVA_FILTRO_MARCA_FAMILIA_GRUPO

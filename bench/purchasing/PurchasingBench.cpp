@@ -6,7 +6,9 @@
 // the end. With --in-transaction the data stays in one transaction that is
 // rolled back instead (fresh rows: no visibility map, so index-only reads
 // still visit the table).
-//   korva-bench-purchasing [--in-transaction] [dbname]     (server from the PG* variables)
+// With --loaded the given database already holds the data and is used as it
+// is (for trying a change of the statements without loading again).
+//   korva-bench-purchasing [--in-transaction | --loaded] [dbname]     (server from the PG* variables)
 #include "module/Library.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -85,6 +87,7 @@ insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_orde
 
 const char* const Tabelas[] = {"korva_mat.material", "korva_mat.material_fornecedor", "korva_mat.estoque",
                                "korva_mat.conta_corrente_estoque", "korva_mat.saldo_diario", "korva_mat.consumo_acumulado",
+                               "korva_mat.saldo_atual", "korva_mat.consumo_atual", "korva_mat.consumo_mensal",
                                "korva_mat.item_compra", "korva_mat.ordem_compra", "korva_mat.fornecedor", "korva_ven.produto"};
 
 } // namespace
@@ -95,13 +98,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool emTransacao = args.removeAll(QStringLiteral("--in-transaction")) > 0;
+    const bool carregado = args.removeAll(QStringLiteral("--loaded")) > 0;
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_compras");
 
     std::unique_ptr<platform::db::Connection> admin;
     platform::db::ConnectionOptions o;
     o.dbname = origem;
-    if (!emTransacao) {
+    if (!emTransacao && !carregado) {
         platform::db::ConnectionOptions a;
         a.dbname = QStringLiteral("postgres");
         admin = std::make_unique<platform::db::Connection>(a);
@@ -114,15 +118,18 @@ int main(int argc, char** argv)
     QElapsedTimer load;
     load.start();
     if (emTransacao) c->execScript(QStringLiteral("begin"));
-    c->execScript(QString::fromUtf8(Dados));
-    for (const char* t : Tabelas)
-        c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE %1" : "VACUUM (ANALYZE) %1").arg(QString::fromLatin1(t)));
+    if (!carregado) {
+        c->execScript(QString::fromUtf8(Dados));
+        for (const char* t : Tabelas)
+            c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE %1" : "VACUUM (ANALYZE) %1").arg(QString::fromLatin1(t)));
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("data: %lld movements, %lld daily balances, %lld running consumption rows, loaded in %.1f s (%s)\n",
                 c->scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
                 c->scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
                 c->scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado")).toLongLong(),
-                double(load.elapsed()) / 1000.0, emTransacao ? "one open transaction" : "committed and vacuumed");
+                double(load.elapsed()) / 1000.0,
+                emTransacao ? "one open transaction" : carregado ? "already there" : "committed and vacuumed");
 
     module::LibraryLoad();
     module::DBSync(c.get());
@@ -145,8 +152,8 @@ int main(int argc, char** argv)
             for (q.First(); !q.Eof(); q.Next()) checksum += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
         };
         open(); // warm the caches and the prepared statement
-        const auto [ms, minimo] = medianMinMs(7, open);
-        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 7, fastest %.1f ms; target < 300 ms; suggestions sum %.0f)\n",
+        const auto [ms, minimo] = medianMinMs(11, open);
+        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 11, fastest %.1f ms; target < 300 ms; suggestions sum %.0f)\n",
                     qPrintable(purchasing::NomeMetodo(m)), rows, ms, minimo, checksum);
 
         // EXPLAIN cannot be prepared: the plan is printed for the same text

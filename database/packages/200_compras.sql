@@ -36,6 +36,32 @@ BEGIN
            WHERE c.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados)
              AND t.classificacao IN ('V', 'B')
            GROUP BY 1, 2) d;
+
+  -- Today's figures (schema/104_saldos_atuais.sql) from the rebuilt rows.
+  DELETE FROM korva_mat.saldo_atual s
+   USING (SELECT DISTINCT codigo_material, codigo_empresa FROM saldo_diario_tocados) t
+   WHERE s.codigo_material = t.codigo_material AND s.codigo_empresa = t.codigo_empresa;
+  INSERT INTO korva_mat.saldo_atual (codigo_material, codigo_empresa, data_saldo, quantidade_atual)
+  SELECT DISTINCT ON (s.codigo_material, s.codigo_empresa) s.codigo_material, s.codigo_empresa, s.data_saldo, s.quantidade_atual
+    FROM korva_mat.saldo_diario s
+   WHERE (s.codigo_material, s.codigo_empresa) IN (SELECT codigo_material, codigo_empresa FROM saldo_diario_tocados)
+   ORDER BY s.codigo_material, s.codigo_empresa, s.data_saldo DESC;
+
+  DELETE FROM korva_mat.consumo_atual a
+   WHERE a.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados);
+  INSERT INTO korva_mat.consumo_atual (codigo_material, data_saldo, quantidade_acumulada)
+  SELECT DISTINCT ON (a.codigo_material) a.codigo_material, a.data_saldo, a.quantidade_acumulada
+    FROM korva_mat.consumo_acumulado a
+   WHERE a.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados)
+   ORDER BY a.codigo_material, a.data_saldo DESC;
+
+  DELETE FROM korva_mat.consumo_mensal m
+   WHERE m.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados);
+  INSERT INTO korva_mat.consumo_mensal (codigo_material, mes, quantidade)
+  SELECT a.codigo_material, date_trunc('month', a.data_saldo), sum(a.quantidade)
+    FROM korva_mat.consumo_acumulado a
+   WHERE a.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados)
+   GROUP BY 1, 2;
 END;
 $$;
 
@@ -90,36 +116,70 @@ CREATE TRIGGER tipo_movimentacao_saldo_upd AFTER UPDATE ON korva_mat.tipo_movime
   REFERENCING OLD TABLE AS antigos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.recalcula_saldo_tipo();
 
 -- Stock of a material in a company at a date: the balance of its latest day
--- with movements on or before that date; 0 without movements.
-CREATE OR REPLACE FUNCTION korva_mat.estoque_atual(p_material numeric, p_data timestamp, p_empresa numeric)
+-- with movements on or before that date; 0 without movements. A date on or
+-- after the latest day (today, as the purchasing list asks) reads the
+-- company's current balance; an earlier one the daily balances. Each read is
+-- a function of its own, so that a call prepares only the read it makes.
+CREATE OR REPLACE FUNCTION korva_mat.saldo_diario_em(p_material numeric, p_data timestamp, p_empresa numeric)
 RETURNS numeric LANGUAGE sql STABLE AS $$
-  SELECT coalesce((SELECT s.quantidade_atual
-                     FROM korva_mat.saldo_diario s
-                    WHERE s.codigo_material = p_material::bigint
-                      AND s.codigo_empresa = p_empresa::bigint
-                      AND s.data_saldo <= p_data
-                    ORDER BY s.data_saldo DESC
-                    LIMIT 1), 0);
+  SELECT s.quantidade_atual
+    FROM korva_mat.saldo_diario s
+   WHERE s.codigo_material = p_material::bigint
+     AND s.codigo_empresa = p_empresa::bigint
+     AND s.data_saldo <= p_data
+   ORDER BY s.data_saldo DESC
+   LIMIT 1;
 $$;
 
--- Monthly consumption average: sales and write-offs of the material between
--- the two dates (inclusive, whole days), over every company, divided by the
--- number of months; 0 for no months. The period's consumption is the running
--- total before the day after the last date less the one before the first date.
+CREATE OR REPLACE FUNCTION korva_mat.estoque_atual(p_material numeric, p_data timestamp, p_empresa numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT CASE WHEN a.data_saldo <= p_data THEN a.quantidade_atual
+                               ELSE korva_mat.saldo_diario_em(p_material, p_data, p_empresa) END
+                     FROM korva_mat.saldo_atual a
+                    WHERE a.codigo_material = p_material::bigint
+                      AND a.codigo_empresa = p_empresa::bigint), 0);
+$$;
+
+-- Running consumption of a material before a moment (null when it had none).
+CREATE OR REPLACE FUNCTION korva_mat.consumo_antes_de(p_material numeric, p_limite timestamp)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT a.quantidade_acumulada
+    FROM korva_mat.consumo_acumulado a
+   WHERE a.codigo_material = p_material::bigint
+     AND a.data_saldo < p_limite
+   ORDER BY a.data_saldo DESC
+   LIMIT 1;
+$$;
+
+-- Sales and write-offs of a material between two dates (inclusive, whole
+-- days), over every company: the running consumption before the day after the
+-- last date less the one before the first date; 0 for a reversed period.
+CREATE OR REPLACE FUNCTION korva_mat.consumo_periodo(p_material numeric, p_inicio timestamp, p_fim timestamp)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN date_trunc('day', p_fim) >= date_trunc('day', p_inicio) THEN
+           coalesce(korva_mat.consumo_antes_de(p_material, date_trunc('day', p_fim) + interval '1 day')
+                    - coalesce(korva_mat.consumo_antes_de(p_material, date_trunc('day', p_inicio)), 0), 0)
+         ELSE 0 END;
+$$;
+
+-- Monthly consumption average: the period's consumption divided by the number
+-- of months; 0 for no months. A period of whole calendar months (the
+-- purchasing list's three months) adds up their monthly totals in one read.
 CREATE OR REPLACE FUNCTION korva_mat.consumo_medio_periodo_mes(p_material numeric, p_inicio timestamp,
                                                                 p_fim timestamp, p_meses numeric)
 RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN coalesce(p_meses, 0) = 0 THEN 0
-              WHEN date_trunc('day', p_fim) >= date_trunc('day', p_inicio) THEN
-                coalesce((SELECT a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
-                           WHERE a.codigo_material = p_material::bigint
-                             AND a.data_saldo < date_trunc('day', p_fim) + interval '1 day'
-                           ORDER BY a.data_saldo DESC LIMIT 1)
-                         - coalesce((SELECT a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
-                                      WHERE a.codigo_material = p_material::bigint
-                                        AND a.data_saldo < date_trunc('day', p_inicio)
-                                      ORDER BY a.data_saldo DESC LIMIT 1), 0), 0) / p_meses
-              ELSE 0 / p_meses END;
+              WHEN p_fim >= p_inicio
+                   AND date_trunc('day', p_inicio) = date_trunc('month', p_inicio)
+                   AND date_trunc('day', p_fim) + interval '1 day' = date_trunc('month', p_fim) + interval '1 month'
+                THEN coalesce(sum(m.quantidade), 0) / p_meses
+              ELSE korva_mat.consumo_periodo(p_material, p_inicio, p_fim) / p_meses END
+    FROM korva_mat.consumo_mensal m
+   WHERE m.codigo_material = p_material::bigint
+     AND m.mes >= date_trunc('month', p_inicio)
+     AND m.mes <= date_trunc('month', p_fim)
+     AND date_trunc('day', p_inicio) = date_trunc('month', p_inicio)
+     AND date_trunc('day', p_fim) + interval '1 day' = date_trunc('month', p_fim) + interval '1 month';
 $$;
 
 -- Entries and exits of a material in a company between two dates (inclusive).

@@ -75,6 +75,11 @@ class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The demo's login role belongs to the whole cluster, and the tests
+        // load the demo into their databases at the same time: the loser of
+        // two concurrent CREATE ROLE fails, so the role is made here first.
+        db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE comprador LOGIN NOINHERIT;"
+                               " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
         QProcess load;
         load.setProcessChannelMode(QProcess::MergedChannels);
         load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"),

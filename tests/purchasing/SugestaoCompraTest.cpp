@@ -573,13 +573,22 @@ protected:
                       {inicio, final});
             const double dias = double(QDateTime::fromString(inicio, Qt::ISODate).secsTo(QDateTime::fromString(final, Qt::ISODate))) / 86400;
             const auto l = lista(Metodo::B);
-            for (int c : {3001, 3002})
+            for (int c : {3001, 3002}) {
                 EXPECT_NEAR(l[c].num("MEDIA_CONSUMO") * dias, somaMovimentos(c, inicio, final), 1e-6)
                     << passo << ": material " << c << " from " << ini << " to " << fim;
+                // Nothing is sold on order here: the balances are the stock.
+                EXPECT_NEAR(l[c].num("SALDO_ESTOQUE"), saldo(c, final, 1), 1e-9)
+                    << passo << ": balance of " << c << " at " << fim;
+                EXPECT_NEAR(l[c].num("ESTOQUE_ATUAL"), saldo(c, iso(QDate::currentDate()), 1), 1e-9)
+                    << passo << ": stock of " << c << " today";
+            }
         }
 
         const std::pair<const char*, const char*> dias[] = {
-            {"2025-03-01", "2025-03-31"},
+            {"2025-03-01", "2025-03-31"},                   // whole months, as method A asks
+            {"2025-02-01 08:00:00", "2025-04-30"},
+            {"2025-04-01", "2025-03-31"},
+            {"2025-03-02", "2025-03-31"},
             {"2025-03-10 15:00:00", "2025-03-20 01:00:00"}, // whole days
             {"2025-02-28", "2025-02-28"},
             {"2025-03-31", "2025-03-01"},                   // reversed: nothing
@@ -594,20 +603,24 @@ protected:
                     << passo << ": material " << c << " months from " << ini << " to " << fim;
         }
 
-        // Stock of each company at a few dates: entries less exits up to the day.
-        for (const char* dia : {"2025-03-01", "2025-03-15", "2025-03-31", "2025-04-30"})
+        // Stock of each company at a few dates, before, within and after the movements.
+        for (const char* dia : {"2025-01-01", "2025-03-01", "2025-03-15", "2025-03-31", "2025-03-31 09:00:00", "2025-04-30"})
             for (int empresa : {1, 2})
                 for (int c : {3001, 3002})
                     EXPECT_NEAR(num(db.scalar(QStringLiteral("select korva_mat.estoque_atual($1, $2::timestamp, $3)"),
                                               {c, QString::fromLatin1(dia), empresa})),
-                                num(db.scalar(QStringLiteral(
-                                                  "select coalesce(sum(case t.entrada_saida when 'E' then c.quantidade else -c.quantidade end), 0)"
-                                                  " from korva_mat.conta_corrente_estoque c join korva_mat.tipo_movimentacao t using (codigo_tipo_movimentacao)"
-                                                  " where c.codigo_material = $1 and c.codigo_empresa = $3"
-                                                  " and c.data_saldo < $2::timestamp + interval '1 day'"),
-                                              {c, QString::fromLatin1(dia), empresa})),
-                                1e-9)
+                                saldo(c, QString::fromLatin1(dia), empresa), 1e-9)
                         << passo << ": stock of " << c << " in company " << empresa << " on " << dia;
+    }
+
+    // Entries less exits of the company up to the end of the day.
+    double saldo(int material, const QString& dia, int empresa)
+    {
+        return num(db.scalar(QStringLiteral("select coalesce(sum(case t.entrada_saida when 'E' then c.quantidade else -c.quantidade end), 0)"
+                                            " from korva_mat.conta_corrente_estoque c join korva_mat.tipo_movimentacao t using (codigo_tipo_movimentacao)"
+                                            " where c.codigo_material = $1 and c.codigo_empresa = $3"
+                                            " and c.data_saldo < date_trunc('day', $2::timestamp) + interval '1 day'"),
+                             {material, dia, empresa}));
     }
 };
 
@@ -647,7 +660,9 @@ TEST_F(ConsumoMovimentosTest, FiguresFollowEveryChangeOfTheMovements)
         db.exec(QString::fromLatin1(sql));
         confere(passo);
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado where codigo_material = 3001")).toInt(), 0);
+    for (const char* tabela : {"consumo_acumulado", "consumo_atual", "consumo_mensal", "saldo_diario", "saldo_atual"})
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.%1 where codigo_material = 3001").arg(QString::fromLatin1(tabela))).toInt(), 0)
+            << tabela;
 }
 
 } // namespace
