@@ -185,8 +185,12 @@ Connection::Connection(const ConnectionOptions& options)
     if (zone.isEmpty()) zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (zone.isEmpty()) zone = QStringLiteral("UTC");
     const QString quotedZone = QLatin1Char('\'') + QString(zone).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    // Statements stay prepared for the session, but each execution is planned
+    // for its values: the module's lists take "0 means any" parameters, whose
+    // generic plan (chosen by the server after five executions) guesses one
+    // row and joins by nested loops, ten times slower on a large list.
     execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; "
-                              "SET search_path = oracle, pg_catalog, public")
+                              "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan")
                    .arg(quotedZone));
 }
 
