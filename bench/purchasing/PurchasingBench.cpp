@@ -85,11 +85,6 @@ insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_orde
   select m, 2026, 1 + m % 100, m, 100, m % 50 from generate_series(1, 5000, 5) m;
 )SQL";
 
-const char* const Tabelas[] = {"korva_mat.material", "korva_mat.material_fornecedor", "korva_mat.estoque",
-                               "korva_mat.conta_corrente_estoque", "korva_mat.saldo_diario", "korva_mat.consumo_acumulado",
-                               "korva_mat.saldo_atual", "korva_mat.consumo_atual", "korva_mat.consumo_mensal",
-                               "korva_mat.item_compra", "korva_mat.ordem_compra", "korva_mat.fornecedor", "korva_ven.produto"};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,8 +115,9 @@ int main(int argc, char** argv)
     if (emTransacao) c->execScript(QStringLiteral("begin"));
     if (!carregado) {
         c->execScript(QString::fromUtf8(Dados));
-        for (const char* t : Tabelas)
-            c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE %1" : "VACUUM (ANALYZE) %1").arg(QString::fromLatin1(t)));
+        // Every table, the small registers too: without statistics the
+        // planner takes them for larger than they are and joins by loops.
+        c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE" : "VACUUM (ANALYZE)"));
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("data: %lld movements, %lld daily balances, %lld running consumption rows, loaded in %.1f s (%s)\n",
