@@ -6,6 +6,7 @@
 #include "host/ModuleLoader.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/TimeZone.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,6 +35,7 @@ int fail(const QString& message, bool gui, int code)
 
 int main(int argc, char** argv)
 {
+    korva::platform::PinLocalTimeZone();
     const bool batchRequested = [&] {
         for (int i = 1; i < argc; ++i)
             if (qstrcmp(argv[i], "--batch") == 0 || qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0)

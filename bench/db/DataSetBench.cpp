@@ -4,6 +4,7 @@
 //   korva-bench-db [dbname]     (server from the PG* variables)
 #include "framework/Globais.h"
 #include "module/Library.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -36,6 +37,7 @@ double medianMs(int runs, F&& f)
 
 int main(int argc, char** argv)
 {
+    platform::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::db::ConnectionOptions o;

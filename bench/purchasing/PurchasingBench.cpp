@@ -10,6 +10,7 @@
 // is (for trying a change of the statements without loading again).
 //   korva-bench-purchasing [--in-transaction | --loaded] [dbname]     (server from the PG* variables)
 #include "module/Library.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "purchasing/SugestaoCompra.h"
@@ -89,6 +90,7 @@ insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_orde
 
 int main(int argc, char** argv)
 {
+    platform::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -2,6 +2,7 @@
 // logo, title, silver column header, seven columns, footer with issue date and
 // page number. Prints the median of five runs of layout and PDF writing.
 //   korva-bench-report [rows] [file.pdf]
+#include "platform/core/TimeZone.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
@@ -113,6 +114,7 @@ void build(Report& r, db::DataSet& ds)
 
 int main(int argc, char** argv)
 {
+    korva::platform::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
