@@ -269,20 +269,6 @@ RETURNS integer LANGUAGE sql STABLE AS $$
               THEN 1 ELSE 0 END;
 $$;
 
--- Net price of a survey item: discounts applied one after the other, then IPI.
-CREATE OR REPLACE FUNCTION korva_mat.calcula_preco_liquido(p_preco numeric, p_desconto numeric, p_desconto_promocional numeric,
-                                                           p_desconto_outros numeric, p_ipi numeric)
-RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-  v numeric := coalesce(p_preco, 0);
-BEGIN
-  v := v - v * coalesce(p_desconto, 0) / 100;
-  v := v - v * coalesce(p_desconto_promocional, 0) / 100;
-  v := v - v * coalesce(p_desconto_outros, 0) / 100;
-  RETURN v + v * coalesce(p_ipi, 0) / 100;
-END;
-$$;
-
 -- The material's name as the supplier knows it, else its own name.
 CREATE OR REPLACE FUNCTION korva_mat.nome_material(p_material numeric, p_fornecedor numeric)
 RETURNS varchar LANGUAGE sql STABLE AS $$
