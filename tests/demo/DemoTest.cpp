@@ -3,7 +3,9 @@
 // top of the schema with what a buyer needs to walk the purchasing screens.
 #include "tests/ordem/OrdemFixture.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace korva;
 using namespace korva::purchasing;
@@ -174,6 +176,32 @@ TEST_F(DemoTest, PricesApprovalAndSavedOrdersAreThere)
                   "select count(*) from (select 1 from korva_mat.pagamento_ordem group by ano_ordem_compra,"
                   " numero_ordem_compra, codigo_forma_pagamento having count(*) > 1) x")),
               QStringLiteral("1"));
+}
+
+// A package file can replace what an earlier one defines, so the loader
+// applies again, with a changed package file, every package file after it.
+TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
+{
+    test::TestDatabase db;
+    QTemporaryDir copia;
+    ASSERT_TRUE(copia.isValid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(KORVA_SOURCE_DIR "/database"), copia.path()}), 0);
+    const QString pasta = copia.path() + QStringLiteral("/database");
+    QFile alterado(pasta + QStringLiteral("/packages/200_compras.sql"));
+    ASSERT_TRUE(alterado.open(QIODevice::Append));
+    alterado.write("\n-- changed\n");
+    alterado.close();
+
+    QProcess load;
+    load.setProcessChannelMode(QProcess::MergedChannels);
+    load.start(pasta + QStringLiteral("/load"), {QStringLiteral("-d"), db.conninfo()});
+    ASSERT_TRUE(load.waitForFinished(120000));
+    const QString saida = QString::fromUtf8(load.readAll());
+    ASSERT_EQ(load.exitCode(), 0) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("packages/110_pkg_erro.sql"))) << saida.toStdString();
+    for (const char* arquivo : {"packages/200_compras.sql", "packages/210_pesquisa_preco.sql", "packages/270_grade.sql"})
+        EXPECT_TRUE(saida.contains(QStringLiteral("applying %1").arg(QString::fromLatin1(arquivo)))) << arquivo << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("schema/"))) << saida.toStdString();
 }
 
 } // namespace
