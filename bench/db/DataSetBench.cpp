@@ -2,6 +2,7 @@
 // 100 000-row query against a bare QSqlQuery reading the same rows, and one
 // value by key through RetornaCampo, 10 000 times.
 //   korva-bench-db [dbname]     (server from the PG* variables)
+#include "bench/support/Medicao.h"
 #include "framework/Globais.h"
 #include "module/Library.h"
 #include "platform/core/TimeZone.h"
@@ -9,31 +10,10 @@
 #include "platform/db/Query.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 using namespace korva;
-
-namespace {
-
-template <class F>
-double medianMs(int runs, F&& f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,37 +34,37 @@ int main(int argc, char** argv)
     const QString sql = QStringLiteral("select id, codigo, nome, preco, quantidade, criado, ativo, obs from korva.bench_linhas order by id");
 
     qint64 checksum = 0;
-    const double bare = medianMs(7, [&] {
+    const double bare = bench::mede(7, [&] {
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         q.exec(sql);
         while (q.next())
             for (int i = 0; i < 8; ++i) checksum += q.value(i).isNull() ? 0 : 1;
-    });
+    }).mediana;
 
     module::LibraryLoad();
     module::DBSync(&c);
-    const double dataset = medianMs(7, [&] {
+    const double dataset = bench::mede(7, [&] {
         platform::db::Query q;
         q.SQL().Add(sql);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             for (int i = 0; i < 8; ++i) checksum += q.Fields(i).IsNull() ? 0 : 1;
-    });
+    }).mediana;
 
-    const double lookups = medianMs(3, [&] {
+    const double lookups = bench::mede(3, [&] {
         for (int i = 1; i <= 10000; ++i)
             checksum += framework::RetornaCampo(QStringLiteral("korva.bench_linhas"), QStringLiteral("nome"),
                                                 QStringLiteral("id"), QString(), i)
                             .toString()
                             .size();
-    });
+    }).mediana;
     module::LibraryExit();
-    const double raw = medianMs(3, [&] {
+    const double raw = bench::mede(3, [&] {
         for (int i = 1; i <= 10000; ++i)
             checksum += c.scalar(QStringLiteral("select nome from korva.bench_linhas where id = $1"), {i}).toString().size();
-    });
+    }).mediana;
     std::printf("raw prepared x 10 000: %8.1f ms\n", raw);
 
     std::printf("100 000 rows x 8 columns, bare forward-only QSqlQuery: %8.1f ms\n", bare);

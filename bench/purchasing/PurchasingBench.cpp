@@ -9,6 +9,7 @@
 // With --loaded the given database already holds the data and is used as it
 // is (for trying a change of the statements without loading again).
 //   korva-bench-purchasing [--in-transaction | --loaded] [dbname]     (server from the PG* variables)
+#include "bench/support/Medicao.h"
 #include "module/Library.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
@@ -21,32 +22,14 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
-#include <vector>
 
 using namespace korva;
 using purchasing::Metodo;
 
 namespace {
-
-// Median and fastest run: on a shared machine the fastest is the one the
-// other loads disturbed least.
-template <class F>
-std::pair<double, double> medianMinMs(int runs, F&& f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return {t[t.size() / 2], t.front()};
-}
 
 // 5 000 materials of supplier 1 (and 1 000 of another supplier) in 10
 // families of 5 groups; 400 movements per material of supplier 1 over the
@@ -150,7 +133,7 @@ int main(int argc, char** argv)
             for (q.First(); !q.Eof(); q.Next()) checksum += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
         };
         open(); // warm the caches and the prepared statement
-        const auto [ms, minimo] = medianMinMs(11, open);
+        const auto [ms, minimo] = bench::mede(11, open);
         std::printf("\n%s: %d materials, list opened in %.1f ms (median of 11, fastest %.1f ms; target < 300 ms; suggestions sum %.0f)\n",
                     qPrintable(purchasing::NomeMetodo(m)), rows, ms, minimo, checksum);
 
