@@ -162,6 +162,14 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
          ELSE 0 END;
 $$;
 
+-- True when a period runs from a month's first day to a month's last day.
+CREATE OR REPLACE FUNCTION korva_mat.meses_inteiros(p_inicio timestamp, p_fim timestamp)
+RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+  SELECT p_fim >= p_inicio
+     AND date_trunc('day', p_inicio) = date_trunc('month', p_inicio)
+     AND date_trunc('day', p_fim) + interval '1 day' = date_trunc('month', p_fim) + interval '1 month';
+$$;
+
 -- Monthly consumption average: the period's consumption divided by the number
 -- of months; 0 for no months. A period of whole calendar months (the
 -- purchasing list's three months) adds up their monthly totals in one read.
@@ -169,17 +177,13 @@ CREATE OR REPLACE FUNCTION korva_mat.consumo_medio_periodo_mes(p_material numeri
                                                                 p_fim timestamp, p_meses numeric)
 RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN coalesce(p_meses, 0) = 0 THEN 0
-              WHEN p_fim >= p_inicio
-                   AND date_trunc('day', p_inicio) = date_trunc('month', p_inicio)
-                   AND date_trunc('day', p_fim) + interval '1 day' = date_trunc('month', p_fim) + interval '1 month'
-                THEN coalesce(sum(m.quantidade), 0) / p_meses
+              WHEN korva_mat.meses_inteiros(p_inicio, p_fim) THEN coalesce(sum(m.quantidade), 0) / p_meses
               ELSE korva_mat.consumo_periodo(p_material, p_inicio, p_fim) / p_meses END
     FROM korva_mat.consumo_mensal m
    WHERE m.codigo_material = p_material::bigint
      AND m.mes >= date_trunc('month', p_inicio)
      AND m.mes <= date_trunc('month', p_fim)
-     AND date_trunc('day', p_inicio) = date_trunc('month', p_inicio)
-     AND date_trunc('day', p_fim) + interval '1 day' = date_trunc('month', p_fim) + interval '1 month';
+     AND korva_mat.meses_inteiros(p_inicio, p_fim);
 $$;
 
 -- Entries and exits of a material in a company between two dates (inclusive).
