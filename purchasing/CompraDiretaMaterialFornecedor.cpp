@@ -3,6 +3,7 @@
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -36,10 +37,7 @@ TF_Compra_Direta_Material_Fornecedor_Detalhe::TF_Compra_Direta_Material_Forneced
     QWidget* c = Client();
     db::DataSource* ds = &lista->DS_Fornecedor_Material;
     auto edit = [&](const char* name, const char* campo, int largura) {
-        auto* e = new ui::DBEdit(c);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
+        auto* e = Liga(new ui::DBEdit(c), ds, campo, name);
         if (largura) e->setFixedWidth(largura);
         return e;
     };
@@ -129,18 +127,13 @@ void TF_Compra_Direta_Material_Fornecedor_Detalhe::FormKeyPress(int& key)
 void TF_Compra_Direta_Material_Fornecedor_Detalhe::b_materialClick(QObject*)
 {
     if (!MainTable) return;
-    framework::TF_PesquisaGlobal* pesquisa = framework::F_PesquisaGlobal;
-    pesquisa->Query.Close();
     // Direct-purchase materials only; the typed words are matched in upper case.
-    pesquisa->Query.SQL().SetText(QStringLiteral(
+    const QVariant codigo = PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1503*/ substr(nome, 1, 40) \"Nome\", codigo_material \"Código\"\n"
         "  FROM korva_mat.material\n"
         " WHERE upper(nome) like :WordSearch\n"
         "   AND FORMA_COMPRA = 'DI'\n"
         " ORDER BY nome"));
-    pesquisa->ResultField = 2;
-    pesquisa->WordSearch = true;
-    const QVariant codigo = pesquisa->Open();
     if (!codigo.isValid() || codigo.isNull()) return;
     if (MainTable->State() != DataSetState::Edit && MainTable->State() != DataSetState::Insert) MainTable->Edit();
     MainTable->FieldByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(codigo);

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/CompraDiretaPagamento.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,18 +76,12 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     QWidget* c = Client();
 
     auto edit = [&](const char* name, const char* campo, int largura) {
-        auto* e = new ui::DBEdit(c);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
+        auto* e = Liga(new ui::DBEdit(c), ds, campo, name);
         if (largura) e->setFixedWidth(largura);
         return e;
     };
     auto data = [&](const char* name, const char* campo) {
-        auto* e = new ui::DBDateEdit(c);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(ds);
-        e->SetDataField(QString::fromLatin1(campo));
+        auto* e = Liga(new ui::DBDateEdit(c), ds, campo, name);
         e->setFixedWidth(120);
         return e;
     };
@@ -473,12 +468,7 @@ void TF_Compra_Direta_Ordem::AdrockDBRadioGroup1Click(QObject*)
 
 bool TF_Compra_Direta_Ordem::pesquisa(const QString& sql, const char* campo)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(sql);
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
+    const QVariant v = PesquisaCodigo(sql);
     if (!v.isValid() || v.isNull()) return false;
     poeEmEdicao();
     tela_->Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).SetValue(v);
@@ -643,14 +633,8 @@ void TF_Compra_Direta_Ordem::b_exclui2Click(QObject*)
         != ui::mrYes)
         return;
     q.Delete();
-    try {
-        q.ApplyUpdates();
-    } catch (...) {
-        // The row the database kept comes back to the list.
-        q.CancelUpdates();
-        throw;
-    }
-    q.CommitUpdates();
+    // A refused delete brings the row the database kept back to the list.
+    AplicaPendentes(q);
     DBGrid2->setFocus(Qt::OtherFocusReason);
 }
 

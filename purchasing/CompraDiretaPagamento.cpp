@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/FormaPagamento.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,14 +200,9 @@ void TF_Compra_Direta_Ordem_Pagamento::FormKeyPress(int& key)
 void TF_Compra_Direta_Ordem_Pagamento::B_FormaClick(QObject*)
 {
     SetActiveControl(Edit1);
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral(
+    const QVariant v = PesquisaCodigo(QStringLiteral(
         "select /*PRG #1503*/ descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento\n"
-        " order by descricao"));
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const QVariant v = p->Open();
+        " order by descricao"), false);
     if (!v.isValid() || v.isNull()) return;
     Edit1->SetText(v.toString());
     Label1->SetCaption(RetornaCampo(kFormaPagamento, QStringLiteral("DESCRICAO"), kChaveForma, QString(), v).toString());
@@ -281,15 +277,9 @@ void TF_Compra_Direta_Ordem_Pagamento::gravaLinha()
         q.Cancel();
         throw;
     }
-    try {
-        q.ApplyUpdates();
-    } catch (...) {
-        // A row the database refused (a method already in the order) must not
-        // stay in the list as if written, nor be sent again with the next row.
-        q.CancelUpdates();
-        throw;
-    }
-    q.CommitUpdates();
+    // A row the database refused (a method already in the order) must not be
+    // sent again with the next row.
+    AplicaPendentes(q);
 }
 
 void TF_Compra_Direta_Ordem_Pagamento::B_NovoClick(QObject*)

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/OrdemCompraEdicao.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -448,13 +449,8 @@ void descricao(ui::NumericEdit* edit, ui::Label* rotulo, const char* tabela, con
 
 void TF_Compra_Direta_Reimpressao::b_marcaClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral("SELECT /*PRG #1515*/ descricao \"Nome\", codigo_marca \"Código\"\n"
+    const QVariant r = PesquisaCodigo(QStringLiteral("SELECT /*PRG #1515*/ descricao \"Nome\", codigo_marca \"Código\"\n"
                                           "  FROM korva_mat.marca WHERE Descricao like :wordsearch ORDER BY descricao"));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant r = p->Open();
     if (r.isNull() || !r.isValid()) return;
     edMarca->SetValue(r.toDouble());
     edMarcaExit(edMarca);
@@ -467,15 +463,10 @@ void TF_Compra_Direta_Reimpressao::edMarcaExit(QObject*)
 
 void TF_Compra_Direta_Reimpressao::b_empenhoClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral(
+    const QVariant r = PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1515*/ descricao \"Descrição\", codigo_empenho \"Código\"\n"
         "  FROM korva_ger.empenho\n"
         " WHERE Descricao like :wordsearch and ativo = 1 and tipo_empenho_financeiro = 1 ORDER BY descricao"));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant r = p->Open();
     if (r.isNull() || !r.isValid()) return;
     edEmpenho->SetValue(r.toDouble());
     edEmpenhoExit(edEmpenho);

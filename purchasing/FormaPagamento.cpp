@@ -1,6 +1,7 @@
 #include "purchasing/FormaPagamento.h"
 
 #include "purchasing/PesquisaPrecoApoio.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QFormLayout>
 
@@ -95,12 +96,7 @@ TF_Forma_Pagamento_Detalhe::TF_Forma_Pagamento_Detalhe(TF_Forma_Pagamento& lista
     setObjectName(QStringLiteral("F_Forma_Pagamento_Detalhe"));
     SetCaption(QStringLiteral("Detalhes Forma de Pagamento"));
     auto* ds = &lista.DS_Forma_Pagamento;
-    auto bind = [ds](auto* control, const char* field, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(ds);
-        control->SetDataField(QString::fromLatin1(field));
-        return control;
-    };
+    auto bind = [ds](auto* control, const char* field, const char* name) { return Liga(control, ds, field, name); };
     DBEdit1 = bind(new ui::DBEdit(Client()), "CODIGO_FORMA_PAGAMENTO", "DBEdit1");
     DBEdit1->setMaximumWidth(90);
     DBEdit2 = bind(new ui::DBEdit(Client()), "DESCRICAO", "DBEdit2");

@@ -10,6 +10,7 @@
 #include "purchasing/PesquisaPrecoApoio.h"
 #include "purchasing/PesquisaPrecoCopia.h"
 #include "purchasing/PesquisaPrecoItem.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -118,17 +119,6 @@ ui::SpeedButton* botao(QWidget* parent, const char* name, const QString& caption
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(false);
     b->setMinimumWidth(80);
-    return b;
-}
-
-ui::SpeedButton* botaoPesquisa(QWidget* parent, const char* name)
-{
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetGlyph(QStringLiteral("localiza"));
-    b->SetHint(QStringLiteral("F3 Pesquisa"));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFixedSize(24, 24);
     return b;
 }
 
@@ -411,13 +401,8 @@ void TF_Pesquisa_Preco_Novo::Edit1Exit(QObject*)
 
 void TF_Pesquisa_Preco_Novo::b_materialClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral("select nome \"Nome\", codigo_material \"Código\" from korva_mat.material"
+    const QVariant v = PesquisaCodigo(QStringLiteral("select nome \"Nome\", codigo_material \"Código\" from korva_mat.material"
                                           " where nome like :wordsearch order by nome"));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
     if (!v.isValid() || v.isNull()) return;
     Edit2->SetText(v.toString());
     Edit2Exit(Edit2);
@@ -589,12 +574,7 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
         " WHERE PAGAMENTO_PES_PRECO_FORNECEDOR.ID_PESQUISA_PRECO_FORNECEDOR = CAST(:ID AS bigint)"));
 
     auto* ds = &Lista.DS_Pesquisa_Preco;
-    auto bind = [ds](auto* control, const QString& field, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(ds);
-        control->SetDataField(field);
-        return control;
-    };
+    auto bind = [ds](auto* control, const QString& field, const char* name) { return Liga(control, ds, field, name); };
 
     // Header.
     Panel1 = new ui::Panel(Client());
@@ -791,13 +771,8 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
                                    QStringLiteral("Sequencial_Transportadora"), QString(), DBEdit3->text().trimmed()));
     };
     b_transportadora->OnClick = [this](QObject*) {
-        auto* p = framework::F_PesquisaGlobal;
-        p->Query.Close();
-        p->Query.SQL().SetText(QStringLiteral("select razao_social \"Razão Social\", sequencial_transportadora \"Código\""
+        const QVariant v = PesquisaCodigo(QStringLiteral("select razao_social \"Razão Social\", sequencial_transportadora \"Código\""
                                               " from KORVA_VEN.V_Transportadora where razao_social like :wordsearch"));
-        p->ResultField = 2;
-        p->WordSearch = true;
-        const QVariant v = p->Open();
         if (!v.isValid() || v.isNull() || !Lista.DS_Pesquisa_Preco.Edit()) return;
         Lista.Q_Pesquisa_Preco.FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).SetValue(v);
         DBEdit3->OnExit(DBEdit3);

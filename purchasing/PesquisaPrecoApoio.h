@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Controls.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
@@ -19,5 +21,17 @@ public:
 };
 
 inline void Maiusculas(QLineEdit* edit) { edit->setValidator(new MaiusculasValidator(edit)); }
+
+// The small search button beside a code edit.
+inline platform::ui::SpeedButton* botaoPesquisa(QWidget* parent, const char* name)
+{
+    auto* b = new platform::ui::SpeedButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetGlyph(QStringLiteral("localiza"));
+    b->SetHint(QStringLiteral("F3 Pesquisa"));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFixedSize(24, 24);
+    return b;
+}
 
 } // namespace korva::purchasing

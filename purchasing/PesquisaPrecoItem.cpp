@@ -4,7 +4,9 @@
 #include "framework/PesquisaGlobal.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/PesquisaPreco.h"
+#include "purchasing/PesquisaPrecoApoio.h"
 #include "purchasing/TestarFatorConversao.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,17 +40,6 @@ double PrecoLiquido(double preco, double desconto, double descontoPromocional, d
 
 namespace {
 
-ui::SpeedButton* botaoPesquisa(QWidget* parent, const char* name)
-{
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetGlyph(QStringLiteral("localiza"));
-    b->SetHint(QStringLiteral("F3 Pesquisa"));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFixedSize(24, 24);
-    return b;
-}
-
 bool editando(const platform::db::DataSet* q)
 {
     return q && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
@@ -64,12 +55,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     setObjectName(QStringLiteral("F_Pesquisa_Preco_Novo_Detalhe_Item"));
     SetCaption(QStringLiteral("Detalhe do Material"));
     auto* ds = &pesquisa.DS_Item;
-    auto bind = [ds](auto* control, const char* field, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(ds);
-        control->SetDataField(QString::fromLatin1(field));
-        return control;
-    };
+    auto bind = [ds](auto* control, const char* field, const char* name) { return Liga(control, ds, field, name); };
     auto numero = [&](const char* field, const char* name) {
         auto* e = bind(new ui::DBEdit(Client()), field, name);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -183,12 +169,8 @@ void TF_Pesquisa_Preco_Novo_Detalhe_Item::Calcula_Precos()
 
 void TF_Pesquisa_Preco_Novo_Detalhe_Item::b_unidade_medidaClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral("select descricao \"Descrição\", codigo_unidade_medida \"Código\" from korva_mat.unidade_medida"));
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const QVariant v = p->Open();
+    const QVariant v = PesquisaCodigo(
+        QStringLiteral("select descricao \"Descrição\", codigo_unidade_medida \"Código\" from korva_mat.unidade_medida"), false);
     if (!v.isValid() || v.isNull() || !Pesquisa.DS_Item.Edit()) return;
     Pesquisa.Q_Item.FieldByName(QStringLiteral("UNIDADE_MEDIDA")).SetValue(v);
     DBEdit1Exit(DBEdit1);
@@ -225,12 +207,7 @@ TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::TF_Pesquisa_Preco_Novo_Detalhe_Pagamen
     setObjectName(QStringLiteral("F_Pesquisa_Preco_Novo_Detalhe_Pagamento"));
     SetCaption(QStringLiteral("Forma de Pagamento"));
     auto* ds = &pesquisa.DS_Forma_Pagamento;
-    auto bind = [ds](auto* control, const char* field, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(ds);
-        control->SetDataField(QString::fromLatin1(field));
-        return control;
-    };
+    auto bind = [ds](auto* control, const char* field, const char* name) { return Liga(control, ds, field, name); };
     DBEdit1 = bind(new ui::DBEdit(Client()), "CODIGO_FORMA_PAGAMENTO", "DBEdit1");
     DBEdit1->setFixedWidth(70);
     b_forma_pagamento = botaoPesquisa(Client(), "b_forma_pagamento");
@@ -285,13 +262,8 @@ void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::FormShow()
 
 void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::b_forma_pagamentoClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral("select descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento"
-                                          " where descricao like :wordsearch order by Codigo_Forma_Pagamento"));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
+    const QVariant v = PesquisaCodigo(QStringLiteral("select descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento"
+                                                     " where descricao like :wordsearch order by Codigo_Forma_Pagamento"));
     if (!v.isValid() || v.isNull() || !Pesquisa.DS_Forma_Pagamento.Edit()) return;
     Pesquisa.Q_Forma_Pagamento.FieldByName(QStringLiteral("CODIGO_FORMA_PAGAMENTO")).SetValue(v);
     DBEdit1Exit(DBEdit1);
