@@ -2,13 +2,13 @@
 #include "purchasing/CompraDireta.h"
 
 #include "framework/Globais.h"
-#include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/OrdemCompraEdicaoItem.h"
 #include "purchasing/OrdemCompraEdicaoItemGrade.h"
 #include "purchasing/OrdemCompraEdicaoPagamento.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -989,24 +989,10 @@ void TF_Compra_Direta_Altera::FormKeyPress(int& key)
     TF_DetailGrid2::FormKeyPress(key);
 }
 
-namespace {
-
-QVariant pesquisa(const QString& sql)
-{
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(sql);
-    p->ResultField = 2;
-    p->WordSearch = true;
-    return p->Open();
-}
-
-} // namespace
-
 void TF_Compra_Direta_Altera::b_empenhoClick(QObject*)
 {
     DBEditEmpenho->setFocus();
-    const QVariant r = pesquisa(QStringLiteral(
+    const QVariant r = PesquisaCodigo(QStringLiteral(
         "SELECT %1 Descricao \"Descrição\", Codigo_Empenho \"Código\" FROM KORVA_GER.Empenho\n"
         " WHERE Descricao like :wordsearch ORDER BY Codigo_Empenho").arg(kPrg));
     if (!r.isValid() || r.isNull()) return;
@@ -1026,7 +1012,7 @@ void TF_Compra_Direta_Altera::EmpenhoExit(QObject*)
 void TF_Compra_Direta_Altera::b_transportadoraClick(QObject*)
 {
     DBEditTransportadora->setFocus();
-    const QVariant r = pesquisa(QStringLiteral(
+    const QVariant r = PesquisaCodigo(QStringLiteral(
         "SELECT %1 T.razao_social \"Razão Social\", T.sequencial_transportadora \"Código\"\n"
         "  FROM KORVA_VEN.Transportadora T, korva_ven.v_entidade E\n"
         " WHERE T.id_entidade = E.id_entidade AND T.razao_social like :wordsearch ORDER BY T.razao_social").arg(kPrg));
@@ -1074,7 +1060,7 @@ void TF_Compra_Direta_Altera::verificaTransportadora()
 void TF_Compra_Direta_Altera::b_localClick(QObject*)
 {
     DBEditLocal->setFocus();
-    const QVariant r = pesquisa(QStringLiteral(
+    const QVariant r = PesquisaCodigo(QStringLiteral(
         "SELECT %1 Descricao_Local \"Local\", sequencial_local_entrega \"Código\" FROM KORVA_MAT.Local_Entrega\n"
         " WHERE Descricao_Local like :wordsearch ORDER BY Descricao_Local").arg(kPrg));
     if (!r.isValid() || r.isNull()) return;

@@ -1,9 +1,9 @@
 #include "purchasing/OrdemCompraEdicaoPagamento.h"
 
 #include "framework/Globais.h"
-#include "framework/PesquisaGlobal.h"
 #include "purchasing/FormaPagamento.h"
 #include "purchasing/OrdemCompraEdicao.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,14 +105,9 @@ void TF_Compra_Direta_Altera_Pagamento::FormaExit(QObject*)
 
 void TF_Compra_Direta_Altera_Pagamento::b_formaClick(QObject*)
 {
-    auto* p = framework::F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(QStringLiteral(
+    const QVariant r = PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1506*/ descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" FROM KORVA_MAT.Forma_Pagamento\n"
-        " ORDER BY descricao"));
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const QVariant r = p->Open();
+        " ORDER BY descricao"), false);
     if (!r.isValid() || r.isNull()) return;
     db::Query& q = ordem_.Q_Pagamento_Ordem;
     q.FieldByName(QStringLiteral("CODIGO_FORMA_PAGAMENTO")).SetValue(r);

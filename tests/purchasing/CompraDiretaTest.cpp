@@ -206,8 +206,12 @@ TEST_F(CompraDiretaTest, RefusedSuppliersGiveTheirMessageAndLeaveTheScreenClosed
         EXPECT_TRUE(contem(QString::fromUtf8(c.mensagem))) << c.fornecedor << ": " << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(tela->b_grava->isEnabled()) << c.fornecedor;
         EXPECT_FALSE(tela->b_pedido->isEnabled()) << c.fornecedor;
-        if (c.abortaNaEdicao) EXPECT_EQ(tela->ActiveControl(), tela->Edit1) << c.fornecedor;
-        if (*c.nome) EXPECT_EQ(tela->Label4->Caption(), QString::fromUtf8(c.nome));
+        if (c.abortaNaEdicao) {
+            EXPECT_EQ(tela->ActiveControl(), tela->Edit1) << c.fornecedor;
+        }
+        if (*c.nome) {
+            EXPECT_EQ(tela->Label4->Caption(), QString::fromUtf8(c.nome));
+        }
     }
     // Blocked: the name stays, the list is empty.
     dialogs.clear();
