@@ -31,4 +31,24 @@ ui::PopupMenu* MenuDosBotoes(ui::DBGrid* grid, const char* nome, std::initialize
     return menu;
 }
 
+void MontaCampoMaterial(QWidget* parent, db::DataSource* item, ui::DBEdit*& codigo, ui::SpeedButton*& pesquisa)
+{
+    codigo = new ui::DBEdit(parent);
+    codigo->setObjectName(QStringLiteral("DBEditMaterial"));
+    codigo->SetDataSource(item);
+    codigo->SetDataField(QStringLiteral("CODIGO_MATERIAL"));
+    codigo->setFixedWidth(90);
+    pesquisa = new ui::SpeedButton(parent);
+    pesquisa->setObjectName(QStringLiteral("b_material"));
+    pesquisa->SetGlyph(QStringLiteral("localiza"));
+    pesquisa->SetHint(QStringLiteral("F3 Pesquisa"));
+}
+
+void LiberaMaterial(ui::DBEdit* codigo, ui::SpeedButton* pesquisa, bool liberado)
+{
+    codigo->setEnabled(liberado);
+    ui::SetColor(codigo, liberado ? ui::clWindow() : ui::clMenu());
+    pesquisa->setEnabled(liberado);
+}
+
 } // namespace korva::purchasing

@@ -184,16 +184,8 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
     RadioAplicacao->SetDataSource(ds);
     RadioAplicacao->SetDataField(QStringLiteral("TIPO_APLICACAO"));
     RadioAplicacao->OnClick = [this](QObject* s) { AplicacaoClick(s); };
-    DBEditMaterial = new ui::DBEdit(c);
-    DBEditMaterial->setObjectName(QStringLiteral("DBEditMaterial"));
-    DBEditMaterial->SetDataSource(ds);
-    DBEditMaterial->SetDataField(QStringLiteral("CODIGO_MATERIAL"));
-    DBEditMaterial->setFixedWidth(90);
+    MontaCampoMaterial(c, ds, DBEditMaterial, b_material);
     DBEditMaterial->OnExit = [this](QObject* s) { MaterialExit(s); };
-    b_material = new ui::SpeedButton(c);
-    b_material->setObjectName(QStringLiteral("b_material"));
-    b_material->SetGlyph(QStringLiteral("localiza"));
-    b_material->SetHint(QStringLiteral("F3 Pesquisa"));
     b_material->OnClick = [this](QObject* s) { b_materialClick(s); };
     DBTextNome = texto(c, ds, "NOME_MATERIAL", "DBTextNome");
     DBTextUnidade = texto(c, ds, "CODIGO_UNIDADE_MEDIDA", "DBTextUnidade");
@@ -679,15 +671,11 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     OnCommit = [this](bool) { ordem_.Calcula_IPI(); };
     ReabreDistrib();
     if (q.State() == DataSetState::Insert) {
-        DBEditMaterial->setEnabled(true);
-        ui::SetColor(DBEditMaterial, ui::clWindow());
-        b_material->setEnabled(true);
+        LiberaMaterial(DBEditMaterial, b_material, true);
         FirstTabField = RadioAplicacao;
         mostraAbas(false);
     } else {
-        DBEditMaterial->setEnabled(false);
-        ui::SetColor(DBEditMaterial, ui::clMenu());
-        b_material->setEnabled(false);
+        LiberaMaterial(DBEditMaterial, b_material, false);
         FirstTabField = DBEditQuantidade;
         if (q.FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).IsNull()) MaterialExit(DBEditMaterial);
         const bool lotes = q.FieldByName(QStringLiteral("LOTE_VALIDADE_COMPRA")).AsInteger() == 1;
