@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/OrdemCompraEdicao.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -187,20 +188,10 @@ TF_Compra_Direta_Adiciona_Grade::TF_Compra_Direta_Adiciona_Grade(TF_Compra_Diret
     resize(1080, 620);
 }
 
-double TF_Compra_Direta_Adiciona_Grade::ValorLiquido(double unitario, double desconto, double promocional, double outros,
-                                                      double ipi)
-{
-    double v = unitario;
-    v -= v * desconto / 100;
-    v -= v * promocional / 100;
-    v -= v * outros / 100;
-    return v + v * ipi / 100;
-}
-
 void TF_Compra_Direta_Adiciona_Grade::Calcula_Valor_Total()
 {
-    valor_total = ValorLiquido(Edit2->Value(), Edit3->Value(), Edit4->Value(), Edit5->Value(), Edit6->Value())
-                  * quantidade_total;
+    valor_total =
+        ValorTotalItemGrade(quantidade_total, Edit2->Value(), Edit3->Value(), Edit4->Value(), Edit5->Value(), Edit6->Value());
     Lb_ValorTotal->SetCaption(platform::FormatFloat(QStringLiteral(",0.00"), valor_total));
 }
 

@@ -42,10 +42,9 @@ public:
     ui::DBGrid* DBGrid2;
     ui::PopupMenu* PopupMenu1;
 
-    // The item's total: unit value less each discount in turn, plus IPI, times
-    // the quantity (no rounding here; the item rounds it to cents).
+    // The item's total by the size-grid formula (no rounding here; the item
+    // rounds it to cents).
     void Calcula_Valor_Total();
-    static double ValorLiquido(double unitario, double desconto, double promocional, double outros, double ipi);
     void MostraQuantidade();
 
     void FormShow() override;

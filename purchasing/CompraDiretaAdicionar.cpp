@@ -8,7 +8,9 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/DetalhesItem.h"
 #include "purchasing/DistribuicaoUtilizacao.h"
+#include "purchasing/OrdemCompraEdicao.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,26 +179,19 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     gbDistribUtilizacao = new ui::GroupBox(QStringLiteral("Distribuição Financeira"), tsCompra);
     gbDistribUtilizacao->setObjectName(QStringLiteral("gbDistribUtilizacao"));
     auto* dv = new QVBoxLayout(gbDistribUtilizacao);
-    Panel4 = new ui::Panel(gbDistribUtilizacao);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto* pl = new QHBoxLayout(Panel4);
-    pl->setContentsMargins(0, 0, 0, 0);
-    Edit1 = new ui::Edit(Panel4);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(80);
-    SpeedButton1 = botao(Panel4, "SpeedButton1", QString(), QStringLiteral("localiza"));
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    SpeedButton1->setMinimumWidth(0);
-    SpeedButton1->SetHint(QStringLiteral("Pesquisa tabela de rateio"));
-    SpeedButton2 = botao(Panel4, "SpeedButton2", QStringLiteral("Aplicar"), QStringLiteral("grava"));
-    SpeedButton2->SetHint(QStringLiteral("Incluir a distribuição da tabela de rateio"));
-    Label2 = new ui::Label(QString(), Panel4);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    pl->addWidget(new ui::Label(QStringLiteral("Tabela"), Panel4));
-    pl->addWidget(Edit1);
-    pl->addWidget(SpeedButton1);
-    pl->addWidget(Label2, 1);
-    pl->addWidget(SpeedButton2);
+    auto* rateio = new TPainelTabelaRateio(gbDistribUtilizacao, QStringLiteral("/*PRG #7577*/"));
+    Panel4 = rateio;
+    Edit1 = rateio->Edit1;
+    SpeedButton1 = rateio->SpeedButton1;
+    SpeedButton2 = rateio->SpeedButton2;
+    Label2 = rateio->Label2;
+    rateio->OnAplicar = [this, rateio] {
+        gravaItemAntes();
+        if (!rateio->Aplica(idItem(), tela_.Q_Item_Compra.database())) return;
+        Q_Distrib.Close();
+        Q_Distrib.Open();
+        AbreDistribuicao();
+    };
     dv->addWidget(Panel4);
     grdDistribUtilizacao = new ui::DBGrid(gbDistribUtilizacao);
     grdDistribUtilizacao->setObjectName(QStringLiteral("grdDistribUtilizacao"));
@@ -222,18 +217,10 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     db->addStretch(1);
     dv->addLayout(db);
     cv->addWidget(gbDistribUtilizacao, 1);
-    PopupDistrib = new ui::PopupMenu(grdDistribUtilizacao);
-    PopupDistrib->setObjectName(QStringLiteral("PopupDistrib"));
-    ui::MenuItem* mAdiciona = PopupDistrib->AddItem(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
-                                                    QStringLiteral("Insert"), grdDistribUtilizacao);
-    ui::MenuItem* mModifica = PopupDistrib->AddItem(QStringLiteral("Modifica2"), QStringLiteral("&Modifica"),
-                                                    QStringLiteral("Alt+Return"), grdDistribUtilizacao);
-    ui::MenuItem* mExclui = PopupDistrib->AddItem(QStringLiteral("Exclui2"), QStringLiteral("Exclui"),
-                                                  QStringLiteral("Ctrl+Del"), grdDistribUtilizacao);
-    grdDistribUtilizacao->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdDistribUtilizacao, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        PopupDistrib->popup(grdDistribUtilizacao->viewport()->mapToGlobal(p));
-    });
+    PopupDistrib = MenuDosBotoes(grdDistribUtilizacao, "PopupDistrib",
+                                 {{"Adiciona2", QStringLiteral("Adiciona"), QStringLiteral("Insert"), b_adicionaDistrib},
+                                  {"Modifica2", QStringLiteral("&Modifica"), QStringLiteral("Alt+Return"), b_alteraDistrib},
+                                  {"Exclui2", QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"), b_excluiDistrib}});
 
     auto* lv = new QVBoxLayout(tsLotes);
     lv->setContentsMargins(10, 10, 10, 10);
@@ -265,14 +252,10 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     lb->addWidget(new ui::Label(QStringLiteral("Total do Lote"), tsLotes));
     lb->addWidget(lbTotalLote);
     lv->addLayout(lb);
-    PopupLotes = new ui::PopupMenu(DBGrid1);
-    PopupLotes->setObjectName(QStringLiteral("PopupLotes"));
-    ui::MenuItem* lAdiciona = PopupLotes->AddItem(QStringLiteral("Adiciona3"), QStringLiteral("Adiciona"), QString(), DBGrid1);
-    ui::MenuItem* lModifica = PopupLotes->AddItem(QStringLiteral("Modifica3"), QStringLiteral("Modifica"), QString(), DBGrid1);
-    ui::MenuItem* lExclui = PopupLotes->AddItem(QStringLiteral("Exclui3"), QStringLiteral("Exclui"), QString(), DBGrid1);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupLotes->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    PopupLotes = MenuDosBotoes(DBGrid1, "PopupLotes",
+                               {{"Adiciona3", QStringLiteral("Adiciona"), QString(), b_Adiciona},
+                                {"Modifica3", QStringLiteral("Modifica"), QString(), b_Modifica},
+                                {"Exclui3", QStringLiteral("Exclui"), QString(), b_Exclui}});
 
     FirstTabField = rgAplicacao;
 
@@ -283,25 +266,10 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     b_adicionaDistrib->OnClick = [this](QObject* s) { b_adicionaDistribClick(s); };
     b_alteraDistrib->OnClick = [this](QObject* s) { b_alteraDistribClick(s); };
     b_excluiDistrib->OnClick = [this](QObject* s) { b_excluiDistribClick(s); };
-    mAdiciona->OnClick = [this](QObject*) { if (b_adicionaDistrib->isEnabled()) b_adicionaDistrib->Click(); };
-    mModifica->OnClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
-    mExclui->OnClick = [this](QObject*) { if (b_excluiDistrib->isEnabled()) b_excluiDistrib->Click(); };
     grdDistribUtilizacao->OnDblClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
-    SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
-    SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
-    Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
-    Edit1->OnKeyDown = [this](QObject*, int& key) {
-        if (key == Qt::Key_F3) {
-            key = 0;
-            SpeedButton1->Click();
-        }
-    };
     b_Adiciona->OnClick = [this](QObject* s) { b_AdicionaClick(s); };
     b_Modifica->OnClick = [this](QObject* s) { b_ModificaClick(s); };
     b_Exclui->OnClick = [this](QObject* s) { b_ExcluiClick(s); };
-    lAdiciona->OnClick = [this](QObject*) { if (b_Adiciona->isEnabled()) b_Adiciona->Click(); };
-    lModifica->OnClick = [this](QObject*) { if (b_Modifica->isEnabled()) b_Modifica->Click(); };
-    lExclui->OnClick = [this](QObject*) { if (b_Exclui->isEnabled()) b_Exclui->Click(); };
     DBGrid1->OnExit = [this](QObject* s) { DBGrid1Exit(s); };
     PageControl1->OnChange = [this](QObject*) {
         if (PageControl1->ActivePage() == tsLotes) DBGrid1->SetSelectedIndex(0);
@@ -455,14 +423,10 @@ void TF_Compra_Direta_Adicionar::Calcula_Valor_Total()
 {
     db::DataSet& d = tela_.Q_Item_Compra;
     if (!editando(d)) return;
-    auto pct = [&](const char* c) { return item(c).IsNull() ? 0.0 : item(c).AsFloat(); };
-    double v = pct("VALOR_UNITARIO");
-    v = v - v * pct("DESCONTO_PERCENTUAL") / 100;
-    v = v - v * pct("DESCONTO_PROMOCIONAL") / 100;
-    v = v - v * pct("DESCONTO_OUTROS") / 100;
-    v = v + v * pct("PERCENTUAL_IPI") / 100;
-    const double total = framework::Arredonda(2, pct("QUANTIDADE") * (v + v * pct("ACRESCIMO_PERCENTUAL") / 100));
-    item("VALOR_TOTAL").SetAsFloat(total);
+    auto n = [&](const char* c) { return item(c).IsNull() ? 0.0 : item(c).AsFloat(); };
+    item("VALOR_TOTAL").SetAsFloat(framework::Arredonda(
+        2, ValorTotalItem(n("QUANTIDADE"), n("VALOR_UNITARIO"), n("DESCONTO_PERCENTUAL"), n("DESCONTO_PROMOCIONAL"),
+                          n("DESCONTO_OUTROS"), n("PERCENTUAL_IPI"), n("ACRESCIMO_PERCENTUAL"))));
 }
 
 double TF_Compra_Direta_Adicionar::TotalLote()
@@ -499,21 +463,14 @@ void TF_Compra_Direta_Adicionar::ConsisteDistribuicao()
     if (ui::Dialogs::MessageDlg(QStringLiteral("Esta alteração irá excluir a distribuição financeira! Deseja continuar?"),
                                 ui::MsgDlgType::Confirmation, ui::mbYesNo)
         == ui::mrYes) {
-        platform::db::Database& base = tela_.Q_Item_Compra.database();
-        const bool propria = !base.InTransaction();
-        if (propria) base.StartTransaction();
-        try {
+        ExecutaEmTransacao(tela_.Q_Item_Compra.database(), [this] {
             db::Query q;
             q.SQL().SetText(QStringLiteral("DELETE /*PRG #7577*/\n"
                                            "  FROM KORVA_MAT.ITEM_COMPRA_CUSTO IT \n"
                                            " WHERE IT.ID_ITEM_COMPRA = CAST(CAST(:ID_ITEM_COMPRA AS numeric) AS bigint) "));
             q.ParamByName(QStringLiteral("ID_ITEM_COMPRA")).SetAsFloat(idItem());
             q.ExecSQL();
-            if (propria) base.Commit();
-        } catch (...) {
-            if (propria && base.InTransaction()) base.Rollback();
-            throw;
-        }
+        });
         Q_Distrib.Close();
         Q_Distrib.Open();
         AbreDistribuicao();
@@ -561,27 +518,6 @@ void TF_Compra_Direta_Adicionar::b_excluiDistribClick(QObject*)
 {
     if (Q_Distrib.IsEmpty()) return;
     F_DistribuicaoUtilizacao->ExcluiRegistro(Q_Distrib, true);
-    AbreDistribuicao();
-}
-
-void TF_Compra_Direta_Adicionar::SpeedButton1Click(QObject*)
-{
-    const QVariant r = EscolheTabelaRateio(QStringLiteral("/*PRG #7577*/"));
-    if (!r.isValid()) return;
-    Edit1->SetText(r.toString());
-    Edit1Exit(Edit1);
-}
-
-void TF_Compra_Direta_Adicionar::Edit1Exit(QObject*) { Label2->SetCaption(DescricaoTabelaRateio(Edit1->Text())); }
-
-void TF_Compra_Direta_Adicionar::SpeedButton2Click(QObject*)
-{
-    gravaItemAntes();
-    // The question names the table the number stands for now, typed or chosen.
-    Edit1Exit(Edit1);
-    if (!AplicaTabelaRateio(Edit1, Label2->Caption(), idItem(), tela_.Q_Item_Compra.database())) return;
-    Q_Distrib.Close();
-    Q_Distrib.Open();
     AbreDistribuicao();
 }
 

@@ -59,8 +59,8 @@ public:
     ui::DBEdit* DBEdit7;   // IPI
     ui::DBEdit* DBEditTotal;
     ui::GroupBox* gbDistribUtilizacao;
-    ui::Panel* Panel4;
-    ui::Edit* Edit1;       // rate table
+    ui::Panel* Panel4;     // rate table (TPainelTabelaRateio and its controls)
+    ui::Edit* Edit1;
     ui::SpeedButton* SpeedButton1;
     ui::SpeedButton* SpeedButton2;
     ui::Label* Label2;
@@ -94,9 +94,6 @@ public:
     void b_adicionaDistribClick(QObject* sender);
     void b_alteraDistribClick(QObject* sender);
     void b_excluiDistribClick(QObject* sender);
-    void SpeedButton1Click(QObject* sender);
-    void Edit1Exit(QObject* sender);
-    void SpeedButton2Click(QObject* sender);
     void b_AdicionaClick(QObject* sender);
     void b_ModificaClick(QObject* sender);
     void b_ExcluiClick(QObject* sender);

@@ -5,6 +5,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/DetalhesItem.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,9 +99,7 @@ bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant
         != ui::mrYes)
         return false;
     // The routine does not commit: the module commits right after it.
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
-    try {
+    ExecutaEmTransacao(base, [&] {
         db::Query q;
         q.SQL().SetText(QStringLiteral("SELECT pkg_tabela_rateio_item.incluir_distribuicao_compra("
                                        "CAST(:p_id_tabela_rateio AS numeric), CAST(:p_id_item_compra AS numeric))"));
@@ -108,12 +107,63 @@ bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant
         q.ParamByName(QStringLiteral("p_id_item_compra")).SetValue(idItem);
         q.Open();
         q.Close();
-        if (propria) base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
-        throw;
-    }
+    });
     return true;
+}
+
+TPainelTabelaRateio::TPainelTabelaRateio(QWidget* parent, const QString& prg) : ui::Panel(parent)
+{
+    setObjectName(QStringLiteral("Panel4"));
+    auto* pl = new QHBoxLayout(this);
+    pl->setContentsMargins(0, 0, 0, 0);
+    Edit1 = new ui::Edit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(80);
+    SpeedButton1 = new ui::SpeedButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->SetGlyph(QStringLiteral("localiza"));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButton1->setMinimumWidth(0);
+    SpeedButton1->SetHint(QStringLiteral("Pesquisa tabela de rateio"));
+    SpeedButton2 = new ui::SpeedButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->SetCaption(QStringLiteral("Aplicar"));
+    SpeedButton2->SetGlyph(QStringLiteral("grava"));
+    SpeedButton2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton2->setMinimumWidth(92);
+    SpeedButton2->SetHint(QStringLiteral("Incluir a distribuição da tabela de rateio"));
+    Label2 = new ui::Label(QString(), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    pl->addWidget(new ui::Label(QStringLiteral("Tabela"), this));
+    pl->addWidget(Edit1);
+    pl->addWidget(SpeedButton1);
+    pl->addWidget(Label2, 1);
+    pl->addWidget(SpeedButton2);
+
+    SpeedButton1->OnClick = [this, prg](QObject*) {
+        const QVariant r = EscolheTabelaRateio(prg);
+        if (!r.isValid()) return;
+        Edit1->SetText(r.toString());
+        MostraDescricao();
+    };
+    SpeedButton2->OnClick = [this](QObject*) {
+        if (OnAplicar) OnAplicar();
+    };
+    Edit1->OnExit = [this](QObject*) { MostraDescricao(); };
+    Edit1->OnKeyDown = [this](QObject*, int& key) {
+        if (key == Qt::Key_F3) {
+            key = 0;
+            SpeedButton1->Click();
+        }
+    };
+}
+
+void TPainelTabelaRateio::MostraDescricao() { Label2->SetCaption(DescricaoTabelaRateio(Edit1->Text())); }
+
+bool TPainelTabelaRateio::Aplica(const QVariant& idItem, db::Database& base)
+{
+    MostraDescricao();
+    return AplicaTabelaRateio(Edit1, Label2->Caption(), idItem, base);
 }
 
 TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_DetailGrid5(owner)

@@ -49,6 +49,26 @@ QString DescricaoTabelaRateio(const QString& numero);
 // is refused with a message (focus back to `edit`); false when nothing ran.
 bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant& idItem, db::Database& base);
 
+// The panel itself: "Tabela", the number (F3 searches), the search, the
+// table's description and "Aplicar". Leaving the number or choosing a table
+// shows its description; "Aplicar" runs the dialog's OnAplicar.
+class TPainelTabelaRateio : public ui::Panel {
+public:
+    // `prg` tags the search's SQL.
+    TPainelTabelaRateio(QWidget* parent, const QString& prg);
+
+    ui::Edit* Edit1;               // table number
+    ui::SpeedButton* SpeedButton1; // search
+    ui::Label* Label2;             // table description
+    ui::SpeedButton* SpeedButton2; // "Aplicar"
+    std::function<void()> OnAplicar;
+
+    void MostraDescricao();
+    // Applies the table to the item, naming the table the number stands for
+    // now (typed or chosen); false when nothing ran.
+    bool Aplica(const QVariant& idItem, db::Database& base);
+};
+
 class TF_DistribuicaoUtilizacao : public framework::TF_DetailGrid5 {
     Q_OBJECT
 public:

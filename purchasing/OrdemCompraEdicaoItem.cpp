@@ -5,6 +5,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/DetalhesItem.h"
 #include "purchasing/DistribuicaoUtilizacao.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
@@ -38,19 +39,6 @@ double arredonda(double v, int casas)
 QString numero(double v, int casas)
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas);
-}
-
-void commitAgora(db::Database& base, const std::function<void()>& passo)
-{
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
-    try {
-        passo();
-        if (propria) base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
-        throw;
-    }
 }
 
 } // namespace
@@ -148,8 +136,7 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
         q.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).SetValue(seq);
     };
     auto grava = [this](DataSet& q) {
-        commitAgora(Q_LoteValidade.database(), [&q] { q.ApplyUpdates(); });
-        q.CommitUpdates();
+        Q_LoteValidade.database().ApplyUpdates({&q});
         Q_TotalLote.Close();
         Q_TotalLote.Open();
     };
@@ -197,16 +184,8 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
     RadioAplicacao->SetDataSource(ds);
     RadioAplicacao->SetDataField(QStringLiteral("TIPO_APLICACAO"));
     RadioAplicacao->OnClick = [this](QObject* s) { AplicacaoClick(s); };
-    DBEditMaterial = new ui::DBEdit(c);
-    DBEditMaterial->setObjectName(QStringLiteral("DBEditMaterial"));
-    DBEditMaterial->SetDataSource(ds);
-    DBEditMaterial->SetDataField(QStringLiteral("CODIGO_MATERIAL"));
-    DBEditMaterial->setFixedWidth(90);
+    MontaCampoMaterial(c, ds, DBEditMaterial, b_material);
     DBEditMaterial->OnExit = [this](QObject* s) { MaterialExit(s); };
-    b_material = new ui::SpeedButton(c);
-    b_material->setObjectName(QStringLiteral("b_material"));
-    b_material->SetGlyph(QStringLiteral("localiza"));
-    b_material->SetHint(QStringLiteral("F3 Pesquisa"));
     b_material->OnClick = [this](QObject* s) { b_materialClick(s); };
     DBTextNome = texto(c, ds, "NOME_MATERIAL", "DBTextNome");
     DBTextUnidade = texto(c, ds, "CODIGO_UNIDADE_MEDIDA", "DBTextUnidade");
@@ -263,26 +242,16 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
         b->setMinimumWidth(90);
         return b;
     };
-    Panel4 = new ui::Panel(GroupDistrib);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto* pl = new QHBoxLayout(Panel4);
-    pl->setContentsMargins(0, 0, 0, 0);
-    Edit1 = new ui::Edit(Panel4);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(80);
-    SpeedButton1 = new ui::SpeedButton(Panel4);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->SetGlyph(QStringLiteral("localiza"));
-    SpeedButton1->SetHint(QStringLiteral("Pesquisa tabela de rateio"));
-    SpeedButton2 = botao(Panel4, "SpeedButton2", "Aplicar", "grava");
-    SpeedButton2->SetHint(QStringLiteral("Incluir a distribuição da tabela de rateio"));
-    Label2 = new ui::Label(QString(), Panel4);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    pl->addWidget(new ui::Label(QStringLiteral("Tabela"), Panel4));
-    pl->addWidget(Edit1);
-    pl->addWidget(SpeedButton1);
-    pl->addWidget(Label2, 1);
-    pl->addWidget(SpeedButton2);
+    auto* rateio = new TPainelTabelaRateio(GroupDistrib, QStringLiteral("/*PRG #1506*/"));
+    Panel4 = rateio;
+    Edit1 = rateio->Edit1;
+    SpeedButton1 = rateio->SpeedButton1;
+    SpeedButton2 = rateio->SpeedButton2;
+    Label2 = rateio->Label2;
+    rateio->OnAplicar = [this, rateio] {
+        gravaItemAntes();
+        if (rateio->Aplica(item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")), Q_Distrib.database())) ReabreDistrib();
+    };
     dv->addWidget(Panel4);
     b_adicionaDistrib = botao(GroupDistrib, "b_adicionaDistrib", "Adiciona", "novo");
     b_alteraDistrib = botao(GroupDistrib, "b_alteraDistrib", "Modifica", "altera");
@@ -310,30 +279,10 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
     b_alteraDistrib->OnClick = [this](QObject* s) { b_alteraDistribClick(s); };
     b_excluiDistrib->OnClick = [this](QObject* s) { b_excluiDistribClick(s); };
     DBGridDistrib->OnDblClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
-    PopupDistrib = new ui::PopupMenu(DBGridDistrib);
-    PopupDistrib->setObjectName(QStringLiteral("PopupDistrib"));
-    ui::MenuItem* mAdiciona = PopupDistrib->AddItem(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
-                                                    QStringLiteral("Insert"), DBGridDistrib);
-    ui::MenuItem* mModifica = PopupDistrib->AddItem(QStringLiteral("Modifica2"), QStringLiteral("&Modifica"),
-                                                    QStringLiteral("Alt+Return"), DBGridDistrib);
-    ui::MenuItem* mExclui = PopupDistrib->AddItem(QStringLiteral("Exclui2"), QStringLiteral("Exclui"),
-                                                  QStringLiteral("Ctrl+Del"), DBGridDistrib);
-    DBGridDistrib->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridDistrib, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        PopupDistrib->popup(DBGridDistrib->viewport()->mapToGlobal(p));
-    });
-    mAdiciona->OnClick = [this](QObject*) { if (b_adicionaDistrib->isEnabled()) b_adicionaDistrib->Click(); };
-    mModifica->OnClick = [this](QObject*) { if (b_alteraDistrib->isEnabled()) b_alteraDistrib->Click(); };
-    mExclui->OnClick = [this](QObject*) { if (b_excluiDistrib->isEnabled()) b_excluiDistrib->Click(); };
-    SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
-    SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
-    Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
-    Edit1->OnKeyDown = [this](QObject*, int& key) {
-        if (key == Qt::Key_F3) {
-            key = 0;
-            SpeedButton1->Click();
-        }
-    };
+    PopupDistrib = MenuDosBotoes(DBGridDistrib, "PopupDistrib",
+                                 {{"Adiciona2", QStringLiteral("Adiciona"), QStringLiteral("Insert"), b_adicionaDistrib},
+                                  {"Modifica2", QStringLiteral("&Modifica"), QStringLiteral("Alt+Return"), b_alteraDistrib},
+                                  {"Exclui2", QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"), b_excluiDistrib}});
 
     auto* lv = new QVBoxLayout(TabLotes);
     auto* lh = new QHBoxLayout;
@@ -519,7 +468,7 @@ void TF_Compra_Direta_Altera_Item::AplicacaoClick(QObject*)
             Consulta d(QStringLiteral(
                 "DELETE /*PRG #1506*/ FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = CAST(:item AS bigint)"));
             d.ParamByName(QStringLiteral("item")).SetValue(q.FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
-            commitAgora(Q_Distrib.database(), [&d] { d.ExecSQL(); });
+            ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
             ReabreDistrib();
         } else {
             q.FieldByName(QStringLiteral("TIPO_APLICACAO")).SetAsString(QStringLiteral("A"));
@@ -559,27 +508,6 @@ void TF_Compra_Direta_Altera_Item::b_excluiDistribClick(QObject*)
     if (!Q_Distrib.Active() || Q_Distrib.IsEmpty()) return;
     F_DistribuicaoUtilizacao->ExcluiRegistro(Q_Distrib, true);
     ReabreTotalDistrib();
-}
-
-void TF_Compra_Direta_Altera_Item::SpeedButton1Click(QObject*)
-{
-    const QVariant r = EscolheTabelaRateio(QStringLiteral("/*PRG #1506*/"));
-    if (!r.isValid()) return;
-    Edit1->SetText(r.toString());
-    Edit1Exit(Edit1);
-}
-
-void TF_Compra_Direta_Altera_Item::Edit1Exit(QObject*) { Label2->SetCaption(DescricaoTabelaRateio(Edit1->Text())); }
-
-void TF_Compra_Direta_Altera_Item::SpeedButton2Click(QObject*)
-{
-    gravaItemAntes();
-    // The question names the table the number stands for now, typed or chosen.
-    Edit1Exit(Edit1);
-    if (!AplicaTabelaRateio(Edit1, Label2->Caption(), item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")),
-                            Q_Distrib.database()))
-        return;
-    ReabreDistrib();
 }
 
 void TF_Compra_Direta_Altera_Item::b_AdicionaClick(QObject*)
@@ -658,7 +586,7 @@ bool TF_Compra_Direta_Altera_Item::distribuicaoConfere()
     } else {
         Consulta d(QStringLiteral("DELETE /*PRG #1506*/ FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = CAST(:item AS bigint)"));
         d.ParamByName(QStringLiteral("item")).SetValue(id);
-        commitAgora(Q_Distrib.database(), [&d] { d.ExecSQL(); });
+        ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
     }
     return true;
 }
@@ -687,7 +615,7 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick(QObject* sender)
     Consulta d(QStringLiteral(
         "DELETE /*PRG #1507*/ FROM KORVA_MAT.LOTE_VALIDADE  WHERE QUANTIDADE = 0  AND ID_ITEM_COMPRA = CAST(:item AS bigint)"));
     d.ParamByName(QStringLiteral("item")).SetValue(item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
-    commitAgora(item().database(), [&d] { d.ExecSQL(); });
+    ExecutaEmTransacao(item().database(), [&d] { d.ExecSQL(); });
     TF_DetailGrid2::B_NovoClick(sender);
 }
 
@@ -743,15 +671,11 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     OnCommit = [this](bool) { ordem_.Calcula_IPI(); };
     ReabreDistrib();
     if (q.State() == DataSetState::Insert) {
-        DBEditMaterial->setEnabled(true);
-        ui::SetColor(DBEditMaterial, ui::clWindow());
-        b_material->setEnabled(true);
+        LiberaMaterial(DBEditMaterial, b_material, true);
         FirstTabField = RadioAplicacao;
         mostraAbas(false);
     } else {
-        DBEditMaterial->setEnabled(false);
-        ui::SetColor(DBEditMaterial, ui::clMenu());
-        b_material->setEnabled(false);
+        LiberaMaterial(DBEditMaterial, b_material, false);
         FirstTabField = DBEditQuantidade;
         if (q.FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).IsNull()) MaterialExit(DBEditMaterial);
         const bool lotes = q.FieldByName(QStringLiteral("LOTE_VALIDADE_COMPRA")).AsInteger() == 1;

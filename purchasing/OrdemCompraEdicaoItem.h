@@ -61,7 +61,7 @@ public:
     ui::DBEdit* DBEditIPI;
     ui::DBText* DBTextTotal;
     ui::GroupBox* GroupDistrib;
-    ui::Panel* Panel4;     // rate table, under the unified chart only
+    ui::Panel* Panel4;     // rate table (TPainelTabelaRateio), under the unified chart only
     ui::Edit* Edit1;       // rate table number
     ui::SpeedButton* SpeedButton1;
     ui::SpeedButton* SpeedButton2;
@@ -99,9 +99,6 @@ public:
     void b_adicionaDistribClick(QObject* sender);
     void b_alteraDistribClick(QObject* sender);
     void b_excluiDistribClick(QObject* sender);
-    void SpeedButton1Click(QObject* sender);
-    void Edit1Exit(QObject* sender);
-    void SpeedButton2Click(QObject* sender);
 
 private:
     TF_Compra_Direta_Altera& ordem_;

@@ -4,6 +4,7 @@
 #include "framework/PesquisaGlobal.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/DetalhesItem.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
 #include <QGridLayout>
@@ -49,16 +50,8 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
         t->setMinimumWidth(90);
         return t;
     };
-    DBEditMaterial = new ui::DBEdit(c);
-    DBEditMaterial->setObjectName(QStringLiteral("DBEditMaterial"));
-    DBEditMaterial->SetDataSource(ds);
-    DBEditMaterial->SetDataField(QStringLiteral("CODIGO_MATERIAL"));
-    DBEditMaterial->setFixedWidth(90);
+    MontaCampoMaterial(c, ds, DBEditMaterial, b_material);
     DBEditMaterial->OnExit = [this](QObject* s) { MaterialExit(s); };
-    b_material = new ui::SpeedButton(c);
-    b_material->setObjectName(QStringLiteral("b_material"));
-    b_material->SetGlyph(QStringLiteral("localiza"));
-    b_material->SetHint(QStringLiteral("F3 Pesquisa"));
     b_material->OnClick = [this](QObject* s) { b_materialClick(s); };
     DBTextNome = texto(c, "NOME_MATERIAL", "DBTextNome");
     DBTextNome->setMinimumWidth(300);
@@ -193,9 +186,7 @@ void TF_Compra_Direta_Altera_Item_Grade::FormShow()
         MaterialExit(DBEditMaterial);
     }
     if (novo) {
-        DBEditMaterial->setEnabled(true);
-        ui::SetColor(DBEditMaterial, ui::clWindow());
-        b_material->setEnabled(true);
+        LiberaMaterial(DBEditMaterial, b_material, true);
         FirstTabField = DBEditMaterial;
     } else {
         FirstTabField = DBGridGrade;
@@ -252,9 +243,7 @@ void TF_Compra_Direta_Altera_Item_Grade::GravaItemNovo()
     q.FieldByName(QStringLiteral("TIPO_APLICACAO")).SetValue(QVariant());
     Grava();
     Altera();
-    DBEditMaterial->setEnabled(false);
-    ui::SetColor(DBEditMaterial, ui::clMenu());
-    b_material->setEnabled(false);
+    LiberaMaterial(DBEditMaterial, b_material, false);
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::b_excluiGradeClick(QObject*)
