@@ -2,19 +2,6 @@
 
 namespace korva::purchasing {
 
-void ExecutaEmTransacao(db::Database& base, const std::function<void()>& passo)
-{
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
-    try {
-        passo();
-        if (propria) base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
-        throw;
-    }
-}
-
 ui::PopupMenu* MenuDosBotoes(ui::DBGrid* grid, const char* nome, std::initializer_list<ItemDoMenu> itens)
 {
     auto* menu = new ui::PopupMenu(grid);

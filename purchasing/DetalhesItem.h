@@ -7,18 +7,14 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "purchasing/TelaApoio.h"
 
-#include <functional>
 #include <initializer_list>
 
 namespace korva::purchasing {
 
 namespace db = platform::db;
 namespace ui = platform::ui;
-
-// Runs `passo` and commits it: in a transaction of its own, unless one is
-// already open (then the opener commits).
-void ExecutaEmTransacao(db::Database& base, const std::function<void()>& passo);
 
 // One entry of a grid's popup menu: it clicks `botao` when the button is enabled.
 struct ItemDoMenu {

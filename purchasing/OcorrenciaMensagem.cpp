@@ -3,6 +3,7 @@
 #include "framework/Globais.h"
 #include "platform/db/Database.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/TelaApoio.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -120,18 +121,15 @@ void TF_Ocorrencia_Mensagem::SpeedButton1Click(QObject*)
 {
     db::Query& q = tela_->Q_Ocorrencia;
     if (!q.Active() || q.IsEmpty()) return;
-    db::Database& base = q.database();
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
     try {
-        q.Edit();
-        q.FieldByName(QStringLiteral("USUARIO_LEITURA")).SetAsString(framework::UsuarioBanco());
-        q.FieldByName(QStringLiteral("DATA_LEITURA")).SetAsDateTime(framework::DataHoraServidor().date().startOfDay());
-        q.Post();
-        q.ApplyUpdates();
-        if (propria) base.Commit();
+        ExecutaEmTransacao(q.database(), [&q] {
+            q.Edit();
+            q.FieldByName(QStringLiteral("USUARIO_LEITURA")).SetAsString(framework::UsuarioBanco());
+            q.FieldByName(QStringLiteral("DATA_LEITURA")).SetAsDateTime(framework::DataHoraServidor().date().startOfDay());
+            q.Post();
+            q.ApplyUpdates();
+        });
     } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
         if (q.State() != db::DataSetState::Browse) q.Cancel();
         q.CancelUpdates();
         throw;

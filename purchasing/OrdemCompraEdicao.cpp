@@ -380,16 +380,7 @@ void TF_Compra_Direta_Altera::criaDatasets()
         }
     };
     auto grava = [this](DataSet& q) {
-        db::Database& base = Q_Item_Compra_Grade.database();
-        const bool propria = !base.InTransaction();
-        if (propria) base.StartTransaction();
-        try {
-            q.ApplyUpdates();
-            if (propria) base.Commit();
-        } catch (...) {
-            if (propria && base.InTransaction()) base.Rollback();
-            throw;
-        }
+        ExecutaEmTransacao(Q_Item_Compra_Grade.database(), [&q] { q.ApplyUpdates(); });
         q.CommitUpdates();
     };
     Q_Item_Compra_Grade.AfterPost = grava;
@@ -1126,16 +1117,7 @@ void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid()
                 "VALUES (nextval('korva_mat.sq_item_compra_grade'), CAST(:item AS bigint), 1, '1'%3)").arg(kPrg, colunas, valores));
             ins.ParamByName(QStringLiteral("item")).SetValue(item);
             for (int i = 1; i <= ProdutosGrade.size(); ++i) ins.ParamByName(QStringLiteral("p%1").arg(i)).SetValue(ProdutosGrade[i - 1]);
-            db::Database& base = Q_Item_Compra.database();
-            const bool propria = !base.InTransaction();
-            if (propria) base.StartTransaction();
-            try {
-                ins.ExecSQL();
-                if (propria) base.Commit();
-            } catch (...) {
-                if (propria && base.InTransaction()) base.Rollback();
-                throw;
-            }
+            ExecutaEmTransacao(Q_Item_Compra.database(), [&ins] { ins.ExecSQL(); });
         }
     }
     Q_Estoque_Produto.Close();

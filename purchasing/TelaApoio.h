@@ -2,10 +2,12 @@
 
 #include "framework/PesquisaGlobal.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
 #include "platform/db/DataSource.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Small pieces the purchasing forms share.
 namespace korva::purchasing {
@@ -37,6 +39,21 @@ inline QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true)
     p->ResultField = 2;
     p->WordSearch = porPalavra;
     return p->Open();
+}
+
+// Runs `passo` and commits it: in a transaction of its own, unless one is
+// already open (then the opener commits).
+inline void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()>& passo)
+{
+    const bool propria = !base.InTransaction();
+    if (propria) base.StartTransaction();
+    try {
+        passo();
+        if (propria) base.Commit();
+    } catch (...) {
+        if (propria && base.InTransaction()) base.Rollback();
+        throw;
+    }
 }
 
 // Sends what the dataset holds pending; when the database refuses, the list
