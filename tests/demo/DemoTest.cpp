@@ -77,11 +77,14 @@ class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The demo's login role belongs to the whole cluster, and the tests
-        // load the demo into their databases at the same time: the loser of
-        // two concurrent CREATE ROLE fails, so the role is made here first.
+        // The demo's login role and its membership belong to the whole
+        // cluster, and the tests load the demo into their databases at the
+        // same time: the loser of two concurrent CREATE ROLE or GRANT fails,
+        // so both are made here first (the other test may have won).
         db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE comprador LOGIN NOINHERIT;"
                                " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+        db.exec(QStringLiteral("DO $$ BEGIN GRANT korva_user TO comprador;"
+                               " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$"));
         QProcess load;
         load.setProcessChannelMode(QProcess::MergedChannels);
         load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"),
