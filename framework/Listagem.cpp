@@ -263,10 +263,15 @@ void ImprimeListagem(platform::ui::DBGrid& grid, const QString& title, bool gene
     if (!list->Relatorio.DataSet) return;
     list->QRLabel1->Caption = title;
     list->Relatorio.Title = title;
+    VisualizaPaginas([&list] { return list->Prepara(); });
+}
+
+void VisualizaPaginas(const std::function<report::PageModel()>& prepara)
+{
     report::PageModel pages;
     {
         ui::HourGlass wait;
-        pages = list->Prepara();
+        pages = prepara();
     }
     auto* preview = ui::Form::Create<TF_Preview>();
     try {

@@ -5,6 +5,8 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DBGrid.h"
 
+#include <functional>
+
 // The printed lists of the browse forms: a report built at run time with one
 // column per grid column, headed by the company logo and a title, shown in the
 // preview window.
@@ -88,6 +90,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
+
+// Prepares the pages (hourglass meanwhile) and shows them in a preview window
+// that is freed when the user closes it.
+void VisualizaPaginas(const std::function<report::PageModel()>& prepara);
 
 // Builds the list of a grid and shows it (the browse forms' print command).
 void ImprimeListagem(platform::ui::DBGrid& grid, const QString& title, bool generation5);

@@ -515,19 +515,7 @@ report::PageModel TF_Relatorio_Ordem_Compra_Direta_Grade::Prepara(const QDateTim
 
 void TF_Relatorio_Ordem_Compra_Direta_Grade::Preview()
 {
-    report::PageModel pages;
-    {
-        platform::ui::HourGlass wait;
-        pages = Prepara();
-    }
-    auto* preview = platform::ui::Form::Create<framework::TF_Preview>();
-    try {
-        preview->Execute(std::move(pages));
-    } catch (...) {
-        preview->Free();
-        throw;
-    }
-    preview->Free();
+    framework::VisualizaPaginas([this] { return Prepara(); });
 }
 
 } // namespace korva::purchasing
