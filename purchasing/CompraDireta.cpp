@@ -1086,6 +1086,12 @@ void TF_Compra_Direta::CheckBox1Click(QObject*)
     o.abaixoMinimo = CheckBox5->Checked();
     o.ordena = false;
     abreListaMateriais(o, p);
+    limpaFiltrosMarcaFamiliaGrupo();
+    MontaSQLItemCompra();
+}
+
+void TF_Compra_Direta::limpaFiltrosMarcaFamiliaGrupo()
+{
     CheckBox2->SetChecked(false);
     CheckBox3->SetChecked(false);
     CheckBox4->SetChecked(false);
@@ -1093,7 +1099,6 @@ void TF_Compra_Direta::CheckBox1Click(QObject*)
     Q_Marca.Close();
     Q_Familia.Close();
     Q_Grupo.Close();
-    MontaSQLItemCompra();
 }
 
 void TF_Compra_Direta::CheckBox2Click(QObject* sender)

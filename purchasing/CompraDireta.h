@@ -237,6 +237,8 @@ private:
     // Todos rule: ticked when none of brand, family, group is ticked and it is enabled.
     void regraTodos();
     void reabreFiltro(db::Query& filtro);
+    // Brand, family and group unticked and their lists closed.
+    void limpaFiltrosMarcaFamiliaGrupo();
     void reabreMarca();
     void reabreFamilia();
     void reabreGrupo();

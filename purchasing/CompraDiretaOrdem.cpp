@@ -741,13 +741,7 @@ void TF_Compra_Direta::b_cancelaClick(QObject* sender)
     }
     Limpa_Dados(nullptr);
 
-    CheckBox2->SetChecked(false);
-    CheckBox3->SetChecked(false);
-    CheckBox4->SetChecked(false);
-    CheckBox4->setEnabled(false);
-    Q_Marca.Close();
-    Q_Familia.Close();
-    Q_Grupo.Close();
+    limpaFiltrosMarcaFamiliaGrupo();
     if (CheckBox1->isEnabled()) CheckBox1->SetChecked(true);
     Q_Material.Close();
     OpcoesLista o;
