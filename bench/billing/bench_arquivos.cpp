@@ -26,42 +26,24 @@
 #include "korva/billing/bancos.h"
 #include "korva/billing/cnab.h"
 #include "korva/billing/modelo.h"
+#include "titulos_apoio.h"
 
 using namespace korva::billing;
 
 namespace {
 
+// The tests' title, with numbers, dates and amounts that vary from one title to the next.
 TcbTitulo Titulo(const char* banco, int i) {
-    TcbTitulo t;
-    t.Cedente.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
-    t.Cedente.NumeroCPFCGC = "12345678000195";
-    t.Cedente.Nome = "Frigorífico Exemplo Ltda";
-    t.Cedente.CodigoCedente = "123456";
-    t.Cedente.DigitoCodigoCedente = "7";
-    auto& conta = t.Cedente.ContaBancaria;
-    conta.Banco.Codigo = banco;
-    conta.CodigoAgencia = "1234";
-    conta.DigitoAgencia = "5";
-    conta.NumeroConta = "98765";
-    conta.DigitoConta = "3";
-    t.NossoNumero = std::to_string(10000000 + i);
-    t.SeuNumero = "S-" + std::to_string(i);
+    TcbTitulo t = korva::billing::teste::TituloDoBanco(banco, std::to_string(10000000 + i), "S-" + std::to_string(i));
     t.Carteira = "14";
     t.NumeroDocumento = "NF " + std::to_string(i);
     t.EspecieDocumento = TEspecieDocumento::edDuplicataMercantil;
-    t.DataDocumento = EncodeDate(2025, 7, 11);
-    t.DataVencimento = EncodeDate(2025, 8, 10) + i % 60;
+    t.DataVencimento += i % 60;
     t.ValorDocumento = Currency::FromCents(1000 + i * 7);
     t.ValorMoraJuros = Currency::FromCents(i % 50);
-    t.Sacado.TipoInscricao = TTipoInscricao::tiPessoaFisica;
-    t.Sacado.NumeroCPFCGC = "12345678909";
     t.Sacado.Nome = "José da Silva Pereira";
-    t.Sacado.Endereco.Rua = "Rua das Flores";
     t.Sacado.Endereco.Numero = std::to_string(i % 2000);
     t.Sacado.Endereco.Bairro = "Centro";
-    t.Sacado.Endereco.Cidade = "São Paulo";
-    t.Sacado.Endereco.Estado = "SP";
-    t.Sacado.Endereco.CEP = "01310100";
     return t;
 }
 

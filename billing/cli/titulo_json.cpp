@@ -26,14 +26,9 @@ class Objeto {
 public:
     Objeto(const QJsonObject& json, std::string caminho) : json_(json), caminho_(std::move(caminho)) {}
 
-    Objeto& Texto(const char* chave, std::string& destino) {
-        return Campo(chave, [&](const QJsonValue& v) {
-            if (!v.isString()) Falhar(chave, "deve ser um texto");
-            destino = Utf8(v.toString());
-        });
-    }
-    template <class Atribuivel>
-    Objeto& TextoEm(const char* chave, Atribuivel& destino) {
+    // Into a std::string or a field that is assigned from one (bank code, state, postcode).
+    template <class Destino>
+    Objeto& Texto(const char* chave, Destino& destino) {
         return Campo(chave, [&](const QJsonValue& v) {
             if (!v.isString()) Falhar(chave, "deve ser um texto");
             destino = Utf8(v.toString());
@@ -62,20 +57,8 @@ public:
         });
     }
     Objeto& Data(const char* chave, TDateTime& destino) {
-        return Campo(chave, [&](const QJsonValue& v) {
-            if (v.isNull() || (v.isString() && v.toString().isEmpty())) {
-                destino = 0;
-                return;
-            }
-            static const QRegularExpression formato(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-            const auto m = formato.match(v.toString());
-            if (!v.isString() || !m.hasMatch()) Falhar(chave, "deve ser uma data \"aaaa-mm-dd\"");
-            try {
-                destino = EncodeDate(m.captured(1).toInt(), m.captured(2).toUInt(), m.captured(3).toUInt());
-            } catch (const ErroCobranca&) {
-                Falhar(chave, "não é uma data válida");
-            }
-        });
+        static const QRegularExpression formato(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+        return Momento(chave, destino, formato, "deve ser uma data \"aaaa-mm-dd\"");
     }
     template <class E>
     Objeto& Membro(const char* chave, E& destino) {
@@ -118,26 +101,9 @@ public:
     }
     // "aaaa-mm-dd", optionally followed by " hh:mm:ss" or "Thh:mm:ss".
     Objeto& DataHora(const char* chave, TDateTime& destino) {
-        return Campo(chave, [&](const QJsonValue& v) {
-            if (v.isNull() || (v.isString() && v.toString().isEmpty())) {
-                destino = 0;
-                return;
-            }
-            static const QRegularExpression formato(
-                QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2}))?$"));
-            const auto m = formato.match(v.toString());
-            if (!v.isString() || !m.hasMatch()) Falhar(chave, "deve ser uma data \"aaaa-mm-dd\" ou \"aaaa-mm-dd hh:mm:ss\"");
-            const int h = m.captured(4).toInt();
-            const int mi = m.captured(5).toInt();
-            const int se = m.captured(6).toInt();
-            if (h > 23 || mi > 59 || se > 59) Falhar(chave, "não tem uma hora válida");
-            try {
-                destino = EncodeDate(m.captured(1).toInt(), m.captured(2).toUInt(), m.captured(3).toUInt()) +
-                          (h * 3600 + mi * 60 + se) / 86400.0;
-            } catch (const ErroCobranca&) {
-                Falhar(chave, "não é uma data válida");
-            }
-        });
+        static const QRegularExpression formato(
+            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2}))?$"));
+        return Momento(chave, destino, formato, "deve ser uma data \"aaaa-mm-dd\" ou \"aaaa-mm-dd hh:mm:ss\"");
     }
     // Every key of the object must have been read.
     void Fim() const {
@@ -155,6 +121,27 @@ private:
         if (!v.isUndefined()) ler(v);
         return *this;
     }
+    // Null or "" is no date; a format without a time part reads midnight.
+    Objeto& Momento(const char* chave, TDateTime& destino, const QRegularExpression& formato, const char* problema) {
+        return Campo(chave, [&](const QJsonValue& v) {
+            if (v.isNull() || (v.isString() && v.toString().isEmpty())) {
+                destino = 0;
+                return;
+            }
+            const auto m = formato.match(v.toString());
+            if (!v.isString() || !m.hasMatch()) Falhar(chave, problema);
+            const int h = m.captured(4).toInt();
+            const int mi = m.captured(5).toInt();
+            const int se = m.captured(6).toInt();
+            if (h > 23 || mi > 59 || se > 59) Falhar(chave, "não tem uma hora válida");
+            try {
+                destino = EncodeDate(m.captured(1).toInt(), m.captured(2).toUInt(), m.captured(3).toUInt()) +
+                          (h * 3600 + mi * 60 + se) / 86400.0;
+            } catch (const ErroCobranca&) {
+                Falhar(chave, "não é uma data válida");
+            }
+        });
+    }
     std::string Caminho(const char* chave) const { return caminho_.empty() ? chave : caminho_ + "." + chave; }
     [[noreturn]] void Falhar(const char* chave, const char* problema) const {
         throw ErroCobranca("O campo \"" + Caminho(chave) + "\" " + problema);
@@ -166,7 +153,7 @@ private:
 };
 
 void LerConta(Objeto& o, TcbContaBancaria& conta) {
-    o.TextoEm("Banco", conta.Banco.Codigo)
+    o.Texto("Banco", conta.Banco.Codigo)
         .Texto("CodigoAgencia", conta.CodigoAgencia)
         .Texto("DigitoAgencia", conta.DigitoAgencia)
         .Texto("PostoAgencia", conta.PostoAgencia)
@@ -188,8 +175,8 @@ void LerEndereco(Objeto& o, TcbEndereco& e) {
         .Texto("Complemento", e.Complemento)
         .Texto("Bairro", e.Bairro)
         .Texto("Cidade", e.Cidade)
-        .TextoEm("Estado", e.Estado)
-        .TextoEm("CEP", e.CEP);
+        .Texto("Estado", e.Estado)
+        .Texto("CEP", e.CEP);
 }
 
 void LerCedente(Objeto& c, TcbCedente& cedente) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "bancos/arquivos.h"
 #include "korva/billing/bancos.h"
 #include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
@@ -53,9 +54,7 @@ std::string Ler(const std::string& caminho) {
 }  // namespace
 
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
-    if (cobranca.Titulos.Count() == 0) {
-        throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
-    }
+    arquivos::ExigirTitulos(cobranca);
     if (cobranca.TipoMovimento != TTipoMovimento::tmRemessa && cobranca.TipoMovimento != TTipoMovimento::tmRemessaTeste) {
         cobranca.TipoMovimento = TTipoMovimento::tmRemessa;
     }

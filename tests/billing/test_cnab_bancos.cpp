@@ -595,14 +595,22 @@ std::vector<TcbTitulo> TitulosVariados(const char* banco) {
     return titulos;
 }
 
-TEST(IdaEVolta, Banco104Cnab240) {
-    TcbCobranca envio;
-    teste::Cobranca(envio, TLayoutArquivo::laCNAB240, TitulosVariados("104"));
+// Five varied titles of the bank sent in the layout, the bank's answer to that remittance,
+// and the titles read back from the answer.
+void IdaEVolta(const char* banco, TLayoutArquivo layout,
+               std::vector<std::string> (*retorno)(const std::vector<std::string>&), std::size_t digitosNN,
+               TcbCobranca& envio, TcbCobranca& volta) {
+    teste::Cobranca(envio, layout, TitulosVariados(banco));
     std::vector<std::string> remessa;
     ASSERT_TRUE(GerarRemessaLinhas(envio, remessa, teste::Registro()));
+    ASSERT_TRUE(LerRetornoLinhas(volta, retorno(remessa), teste::Registro()));
+    MesmosTitulos(envio.Titulos, volta.Titulos, digitosNN);
+}
+
+TEST(IdaEVolta, Banco104Cnab240) {
+    TcbCobranca envio;
     TcbCobranca volta;
-    ASSERT_TRUE(LerRetornoLinhas(volta, teste::Retorno104Cnab240(remessa), teste::Registro()));
-    MesmosTitulos(envio.Titulos, volta.Titulos, 10);
+    ASSERT_NO_FATAL_FAILURE(IdaEVolta("104", TLayoutArquivo::laCNAB240, teste::Retorno104Cnab240, 10, envio, volta));
     EXPECT_EQ(volta.NumeroArquivo, envio.NumeroArquivo);
     EXPECT_EQ(volta.DataArquivo, envio.DataArquivo);
     for (int i = 0; i < envio.Titulos.Count(); ++i) {
@@ -625,12 +633,8 @@ TEST(IdaEVolta, Banco104Cnab240) {
 
 TEST(IdaEVolta, Banco104Cnab400) {
     TcbCobranca envio;
-    teste::Cobranca(envio, TLayoutArquivo::laCNAB400, TitulosVariados("104"));
-    std::vector<std::string> remessa;
-    ASSERT_TRUE(GerarRemessaLinhas(envio, remessa, teste::Registro()));
     TcbCobranca volta;
-    ASSERT_TRUE(LerRetornoLinhas(volta, teste::Retorno104Cnab400(remessa), teste::Registro()));
-    MesmosTitulos(envio.Titulos, volta.Titulos, 10);
+    ASSERT_NO_FATAL_FAILURE(IdaEVolta("104", TLayoutArquivo::laCNAB400, teste::Retorno104Cnab400, 10, envio, volta));
     EXPECT_EQ(volta.NumeroArquivo, envio.NumeroArquivo);
     EXPECT_EQ(volta.DataArquivo, envio.DataArquivo);
     for (int i = 0; i < envio.Titulos.Count(); ++i) {
@@ -645,12 +649,8 @@ TEST(IdaEVolta, Bancos341E653) {
     for (const char* banco : {"341", "653"}) {
         SCOPED_TRACE(banco);
         TcbCobranca envio;
-        teste::Cobranca(envio, TLayoutArquivo::laCNAB400, TitulosVariados(banco));
-        std::vector<std::string> remessa;
-        ASSERT_TRUE(GerarRemessaLinhas(envio, remessa, teste::Registro()));
         TcbCobranca volta;
-        ASSERT_TRUE(LerRetornoLinhas(volta, teste::RetornoItau400(remessa), teste::Registro()));
-        MesmosTitulos(envio.Titulos, volta.Titulos, 8);
+        ASSERT_NO_FATAL_FAILURE(IdaEVolta(banco, TLayoutArquivo::laCNAB400, teste::RetornoItau400, 8, envio, volta));
         EXPECT_EQ(volta.DataArquivo, envio.DataArquivo);
         for (int i = 0; i < envio.Titulos.Count(); ++i) {
             EXPECT_EQ(volta.Titulos[i].EspecieDocumento, envio.Titulos[i].EspecieDocumento);

@@ -12,25 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "driver_apoio.h"
+
 namespace {
 
 using ::testing::HasSubstr;
-
-struct Resultado {
-    int status;
-    std::string saida;
-    std::string erros;
-};
-
-Resultado Executar(const QStringList& argumentos, const QString& programa = QStringLiteral(KORVA_COBRANCA)) {
-    QProcess processo;
-    processo.start(programa, argumentos);
-    if (!processo.waitForFinished(30000)) return {-1, "", "não terminou"};
-    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
-            processo.readAllStandardOutput().toStdString(), processo.readAllStandardError().toStdString()};
-}
-
-QString Fixture(const QString& nome) { return QDir(QStringLiteral(FIXTURES_DIR)).filePath(nome); }
+using korva::billing::teste::Executar;
+using korva::billing::teste::Fixture;
+using korva::billing::teste::Resultado;
 
 TEST(KorvaCobranca, CodigoDosVinteESeteBancos) {
     const QStringList titulos = QDir(QStringLiteral(FIXTURES_DIR)).entryList({QStringLiteral("banco*.json")}, QDir::Files);

@@ -10,25 +10,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "driver_apoio.h"
+
 namespace {
 
 using ::testing::HasSubstr;
-
-struct Resultado {
-    int status;
-    std::string saida;
-    std::string erros;
-};
-
-Resultado Executar(const QStringList& argumentos, const QString& programa = QStringLiteral(KORVA_COBRANCA)) {
-    QProcess processo;
-    processo.start(programa, argumentos);
-    if (!processo.waitForFinished(60000)) return {-1, "", "não terminou"};
-    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
-            processo.readAllStandardOutput().toStdString(), processo.readAllStandardError().toStdString()};
-}
-
-QString Fixture(const QString& nome) { return QDir(QStringLiteral(FIXTURES_DIR)).filePath(nome); }
+using korva::billing::teste::Executar;
+using korva::billing::teste::Fixture;
+using korva::billing::teste::Resultado;
 
 bool EhPdf(const QString& caminho) {
     QFile f(caminho);

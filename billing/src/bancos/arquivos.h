@@ -1,7 +1,8 @@
 #pragma once
 
 // What the collection-file layouts of the banks share: the title's bank code, the payer's
-// address line, the inscription types and the fresh title of each detail read.
+// address line, the inscription types, the messages, the CNAB 400 trailer and amounts, and
+// the fresh title of each detail read.
 
 #include <cmath>
 #include <memory>
@@ -13,6 +14,11 @@
 #include "korva/billing/rotinas.h"
 
 namespace korva::billing::arquivos {
+
+inline constexpr std::string_view kOcorrenciaInvalida =
+    "Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s";
+inline constexpr std::string_view kTituloDeOutroBanco = "Titulo não pertence ao banco %s - %s";
+inline constexpr std::string_view kRetornoDeOutroBanco = "Este não é um retorno de cobrança do banco %s - %s";
 
 // The bank code of the title's account as 3 digits ("000" when there is none).
 inline std::string CodigoBanco(const TcbTitulo& t) {
@@ -36,6 +42,23 @@ inline TTipoInscricao InscricaoLida400(std::string_view codigo) {
     if (codigo == "01") return TTipoInscricao::tiPessoaFisica;
     if (codigo == "02") return TTipoInscricao::tiPessoaJuridica;
     return TTipoInscricao::tiOutro;
+}
+
+// The last record of a CNAB 400 remittance: its sequence follows the header and the details.
+inline std::string Trailer400(int titulos) {
+    TcbRegistroRemessa trailer(400);
+    trailer.Fixo(1, "9").Brancos(2, 393).Numero(395, 6, titulos + 2LL, "sequência do registro");
+    return trailer.Fim();
+}
+
+// The amounts a CNAB 400 return detail carries at the same positions in every bank's layout.
+inline void ValoresRetorno400(const TcbRegistroRetorno& d, TcbTitulo& t) {
+    t.ValorDespesaCobranca = d.Valor(176, 13);
+    t.ValorIOF = d.Valor(215, 13);
+    t.ValorAbatimento = d.Valor(228, 13);
+    t.ValorDesconto = d.Valor(241, 13);
+    t.ValorMoraJuros = d.Valor(267, 13);
+    t.ValorOutrosCreditos = d.Valor(280, 13, true);
 }
 
 inline void ExigirTitulos(const TcbCobranca& c) {

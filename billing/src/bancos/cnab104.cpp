@@ -11,7 +11,6 @@ using namespace arquivos;
 namespace {
 
 constexpr std::string_view kCodigo = "104";
-constexpr std::string_view kOcorrenciaInvalida = "Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s";
 
 std::string_view Inscricao240Cedente(TTipoInscricao tipo) {
     switch (tipo) {
@@ -156,6 +155,18 @@ TTipoOcorrencia OcorrenciaRetorno400(long long codigo) {
 std::string NaoPertence240(const TcbTitulo& t) {
     return FormatarMensagem("O título (Nosso Número: %s) não pertence ao banco %s (%s)",
                             {t.NossoNumero, kCodigo, "Caixa Econ. Federal"});
+}
+
+// Each reader takes files of its own record size alone.
+void ExigirTamanho(TcbCobranca& c, const std::vector<std::string>& retorno, std::size_t tamanho, TLayoutArquivo layout) {
+    c.Titulos.Clear();
+    ExigirLinhas(retorno);
+    if (retorno.front().size() != tamanho) {
+        c.LayoutArquivo = TLayoutArquivo::laOutro;
+        throw ErroCobranca("Tamanho de registro diferente de " + std::to_string(tamanho) + " bytes. Tamanho = " +
+                           std::to_string(retorno.front().size()) + " bytes");
+    }
+    c.LayoutArquivo = layout;
 }
 
 bool RemessaTeste(const TcbCobranca& c) { return c.TipoMovimento == TTipoMovimento::tmRemessaTeste; }
@@ -339,17 +350,10 @@ bool TcbBanco104::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::stri
     ACobranca.Titulos.Clear();
     ExigirLinhas(Retorno);
     const std::size_t tamanho = Retorno.front().size();
-    if (tamanho == 240) {
-        ACobranca.LayoutArquivo = TLayoutArquivo::laCNAB240;
-        LerRetornoCNAB240(ACobranca, Retorno);
-    } else if (tamanho == 400) {
-        ACobranca.LayoutArquivo = TLayoutArquivo::laCNAB400;
-        LerRetornoCNAB400(ACobranca, Retorno);
-    } else {
-        ACobranca.LayoutArquivo = TLayoutArquivo::laOutro;
-        throw ErroCobranca("Tamanho de registro inválido: " + std::to_string(tamanho));
-    }
-    return true;
+    if (tamanho == 240) return LerRetornoCNAB240(ACobranca, Retorno);
+    if (tamanho == 400) return LerRetornoCNAB400(ACobranca, Retorno);
+    ACobranca.LayoutArquivo = TLayoutArquivo::laOutro;
+    throw ErroCobranca("Tamanho de registro inválido: " + std::to_string(tamanho));
 }
 
 bool TcbBanco104::GerarRemessaCNAB240(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
@@ -376,22 +380,14 @@ bool TcbBanco104::GerarRemessaCNAB240(TcbCobranca& ACobranca, std::vector<std::s
 }
 
 bool TcbBanco104::LerRetornoCNAB240(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {
-    ACobranca.Titulos.Clear();
-    ExigirLinhas(Retorno);
-    if (Retorno.front().size() != 240) {
-        ACobranca.LayoutArquivo = TLayoutArquivo::laOutro;
-        throw ErroCobranca("Tamanho de registro diferente de 240 bytes. Tamanho = " +
-                           std::to_string(Retorno.front().size()) + " bytes");
-    }
-    ACobranca.LayoutArquivo = TLayoutArquivo::laCNAB240;
+    ExigirTamanho(ACobranca, Retorno, 240, TLayoutArquivo::laCNAB240);
 
     const TcbRegistroRetorno h(Retorno[0], 1);
     if (h.Caractere(143) != '2') {
         throw ErroCobranca(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
     }
     if (h.Trecho(1, 3) != kCodigo) {
-        throw ErroCobranca(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
-                                            {kCodigo, "Caixa Econ. Federal"}));
+        throw ErroCobranca(FormatarMensagem(kRetornoDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
     }
     if (h.Caractere(8) != '0') {
         throw ErroCobranca(
@@ -484,7 +480,7 @@ bool TcbBanco104::GerarRemessaCNAB400(TcbCobranca& ACobranca, std::vector<std::s
     for (int k = 0; k < titulos.Count(); ++k) {
         const TcbTitulo& t = titulos[k];
         if (CodigoBanco(t) != kCodigo) {
-            throw ErroCobranca(FormatarMensagem("Titulo não pertence ao banco %s - %s", {kCodigo, "Caixa Econ. Federal"}));
+            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
         }
         // This layout registers titles and nothing else: another instruction would be sent
         // to the bank as a registration.
@@ -536,29 +532,19 @@ bool TcbBanco104::GerarRemessaCNAB400(TcbCobranca& ACobranca, std::vector<std::s
         Remessa.push_back(r.Fim());
     }
 
-    TcbRegistroRemessa trailer(400);
-    trailer.Fixo(1, "9").Brancos(2, 393).Numero(395, 6, titulos.Count() + 2LL, "sequência do registro");
-    Remessa.push_back(trailer.Fim());
+    Remessa.push_back(Trailer400(titulos.Count()));
     return true;
 }
 
 bool TcbBanco104::LerRetornoCNAB400(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {
-    ACobranca.Titulos.Clear();
-    ExigirLinhas(Retorno);
-    if (Retorno.front().size() != 400) {
-        ACobranca.LayoutArquivo = TLayoutArquivo::laOutro;
-        throw ErroCobranca("Tamanho de registro diferente de 400 bytes. Tamanho = " +
-                           std::to_string(Retorno.front().size()) + " bytes");
-    }
-    ACobranca.LayoutArquivo = TLayoutArquivo::laCNAB400;
+    ExigirTamanho(ACobranca, Retorno, 400, TLayoutArquivo::laCNAB400);
 
     const TcbRegistroRetorno h(Retorno[0], 1);
     if (h.Trecho(1, 19) != "02RETORNO01COBRANCA") {
         throw ErroCobranca(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
     }
     if (h.Trecho(77, 3) != kCodigo) {
-        throw ErroCobranca(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
-                                            {kCodigo, "Caixa Econ. Federal"}));
+        throw ErroCobranca(FormatarMensagem(kRetornoDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
     }
     TcbTitulo base;
     base.Cedente.ContaBancaria.Banco.Codigo = h.Texto(77, 3);
@@ -582,12 +568,7 @@ bool TcbBanco104::LerRetornoCNAB400(TcbCobranca& ACobranca, const std::vector<st
         t->MotivoRejeicaoComando = d.Texto(80, 3);
         t->Carteira = d.Texto(107, 2);
         t->ValorDocumento = d.Valor(153, 13);
-        t->ValorDespesaCobranca = d.Valor(176, 13);
-        t->ValorIOF = d.Valor(215, 13);
-        t->ValorAbatimento = d.Valor(228, 13);
-        t->ValorDesconto = d.Valor(241, 13);
-        t->ValorMoraJuros = d.Valor(267, 13);
-        t->ValorOutrosCreditos = d.Valor(280, 13, true);
+        ValoresRetorno400(d, *t);
         t->DataCredito = d.Data(294, 6);
         t->Sacado.Nome = d.Texto(325, 30);
         Acrescentar(ACobranca, std::move(t));

@@ -114,12 +114,11 @@ bool GerarRemessa(const TcbBancoBase& banco, TcbCobranca& ACobranca, std::vector
     for (int k = 0; k < titulos.Count(); ++k) {
         const TcbTitulo& t = titulos[k];
         if (CodigoBanco(t) != banco.Codigo()) {
-            throw ErroCobranca(FormatarMensagem("Titulo não pertence ao banco %s - %s", {banco.Codigo(), nomeBanco}));
+            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {banco.Codigo(), nomeBanco}));
         }
         const std::string_view ocorrencia = Ocorrencia(t.TipoOcorrencia);
         if (ocorrencia.empty()) {
-            throw ErroCobranca(FormatarMensagem("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
-                                                {t.NossoNumero, t.SeuNumero}));
+            throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
         }
         const TcbCedente& ced = t.Cedente;
         const TcbContaBancaria& conta = ced.ContaBancaria;
@@ -169,9 +168,7 @@ bool GerarRemessa(const TcbBancoBase& banco, TcbCobranca& ACobranca, std::vector
         Remessa.push_back(r.Fim());
     }
 
-    TcbRegistroRemessa trailer(400);
-    trailer.Fixo(1, "9").Brancos(2, 393).Numero(395, 6, titulos.Count() + 2LL, "sequência do registro");
-    Remessa.push_back(trailer.Fim());
+    Remessa.push_back(Trailer400(titulos.Count()));
     return true;
 }
 
@@ -183,8 +180,7 @@ bool LerRetorno(const TcbBancoBase& banco, TcbCobranca& ACobranca, const std::ve
         throw ErroCobranca(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança");
     }
     if (h.Trecho(77, 3) != banco.Codigo()) {
-        throw ErroCobranca(FormatarMensagem("Este não é um retorno de cobrança do banco %s - %s",
-                                            {banco.Codigo(), banco.GetNomeBanco()}));
+        throw ErroCobranca(FormatarMensagem(kRetornoDeOutroBanco, {banco.Codigo(), banco.GetNomeBanco()}));
     }
     TcbTitulo base;
     base.Cedente.ContaBancaria.Banco.Codigo = h.Texto(77, 3);
@@ -212,12 +208,7 @@ bool LerRetorno(const TcbBancoBase& banco, TcbCobranca& ACobranca, const std::ve
         t->ValorDocumento = d.Valor(153, 13);
         t->EspecieDocumento = Aparar(d.Trecho(174, 2)).empty() ? TEspecieDocumento::edOutros
                                                                 : EspecieLida(d.Inteiro(174, 2));
-        t->ValorDespesaCobranca = d.Valor(176, 13);
-        t->ValorIOF = d.Valor(215, 13);
-        t->ValorAbatimento = d.Valor(228, 13);
-        t->ValorDesconto = d.Valor(241, 13);
-        t->ValorMoraJuros = d.Valor(267, 13);
-        t->ValorOutrosCreditos = d.Valor(280, 13, true);
+        ValoresRetorno400(d, *t);
         t->DataCredito = d.Data(296, 6);
         t->Sacado.Nome = d.Texto(325, 30);
         Acrescentar(ACobranca, std::move(t));
