@@ -207,4 +207,16 @@ TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
     EXPECT_FALSE(saida.contains(QStringLiteral("schema/"))) << saida.toStdString();
 }
 
+// The buyers reach the data through the application role: every schema of
+// the database must be usable by it.
+TEST(LoaderTest, TheApplicationRoleMayUseEverySchema)
+{
+    test::TestDatabase db;
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                  "select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace"
+                  " where nspname not like 'pg\\_%' and nspname not in ('information_schema', 'public')"
+                  " and not has_schema_privilege('korva_user', oid, 'USAGE')")).toString(),
+              QString());
+}
+
 } // namespace
