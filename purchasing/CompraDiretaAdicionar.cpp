@@ -217,6 +217,7 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     db->addStretch(1);
     dv->addLayout(db);
     cv->addWidget(gbDistribUtilizacao, 1);
+    cv->addStretch(); // takes the room of a hidden distribution box
     PopupDistrib = MenuDosBotoes(grdDistribUtilizacao, "PopupDistrib",
                                  {{"Adiciona2", QStringLiteral("Adiciona"), QStringLiteral("Insert"), b_adicionaDistrib},
                                   {"Modifica2", QStringLiteral("&Modifica"), QStringLiteral("Alt+Return"), b_alteraDistrib},

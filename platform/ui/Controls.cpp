@@ -289,6 +289,8 @@ RadioButton::RadioButton(const QString& caption, QWidget* parent) : Control<QRad
 RadioGroup::RadioGroup(const QString& caption, QWidget* parent) : Control<QGroupBox>(parent), group_(new QButtonGroup(this))
 {
     setTitle(caption);
+    // As tall as its buttons: the free space of a form goes to its lists.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { guarded([this, id] { itemClicked(id); }); });
 }

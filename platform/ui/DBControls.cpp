@@ -131,6 +131,8 @@ void DBEdit::display()
         return;
     }
     setText(hasFocus() ? f->Text() : f->DisplayText());
+    // A text longer than the edit is read from its start, not its end.
+    if (!hasFocus()) setCursorPosition(0);
     if (f->Size > 0) setMaxLength(f->Size);
 }
 
