@@ -122,6 +122,7 @@ TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
     EXPECT_EQ(own.scalar(QStringLiteral("select current_user")).toString(), QStringLiteral("korva_user"));
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 12);
     EXPECT_EQ(own.scalar(QStringLiteral("show datestyle")).toString(), QStringLiteral("ISO, DMY"));
+    EXPECT_EQ(own.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
     module::DataModule_Library->SetEmpresa(5);
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 5);
     dbc.Close();
