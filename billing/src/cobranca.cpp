@@ -80,6 +80,14 @@ std::string LerArquivo(const std::string& caminho) {
     return conteudo;
 }
 
+std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo) {
+    std::error_code erro;
+    if (nomeArquivo.empty() || !std::filesystem::exists(nomeArquivo, erro)) {
+        throw ErroCobranca(FormatarMensagem("O arquivo %s não foi localizado", {nomeArquivo}));
+    }
+    return DividirLinhas(LerArquivo(nomeArquivo));
+}
+
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
     arquivos::ExigirTitulos(cobranca);
     if (cobranca.TipoMovimento != TTipoMovimento::tmRemessa && cobranca.TipoMovimento != TTipoMovimento::tmRemessaTeste) {
@@ -140,12 +148,7 @@ bool TcbCobranca::LerRetorno() { return LerRetorno(RegistroBancos()); }
 
 bool TcbCobranca::LerRetorno(const TcbRegistroBancos& registro) {
     Titulos.Clear();
-    std::error_code erro;
-    if (NomeArquivo.empty() || !std::filesystem::exists(NomeArquivo, erro)) {
-        throw ErroCobranca(FormatarMensagem("O arquivo %s não foi localizado", {NomeArquivo}));
-    }
-    const std::vector<std::string> linhas = DividirLinhas(LerArquivo(NomeArquivo));
-    return LerRetornoLinhas(*this, linhas, registro);
+    return LerRetornoLinhas(*this, CarregarRetorno(NomeArquivo), registro);
 }
 
 // ---- report ----

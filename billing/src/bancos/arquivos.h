@@ -116,6 +116,10 @@ inline void ExigirTrailers240(const std::vector<std::string>& retorno) {
 inline std::unique_ptr<TcbTitulo> NovoTitulo(const TcbTitulo& base) { return std::make_unique<TcbTitulo>(base); }
 
 inline void Acrescentar(TcbCobranca& c, std::unique_ptr<TcbTitulo> titulo) {
+    if (c.AoLerTitulo) {
+        c.AoLerTitulo(*titulo);
+        return;
+    }
     c.Titulos.Insert(c.Titulos.Count(), std::move(titulo));
 }
 

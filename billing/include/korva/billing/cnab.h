@@ -121,6 +121,10 @@ private:
 // file, or one that changes while it is read fails with a message naming the file.
 std::string LerArquivo(const std::string& caminho);
 
+// The lines of the return file as `TcbCobranca::LerRetorno` loads them; a missing file
+// fails with "O arquivo %s não foi localizado".
+std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo);
+
 // The lines of a file's contents: a line ends at CR LF, at a lone LF or at a lone CR;
 // the last line may lack its end.
 std::vector<std::string> DividirLinhas(std::string_view conteudo);
