@@ -22,6 +22,9 @@ public:
     // Session set-up after a connection the component opened by itself.
     void Database1AfterConnect(platform::db::Database& sender);
     void SetEmpresa(double codigo_empresa);
+
+private:
+    int qtTextos_ = 0; // the dispatcher's subscription of Qt's own texts
 };
 
 } // namespace korva::module
