@@ -17,11 +17,16 @@ TDataModule_Library::TDataModule_Library()
     siLangDispatcher_Main.Name = QStringLiteral("siLangDispatcher_Main");
     Database1.AfterConnect = [this](platform::db::Database& db) { Database1AfterConnect(db); };
     platform::lang::setMainDispatcher(&siLangDispatcher_Main);
+    // Qt's own dialogs and buttons speak the session's language too.
+    platform::lang::InstallQtTranslations(siLangDispatcher_Main.ActiveLanguage());
+    qtTextos_ = siLangDispatcher_Main.Subscribe([](int language) { platform::lang::InstallQtTranslations(language); });
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library()
 {
+    siLangDispatcher_Main.Unsubscribe(qtTextos_);
+    platform::lang::InstallQtTranslations(platform::lang::Dispatcher::English); // the host's texts as they were
     if (platform::lang::mainDispatcher() == &siLangDispatcher_Main) platform::lang::setMainDispatcher(nullptr);
     Database1.Close();
 }

@@ -38,6 +38,7 @@ private:
     platform::db::ConnectionOptions opcoesConexao_;
     QString papelSessao_;
     QVariant empresaSessao_;
+    int qtTextos_ = 0; // the dispatcher's subscription of Qt's own texts
 };
 
 } // namespace korva::module

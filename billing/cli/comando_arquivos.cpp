@@ -10,6 +10,8 @@
 #include <iostream>
 
 #include "comandos.h"
+#include "korva/billing/bancos.h"
+#include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/rotinas.h"
 #include "titulo_json.h"
@@ -130,28 +132,60 @@ int ExecutarRemessa(const std::vector<std::string>& argumentos) {
     return 0;
 }
 
+namespace {
+
+// The JSON of a return written as it is read, one title at a time: a file of 100 000
+// titles is never held as titles nor as a document. The file is read twice from its
+// lines in memory: once to check every record, so that a refused file prints nothing,
+// then to write.
+void RetornoJson(TcbCobranca& cobranca, const std::vector<std::string>& linhas) {
+    cobranca.AoLerTitulo = [](const TcbTitulo&) {};
+    if (!LerRetornoLinhas(cobranca, linhas, RegistroBancos())) {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno",
+            {cobranca.NomeArquivo}));
+    }
+    // The file's members sort before "Titulos", as the whole document would print them.
+    const auto cabecalho = [&] {
+        QByteArray texto = QJsonDocument(QJsonObject{
+                                             {"NomeArquivo", Q(cobranca.NomeArquivo)},
+                                             {"NumeroArquivo", cobranca.NumeroArquivo},
+                                             {"DataArquivo", DataJson(cobranca.DataArquivo)},
+                                             {"LayoutArquivo", MembroJson(cobranca.LayoutArquivo)},
+                                             {"TipoMovimento", MembroJson(cobranca.TipoMovimento)},
+                                         })
+                               .toJson(QJsonDocument::Indented);
+        texto.chop(3);  // "\n}\n"
+        std::cout << texto.toStdString() << ",\n    \"Titulos\": [";
+    };
+    bool primeiro = true;
+    cobranca.AoLerTitulo = [&](const TcbTitulo& t) {
+        if (primeiro) cabecalho();
+        QByteArray titulo = QJsonDocument(TituloJson(t)).toJson(QJsonDocument::Indented);
+        titulo.chop(1);
+        titulo.replace("\n", "\n        ");
+        std::cout << (primeiro ? "\n        " : ",\n        ") << titulo.toStdString();
+        primeiro = false;
+    };
+    LerRetornoLinhas(cobranca, linhas, RegistroBancos());
+    if (primeiro) cabecalho();
+    std::cout << "\n    ]\n}\n";
+}
+
+}  // namespace
+
 int ExecutarRetorno(const std::vector<std::string>& argumentos) {
     bool json = false;
     const auto p = Posicionais(argumentos, 1, "falta o arquivo retorno", &json);
     TcbCobranca cobranca;
     cobranca.NomeArquivo = p[0];
+    if (json) {
+        RetornoJson(cobranca, CarregarRetorno(p[0]));
+        return 0;
+    }
     if (!cobranca.LerRetorno()) {
         throw ErroCobranca(FormatarMensagem(
             "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno", {p[0]}));
-    }
-    if (json) {
-        QJsonArray titulos;
-        for (int i = 0; i < cobranca.Titulos.Count(); ++i) titulos.append(TituloJson(cobranca.Titulos[i]));
-        const QJsonObject raiz{
-            {"NomeArquivo", Q(cobranca.NomeArquivo)},
-            {"NumeroArquivo", cobranca.NumeroArquivo},
-            {"DataArquivo", DataJson(cobranca.DataArquivo)},
-            {"LayoutArquivo", MembroJson(cobranca.LayoutArquivo)},
-            {"TipoMovimento", MembroJson(cobranca.TipoMovimento)},
-            {"Titulos", titulos},
-        };
-        std::cout << QJsonDocument(raiz).toJson(QJsonDocument::Indented).toStdString();
-        return 0;
     }
     for (const std::string& linha : cobranca.GerarRelatorio()) std::cout << linha << "\n";
     return 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 
 namespace korva::cobranca {
@@ -105,6 +106,15 @@ public:
             QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2}))?$"));
         return Momento(chave, destino, formato, "deve ser uma data \"aaaa-mm-dd\" ou \"aaaa-mm-dd hh:mm:ss\"");
     }
+    // A member the engine cannot do without: absent, null or an empty text would be taken
+    // for a default (an amount of zero, bank "000") instead of being refused.
+    Objeto& Exigir(const char* chave) {
+        const QJsonValue v = json_.value(QString::fromUtf8(chave));
+        if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())) {
+            Falhar(chave, "é obrigatório");
+        }
+        return *this;
+    }
     // Every key of the object must have been read.
     void Fim() const {
         for (auto it = json_.begin(); it != json_.end(); ++it) {
@@ -140,6 +150,9 @@ private:
             } catch (const ErroCobranca&) {
                 Falhar(chave, "não é uma data válida");
             }
+            // Day 0 of the date scale is how the model says "no date": a date written out
+            // must not become that.
+            if (destino == 0) Falhar(chave, "não pode ser 1899-12-30, a data que marca \"sem data\" (deixe o campo vazio)");
         });
     }
     std::string Caminho(const char* chave) const { return caminho_.empty() ? chave : caminho_ + "." + chave; }
@@ -153,7 +166,8 @@ private:
 };
 
 void LerConta(Objeto& o, TcbContaBancaria& conta) {
-    o.Texto("Banco", conta.Banco.Codigo)
+    o.Exigir("Banco")
+        .Texto("Banco", conta.Banco.Codigo)
         .Texto("CodigoAgencia", conta.CodigoAgencia)
         .Texto("DigitoAgencia", conta.DigitoAgencia)
         .Texto("PostoAgencia", conta.PostoAgencia)
@@ -180,7 +194,8 @@ void LerEndereco(Objeto& o, TcbEndereco& e) {
 }
 
 void LerCedente(Objeto& c, TcbCedente& cedente) {
-    c.Membro("TipoInscricao", cedente.TipoInscricao)
+    c.Exigir("ContaBancaria")
+        .Membro("TipoInscricao", cedente.TipoInscricao)
         .Texto("NumeroCPFCGC", cedente.NumeroCPFCGC)
         .Texto("Nome", cedente.Nome)
         .Texto("CodigoConvenio", cedente.CodigoConvenio)
@@ -198,7 +213,8 @@ void LerCedente(Objeto& c, TcbCedente& cedente) {
 // The title's own keys; the assignor is read by the caller (a title file holds it, a
 // collection file holds one for all its titles).
 void LerTitulo(Objeto& o, TcbTitulo& titulo) {
-    o.Membro("TipoOcorrencia", titulo.TipoOcorrencia)
+    o.Exigir("ValorDocumento")
+        .Membro("TipoOcorrencia", titulo.TipoOcorrencia)
         .Texto("SeuNumero", titulo.SeuNumero)
         .Texto("NossoNumero", titulo.NossoNumero)
         .Texto("NumeroDocumento", titulo.NumeroDocumento)
@@ -256,20 +272,12 @@ QJsonObject Documento(const std::string& json, const std::string& origem, const 
     return documento.object();
 }
 
-std::string LerArquivo(const std::string& caminho) {
-    QFile arquivo(QString::fromStdString(caminho));
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        throw ErroCobranca("Não foi possível ler o arquivo " + caminho + ": " + Utf8(arquivo.errorString()));
-    }
-    return arquivo.readAll().toStdString();
-}
-
 }  // namespace
 
 TcbTitulo TituloDeJson(const std::string& json, const std::string& origem) {
     TcbTitulo titulo;
     Objeto raiz(Documento(json, origem, "o título"), "");
-    raiz.Sub("Cedente", [&](Objeto& c) { LerCedente(c, titulo.Cedente); });
+    raiz.Exigir("Cedente").Sub("Cedente", [&](Objeto& c) { LerCedente(c, titulo.Cedente); });
     LerTitulo(raiz, titulo);
     raiz.Fim();
     return titulo;
@@ -282,6 +290,7 @@ void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobra
         .DataHora("DataArquivo", cobranca.DataArquivo)
         .Membro("LayoutArquivo", cobranca.LayoutArquivo)
         .Membro("TipoMovimento", cobranca.TipoMovimento)
+        .Exigir("Cedente")
         .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
         .Objetos("Titulos", [&](Objeto& o) {
             TcbTitulo titulo;

@@ -3,6 +3,8 @@
 // top of the schema with what a buyer needs to walk the purchasing screens.
 #include "tests/ordem/OrdemFixture.h"
 
+#include "framework/Rotinas.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -179,6 +181,23 @@ TEST_F(DemoTest, PricesApprovalAndSavedOrdersAreThere)
                   "select count(*) from (select 1 from korva_mat.pagamento_ordem group by ano_ordem_compra,"
                   " numero_ordem_compra, codigo_forma_pagamento having count(*) > 1) x")),
               QStringLiteral("1"));
+}
+
+// What a newcomer meets on the purchasing road: the company's own state
+// registration passes its state's check, and an FOB order can name a carrier
+// (the header dialog refuses one whose partner is inactive or missing).
+TEST_F(DemoTest, TheCompanyRegistrationIsValidAndACarrierIsActive)
+{
+    const QString empresa = texto(QStringLiteral(
+        "select inscricao_estadual || '|' || uf from korva_fis.empresa where codigo_empresa = 1"));
+    const QStringList partes = empresa.split(QLatin1Char('|'));
+    ASSERT_EQ(partes.size(), 2) << empresa.toStdString();
+    EXPECT_EQ(framework::ValidaInscricaoEstadual(partes[0], partes[1]), 0) << empresa.toStdString();
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select string_agg(t.razao_social, ',' order by t.sequencial_transportadora)"
+                  " from korva_ven.transportadora t join korva_ven.v_entidade e on e.id_entidade = t.id_entidade"
+                  " where e.ativa = 1")),
+              QStringLiteral("Rodoviário Mato Grosso Ltda"));
 }
 
 // A package file can replace what an earlier one defines, so the loader

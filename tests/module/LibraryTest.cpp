@@ -9,6 +9,9 @@
 #include "tests/support/LoginRole.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 using namespace korva;
@@ -72,6 +75,28 @@ TEST_F(LibraryTest, LanguageFallsBackToPortuguese)
         module::DBSync(&db.connection());
         EXPECT_EQ(language(), qstrcmp(value, " 2 ") == 0 ? 2 : 1) << value;
     }
+}
+
+// Qt's own buttons and dialogs follow the session's language, and the host
+// gets its own texts back when the module unloads.
+TEST_F(LibraryTest, QtsOwnButtonsSpeakTheSessionsLanguage)
+{
+    auto textos = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        return caixa.button(QDialogButtonBox::Yes)->text() + QLatin1Char('|') +
+               caixa.button(QDialogButtonBox::Cancel)->text();
+    };
+    const struct {
+        const char* language;
+        const char* textos;
+    } casos[] = {{"1", "&Sim|Cancelar"}, {"3", "&Yes|Cancel"}, {"2", "&Sí|Cancelar"}, {"1", "&Sim|Cancelar"}};
+    for (const auto& c : casos) {
+        writeRows({{QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(c.language)}});
+        module::DBSync(&db.connection());
+        EXPECT_EQ(textos(), QString::fromUtf8(c.textos)) << c.language;
+    }
+    module::LibraryExit();
+    EXPECT_EQ(textos(), QStringLiteral("&Yes|Cancel"));
 }
 
 TEST_F(LibraryTest, ParametersOfOneSessionAreInvisibleToAnother)

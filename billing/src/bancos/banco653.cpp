@@ -16,7 +16,8 @@ std::string TcbBanco653::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 }
 
 std::string TcbBanco653::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    return "30000" + N(ATitulo.NossoNumero, 8) + N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
+    const Campos f(ATitulo);
+    return "30000" + f.N(f.NN, 8) + f.N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
 }
 
 void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
