@@ -292,6 +292,12 @@ TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
     db.exec(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)"
                            " values (1, '2026-12-01', 'NF 10', 'NFE', '10', 'Conta contábil não informada'),"
                            " (1, '2026-12-02', 'NF 11', 'NFE', '11', 'Centro de custo inativo')"));
+    // What another buyer's session recorded is his to see and clear.
+    auto outra = db.connect();
+    outra->execScript(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie,"
+                                     " documento, descricao_erro) values (2, '2026-12-03', 'NF 90', 'NFE', '90', 'De outro');"
+                                     "select pkg_inconsistencia_contabil.grava_inconsistencia();"
+                                     "select pkg_inconsistencia_contabil.zera_inconsistencia()"));
     int rows = 0;
     QString footer;
     ui::ModalDriver::push([&](ui::Form& f) {
@@ -303,7 +309,8 @@ TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
     raise(QStringLiteral("erro CTB_ONLINE no lançamento"));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(footer, QStringLiteral("Total:2"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_contabilizacao")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(chave, ',') from korva_fis.inconsistencia_contabilizacao")).toString(),
+              QStringLiteral("NF 90"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_pendente")).toInt(), 0);
 
     // The marker in lower case is an ordinary error.
