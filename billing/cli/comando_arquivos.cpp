@@ -5,9 +5,16 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "comandos.h"
 #include "korva/billing/bancos.h"
@@ -117,18 +124,79 @@ QJsonObject TituloJson(const TcbTitulo& t) {
 
 }  // namespace
 
+// The remittance is written as its titles are read, into a file beside the target that
+// takes the target's name only when the whole remittance is written: a refused title, at
+// any place in the collection, leaves no file behind (nor half of one).
 int ExecutarRemessa(const std::vector<std::string>& argumentos) {
     const auto p = Posicionais(argumentos, 2, "faltam o arquivo da cobrança e o arquivo remessa a gravar");
+    const std::string& destino = p[1];
     TcbCobranca cobranca;
-    LerCobrancaJson(p[0], cobranca);
-    cobranca.NomeArquivo = p[1];
-    if (!cobranca.GerarRemessa()) {
-        const std::string banco = Formatar(cobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
-        throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
-                                            {banco, NomeMembro(cobranca.LayoutArquivo)}));
+    cobranca.NomeArquivo = destino;
+    std::unique_ptr<TcbEscritorRemessa> escritor;
+    std::vector<std::string> linhas;
+    std::string temporario;
+    int fd = -1;
+    long long titulos = 0;
+    std::string bancoPrimeiro;
+    const auto gravar = [&] {
+        const std::string texto = JuntarLinhas(linhas);
+        linhas.clear();
+        for (std::size_t feito = 0; feito < texto.size();) {
+            const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+            feito += static_cast<std::size_t>(n);
+        }
+    };
+    const auto descartar = [&] {
+        if (fd >= 0) ::close(fd);
+        if (!temporario.empty()) ::unlink(temporario.c_str());
+    };
+    try {
+        LerCobrancaJsonPorTitulo(p[0], cobranca, [&](TcbTitulo& titulo) {
+            if (titulos == 0) {
+                bancoPrimeiro = Formatar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+                escritor = EscritorDaRemessa(cobranca, titulo, RegistroBancos());
+                ++titulos;
+                if (!escritor) return;
+                temporario = destino + ".XXXXXX";
+                fd = ::mkstemp(temporario.data());
+                if (fd < 0) {
+                    temporario.clear();
+                    throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+                }
+                escritor->Inicio(titulo, linhas);
+            } else {
+                ++titulos;
+            }
+            if (!escritor) return;
+            escritor->Titulo(titulo, linhas);
+            if (linhas.size() >= 1024) gravar();
+        });
+        if (titulos == 0) throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+        if (!escritor) {
+            throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
+                                                {bancoPrimeiro, NomeMembro(cobranca.LayoutArquivo)}));
+        }
+        escritor->Fim(linhas);
+        gravar();
+        // The file gets the permissions a new file of this user gets, as before.
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        if (::fchmod(fd, 0666 & ~mascara) != 0 || ::close(fd) != 0) {
+            fd = -1;
+            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+        }
+        fd = -1;
+        if (::rename(temporario.c_str(), destino.c_str()) != 0) {
+            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+        }
+        temporario.clear();
+    } catch (...) {
+        descartar();
+        throw;
     }
-    std::cout << "Arquivo remessa gravado: " << cobranca.NomeArquivo << " (" << cobranca.Titulos.Count()
-              << (cobranca.Titulos.Count() == 1 ? " título)\n" : " títulos)\n");
+    std::cout << "Arquivo remessa gravado: " << destino << " (" << titulos << (titulos == 1 ? " título)\n" : " títulos)\n");
     return 0;
 }
 

@@ -88,17 +88,31 @@ std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo) {
     return DividirLinhas(LerArquivo(nomeArquivo));
 }
 
-bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
-    arquivos::ExigirTitulos(cobranca);
+namespace {
+
+// The bank that writes the remittance: the first title's, with the driver's messages.
+const TcbBancoBase& BancoDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro, const TcbRegistroBancos& registro) {
     if (cobranca.TipoMovimento != TTipoMovimento::tmRemessa && cobranca.TipoMovimento != TTipoMovimento::tmRemessaTeste) {
         cobranca.TipoMovimento = TTipoMovimento::tmRemessa;
     }
-    const std::string codigo = Formatar(cobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+    const std::string codigo = Formatar(primeiro.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
     const TcbBancoBase& regras = ProcurarBanco(registro, codigo);
     if (!regras.Publica(TcbMetodo::GerarRemessa)) {
         throw ErroCobranca(FormatarMensagem("A geração de arquivo remessa para o banco %s não está disponível", {codigo}));
     }
-    return regras.GerarRemessa(cobranca, linhas);
+    return regras;
+}
+
+}  // namespace
+
+bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
+    arquivos::ExigirTitulos(cobranca);
+    return BancoDaRemessa(cobranca, cobranca.Titulos[0], registro).GerarRemessa(cobranca, linhas);
+}
+
+std::unique_ptr<TcbEscritorRemessa> EscritorDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro,
+                                                      const TcbRegistroBancos& registro) {
+    return BancoDaRemessa(cobranca, primeiro, registro).EscritorRemessa(cobranca);
 }
 
 bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {

@@ -107,6 +107,8 @@ TEST(KorvaCobranca, RemessasIguaisAosArquivosEsperados) {
         {"cobranca104-400.json", "remessa104-400.rem", 400, 5},
         {"cobranca341.json", "remessa341.rem", 400, 4},
         {"cobranca653.json", "remessa653.rem", 400, 4},
+        // Read title by title: the titles may come before the file's data and assignor.
+        {"cobranca341-titulos-primeiro.json", "remessa341.rem", 400, 4},
     };
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
@@ -209,6 +211,32 @@ TEST(KorvaCobranca, ArquivosRecusados) {
         EXPECT_THAT(r.erros, HasSubstr(c.mensagem));
         EXPECT_FALSE(QFile::exists(saida));
     }
+}
+
+// The remittance is written as the titles are read: a title refused at the end of the
+// collection leaves no file, nor a half-written one beside the target, and an existing
+// file keeps its contents.
+TEST(KorvaCobranca, RemessaRecusadaNoUltimoTituloNaoDeixaArquivo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QByteArray cobranca = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/cobranca341.json"))));
+    cobranca.replace("\"NossoNumero\": \"87654321\"", "\"NossoNumero\": \"8765432X\"");
+    const QString entrada = pasta.filePath(QStringLiteral("cobranca.json"));
+    QFile f(entrada);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cobranca);
+    f.close();
+    const QString saida = pasta.filePath(QStringLiteral("saida.rem"));
+    QFile antigo(saida);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("anterior");
+    antigo.close();
+    const Resultado r = Executar({QStringLiteral("remessa"), entrada, saida});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.erros, HasSubstr("O campo NossoNumero (8765432X) não é numérico"));
+    EXPECT_EQ(Ler(saida), "anterior");
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("cobranca.json"), QStringLiteral("saida.rem")}));
 }
 
 // What the file system refuses (a folder, a file that cannot be read) is said with the

@@ -36,8 +36,8 @@ void TcbBanco341::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco341::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    return itau400::GerarRemessa(*this, ACobranca, Remessa);
+std::unique_ptr<TcbEscritorRemessa> TcbBanco341::EscritorRemessa(const TcbCobranca& ACobranca) const {
+    return itau400::EscritorRemessa(*this, ACobranca);
 }
 
 bool TcbBanco341::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {

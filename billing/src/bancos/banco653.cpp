@@ -31,8 +31,8 @@ void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco653::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    return itau400::GerarRemessa(*this, ACobranca, Remessa);
+std::unique_ptr<TcbEscritorRemessa> TcbBanco653::EscritorRemessa(const TcbCobranca& ACobranca) const {
+    return itau400::EscritorRemessa(*this, ACobranca);
 }
 
 bool TcbBanco653::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {

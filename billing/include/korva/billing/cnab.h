@@ -6,10 +6,12 @@
 // ever reading past its end.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "korva/billing/bancos.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/modelo.h"
 #include "korva/billing/tipos.h"
@@ -139,5 +141,10 @@ bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& lin
 // false when the bank writes none.
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas,
                         const TcbRegistroBancos& registro);
+// The writer of the remittance that GerarRemessaLinhas would write, for titles handed one
+// at a time, the first being `primeiro`: the same bank, checks and messages; nullptr when
+// the bank writes none.
+std::unique_ptr<TcbEscritorRemessa> EscritorDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro,
+                                                      const TcbRegistroBancos& registro);
 
 }  // namespace korva::billing
