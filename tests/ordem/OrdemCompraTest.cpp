@@ -343,12 +343,16 @@ TEST_F(OrdemCompraTest, ItemFiguresReadTheBrazilianWayAndEachItemStartsAtTheFirs
     ASSERT_NE(tela, nullptr);
     escolheEmpenho(500);
     noItem([](TF_Compra_Direta_Adicionar& d) {
-        digita(d, d.DBEdit2, QStringLiteral("1.500"));
+        digita(d, d.DBEdit2, QStringLiteral("2.500"));
         d.SetActiveControl(d.DBEditTotal);
         clica(d.B_Grava);
     });
     adiciona(tela, 100);
-    EXPECT_EQ(db.scalar(QStringLiteral("select quantidade from korva_mat.item_compra where codigo_material = 100")).toDouble(), 1500);
+    EXPECT_EQ(db.scalar(QStringLiteral("select quantidade from korva_mat.item_compra where codigo_material = 100")).toDouble(), 2500);
+    // The totals group their thousands too: 2 500 x 94,05; 2 500 x 0,5 kg.
+    EXPECT_EQ(tela->Label2->Caption(), QStringLiteral("235.125,00"));
+    EXPECT_EQ(tela->Label9->Caption(), QStringLiteral("1.250,000"));
+    EXPECT_EQ(tela->Label11->Caption(), QStringLiteral("2.500"));
 
     bool noPrimeiroCampo = false;
     QString foco, recusa;

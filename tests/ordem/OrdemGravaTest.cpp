@@ -163,6 +163,9 @@ TEST_F(OrdemGravaTest, CancelDeletesEveryRowOfTheOrder)
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Deseja Realmente Cancelar ?"), QStringLiteral("Operação cancelada !")}));
     EXPECT_EQ(tela->Edit1->Value(), 0);
     EXPECT_EQ(tela->Label4->Caption(), QStringLiteral("-"));
+    EXPECT_EQ((QStringList{tela->Label2->Caption(), tela->Label9->Caption(), tela->Label11->Caption()}),
+              (QStringList{QStringLiteral("0,00"), QStringLiteral("0,000"), QStringLiteral("0")}))
+        << "the totals after a reset read as the others";
     EXPECT_FALSE(tela->Q_Material.Active());
     EXPECT_TRUE(tela->Q_Item_Compra.IsEmpty());
     EXPECT_FALSE(tela->b_cancela->isEnabled());
