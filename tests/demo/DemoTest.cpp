@@ -227,15 +227,21 @@ TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
 }
 
 // The buyers reach the data through the application role: every schema of
-// the database must be usable by it.
+// the module must be usable by it. Of the Oracle-compatibility extension's,
+// only "oracle" is open, to it and to anyone.
 TEST(LoaderTest, TheApplicationRoleMayUseEverySchema)
 {
     test::TestDatabase db;
+    const QString extensao = QStringLiteral(
+        "exists (select 1 from pg_depend d where d.classid = 'pg_namespace'::regclass and d.objid = n.oid and d.deptype = 'e')");
     EXPECT_EQ(db.scalar(QStringLiteral(
-                  "select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace"
+                  "select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace n"
                   " where nspname not like 'pg\\_%' and nspname not in ('information_schema', 'public')"
-                  " and not has_schema_privilege('korva_user', oid, 'USAGE')")).toString(),
+                  " and not has_schema_privilege('korva_user', oid, 'USAGE') and not ") + extensao).toString(),
               QString());
+    EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace n"
+                                       " where has_schema_privilege('public', oid, 'USAGE') and ") + extensao).toString(),
+              QStringLiteral("oracle"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
+#include "tests/support/LoginRole.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDialogButtonBox>
@@ -110,6 +111,31 @@ TEST_F(LibraryTest, ParametersOfOneSessionAreInvisibleToAnother)
     EXPECT_THROW(db.scalar(QStringLiteral("select count(*) from korva.korva_session_dados")), platform::DatabaseError);
 }
 
+// What a connection of the module's own needs (the integration log's) is kept
+// from the host's connection in memory: the password too, which no table and
+// no parameter line holds. The installation's time-outs are set on the session.
+TEST_F(LibraryTest, TheHostsConnectionOptionsStayInMemoryAndTheTimeOutsAreSet)
+{
+    test::LoginRole ana(db, QStringLiteral("ana"));
+    auto c = ana.connect();
+    c->execScript(QStringLiteral("set role korva_user; select pkg_korva.set_empresa(7)"));
+    c->scalar(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*USER NAME', $1, 1)"),
+              {ana.name()});
+    module::DBSync(c.get());
+    const platform::db::ConnectionOptions& o = module::DataModule_Library->OpcoesConexao();
+    EXPECT_EQ(o.user, ana.name());
+    EXPECT_EQ(o.password, ana.password());
+    EXPECT_EQ(o.dbname, db.name());
+    EXPECT_FALSE(database1().Params().Text().contains(ana.password()));
+    EXPECT_EQ(database1().Params().Values(QStringLiteral("USER NAME")), ana.name());
+    EXPECT_EQ(c->scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
+    EXPECT_EQ(c->scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("5min"));
+    // A connection from those options is the same login.
+    platform::db::Connection segunda(o);
+    EXPECT_EQ(segunda.scalar(QStringLiteral("select session_user")).toString(), ana.name());
+    module::DBSync(&db.connection());
+}
+
 TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
 {
     auto& dbc = database1();
@@ -121,6 +147,7 @@ TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
     EXPECT_EQ(own.scalar(QStringLiteral("select current_user")).toString(), QStringLiteral("korva_user"));
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 12);
     EXPECT_EQ(own.scalar(QStringLiteral("show datestyle")).toString(), QStringLiteral("ISO, DMY"));
+    EXPECT_EQ(own.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
     module::DataModule_Library->SetEmpresa(5);
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 5);
     dbc.Close();
