@@ -27,6 +27,18 @@ constexpr int kLinhasInstrucao = 9;
 const char* const kMascaraCPF = "!000\\.000\\.000\\-00;0; ";
 const char* const kMascaraCNPJ = "!00\\.000\\.000\\/0000\\-00;0; ";
 
+// A CPF, CNPJ or postal code typed with its punctuation, as its digits: the masks put the
+// separators back, and a separator left in would take a digit's place. Anything else is
+// printed as given.
+std::string DigitosDe(const std::string& texto) {
+    std::string digitos;
+    for (const char c : texto) {
+        if (c >= '0' && c <= '9') digitos += c;
+        else if (c != '.' && c != '-' && c != '/' && c != ' ') return texto;
+    }
+    return digitos;
+}
+
 // An empty number, or one whose value is zero, makes no slip; one that is no number fails
 // in the conversion.
 void VerificarNossoNumero(const std::string& nossoNumero) {
@@ -243,8 +255,8 @@ QString Preenchimento::NomeCedente(bool entrega, const QString& suf) const {
 QString Preenchimento::DocumentoSacado() const {
     const TcbPessoa& s = t_.Sacado;
     switch (s.TipoInscricao) {
-        case TTipoInscricao::tiPessoaFisica: return "CPF: " + Q(FormatarMascara(kMascaraCPF, s.NumeroCPFCGC));
-        case TTipoInscricao::tiPessoaJuridica: return "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, s.NumeroCPFCGC));
+        case TTipoInscricao::tiPessoaFisica: return "CPF: " + Q(FormatarMascara(kMascaraCPF, DigitosDe(s.NumeroCPFCGC)));
+        case TTipoInscricao::tiPessoaJuridica: return "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, DigitosDe(s.NumeroCPFCGC)));
         case TTipoInscricao::tiOutro: break;
     }
     return Q(s.NumeroCPFCGC);
@@ -380,7 +392,7 @@ void Preenchimento::Ficha(TSecaoBoleto& secao, const QString& suf) {
     Escrever("txtSacadoCPFCGC" + suf, DocumentoSacado());
     Escrever("txtSacadoRuaNumeroComplemento" + suf, Maiusculas(e.Rua + ", " + e.Numero + "   " + e.Complemento));
     Escrever("txtSacadoCEPBairroCidadeEstado" + suf,
-             Maiusculas(FormatarMascara("00000-000;0; ", e.CEP.str()) + "    " + e.Bairro + "    " + e.Cidade + "    " + e.Estado.str()));
+             Maiusculas(FormatarMascara("00000-000;0; ", DigitosDe(e.CEP.str())) + "    " + e.Bairro + "    " + e.Cidade + "    " + e.Estado.str()));
     const bool semBaixa = (Padrao() || SemRegistro()) && nao399;
     Escrever("txtCodigoBaixa" + suf, semBaixa ? QString() : Q(nossoNumero_));
 
@@ -388,7 +400,7 @@ void Preenchimento::Ficha(TSecaoBoleto& secao, const QString& suf) {
         const TcbPessoa& a = t_.SacadoAvalista;
         if (!a.Nome.empty()) {
             Escrever("txtSacadoAvalistaNome" + suf, Maiusculas(a.Nome));
-            Escrever("txtSacadoAvalistaCPFCGC" + suf, "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, a.NumeroCPFCGC)));
+            Escrever("txtSacadoAvalistaCPFCGC" + suf, "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, DigitosDe(a.NumeroCPFCGC))));
         } else {
             Escrever("lblSacadoAvalista" + suf, QString());
             Escrever("txtSacadoAvalistaNome" + suf, QString());

@@ -159,6 +159,13 @@ TEST_F(Boletos, CamposPorBancoNoModeloDaPagina) {
          },
          {{"lblSacadoAvalista", ""}, {"lblSacadoAvalista3", ""}, {"txtSacadoAvalistaNome3", ""},
           {"txtSacadoAvalistaCPFCGC", ""}, {"txtSacadoCPFCGC3", "RG 12.345"}}},
+        {"CPF e CNPJ digitados com pontuação", "237",
+         [](TcbTitulo& t) {
+             t.Sacado.NumeroCPFCGC = "123.456.789-09";
+             t.SacadoAvalista.NumeroCPFCGC = "11.222.333/0001-81";
+         },
+         {{"txtSacadoCPFCGC3", "CPF: 123.456.789-09"},
+          {"txtSacadoAvalistaCPFCGC3", "CNPJ: 11.222.333/0001-81"}}},
         {"pagador pessoa jurídica, aceite e responsabilidade", "237",
          [](TcbTitulo& t) {
              t.Sacado.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
