@@ -121,6 +121,15 @@ std::string_view PrimeirosCaracteres(std::string_view texto, std::size_t n) {
     return texto.substr(0, std::min(posicao, texto.size()));
 }
 
+std::string DigitosDoCep(std::string_view valor) {
+    std::string digitos;
+    for (const char c : valor) {
+        if (c >= '0' && c <= '9') digitos += c;
+        else if (c != '-' && c != '.' && c != ' ') return std::string(valor);
+    }
+    return digitos.empty() ? std::string(valor) : digitos;
+}
+
 std::size_t TamanhoTexto(std::string_view texto) {
     std::size_t contados = 0;
     for (std::size_t posicao = 0; posicao < texto.size(); ++contados) {

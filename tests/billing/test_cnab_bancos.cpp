@@ -245,11 +245,12 @@ TEST(RemessaCamposNumericos, PontuacaoViraDigitosELetraRecusa) {
                               {"341", TLayoutArquivo::laCNAB400}, {"653", TLayoutArquivo::laCNAB400}};
     for (const Layout& l : layouts) {
         SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
-        const TcbTitulo digitos = TituloDoBanco(l.banco, "123", "9");
+        TcbTitulo digitos = TituloDoBanco(l.banco, "123", "9");
+        digitos.Sacado.Endereco.CEP = "01452002";
         TcbTitulo pontuado = digitos;
         pontuado.Cedente.NumeroCPFCGC = "12.345.678/0001-95";
         pontuado.Sacado.NumeroCPFCGC = "123.456.789-09";
-        pontuado.Sacado.Endereco.CEP = "01310-100";
+        pontuado.Sacado.Endereco.CEP = "01452-002";
         EXPECT_EQ(Remessa(l.layout, {pontuado}, l.banco), Remessa(l.layout, {digitos}, l.banco));
 
         struct Letra {

@@ -63,6 +63,10 @@ TEST(TcbEndereco, EstadoECepCortados) {
     e.CEP = "123456789";
     EXPECT_EQ(e.Estado.str(), "SP");
     EXPECT_EQ(e.CEP.str(), "12345678");
+    e.CEP = "01452-002";  // punctuated: its digits, not its first eight characters
+    EXPECT_EQ(e.CEP.str(), "01452002");
+    e.CEP = "CEP 01452";  // anything else as it came, for the writers to refuse
+    EXPECT_EQ(e.CEP.str(), "CEP 0145");
     e.Estado = "ÉÃO";  // characters, not bytes
     EXPECT_EQ(e.Estado.str(), "ÉÃ");
 }

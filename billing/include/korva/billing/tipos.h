@@ -90,6 +90,20 @@ void TextoLimitado<N>::Guardar(std::string_view valor) {
 }
 
 using TEstado = TextoLimitado<2>;
-using TCEP = TextoLimitado<8>;
+// A postal code keeps its digits when typed with its hyphen or dots ("01452-002"):
+// cut as text it would lose its last digit. Any other text is kept (and cut) as
+// it came, so that a letter in it is still refused where the code is written.
+std::string DigitosDoCep(std::string_view valor);
+
+class TCEP : public TextoLimitado<8> {
+public:
+    TCEP() = default;
+    TCEP(std::string_view valor) : TextoLimitado<8>(DigitosDoCep(valor)) {}      // NOLINT: stores like a text
+    TCEP(const char* valor) : TCEP(std::string_view(valor)) {}                     // NOLINT
+    TCEP(const std::string& valor) : TCEP(std::string_view(valor)) {}              // NOLINT
+    TCEP& operator=(std::string_view valor) { TextoLimitado<8>::operator=(DigitosDoCep(valor)); return *this; }
+    TCEP& operator=(const char* valor) { return *this = std::string_view(valor); }
+    TCEP& operator=(const std::string& valor) { return *this = std::string_view(valor); }
+};
 
 }  // namespace korva::billing
