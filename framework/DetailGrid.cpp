@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/DBControls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace korva::framework {
@@ -95,8 +96,30 @@ void TF_DetailGridBase::FormCreate()
 void TF_DetailGridBase::FormShow()
 {
     if (generation5_) siLang.Apply();
-    if (FirstTabField && FirstTabField->isEnabled() && FirstTabField->isVisible() && FirstTabField->focusPolicy() != Qt::NoFocus)
-        FirstTabField->setFocus(Qt::OtherFocusReason);
+    FocaPrimeiroCampo(FirstTabField);
+}
+
+bool FocaPrimeiroCampo(QWidget* campo)
+{
+    if (!campo || !campo->isEnabled() || !campo->isVisible()) return false;
+    if (campo->focusPolicy() != Qt::NoFocus) {
+        campo->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // A box of options (a radio group) takes the focus on its chosen option,
+    // or its first one.
+    QWidget* primeiro = nullptr;
+    for (QWidget* w : campo->findChildren<QWidget*>()) {
+        if (!w->isEnabled() || !w->isVisible() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isChecked()) {
+            primeiro = w;
+            break;
+        }
+        if (!primeiro) primeiro = w;
+    }
+    if (!primeiro) return false;
+    primeiro->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TF_DetailGridBase::leDireitos()

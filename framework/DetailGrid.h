@@ -24,6 +24,10 @@ struct TSavedObject {
 };
 using TSavedObjects = std::array<TSavedObject, 513>;
 
+// Gives the focus to a form's first field: the control itself, or for a box
+// of options its chosen (else first) option. False when it cannot take it.
+bool FocaPrimeiroCampo(QWidget* campo);
+
 // What both generations share; the differences are switched by `Generation5`.
 class TF_DetailGridBase : public TF_BaseForm {
     Q_OBJECT

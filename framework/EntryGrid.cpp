@@ -1,5 +1,7 @@
 #include "framework/EntryGrid.h"
 
+#include "platform/core/InstallationSettings.h"
+
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 
@@ -342,6 +344,9 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicaoExtra, const QStr
     ULTIMO_ORDER_BY_Filtro = toCommaText(r.Ordem);
     ui::HourGlass wait;
     MainTableFiltro->Close();
+    // The criterion is the user's text: one statement or none, within the time allowed.
+    MainTableFiltro->Prepared = true;
+    MainTableFiltro->StatementTimeout = platform::InstallationSettings::current().filterTimeoutMs();
     MainTableFiltro->SQL().SetText(r.SQL);
     RestauraParametros(*MainTableFiltro, r.Parametros);
     if (valor) {

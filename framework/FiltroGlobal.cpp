@@ -1,5 +1,7 @@
 #include "framework/FiltroGlobal.h"
 
+#include "platform/core/InstallationSettings.h"
+
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Dialogs.h"
@@ -58,20 +60,21 @@ QString campoLike(const QString& nome, FieldType tipo)
     return ehTexto(tipo) ? campoSql(nome) : QStringLiteral("CAST(") + campoSql(nome) + QStringLiteral(" AS varchar)");
 }
 
+// The server takes every character beyond ASCII as part of a name, letter or not.
 bool caracterDeNome(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return c.unicode() > 0x7F || c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-// True when the text separates statements: a ";" outside quoted texts, quoted
-// names, comments and dollar-quoted bodies, read as the server reads them.
-// A criterion is one condition; nothing may run after it.
-bool separaInstrucoes(const QString& s)
+// Calls codigo(c) for each character of the text that the server reads as SQL:
+// outside quoted texts, quoted names, comments and dollar-quoted bodies.
+// Returns false when the text ends inside one of them.
+template <class F>
+bool percorreCodigo(const QString& s, F&& codigo)
 {
     const int n = int(s.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = s[i];
-        if (c == QLatin1Char(';')) return true;
         if (c == QLatin1Char('\'')) {
             // E'...' takes backslash escapes; E must begin its own word.
             const bool escapes = i > 0 && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e')) &&
@@ -83,6 +86,7 @@ bool separaInstrucoes(const QString& s)
                     break;
                 }
             }
+            if (i >= n) return false;
         } else if (c == QLatin1Char('"')) {
             for (++i; i < n; ++i) {
                 if (s[i] == QLatin1Char('"')) {
@@ -90,6 +94,7 @@ bool separaInstrucoes(const QString& s)
                     break;
                 }
             }
+            if (i >= n) return false;
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
             while (i < n && s[i] != QLatin1Char('\n')) ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
@@ -100,21 +105,49 @@ bool separaInstrucoes(const QString& s)
                 else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) { --depth; i += 2; }
                 else ++i;
             }
+            if (depth > 0) return false;
             --i;
         } else if (c == QLatin1Char('$') && (i == 0 || !caracterDeNome(s[i - 1]))) {
             int j = i + 1;
-            if (j < n && (s[j].isLetter() || s[j] == QLatin1Char('_'))) {
-                while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_'))) ++j;
+            if (j < n && caracterDeNome(s[j]) && !s[j].isDigit() && s[j] != QLatin1Char('$')) {
+                while (j < n && caracterDeNome(s[j]) && s[j] != QLatin1Char('$')) ++j;
             }
             if (j < n && s[j] == QLatin1Char('$')) {
                 const QString tag = s.mid(i, j - i + 1);
                 const int end = int(s.indexOf(tag, j + 1));
-                if (end < 0) return false; // the rest is one unfinished text
+                if (end < 0) return false;
                 i = end + int(tag.size()) - 1;
+            } else {
+                codigo(c);
             }
+        } else {
+            codigo(c);
         }
     }
-    return false;
+    return true;
+}
+
+// True when the text separates statements: a ";" the server would read as such.
+// A criterion is one condition; nothing may run after it. (The statement goes
+// prepared as well, so the server refuses a second one whatever this finds.)
+bool separaInstrucoes(const QString& s)
+{
+    bool separa = false;
+    percorreCodigo(s, [&](QChar c) { separa = separa || c == QLatin1Char(';'); });
+    return separa;
+}
+
+// A criterion is wrapped in parentheses: its own must close, in order, what
+// they open, or it would reach past the wrapping.
+bool parentesesEquilibrados(const QString& s)
+{
+    int nivel = 0;
+    bool fechouAntes = false;
+    const bool completo = percorreCodigo(s, [&](QChar c) {
+        if (c == QLatin1Char('(')) ++nivel;
+        else if (c == QLatin1Char(')') && --nivel < 0) fechouAntes = true;
+    });
+    return completo && !fechouAntes && nivel == 0;
 }
 
 QString mensagemDe(const std::exception& e)
@@ -158,6 +191,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : TFilter(owner), Query1(QStrin
     setObjectName(QStringLiteral("F_FiltroGlobal"));
     SetCaption(QStringLiteral("Filtro"));
     Query1.Name = QStringLiteral("Query1");
+    Query1.Prepared = true;
+    Query1.StatementTimeout = platform::InstallationSettings::current().filterTimeoutMs();
 
     PageControl1 = new ui::PageControl(Client());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -314,6 +349,8 @@ void TF_FiltroGlobal::passoOK(bool oculto)
     try {
         if (separaInstrucoes(f.TestCommand))
             throw platform::Error(QStringLiteral("O critério deve ser uma só condição, sem \";\"."));
+        if (!parentesesEquilibrados(MemoWhere->Text()) || !parentesesEquilibrados(CONDICAO_EXTRA))
+            throw platform::Error(QStringLiteral("Os parênteses do critério não se fecham (ou há um texto entre aspas sem fechamento)."));
         Query1.Close();
         Query1.SQL().SetText(f.TestCommand);
         RestauraParametros(Query1, ParametersValues);

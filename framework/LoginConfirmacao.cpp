@@ -18,19 +18,16 @@ TF_Login_Confirmacao* F_Login_Confirmacao = nullptr;
 
 namespace {
 
-// An edit whose letters are always of one case, whatever is typed.
-class CaixaValidator : public QValidator {
+// An edit whose letters are always upper case, whatever is typed.
+class MaiusculasValidator : public QValidator {
 public:
-    CaixaValidator(bool maiusculas, QObject* parent) : QValidator(parent), maiusculas_(maiusculas) {}
+    using QValidator::QValidator;
     State validate(QString& input, int& pos) const override
     {
         (void)pos;
-        input = maiusculas_ ? input.toUpper() : input.toLower();
+        input = input.toUpper();
         return Acceptable;
     }
-
-private:
-    bool maiusculas_;
 };
 
 // The password edit shows "*" for each letter.
@@ -112,14 +109,15 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : TFilter(owner), Que
     Label3->setObjectName(QStringLiteral("Label3"));
     Usuario = new ui::Edit(Client());
     Usuario->setObjectName(QStringLiteral("Usuario"));
-    Usuario->setValidator(new CaixaValidator(true, Usuario));
+    Usuario->setValidator(new MaiusculasValidator(Usuario));
     Senha = new ui::Edit(Client());
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setEchoMode(QLineEdit::Password);
     auto* estilo = new EstiloSenha;
     estilo->setParent(this); // outlives the edit, which goes with the client area
     Senha->setStyle(estilo);
-    Senha->setValidator(new CaixaValidator(false, Senha));
+    // The password goes as typed: changing its case would refuse every
+    // password with a capital letter.
     Label2->setBuddy(Usuario);
     Label3->setBuddy(Senha);
     g->addWidget(Label2, 1, 1);

@@ -321,8 +321,9 @@ QString SubstituiTexto(const QString& Texto, const QString& Procura, const QStri
 
 int ValidaInscricaoEstadual(const QString& Inscricao, const QString& UF)
 {
-    if (Inscricao == QLatin1String("ISENTO")) return 0;
-    QString numero = Inscricao;
+    // Registrations come padded from fixed-width columns and forms.
+    QString numero = Inscricao.trimmed();
+    if (numero == QLatin1String("ISENTO")) return 0;
     numero.remove(QLatin1Char('.'));
     const QByteArray n = numero.toLocal8Bit(), uf = UF.toLocal8Bit();
     return platform::inscricao::ConsisteInscricaoEstadual(std::string_view(n.constData(), size_t(n.size())),

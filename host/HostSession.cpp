@@ -33,15 +33,20 @@ std::unique_ptr<Connection> connectHost(const HostSettings& settings)
 {
     const ConnectionOptions options = ConnectionOptions::parse(settings.connection);
     auto connection = std::make_unique<Connection>(options);
-    // The ERP's own session set-up: the application role, the national-language
-    // settings and the company the user logged into.
-    if (connection->scalar(QStringLiteral("select pg_has_role(session_user, 'korva_user', 'MEMBER')")).toBool())
-        connection->execScript(QStringLiteral("SET ROLE korva_user"));
+    // The ERP's own session set-up: the application role (the administrative
+    // one for staff who hold it, which can do all the other can), the
+    // national-language settings and the company the user logged into.
+    const QString role = connection->scalar(QStringLiteral(
+        "select rolname from pg_roles where rolname in ('korva_admin', 'korva_user')"
+        " and pg_has_role(session_user, oid, 'MEMBER') order by rolname = 'korva_admin' desc limit 1")).toString();
+    if (!role.isEmpty()) connection->execScript(QStringLiteral("SET ROLE ") + role);
     connection->scalar(QStringLiteral("select korva.set_nls_parameters()"));
     connection->scalar(QStringLiteral("select pkg_korva.set_empresa($1)"), {QVariant(settings.company)});
     return connection;
 }
 
+// The password is not among them: it stays in the connection's options in
+// memory, where the module takes it from.
 void writeSessionParameters(Connection& connection, const HostSettings& settings)
 {
     const ConnectionOptions& o = connection.options();
@@ -50,7 +55,6 @@ void writeSessionParameters(Connection& connection, const HostSettings& settings
     const QList<QPair<QString, QString>> rows = {
         {QStringLiteral("SERVER NAME"), o.serverName()},
         {QStringLiteral("USER NAME"), user},
-        {QStringLiteral("PASSWORD"), o.password},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(settings.company)},
         {QStringLiteral("LANGUAGE"), QString::number(settings.language)},
     };

@@ -74,6 +74,20 @@ int main(int argc, char** argv)
     parser.process(app);
     const bool batch = parser.isSet(batchOption);
 
+    // The command line is in the process list for every user of the machine.
+    if (parser.isSet(dbOption)) {
+        bool comSenha = false;
+        try {
+            comSenha = !korva::platform::db::ConnectionOptions::parse(parser.value(dbOption)).password.isEmpty();
+        } catch (const korva::platform::Error& e) {
+            return fail(e.message(), !batch, 2);
+        }
+        if (comSenha)
+            return fail(QStringLiteral("A senha não é aceita em --db: a linha de comando fica visível na lista de processos "
+                                       "da máquina. Guarde-a no arquivo ~/.pgpass (modo 0600) ou na variável de ambiente "
+                                       "PGPASSWORD."),
+                        !batch, 2);
+    }
     korva::host::HostSettings settings = korva::host::HostSettings::resolve(
         parser.value(dbOption), parser.value(companyOption), parser.value(languageOption));
     if (parser.isSet(moduleOption)) settings.modulePath = parser.value(moduleOption);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlRecord>
 
 namespace korva::module {
 
@@ -16,11 +17,16 @@ TDataModule_Library::TDataModule_Library()
     siLangDispatcher_Main.Name = QStringLiteral("siLangDispatcher_Main");
     Database1.AfterConnect = [this](platform::db::Database& db) { Database1AfterConnect(db); };
     platform::lang::setMainDispatcher(&siLangDispatcher_Main);
+    // Qt's own dialogs and buttons speak the session's language too.
+    platform::lang::InstallQtTranslations(siLangDispatcher_Main.ActiveLanguage());
+    qtTextos_ = siLangDispatcher_Main.Subscribe([](int language) { platform::lang::InstallQtTranslations(language); });
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library()
 {
+    siLangDispatcher_Main.Unsubscribe(qtTextos_);
+    platform::lang::InstallQtTranslations(platform::lang::Dispatcher::English); // the host's texts as they were
     if (platform::lang::mainDispatcher() == &siLangDispatcher_Main) platform::lang::setMainDispatcher(nullptr);
     Database1.Close();
 }
@@ -49,6 +55,31 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender)
     const auto company = platform::TryStrToFloat(Database1.Params().Values(QStringLiteral("DEFAULT COMPANY")));
     q.ParamByName(QStringLiteral("empresa")).SetAsFloat(company ? *company : 1.0);
     q.ExecSQL();
+}
+
+void TDataModule_Library::GuardaSessao(platform::db::Connection& handle)
+{
+    opcoesConexao_ = handle.options();
+    const QSqlRecord sessao = [&] {
+        QSqlQuery& q = handle.run(QStringLiteral("select session_user, current_user, pkg_korva.get_empresa()"), {});
+        q.next();
+        QSqlRecord r = q.record();
+        q.finish();
+        return r;
+    }();
+    if (opcoesConexao_.user.isEmpty()) opcoesConexao_.user = sessao.value(0).toString();
+    papelSessao_ = sessao.value(1).toString() == sessao.value(0).toString() ? QString() : sessao.value(1).toString();
+    empresaSessao_ = sessao.value(2);
+}
+
+void TDataModule_Library::Reconecta()
+{
+    platform::db::Connection& c = Database1.connection();
+    c.Reconnect();
+    if (!papelSessao_.isEmpty())
+        c.execScript(QStringLiteral("SET ROLE \"%1\"").arg(QString(papelSessao_).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    c.scalar(QStringLiteral("select korva.set_nls_parameters()"));
+    c.scalar(QStringLiteral("select pkg_korva.set_empresa($1)"), {empresaSessao_});
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)

@@ -2,6 +2,11 @@
 
 #include "framework/Globais.h"
 #include "framework/Listagem.h"
+#include "module/Library.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/report/Render.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
@@ -105,6 +110,9 @@ void TF_Erro::Translate(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const platform::Abort&) {
         return;
+    } catch (const platform::db::ConnectionLostError& e) {
+        ConexaoPerdida(e.message(), e.technical());
+        return;
     } catch (const platform::Error& e) {
         message = e.message();
         technical = e.technical();
@@ -119,6 +127,12 @@ void TF_Erro::Translate(std::exception_ptr error)
 
 void TF_Erro::Translate(const QString& message, const QString& technical)
 {
+    // The form asks the database for its text: not on a connection that is gone.
+    const platform::db::Database* base = platform::db::Database::Find(QStringLiteral("Data_Base"));
+    if (base && base->Connected() && !base->connection().Alive()) {
+        ConexaoPerdida(platform::db::ConnectionLostError().message(), technical);
+        return;
+    }
     const bool contabil = message.contains(QLatin1String("CTB_ONLINE")) || technical.contains(QLatin1String("CTB_ONLINE"));
     if (!contabil) {
         sMensagemTecnica = technical;
@@ -151,8 +165,31 @@ void TF_Erro::Translate(const QString& message, const QString& technical)
         form->Free();
     }
     run(QStringLiteral("SELECT pkg_inconsistencia_contabil.zera_inconsistencia()"));
-    run(QStringLiteral("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+    // Only what this session recorded: other buyers' lists are theirs.
+    run(QStringLiteral("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE SESSAO = KORVA.SESSAO_ATUAL()"));
     if (failure) std::rethrow_exception(failure);
+}
+
+void TF_Erro::ConexaoPerdida(const QString& texto, const QString& technical)
+{
+    sMensagemTecnica = technical;
+    Memo1->SetText(texto);
+    if (ui::Dialogs::MessageDlg(texto + QStringLiteral("\rDeseja reconectar agora?"), ui::MsgDlgType::Error, ui::mbYesNo) !=
+        ui::mrYes)
+        return;
+    try {
+        ui::HourGlass wait;
+        DataModule_Library->Reconecta();
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const platform::Error*>(&e);
+        ui::Dialogs::MessageDlg(QStringLiteral("Não foi possível reconectar ao banco de dados: %1\r"
+                                               "Tente de novo mais tarde, ou feche a tela.")
+                                    .arg(erro ? erro->message() : QString::fromUtf8(e.what())),
+                                ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    ui::Dialogs::MessageDlg(QStringLiteral("Conexão com o banco de dados restabelecida. Repita a operação."),
+                            ui::MsgDlgType::Information, ui::mbOK);
 }
 
 void TF_Erro::SpeedButton1Click(QObject* sender)
@@ -178,7 +215,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(860, 460);
     Q_Inconsistencia.Name = QStringLiteral("Q_Inconsistencia");
     Q_Inconsistencia.SQL().Add(QStringLiteral(
-        "SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I ORDER BY I.DATA, I.ESPECIE"));
+        "SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I"
+        " WHERE I.SESSAO = KORVA.SESSAO_ATUAL() ORDER BY I.DATA, I.ESPECIE"));
     DS_Inconsistencia.Name = QStringLiteral("DS_Inconsistencia");
 
     B_Imprime = AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),

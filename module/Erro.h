@@ -31,6 +31,9 @@ public:
 
     void Translate(std::exception_ptr error);
     void Translate(const QString& message, const QString& technical);
+    // A lost connection: said plainly, without asking the database, with the
+    // offer to reconnect.
+    void ConexaoPerdida(const QString& texto, const QString& technical);
     void SpeedButton1Click(QObject* sender);
     void Copiarinformaestcnicas1Click(QObject* sender);
 

@@ -8,6 +8,7 @@
 #include "framework/Listagem.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
+#include "platform/core/InstallationSettings.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -26,6 +27,8 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 void LibraryLoad()
 {
+    // The installation's settings (database time-outs...), read once per load.
+    platform::InstallationSettings::load();
     if (!ModuleApplication) ModuleApplication = new Application();
     using namespace framework;
     if (!F_PesquisaGlobal) F_PesquisaGlobal = ui::Form::Create<TF_PesquisaGlobal>();
@@ -120,6 +123,13 @@ void DBSync(platform::db::Connection* handle)
     db.SetHandle(nullptr);
     db.Params().SetText(text);
     db.SetHandle(handle);
+
+    // A save on a row another user holds gives up instead of freezing the screen.
+    const platform::InstallationSettings& settings = platform::InstallationSettings::current();
+    if (handle) {
+        handle->SetTimeouts(settings.lockTimeoutMs(), settings.statementTimeoutMs());
+        DataModule_Library->GuardaSessao(*handle);
+    }
 
     bool ok = false;
     int language = db.Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

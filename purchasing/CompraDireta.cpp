@@ -420,9 +420,11 @@ void TF_Compra_Direta::criaControles()
     GrdMateriais->setObjectName(QStringLiteral("GrdMateriais"));
     GrdMateriais->SetDataSource(&DS_Material);
     GrdMateriais->SetReadOnly(true);
+    ui::GridColumn nomeMaterial(QStringLiteral("NOME"), QStringLiteral("Nome"), 245);
+    nomeMaterial.Stretch = true;
     GrdMateriais->SetColumns({
         ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 62),
-        ui::GridColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 245),
+        nomeMaterial,
         ui::GridColumn(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Estoque"), 82),
         ui::GridColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40),
         ui::GridColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("Mínimo"), 108),
@@ -468,13 +470,16 @@ void TF_Compra_Direta::criaControles()
     DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
     DBGrid5->SetDataSource(&DS_Item_Compra);
     DBGrid5->SetReadOnly(true);
+    // The name takes what the figures leave: the total stays in view.
+    ui::GridColumn nomeItem(QStringLiteral("NOME"), QStringLiteral("Nome"), 200);
+    nomeItem.Stretch = true;
     DBGrid5->SetColumns({
-        ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 70),
-        ui::GridColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 250),
+        ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 62),
+        nomeItem,
         ui::GridColumn(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Estoque"), 80),
-        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 100),
+        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 96),
         ui::GridColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 85),
-        ui::GridColumn(QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Unitário"), 100),
+        ui::GridColumn(QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Unitário"), 96),
         ui::GridColumn(QStringLiteral("DESCONTO_PERCENTUAL"), QStringLiteral("Desconto"), 75),
         ui::GridColumn(QStringLiteral("DESCONTO_PROMOCIONAL"), QStringLiteral("Desc. Prom."), 80),
         ui::GridColumn(QStringLiteral("DESCONTO_OUTROS"), QStringLiteral("Outros Desc."), 85),
@@ -512,10 +517,11 @@ void TF_Compra_Direta::criaControles()
         ob->addSpacing(10);
         return valor;
     };
-    Label2 = total("Label2", QStringLiteral("Total:"), QStringLiteral("0.00"));
-    Label9 = total("Label9", QStringLiteral("P. Bruto:"), QStringLiteral("0.000"));
-    Label10 = total("Label10", QStringLiteral("P. Líquido:"), QStringLiteral("0.000"));
-    Label11 = total("Label11", QStringLiteral("Volume:"), QStringLiteral("0"));
+    Label2 = total("Label2", QStringLiteral("Total:"), QString());
+    Label9 = total("Label9", QStringLiteral("P. Bruto:"), QString());
+    Label10 = total("Label10", QStringLiteral("P. Líquido:"), QString());
+    Label11 = total("Label11", QStringLiteral("Volume:"), QString());
+    mostraTotais(0, 0, 0, 0);
     ov->addLayout(ob);
     lay->addWidget(GroupBoxOrdem, 4);
 
@@ -1252,10 +1258,16 @@ void TF_Compra_Direta::Total_Compra()
         if (Q_Item_Compra.BookmarkValid(marca)) Q_Item_Compra.GotoBookmark(marca);
         Q_Item_Compra.EnableControls();
     }
+    mostraTotais(valor, bruto, liquido, volume);
+}
+
+void TF_Compra_Direta::mostraTotais(double valor, double bruto, double liquido, double volume)
+{
+    // Weights and volume read with thousands separators too ("1.015,000").
     Label2->SetCaption(platform::FormatFloat(QStringLiteral("###,###,##0.00"), valor));
-    Label9->SetCaption(platform::FormatFloat(QStringLiteral("#0.000"), bruto));
-    Label10->SetCaption(platform::FormatFloat(QStringLiteral("#0.000"), liquido));
-    Label11->SetCaption(platform::FormatFloat(QStringLiteral("#0"), volume));
+    Label9->SetCaption(platform::FormatFloat(QStringLiteral("#,##0.000"), bruto));
+    Label10->SetCaption(platform::FormatFloat(QStringLiteral("#,##0.000"), liquido));
+    Label11->SetCaption(platform::FormatFloat(QStringLiteral("#,##0"), volume));
 }
 
 void TF_Compra_Direta::Limpa_Dados(QObject*)
@@ -1264,10 +1276,7 @@ void TF_Compra_Direta::Limpa_Dados(QObject*)
         q->Close();
         q->Open();
     }
-    Label2->SetCaption(QStringLiteral("0.00"));
-    Label9->SetCaption(QStringLiteral("0.000"));
-    Label10->SetCaption(QStringLiteral("0.000"));
-    Label11->SetCaption(QStringLiteral("0"));
+    mostraTotais(0, 0, 0, 0);
 }
 
 void TF_Compra_Direta::AtualizaBotoesItens(bool aposAlteracao)

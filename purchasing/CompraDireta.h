@@ -224,6 +224,7 @@ public:
     static std::function<void(TF_Compra_Direta&)> AbreCadastroMaterial;
 
 private:
+    void mostraTotais(double valor, double bruto, double liquido, double volume);
     void criaDatasets();
     void preparaGrade();
     void criaControles();

@@ -80,7 +80,7 @@ TF_Compra_Direta_Adiciona_Grade::TF_Compra_Direta_Adiciona_Grade(TF_Compra_Diret
     auto* pg = new QGridLayout(Panel2);
     pg->setContentsMargins(0, 4, 0, 0);
     pg->setHorizontalSpacing(6);
-    Lb_Quantidade = new ui::Label(QStringLiteral("0.00"), Panel2);
+    Lb_Quantidade = new ui::Label(platform::FormatFloat(QStringLiteral(",0.00"), 0), Panel2);
     Lb_Quantidade->setObjectName(QStringLiteral("Lb_Quantidade"));
     Lb_Quantidade->setFont(negrito);
     Edit2 = numero(Panel2, "Edit2", 3);
@@ -88,7 +88,7 @@ TF_Compra_Direta_Adiciona_Grade::TF_Compra_Direta_Adiciona_Grade(TF_Compra_Diret
     Edit4 = numero(Panel2, "Edit4", 4);
     Edit5 = numero(Panel2, "Edit5", 4);
     Edit6 = numero(Panel2, "Edit6", 3);
-    Lb_ValorTotal = new ui::Label(QStringLiteral("0.00"), Panel2);
+    Lb_ValorTotal = new ui::Label(platform::FormatFloat(QStringLiteral(",0.00"), 0), Panel2);
     Lb_ValorTotal->setObjectName(QStringLiteral("Lb_ValorTotal"));
     Lb_ValorTotal->setFont(negrito);
     auto campo = [&](int linha, int coluna, const QString& caption, QWidget* w, const QString& sufixo = {}) {

@@ -238,7 +238,7 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     b_Adiciona = botao(tsLotes, "b_Adiciona", QStringLiteral("Adiciona"), QStringLiteral("adiciona"));
     b_Modifica = botao(tsLotes, "b_Modifica", QStringLiteral("Modifica"), QStringLiteral("altera"));
     b_Exclui = botao(tsLotes, "b_Exclui", QStringLiteral("Exclui"), QStringLiteral("remove"));
-    lbTotalLote = new ui::Label(QStringLiteral("0.000"), tsLotes);
+    lbTotalLote = new ui::Label(platform::FormatFloat(QStringLiteral(",0.000"), 0), tsLotes);
     lbTotalLote->setObjectName(QStringLiteral("lbTotalLote"));
     lbTotalLote->setFont(negrito);
     lb->addWidget(b_Adiciona);
@@ -400,6 +400,10 @@ void TF_Compra_Direta_Adicionar::FormShow()
         }
     }
     aplicacao(false);
+    // Every showing starts at the first field, never where the last item
+    // left the focus (the read-only total); with the application fixed, the
+    // quantity.
+    if (!framework::FocaPrimeiroCampo(rgAplicacao)) framework::FocaPrimeiroCampo(DBEdit2);
 }
 
 void TF_Compra_Direta_Adicionar::FormKeyPress(int& key)
@@ -412,7 +416,7 @@ void TF_Compra_Direta_Adicionar::mostraTotalLote()
     const db::Query& lotes = tela_.Q_LoteValidade;
     lbTotalLote->SetCaption(lotes.Active() && !lotes.IsEmpty()
                                 ? platform::FormatFloat(QStringLiteral(",0.000"), TotalLote())
-                                : QStringLiteral("0.000"));
+                                : platform::FormatFloat(QStringLiteral(",0.000"), 0));
 }
 
 void TF_Compra_Direta_Adicionar::Calcula_Valor_Total()

@@ -313,8 +313,8 @@ int TF_Compra_Direta::MostraDialogoGrade(bool adiciona)
         d.codigo_material = Q_Material.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat();
         Nomear_Nome_Coluna_Grid(d, true);
         d.quantidade_total = 0;
-        d.Lb_ValorTotal->SetCaption(QStringLiteral("0.00"));
-        d.Lb_Quantidade->SetCaption(QStringLiteral("0.00"));
+        d.Lb_ValorTotal->SetCaption(platform::FormatFloat(QStringLiteral(",0.00"), 0));
+        d.Lb_Quantidade->SetCaption(platform::FormatFloat(QStringLiteral(",0.00"), 0));
     } else {
         const auto valor = [this](const char* campo) { return Q_Item_Compra.FieldByName(QString::fromLatin1(campo)).AsFloat(); };
         d.Edit2->SetValue(valor("VALOR_UNITARIO"));

@@ -213,12 +213,13 @@ public:
         const auto c17 = TextStyle::Condensed17;
         double quantidadeTotal = 0, ipiOrdem = 0;
         for (q.First(); !q.Eof(); q.Next()) {
-            const QString nome = texto(q, "NOME_MATERIAL");
+            // The name on two lines of 30, broken at words.
+            const QStringList nome = platform::report::wrapColumns(texto(q, "NOME_MATERIAL"), 30, 2);
             const double e1 = inteiro(numero(q, "ENTRADA_PRIMEIRO_MES"));
             const double e2 = inteiro(numero(q, "ENTRADA_SEGUNDO_MES"));
             const double e3 = inteiro(numero(q, "ENTRADA_TERCEIRO_MES"));
             imprime(1, AlinhaDireita(texto(q, "CODIGO_MATERIAL"), 6), c17);
-            imprime(5, AlinhaEsquerda(nome.mid(0, 30), 30), c17);
+            imprime(5, AlinhaEsquerda(nome.value(0), 30), c17);
             imprime(25, AlinhaDireita(FormatFloat(QStringLiteral("###,###,##0.00"), numero(q, "QUANTIDADE")), 10), c17);
             imprime(31, AlinhaDireita(FormatFloat(QStringLiteral("###,###,##0.000"), numero(q, "VALOR_UNITARIO")), 8), c17);
             imprime(37, AlinhaDireita(FormatFloat(QStringLiteral("###,###,##0.00"), numero(q, "VALOR_TOTAL_ITEM")), 8), c17);
@@ -233,7 +234,7 @@ public:
                     c17);
             ++linha;
             VerificaPagina();
-            imprime(5, AlinhaEsquerda(nome.mid(30, 30), 30), c17);
+            imprime(5, AlinhaEsquerda(nome.value(1), 30), c17);
             imprime(43, AlinhaDireita(FormatFloat(QStringLiteral("##0.00"), numero(q, "MARGEM_LUCRO")), 5), c17);
             imprime(48, AlinhaDireita(FormatFloat(QStringLiteral("##,##0.00"), numero(q, "PRECO_VENDA")), 8), c17);
             imprime(53, AlinhaDireita(FormatFloat(QStringLiteral("#,##0"), inteiro(numero(q, "SAIDA_PRIMEIRO_MES"))), 5), c17);
@@ -258,16 +259,15 @@ public:
         VerificaPagina();
         imprime(1, kTraco);
         ProximaLinha();
-        const QString obs = texto(q, "OBSERVACAO");
+        // Up to five lines of 70, broken at words.
+        const QStringList obs = platform::report::wrapColumns(texto(q, "OBSERVACAO"), 70, 5);
         imprime(1, QStringLiteral("OBS: "), bold);
-        imprime(7, AlinhaEsquerda(obs.mid(0, 70), 70));
+        imprime(7, AlinhaEsquerda(obs.value(0), 70));
         ProximaLinha();
-        imprime(7, AlinhaEsquerda(obs.mid(70, 70), 70));
+        imprime(7, AlinhaEsquerda(obs.value(1), 70));
         ProximaLinha();
-        for (int inicio = 140; inicio < 350; inicio += 70) {
-            const QString parte = obs.mid(inicio, 70);
-            if (framework::TrimTotal(parte).isEmpty()) break;
-            imprime(7, AlinhaEsquerda(parte, 70));
+        for (int i = 2; i < obs.size(); ++i) {
+            imprime(7, AlinhaEsquerda(obs[i], 70));
             ProximaLinha();
         }
         imprime(1, kTraco);

@@ -8,6 +8,7 @@
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDiretaAdicionar.h"
@@ -621,10 +622,11 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
     }
     if (Q_Ordem_Compra.FieldByName(QStringLiteral("PREVISAO_ENTREGA")).IsNull()) b_pedido->Click();
 
-    const int aprovacao = utilizaAprovacao();
     db::Database& base = Q_Ordem_Compra.database();
-    base.StartTransaction();
+    int aprovacao = 0;
     try {
+        aprovacao = utilizaAprovacao();
+        base.StartTransaction();
         const QString vendedor = Edit2->Text().trimmed();
         if (!vendedor.isEmpty()) {
             db::Query q;
@@ -678,6 +680,11 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
             }
         }
         base.Commit();
+    } catch (const db::ConnectionLostError& e) {
+        if (base.InTransaction()) base.Rollback();
+        throw db::ConnectionLostError(QStringLiteral("A conexão com o banco de dados foi perdida: a ordem de compra não foi "
+                                                     "gravada."),
+                                      e.technical(), e.sqlState());
     } catch (...) {
         // Nothing of the save stays in the database; the buyer's header
         // changes stay on the screen for the next attempt.

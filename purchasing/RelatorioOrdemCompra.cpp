@@ -48,10 +48,7 @@ QString sqlOrdemCompra()
         "                       NVL(IC.ACRESCIMO_PERCENTUAL, 0) AS ACRESCIMO_PERCENTUAL,"
         "                       NVL(PKG_ORDEM_COMPRA.VALOR_UNITARIO_DESCONTO_ITEM(IC.ID_ITEM_COMPRA), 0) AS VALOR_ITEM_DESCONTO,"
         "                       OC.FRETE, OC.VALOR_TOTAL AS VALOR_ORDEM,"
-        "                       TO_CHAR(OC.DESCONTO, '990D99') || '% + ' || TO_CHAR(OC.DESCONTO2, '990D99') || '% + ' ||"
-        "                       TO_CHAR(OC.DESCONTO3, '990D99') || '% + ' || TO_CHAR(OC.DESCONTO4, '990D99') || '% + ' ||"
-        "                       TO_CHAR(OC.DESCONTO5, '990D99') || '% + ' || TO_CHAR(OC.DESCONTO6, '990D99') || '%'"
-        "                         AS DESCONTOS_ORDEM_COMPRA,"
+        "                       OC.DESCONTO, OC.DESCONTO2, OC.DESCONTO3, OC.DESCONTO4, OC.DESCONTO5, OC.DESCONTO6,"
         "                       F.RAZAO_SOCIAL AS NOME_FORNECEDOR, NVL(F.ENDERECO, '') || ' ' || NVL(F.NUMERO, '') AS ENDERECO,"
         "                       F.CGC, F.CIDADE, F.CEP, F.FONE, F.FAX, F.NOME_VENDEDOR AS VENDEDOR,"
         "                       EM.RAZAO_SOCIAL,"
@@ -220,7 +217,8 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     rotulo(h, 48, 45.5, QStringLiteral("Entrega:"));
     campo(h, 62, 45.5, 25, q, "PREVISAO");
     rotulo(h, 90, 45.5, QStringLiteral("Descontos:"));
-    campo(h, 107, 45.5, 83, q, "DESCONTOS_ORDEM_COMPRA");
+    lb_Descontos = &h.addLabel(107, 45.5, 83, 4, QString(), reportFont(7.5));
+    lb_Descontos->Name = QStringLiteral("DESCONTOS_ORDEM_COMPRA");
     rotulo(h, 1, 50, QStringLiteral("Tipo Frete:"));
     campo(h, 20, 50, 170, q, "TIPO_FRETE");
 
@@ -243,7 +241,10 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
                                       c.alinhamento);
         t.Name = QStringLiteral("Titulo_") + QString::fromUtf8(c.titulo);
     }
-    h.BeforePrint = [this](report::Band&, bool&) { lb_Pagamento->Caption = textoPagamento(); };
+    h.BeforePrint = [this](report::Band&, bool&) {
+        lb_Pagamento->Caption = textoPagamento();
+        lb_Descontos->Caption = textoDescontos();
+    };
 
     // ---- one line per item ----
     Detail = &r.addBand(report::BandKind::Detail, 4.5);
@@ -259,8 +260,13 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
         report::DataText& t = d.addDataText(c.left + 0.5, 0.4, c.width - 1, 3.8, q, QString::fromLatin1(camposItem[i]),
                                             reportFont(7), c.alinhamento);
         t.Name = QString::fromLatin1(camposItem[i]);
+        // The supplier reads the whole name: it wraps at words and the line grows.
+        if (qstrcmp(camposItem[i], "NOME_PRODUTO") == 0) t.WordWrap = t.AutoStretch = true;
     }
-    d.addHLine(0, 4.4, largura, 0.1).Color = QColor(0xB0, 0xB0, 0xB0);
+    // The rule under each line follows the line's height.
+    d.Frame.Bottom = true;
+    d.Frame.Width = 0.1;
+    d.Frame.Color = QColor(0xB0, 0xB0, 0xB0);
     d.BeforePrint = [this](report::Band&, bool&) {
         lb_SQ->Caption = FormatFloat(QStringLiteral("00"), ++Sequencia);
         if (compraGrade_ == 1) {
@@ -427,6 +433,17 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::formatos()
         formato(Q_Item_Grade, "QUANTIDADE", QStringLiteral("#,##0.###"));
         formato(Q_Item_Grade, "VALOR_UNITARIO", kValor);
     }
+}
+
+// The six header discounts joined by "% + ", each as "990D99" gives it, in the
+// module's decimal sign (the database's would print "1.50").
+QString TF_Relatorio_Ordem_Compra_Direta_Grade::textoDescontos()
+{
+    if (!Q_Ordem_Compra.Active() || Q_Ordem_Compra.IsEmpty()) return {};
+    QStringList partes;
+    for (const char* campo : {"DESCONTO", "DESCONTO2", "DESCONTO3", "DESCONTO4", "DESCONTO5", "DESCONTO6"})
+        partes << FormatFloat(QStringLiteral("##0.00"), Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).AsFloat());
+    return partes.join(QStringLiteral("% + ")) + QLatin1Char('%');
 }
 
 QString TF_Relatorio_Ordem_Compra_Direta_Grade::textoPagamento()

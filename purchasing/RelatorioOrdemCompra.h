@@ -47,6 +47,7 @@ public:
     platform::report::Band* BandAssinatura;
     platform::report::Image* QRImage1;         // the company logo
     platform::report::Label* lb_Pagamento;
+    platform::report::Label* lb_Descontos; // the header discounts, in the module's number format
     platform::report::Label* lb_SQ;
     platform::report::Label* lb_Ipi;
     platform::report::Label* lb_Desconto;
@@ -66,6 +67,7 @@ private:
     void preparaAssinatura();
     void titulosGrade();
     QString textoPagamento();
+    QString textoDescontos();
 
     int compraGrade_ = 0;
     QString calculoFaturamento_;

@@ -3,6 +3,9 @@
 //
 //   korva_billing_arquivos_bench [titles]     (default 100 000)
 //
+// Then the peak memory of korva-cobranca per title for `remessa` and `retorno --json` over
+// a collection of that many titles (target: under 2 KB a title).
+//
 // Writing is TcbCobranca::GerarRemessa (records built and the file saved); reading is
 // TcbCobranca::LerRetorno (the file loaded, split into lines and parsed into titles). The
 // return is the one a bank would send for the remittance, built outside the timing. A
@@ -20,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "banco_simulado.h"
@@ -34,7 +40,8 @@ namespace {
 
 // The tests' title, with numbers, dates and amounts that vary from one title to the next.
 TcbTitulo Titulo(const char* banco, int i) {
-    TcbTitulo t = korva::billing::teste::TituloDoBanco(banco, std::to_string(10000000 + i), "S-" + std::to_string(i));
+    // CNAB 240 types the seu número numeric.
+    TcbTitulo t = korva::billing::teste::TituloDoBanco(banco, std::to_string(10000000 + i), std::to_string(500000 + i));
     t.Carteira = "14";
     t.NumeroDocumento = "NF " + std::to_string(i);
     t.EspecieDocumento = TEspecieDocumento::edDuplicataMercantil;
@@ -112,6 +119,110 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
                 static_cast<double>(registrosLidos) / leitura, titulos / leitura);
 }
 
+// ---- peak memory of korva-cobranca ----
+
+// Peak resident memory of one run of korva-cobranca (its output thrown away), in KiB.
+long PicoKorvaCobranca(const std::vector<std::string>& argumentos) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        ::dup2(nulo, STDOUT_FILENO);
+        std::vector<char*> argv{const_cast<char*>(KORVA_COBRANCA)};
+        for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(KORVA_COBRANCA, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage uso {};
+    if (::wait4(filho, &status, 0, &uso) != filho || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "korva-cobranca falhou\n");
+        std::abort();
+    }
+    return uso.ru_maxrss;
+}
+
+// A collection file of the titles, in the format of korva-cobranca remessa.
+void GravarCobrancaJson(const std::string& caminho, const char* layout, const std::vector<TcbTitulo>& titulos) {
+    std::ofstream f(caminho, std::ios::binary);
+    const TcbCedente& c = titulos.front().Cedente;
+    f << "{\"NumeroArquivo\": 1, \"DataArquivo\": \"2025-07-12\", \"LayoutArquivo\": \"" << layout << "\",\n"
+      << " \"Cedente\": {\"TipoInscricao\": \"tiPessoaJuridica\", \"NumeroCPFCGC\": \"" << c.NumeroCPFCGC
+      << "\", \"Nome\": \"" << c.Nome << "\", \"CodigoCedente\": \"" << c.CodigoCedente
+      << "\", \"DigitoCodigoCedente\": \"" << c.DigitoCodigoCedente << "\",\n  \"ContaBancaria\": {\"Banco\": \""
+      << c.ContaBancaria.Banco.Codigo.str() << "\", \"CodigoAgencia\": \"" << c.ContaBancaria.CodigoAgencia
+      << "\", \"DigitoAgencia\": \"" << c.ContaBancaria.DigitoAgencia << "\", \"NumeroConta\": \""
+      << c.ContaBancaria.NumeroConta << "\", \"DigitoConta\": \"" << c.ContaBancaria.DigitoConta << "\"}},\n \"Titulos\": [\n";
+    for (std::size_t i = 0; i < titulos.size(); ++i) {
+        const TcbTitulo& t = titulos[i];
+        char valor[32];
+        std::snprintf(valor, sizeof valor, "%lld.%02lld", static_cast<long long>(t.ValorDocumento.Cents() / 100),
+                      static_cast<long long>(t.ValorDocumento.Cents() % 100));
+        const auto venc = DecodeDate(t.DataVencimento);
+        char data[16];
+        std::snprintf(data, sizeof data, "%04d-%02u-%02u", static_cast<int>(venc.year()), static_cast<unsigned>(venc.month()),
+                      static_cast<unsigned>(venc.day()));
+        f << "  {\"SeuNumero\": \"" << t.SeuNumero << "\", \"NossoNumero\": \"" << t.NossoNumero
+          << "\", \"Carteira\": \"" << t.Carteira << "\", \"NumeroDocumento\": \"" << t.NumeroDocumento
+          << "\", \"EspecieDocumento\": \"edDuplicataMercantil\", \"DataDocumento\": \"2025-07-11\", \"DataVencimento\": \""
+          << data << "\", \"ValorDocumento\": \"" << valor << "\",\n   \"Sacado\": {\"TipoInscricao\": \"tiPessoaFisica\", "
+          << "\"NumeroCPFCGC\": \"" << t.Sacado.NumeroCPFCGC << "\", \"Nome\": \"" << t.Sacado.Nome
+          << "\", \"Endereco\": {\"Rua\": \"" << t.Sacado.Endereco.Rua << "\", \"Numero\": \"" << t.Sacado.Endereco.Numero
+          << "\", \"Bairro\": \"" << t.Sacado.Endereco.Bairro << "\", \"Cidade\": \"" << t.Sacado.Endereco.Cidade
+          << "\", \"Estado\": \"SP\", \"CEP\": \"" << t.Sacado.Endereco.CEP.str() << "\"}}}"
+          << (i + 1 < titulos.size() ? ",\n" : "\n");
+    }
+    f << " ]\n}\n";
+}
+
+// Peak memory per title of `remessa` and `retorno --json`: a run over `titulos` titles less
+// a run over a handful, so that what the program holds whatever the file (its libraries)
+// is left out.
+void MedirMemoria(int titulos, const std::filesystem::path& pasta) {
+    const auto arquivos = [&](int n, const std::string& nome) {
+        std::vector<TcbTitulo> lista;
+        lista.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) lista.push_back(Titulo("104", i));
+        GravarCobrancaJson((pasta / (nome + ".json")).string(), "laCNAB400", lista);
+    };
+    const int poucos = 3;
+    struct Medida {
+        long remessa;
+        long retorno;
+    };
+    const auto medir = [&](int n) {
+        // The files are made in a child of their own: a program started by this process
+        // counts this process's memory at the fork in its peak, so this one stays small.
+        const std::string json = (pasta / ("cobranca-" + std::to_string(n) + ".json")).string();
+        const pid_t gerador = ::fork();
+        if (gerador == 0) {
+            arquivos(n, "cobranca-" + std::to_string(n));
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(gerador, &status, 0) != gerador || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        const std::string rem = json + ".rem";
+        const long remessa = PicoKorvaCobranca({"remessa", json, rem});
+        const std::string ret = json + ".ret";
+        const pid_t banco = ::fork();
+        if (banco == 0) {
+            std::ifstream f(rem, std::ios::binary);
+            const std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::ofstream(ret, std::ios::binary)
+                << JuntarLinhas(korva::billing::teste::Retorno104Cnab400(DividirLinhas(conteudo)));
+            ::_exit(0);
+        }
+        if (::waitpid(banco, &status, 0) != banco || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        return Medida{remessa, PicoKorvaCobranca({"retorno", ret, "--json"})};
+    };
+    const Medida base = medir(poucos);
+    const Medida cheio = medir(titulos);
+    const auto porTitulo = [&](long pico, long vazio) { return (pico - vazio) * 1024.0 / (titulos - poucos); };
+    std::printf("memória (pico, korva-cobranca, 104 CNAB 400, %d títulos):\n", titulos);
+    std::printf("  remessa         %7.0f MiB  %6.0f bytes/título\n", cheio.remessa / 1024.0, porTitulo(cheio.remessa, base.remessa));
+    std::printf("  retorno --json  %7.0f MiB  %6.0f bytes/título\n", cheio.retorno / 1024.0, porTitulo(cheio.retorno, base.retorno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +236,8 @@ int main(int argc, char** argv) {
         {"104 CNAB 400", "104", TLayoutArquivo::laCNAB400, titulos, korva::billing::teste::Retorno104Cnab400},
         {"341 CNAB 400", "341", TLayoutArquivo::laCNAB400, titulos, korva::billing::teste::RetornoItau400},
     };
+    // Memory first, while this process is small (see MedirMemoria).
+    MedirMemoria(titulos, pasta);
     for (const Layout& l : layouts) Medir(l, titulos, pasta);
     std::filesystem::remove_all(pasta);
     return 0;

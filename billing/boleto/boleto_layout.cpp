@@ -187,12 +187,12 @@ void ComprovanteEntrega(TBoleto& boleto, const Estilo& e) {
     d.Valor(QStringLiteral("txtLocalPagamentoEntrega"), 1, 38.3, 93, 7);
     caixa(95, 35.5, 40.5, QStringLiteral("Data Processamento"), QStringLiteral("txtDataProcessamentoEntrega"), Qt::AlignRight);
 
-    d.Rotulo(kColuna + 1, 9.8, 52, QStringLiteral("Motivos de não entrega(para uso da empresa entregadora)"), 5);
+    d.Rotulo(kColuna + 1, 9.8, 52.2, QStringLiteral("Motivos de não entrega(para uso da empresa entregadora)"), 5);
     const char* motivos[] = {"(  ) Mudou-se", "(  ) Recusado", "(  ) Desconhecido", "(  ) Ausente",
                              "(  ) Não Procurado", "(  ) Endereço insuficiente", "(  ) Não existe n. indicado",
                              "(  ) Falecido", "(  ) Outros(anotar no verso)"};
     for (int i = 0; i < 9; ++i) {
-        d.Rotulo(kColuna + 1 + (i % 2) * 27, 12.6 + (i / 2) * 5.6, 27, QString::fromUtf8(motivos[i]));
+        d.Rotulo(kColuna + 1 + (i % 2) * 26.1, 12.6 + (i / 2) * 5.6, 25.3, QString::fromUtf8(motivos[i]));
     }
     d.Corte(45.8);
 }
@@ -348,7 +348,12 @@ void Ficha(TBoleto& boleto, Tipo tipo, const Estilo& e) {
         QStringList desenho;
         for (int i = 1; i <= 9; ++i) desenho << QStringLiteral("Linha %1").arg(i);
         const bool justificado = !registro && !e.b104;
-        rpt::Memo& memo = b.addMemo(dx, Y(38.4 - 0.2), 132.8, e.b021 ? 25.0 : 27.8, desenho, Fonte(e.b104 ? 6 : 7),
+        // Its nine design lines fit whole: on the lower memo of bank 021 (the ASBACE key
+        // under it) the font is as much smaller as the nine lines need.
+        const double altura = e.b021 ? 25.0 : 27.8;
+        double pt = e.b104 ? 6 : 7;
+        while (9 * rpt::lineHeightMm(Fonte(pt)) > altura) pt -= 0.25;
+        rpt::Memo& memo = b.addMemo(dx, Y(38.4 - 0.2), 132.8, altura, desenho, Fonte(pt),
                                     justificado ? Qt::AlignJustify : Qt::AlignLeft);
         memo.Name = N("txtInstrucoes");
         memo.AutoStretch = false;
@@ -414,7 +419,8 @@ void Ficha(TBoleto& boleto, Tipo tipo, const Estilo& e) {
         d.Rotulo(dx, base + 3.0, 100, QStringLiteral("Esta quitação só terá validade após o pagamento do cheque pelo"));
         d.Rotulo(dx, base + 5.4, 100, e.semRegistro ? QStringLiteral("banco sacado.") : QStringLiteral("banco pagador."));
         if (e.b104) {
-            rpt::Memo& sac = b.addMemo(11.4, 90.8, 167.5, 9.5,
+            // Its three lines end clear of the cut line at 100.5.
+            rpt::Memo& sac = b.addMemo(11.4, 90.3, 167.5, 9.2,
                                        {QStringLiteral("SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios)"),
                                         QStringLiteral("Para pessoas com deficiência auditiva ou de fala: 0800 726 2492"),
                                         QStringLiteral("Ouvidoria: 0800 725 7474    www.caixa.gov.br")},

@@ -1,12 +1,14 @@
 // The fills: the title's texts written into the slip's fields, bank by bank.
 
 #include <QDate>
+#include <algorithm>
 #include <optional>
 
 #include "boleto.h"
 #include "korva/billing/bancos.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/rotinas.h"
+#include "platform/report/Metrics.h"
 
 namespace korva::billing {
 
@@ -20,6 +22,8 @@ QString Data(TDateTime d) { return Q(FormatarData(d)); }
 QString Hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
 
 constexpr double kPx = 25.4 / 96.0;
+// The instruction memo's nine design lines: what a title may print, generated lines included.
+constexpr int kLinhasInstrucao = 9;
 const char* const kMascaraCPF = "!000\\.000\\.000\\-00;0; ";
 const char* const kMascaraCNPJ = "!00\\.000\\.000\\/0000\\-00;0; ";
 
@@ -46,6 +50,8 @@ public:
     void Executar();
 
 private:
+    void VerificarInstrucoes() const;
+    void AjustarTextos() const;
     bool Padrao() const { return v_ == TVarianteBoleto::Padrao; }
     bool B021() const { return v_ == TVarianteBoleto::Banco021; }
     bool B104() const { return v_ == TVarianteBoleto::Banco104; }
@@ -299,6 +305,10 @@ void Preenchimento::Cedente(const QString& suf) {
         nome.Width = direita - nome.Left;
         rotulo.Top = kSem[secao][2] * kPx;
     }
+    // The name's line ends above the rule under the row (22.2 mm, one less on the
+    // registration slip): lower, it would sit on it.
+    const double regra = secao == 1 ? 21.2 : 22.2;
+    nome.Top = std::min(nome.Top, regra - 0.3 - rpt::lineHeightMm(nome.Font));
 }
 
 void Preenchimento::Ficha(TSecaoBoleto& secao, const QString& suf) {
@@ -421,6 +431,7 @@ void Preenchimento::Executar() {
     TextosDeTrabalho();
     FormatarBoleto(t_, agenciaCodigo_, nossoNumero_, carteira_, especie_, usoBanco_, RegistroBancos());
     Instrucoes();
+    VerificarInstrucoes();
     // The report title names the bank: a code without rules fails here, before anything prints.
     nomeBanco_ = t_.Cedente.ContaBancaria.Banco.Nome();
     if (SemRegistro()) {
@@ -442,6 +453,54 @@ void Preenchimento::Executar() {
         Ficha(b_.Registro, QStringLiteral("2"));
     }
     Ficha(b_.Compensacao, QStringLiteral("3"));
+    AjustarTextos();
+}
+
+// Lines the memo cannot hold would be left out without a word, the title's own last one
+// first: a title whose instructions (generated lines included, long lines counted as the
+// lines they wrap into) pass the memo's nine lines makes no slip.
+void Preenchimento::VerificarInstrucoes() const {
+    const rpt::Memo& memo = b_.Memo(QStringLiteral("txtInstrucoes"));
+    int linhas = 0;
+    for (const QString& l : instrucoes_) linhas += static_cast<int>(rpt::metrics::wrap(memo.Font, l, memo.Width).size());
+    if (linhas > kLinhasInstrucao) {
+        throw ErroCobranca("As instruções do título " + IdentificarTitulo(t_) + " ocupam " + std::to_string(linhas) +
+                           " linhas e o boleto imprime no máximo " + std::to_string(kLinhasInstrucao) +
+                           " (as linhas geradas de protesto, abatimento, desconto e juros contam)");
+    }
+}
+
+// Each text inside its box. A name, an address or a place wider than its box is shortened
+// at a word (a letter cut in half reads as another name); any other text (codes, the
+// digitable line, amounts, captions) must print whole, so its font is made smaller.
+void Preenchimento::AjustarTextos() const {
+    static const QStringList kEncurtar = {
+        QStringLiteral("txtSacadoNome"), QStringLiteral("txtNomeCedente"), QStringLiteral("txtEnderecoCedente"),
+        QStringLiteral("txtSacadoRuaNumeroComplemento"), QStringLiteral("txtSacadoCEPBairroCidadeEstado"),
+        QStringLiteral("txtSacadoAvalistaNome"), QStringLiteral("txtLocalPagamento"),
+        QStringLiteral("txtCedenteRuaNumeroComplementoBairro"), QStringLiteral("txtCedenteCEPEstado")};
+    constexpr double kFolga = 0;
+    for (rpt::Band* banda : {b_.QRBandComprovanteEntrega, b_.QRSubDetail1, b_.QRFichaRegistro, b_.bandDetalhe}) {
+        for (const auto& controle : banda->controls()) {
+            if (controle->kind() != rpt::ControlKind::Label || !controle->Enabled) continue;
+            auto& l = static_cast<rpt::Label&>(*controle);
+            if (l.Caption.isEmpty() || l.Width <= 0 || rpt::textWidthMm(l.Font, l.Caption) <= l.Width + kFolga) continue;
+            const bool encurtar = std::any_of(kEncurtar.begin(), kEncurtar.end(),
+                                              [&](const QString& n) { return l.Name.startsWith(n); });
+            if (encurtar) {
+                QString texto = l.Caption;
+                while (rpt::textWidthMm(l.Font, texto) > l.Width + kFolga) {
+                    const qsizetype espaco = texto.trimmed().lastIndexOf(QLatin1Char(' '));
+                    texto = espaco > 0 ? texto.left(espaco).trimmed() : texto.left(texto.size() - 1);
+                }
+                l.Caption = texto;
+            } else {
+                while (l.Font.pointSizeF() > 4 && rpt::textWidthMm(l.Font, l.Caption) > l.Width + kFolga) {
+                    l.Font.setPointSizeF(l.Font.pointSizeF() - 0.25);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

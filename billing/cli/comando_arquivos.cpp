@@ -5,11 +5,20 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "comandos.h"
+#include "korva/billing/bancos.h"
+#include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/rotinas.h"
 #include "titulo_json.h"
@@ -115,43 +124,136 @@ QJsonObject TituloJson(const TcbTitulo& t) {
 
 }  // namespace
 
+// The remittance is written as its titles are read, into a file beside the target that
+// takes the target's name only when the whole remittance is written: a refused title, at
+// any place in the collection, leaves no file behind (nor half of one).
 int ExecutarRemessa(const std::vector<std::string>& argumentos) {
     const auto p = Posicionais(argumentos, 2, "faltam o arquivo da cobrança e o arquivo remessa a gravar");
+    const std::string& destino = p[1];
     TcbCobranca cobranca;
-    LerCobrancaJson(p[0], cobranca);
-    cobranca.NomeArquivo = p[1];
-    if (!cobranca.GerarRemessa()) {
-        const std::string banco = Formatar(cobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
-        throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
-                                            {banco, NomeMembro(cobranca.LayoutArquivo)}));
+    cobranca.NomeArquivo = destino;
+    std::unique_ptr<TcbEscritorRemessa> escritor;
+    std::vector<std::string> linhas;
+    std::string temporario;
+    int fd = -1;
+    long long titulos = 0;
+    std::string bancoPrimeiro;
+    const auto gravar = [&] {
+        const std::string texto = JuntarLinhas(linhas);
+        linhas.clear();
+        for (std::size_t feito = 0; feito < texto.size();) {
+            const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+            feito += static_cast<std::size_t>(n);
+        }
+    };
+    const auto descartar = [&] {
+        if (fd >= 0) ::close(fd);
+        if (!temporario.empty()) ::unlink(temporario.c_str());
+    };
+    try {
+        LerCobrancaJsonPorTitulo(p[0], cobranca, [&](TcbTitulo& titulo) {
+            if (titulos == 0) {
+                bancoPrimeiro = Formatar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+                escritor = EscritorDaRemessa(cobranca, titulo, RegistroBancos());
+                ++titulos;
+                if (!escritor) return;
+                temporario = destino + ".XXXXXX";
+                fd = ::mkstemp(temporario.data());
+                if (fd < 0) {
+                    temporario.clear();
+                    throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+                }
+                escritor->Inicio(titulo, linhas);
+            } else {
+                ++titulos;
+            }
+            if (!escritor) return;
+            escritor->Titulo(titulo, linhas);
+            if (linhas.size() >= 1024) gravar();
+        });
+        if (titulos == 0) throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+        if (!escritor) {
+            throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
+                                                {bancoPrimeiro, NomeMembro(cobranca.LayoutArquivo)}));
+        }
+        escritor->Fim(linhas);
+        gravar();
+        // The file gets the permissions a new file of this user gets, as before.
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        if (::fchmod(fd, 0666 & ~mascara) != 0 || ::close(fd) != 0) {
+            fd = -1;
+            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+        }
+        fd = -1;
+        if (::rename(temporario.c_str(), destino.c_str()) != 0) {
+            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
+        }
+        temporario.clear();
+    } catch (...) {
+        descartar();
+        throw;
     }
-    std::cout << "Arquivo remessa gravado: " << cobranca.NomeArquivo << " (" << cobranca.Titulos.Count()
-              << (cobranca.Titulos.Count() == 1 ? " título)\n" : " títulos)\n");
+    std::cout << "Arquivo remessa gravado: " << destino << " (" << titulos << (titulos == 1 ? " título)\n" : " títulos)\n");
     return 0;
 }
+
+namespace {
+
+// The JSON of a return written as it is read, one title at a time: a file of 100 000
+// titles is never held as titles nor as a document. The file is read twice from its
+// lines in memory: once to check every record, so that a refused file prints nothing,
+// then to write.
+void RetornoJson(TcbCobranca& cobranca, const std::vector<std::string>& linhas) {
+    cobranca.AoLerTitulo = [](const TcbTitulo&) {};
+    if (!LerRetornoLinhas(cobranca, linhas, RegistroBancos())) {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno",
+            {cobranca.NomeArquivo}));
+    }
+    // The file's members sort before "Titulos", as the whole document would print them.
+    const auto cabecalho = [&] {
+        QByteArray texto = QJsonDocument(QJsonObject{
+                                             {"NomeArquivo", Q(cobranca.NomeArquivo)},
+                                             {"NumeroArquivo", cobranca.NumeroArquivo},
+                                             {"DataArquivo", DataJson(cobranca.DataArquivo)},
+                                             {"LayoutArquivo", MembroJson(cobranca.LayoutArquivo)},
+                                             {"TipoMovimento", MembroJson(cobranca.TipoMovimento)},
+                                         })
+                               .toJson(QJsonDocument::Indented);
+        texto.chop(3);  // "\n}\n"
+        std::cout << texto.toStdString() << ",\n    \"Titulos\": [";
+    };
+    bool primeiro = true;
+    cobranca.AoLerTitulo = [&](const TcbTitulo& t) {
+        if (primeiro) cabecalho();
+        QByteArray titulo = QJsonDocument(TituloJson(t)).toJson(QJsonDocument::Indented);
+        titulo.chop(1);
+        titulo.replace("\n", "\n        ");
+        std::cout << (primeiro ? "\n        " : ",\n        ") << titulo.toStdString();
+        primeiro = false;
+    };
+    LerRetornoLinhas(cobranca, linhas, RegistroBancos());
+    if (primeiro) cabecalho();
+    std::cout << "\n    ]\n}\n";
+}
+
+}  // namespace
 
 int ExecutarRetorno(const std::vector<std::string>& argumentos) {
     bool json = false;
     const auto p = Posicionais(argumentos, 1, "falta o arquivo retorno", &json);
     TcbCobranca cobranca;
     cobranca.NomeArquivo = p[0];
+    if (json) {
+        RetornoJson(cobranca, CarregarRetorno(p[0]));
+        return 0;
+    }
     if (!cobranca.LerRetorno()) {
         throw ErroCobranca(FormatarMensagem(
             "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno", {p[0]}));
-    }
-    if (json) {
-        QJsonArray titulos;
-        for (int i = 0; i < cobranca.Titulos.Count(); ++i) titulos.append(TituloJson(cobranca.Titulos[i]));
-        const QJsonObject raiz{
-            {"NomeArquivo", Q(cobranca.NomeArquivo)},
-            {"NumeroArquivo", cobranca.NumeroArquivo},
-            {"DataArquivo", DataJson(cobranca.DataArquivo)},
-            {"LayoutArquivo", MembroJson(cobranca.LayoutArquivo)},
-            {"TipoMovimento", MembroJson(cobranca.TipoMovimento)},
-            {"Titulos", titulos},
-        };
-        std::cout << QJsonDocument(raiz).toJson(QJsonDocument::Indented).toStdString();
-        return 0;
     }
     for (const std::string& linha : cobranca.GerarRelatorio()) std::cout << linha << "\n";
     return 0;

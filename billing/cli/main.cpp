@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "comandos.h"
 #include "korva/billing/bancos.h"
@@ -59,6 +60,16 @@ int main(int argc, char** argv) {
             return 2;
         } catch (const korva::billing::ErroCobranca& e) {
             std::cerr << "korva-cobranca: " << e.what() << "\n";
+            return 1;
+        } catch (const std::bad_alloc&) {
+            std::cerr << "korva-cobranca: memória insuficiente para concluir o comando\n";
+            return 1;
+        } catch (const std::exception& e) {
+            // Nothing leaves main as an abort: whatever failed is said and the run ends as refused.
+            std::cerr << "korva-cobranca: " << e.what() << "\n";
+            return 1;
+        } catch (...) {
+            std::cerr << "korva-cobranca: falha inesperada\n";
             return 1;
         }
     }

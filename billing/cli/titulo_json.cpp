@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 
 namespace korva::cobranca {
@@ -105,6 +106,15 @@ public:
             QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}):(\\d{2}))?$"));
         return Momento(chave, destino, formato, "deve ser uma data \"aaaa-mm-dd\" ou \"aaaa-mm-dd hh:mm:ss\"");
     }
+    // A member the engine cannot do without: absent, null or an empty text would be taken
+    // for a default (an amount of zero, bank "000") instead of being refused.
+    Objeto& Exigir(const char* chave) {
+        const QJsonValue v = json_.value(QString::fromUtf8(chave));
+        if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())) {
+            Falhar(chave, "é obrigatório");
+        }
+        return *this;
+    }
     // Every key of the object must have been read.
     void Fim() const {
         for (auto it = json_.begin(); it != json_.end(); ++it) {
@@ -140,6 +150,9 @@ private:
             } catch (const ErroCobranca&) {
                 Falhar(chave, "não é uma data válida");
             }
+            // Day 0 of the date scale is how the model says "no date": a date written out
+            // must not become that.
+            if (destino == 0) Falhar(chave, "não pode ser 1899-12-30, a data que marca \"sem data\" (deixe o campo vazio)");
         });
     }
     std::string Caminho(const char* chave) const { return caminho_.empty() ? chave : caminho_ + "." + chave; }
@@ -153,7 +166,8 @@ private:
 };
 
 void LerConta(Objeto& o, TcbContaBancaria& conta) {
-    o.Texto("Banco", conta.Banco.Codigo)
+    o.Exigir("Banco")
+        .Texto("Banco", conta.Banco.Codigo)
         .Texto("CodigoAgencia", conta.CodigoAgencia)
         .Texto("DigitoAgencia", conta.DigitoAgencia)
         .Texto("PostoAgencia", conta.PostoAgencia)
@@ -180,7 +194,8 @@ void LerEndereco(Objeto& o, TcbEndereco& e) {
 }
 
 void LerCedente(Objeto& c, TcbCedente& cedente) {
-    c.Membro("TipoInscricao", cedente.TipoInscricao)
+    c.Exigir("ContaBancaria")
+        .Membro("TipoInscricao", cedente.TipoInscricao)
         .Texto("NumeroCPFCGC", cedente.NumeroCPFCGC)
         .Texto("Nome", cedente.Nome)
         .Texto("CodigoConvenio", cedente.CodigoConvenio)
@@ -198,7 +213,8 @@ void LerCedente(Objeto& c, TcbCedente& cedente) {
 // The title's own keys; the assignor is read by the caller (a title file holds it, a
 // collection file holds one for all its titles).
 void LerTitulo(Objeto& o, TcbTitulo& titulo) {
-    o.Membro("TipoOcorrencia", titulo.TipoOcorrencia)
+    o.Exigir("ValorDocumento")
+        .Membro("TipoOcorrencia", titulo.TipoOcorrencia)
         .Texto("SeuNumero", titulo.SeuNumero)
         .Texto("NossoNumero", titulo.NossoNumero)
         .Texto("NumeroDocumento", titulo.NumeroDocumento)
@@ -256,23 +272,147 @@ QJsonObject Documento(const std::string& json, const std::string& origem, const 
     return documento.object();
 }
 
-std::string LerArquivo(const std::string& caminho) {
-    QFile arquivo(QString::fromStdString(caminho));
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        throw ErroCobranca("Não foi possível ler o arquivo " + caminho + ": " + Utf8(arquivo.errorString()));
-    }
-    return arquivo.readAll().toStdString();
-}
-
 }  // namespace
 
 TcbTitulo TituloDeJson(const std::string& json, const std::string& origem) {
     TcbTitulo titulo;
     Objeto raiz(Documento(json, origem, "o título"), "");
-    raiz.Sub("Cedente", [&](Objeto& c) { LerCedente(c, titulo.Cedente); });
+    raiz.Exigir("Cedente").Sub("Cedente", [&](Objeto& c) { LerCedente(c, titulo.Cedente); });
     LerTitulo(raiz, titulo);
     raiz.Fim();
     return titulo;
+}
+
+namespace {
+
+// Where the JSON value starting at `i` (after blanks) ends; npos when it is not one the
+// scan can follow. Only spans are found here: the values themselves are read by Qt.
+std::size_t FimDoValor(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return std::string_view::npos;
+    if (s[i] == '"') {
+        for (++i; i < s.size(); ++i) {
+            if (s[i] == '\\') ++i;
+            else if (s[i] == '"') return i + 1;
+        }
+        return std::string_view::npos;
+    }
+    if (s[i] == '{' || s[i] == '[') {
+        int profundidade = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '"') {
+                i = FimDoValor(s, i);
+                if (i == std::string_view::npos) return i;
+                --i;
+            } else if (c == '{' || c == '[') {
+                ++profundidade;
+            } else if ((c == '}' || c == ']') && --profundidade == 0) {
+                return i + 1;
+            }
+        }
+        return std::string_view::npos;
+    }
+    const std::size_t fim = s.find_first_of(",]} \t\r\n", i);
+    return fim == i ? std::string_view::npos : (fim == std::string_view::npos ? s.size() : fim);
+}
+
+std::size_t Brancos(std::string_view s, std::size_t i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    return i;
+}
+
+// The span [inicio, fim) of the root object's "Titulos" value; false when the text is not
+// an object the scan can follow (the whole document is then parsed, for its message).
+bool SpanDosTitulos(std::string_view s, std::size_t& inicio, std::size_t& fim) {
+    inicio = fim = std::string_view::npos;
+    std::size_t i = Brancos(s, 0);
+    if (i >= s.size() || s[i] != '{') return false;
+    i = Brancos(s, i + 1);
+    if (i < s.size() && s[i] == '}') return Brancos(s, i + 1) == s.size();
+    for (;;) {
+        const std::size_t fimChave = FimDoValor(s, i);
+        if (i >= s.size() || s[i] != '"' || fimChave == std::string_view::npos) return false;
+        const std::string_view chave = s.substr(i + 1, fimChave - i - 2);
+        i = Brancos(s, fimChave);
+        if (i >= s.size() || s[i] != ':') return false;
+        i = Brancos(s, i + 1);
+        const std::size_t fimValor = FimDoValor(s, i);
+        if (fimValor == std::string_view::npos) return false;
+        if (chave == "Titulos") {
+            if (inicio != std::string_view::npos || s[i] != '[') return false;
+            inicio = i;
+            fim = fimValor;
+        }
+        i = Brancos(s, fimValor);
+        if (i < s.size() && s[i] == ',') {
+            i = Brancos(s, i + 1);
+            continue;
+        }
+        return i < s.size() && s[i] == '}' && Brancos(s, i + 1) == s.size();
+    }
+}
+
+}  // namespace
+
+void LerCobrancaJsonPorTitulo(const std::string& caminho, TcbCobranca& cobranca,
+                              const std::function<void(TcbTitulo&)>& aoLerTitulo) {
+    const std::string json = LerArquivo(caminho);
+    std::size_t inicio = 0, fim = 0;
+    if (!SpanDosTitulos(json, inicio, fim)) {
+        Documento(json, caminho, "a cobrança");  // fails with the parser's message
+        // A document the scan could not follow but Qt reads: read it whole.
+        CobrancaDeJson(json, caminho, cobranca);
+        for (int i = 0; i < cobranca.Titulos.Count(); ++i) aoLerTitulo(cobranca.Titulos[i]);
+        cobranca.Titulos.Clear();
+        return;
+    }
+    // The file's data and assignor first, wherever "Titulos" stands among them.
+    std::string semTitulos = json;
+    if (inicio != std::string::npos) semTitulos.replace(inicio, fim - inicio, "[]");
+    Objeto raiz(Documento(semTitulos, caminho, "a cobrança"), "");
+    semTitulos = std::string();
+    TcbCedente cedente;
+    raiz.Inteiro("NumeroArquivo", cobranca.NumeroArquivo)
+        .DataHora("DataArquivo", cobranca.DataArquivo)
+        .Membro("LayoutArquivo", cobranca.LayoutArquivo)
+        .Membro("TipoMovimento", cobranca.TipoMovimento)
+        .Exigir("Cedente")
+        .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
+        .Objetos("Titulos", [](Objeto&) {});
+    raiz.Fim();
+    if (inicio == std::string::npos) return;
+
+    const std::string_view texto(json);
+    std::size_t i = Brancos(texto, inicio + 1);
+    for (int n = 0; i < fim && texto[i] != ']'; ++n) {
+        const std::size_t fimItem = FimDoValor(texto, i);
+        const auto malformado = [&] {
+            Documento(json, caminho, "a cobrança");
+            throw ErroCobranca(caminho + ": JSON inválido na posição " + std::to_string(i));
+        };
+        if (fimItem == std::string_view::npos || fimItem > fim) malformado();
+        const std::string caminhoItem = "Titulos[" + std::to_string(n) + "]";
+        QJsonParseError erro{};
+        const QJsonDocument item = QJsonDocument::fromJson(QByteArray::fromRawData(json.data() + i, static_cast<qsizetype>(fimItem - i)), &erro);
+        if (erro.error != QJsonParseError::NoError) {
+            throw ErroCobranca(caminho + ": JSON inválido na posição " + std::to_string(i + static_cast<std::size_t>(erro.offset)) +
+                               " (" + Utf8(erro.errorString()) + ")");
+        }
+        if (!item.isObject()) throw ErroCobranca("O campo \"" + caminhoItem + "\" deve ser um objeto");
+        TcbTitulo titulo;
+        titulo.Cedente = cedente;
+        Objeto o(item.object(), caminhoItem);
+        LerTitulo(o, titulo);
+        o.Fim();
+        aoLerTitulo(titulo);
+        i = Brancos(texto, fimItem);
+        if (i < fim && texto[i] == ',') {
+            i = Brancos(texto, i + 1);
+            if (i < fim && texto[i] == ']') malformado();
+        } else if (i < fim && texto[i] != ']') {
+            malformado();
+        }
+    }
 }
 
 void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobranca& cobranca) {
@@ -282,6 +422,7 @@ void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobra
         .DataHora("DataArquivo", cobranca.DataArquivo)
         .Membro("LayoutArquivo", cobranca.LayoutArquivo)
         .Membro("TipoMovimento", cobranca.TipoMovimento)
+        .Exigir("Cedente")
         .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
         .Objetos("Titulos", [&](Objeto& o) {
             TcbTitulo titulo;

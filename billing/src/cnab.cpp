@@ -118,15 +118,44 @@ TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view tex
     return *this;
 }
 
-TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto) {
+std::string_view TcbRegistroRemessa::Digitos(std::string_view texto, bool separadores, std::string_view campo,
+                                             const TcbTitulo* titulo) {
+    const std::string_view aparado = Aparar(texto);
+    bool soDigitos = true;
+    for (char c : aparado) soDigitos = soDigitos && c >= '0' && c <= '9';
+    if (soDigitos) return aparado;
+    digitos_.clear();
+    for (char c : aparado) {
+        if (c >= '0' && c <= '9') {
+            digitos_ += c;
+        } else if (!separadores || (c != '.' && c != '-' && c != '/' && c != ' ')) {
+            std::string mensagem = FormatarMensagem("O campo %s (%s) não é numérico e não pode ser gravado no arquivo remessa",
+                                                    {campo, texto});
+            if (titulo != nullptr) mensagem += " - " + IdentificarTituloRemessa(*titulo);
+            throw ErroCobranca(mensagem);
+        }
+    }
+    return digitos_;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto, std::string_view campo,
+                                          const TcbTitulo* titulo) {
     Posicao(pos, len);
-    AcrescentarFormatado(linha_, texto, len, false, '0');
+    AcrescentarFormatado(linha_, Digitos(texto, false, campo, titulo), len, false, '0');
     return *this;
 }
 
-TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto) {
+TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_view texto, std::string_view campo,
+                                                  const TcbTitulo* titulo) {
     Posicao(pos, len);
-    AcrescentarFormatado(linha_, texto, len, true, '0');
+    AcrescentarFormatado(linha_, Digitos(texto, true, campo, titulo), len, false, '0');
+    return *this;
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto, std::string_view campo,
+                                            const TcbTitulo* titulo) {
+    Posicao(pos, len);
+    AcrescentarFormatado(linha_, Digitos(texto, true, campo, titulo), len, true, '0');
     return *this;
 }
 

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "bancos/arquivos.h"
 #include "korva/billing/bancos.h"
 #include "korva/billing/cnab.h"
@@ -35,35 +39,80 @@ void Gravar(const std::string& caminho, const std::string& conteudo) {
     }
 }
 
-std::string Ler(const std::string& caminho) {
-    std::ifstream arquivo(caminho, std::ios::binary);
-    std::string conteudo;
-    if (arquivo) {
-        arquivo.seekg(0, std::ios::end);
-        const std::streamoff tamanho = arquivo.tellg();
-        arquivo.seekg(0, std::ios::beg);
-        if (tamanho > 0) {
-            conteudo.resize(static_cast<std::size_t>(tamanho));
-            arquivo.read(conteudo.data(), tamanho);
-        }
+// The whole file, read to its end. Only a regular file is read: a directory or a device
+// has no size to trust. A file that another process changes while it is read is refused,
+// so that half of an old file and half of a new one are never taken for one.
+}  // namespace
+
+std::string LerArquivo(const std::string& caminho) {
+    const auto falhar = [&](const std::string& motivo) -> std::string {
+        throw ErroCobranca("Não foi possível ler o arquivo " + caminho + ": " + motivo);
+    };
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return falhar(std::strerror(errno));
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
+    struct stat antes {};
+    if (::fstat(fd, &antes) != 0) return falhar(std::strerror(errno));
+    if (!S_ISREG(antes.st_mode)) {
+        return falhar(S_ISDIR(antes.st_mode) ? "é uma pasta" : "não é um arquivo comum");
     }
-    if (!arquivo) throw ErroCobranca("Não foi possível ler o arquivo " + caminho + ": " + std::strerror(errno));
+    std::string conteudo;
+    conteudo.reserve(static_cast<std::size_t>(antes.st_size));
+    char bloco[1 << 16];
+    for (;;) {
+        const ssize_t lidos = ::read(fd, bloco, sizeof bloco);
+        if (lidos < 0) {
+            if (errno == EINTR) continue;
+            return falhar(std::strerror(errno));
+        }
+        if (lidos == 0) break;
+        conteudo.append(bloco, static_cast<std::size_t>(lidos));
+    }
+    struct stat depois {};
+    if (::fstat(fd, &depois) != 0) return falhar(std::strerror(errno));
+    if (depois.st_size != antes.st_size || static_cast<off_t>(conteudo.size()) != antes.st_size ||
+        depois.st_mtim.tv_sec != antes.st_mtim.tv_sec || depois.st_mtim.tv_nsec != antes.st_mtim.tv_nsec) {
+        return falhar("o arquivo mudou enquanto era lido");
+    }
     return conteudo;
+}
+
+std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo) {
+    std::error_code erro;
+    if (nomeArquivo.empty() || !std::filesystem::exists(nomeArquivo, erro)) {
+        throw ErroCobranca(FormatarMensagem("O arquivo %s não foi localizado", {nomeArquivo}));
+    }
+    return DividirLinhas(LerArquivo(nomeArquivo));
+}
+
+namespace {
+
+// The bank that writes the remittance: the first title's, with the driver's messages.
+const TcbBancoBase& BancoDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro, const TcbRegistroBancos& registro) {
+    if (cobranca.TipoMovimento != TTipoMovimento::tmRemessa && cobranca.TipoMovimento != TTipoMovimento::tmRemessaTeste) {
+        cobranca.TipoMovimento = TTipoMovimento::tmRemessa;
+    }
+    const std::string codigo = Formatar(primeiro.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+    const TcbBancoBase& regras = ProcurarBanco(registro, codigo);
+    if (!regras.Publica(TcbMetodo::GerarRemessa)) {
+        throw ErroCobranca(FormatarMensagem("A geração de arquivo remessa para o banco %s não está disponível", {codigo}));
+    }
+    return regras;
 }
 
 }  // namespace
 
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
     arquivos::ExigirTitulos(cobranca);
-    if (cobranca.TipoMovimento != TTipoMovimento::tmRemessa && cobranca.TipoMovimento != TTipoMovimento::tmRemessaTeste) {
-        cobranca.TipoMovimento = TTipoMovimento::tmRemessa;
-    }
-    const std::string codigo = Formatar(cobranca.Titulos[0].Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
-    const TcbBancoBase& regras = ProcurarBanco(registro, codigo);
-    if (!regras.Publica(TcbMetodo::GerarRemessa)) {
-        throw ErroCobranca(FormatarMensagem("A geração de arquivo remessa para o banco %s não está disponível", {codigo}));
-    }
-    return regras.GerarRemessa(cobranca, linhas);
+    return BancoDaRemessa(cobranca, cobranca.Titulos[0], registro).GerarRemessa(cobranca, linhas);
+}
+
+std::unique_ptr<TcbEscritorRemessa> EscritorDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro,
+                                                      const TcbRegistroBancos& registro) {
+    return BancoDaRemessa(cobranca, primeiro, registro).EscritorRemessa(cobranca);
 }
 
 bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
@@ -113,12 +162,7 @@ bool TcbCobranca::LerRetorno() { return LerRetorno(RegistroBancos()); }
 
 bool TcbCobranca::LerRetorno(const TcbRegistroBancos& registro) {
     Titulos.Clear();
-    std::error_code erro;
-    if (NomeArquivo.empty() || !std::filesystem::exists(NomeArquivo, erro)) {
-        throw ErroCobranca(FormatarMensagem("O arquivo %s não foi localizado", {NomeArquivo}));
-    }
-    const std::vector<std::string> linhas = DividirLinhas(Ler(NomeArquivo));
-    return LerRetornoLinhas(*this, linhas, registro);
+    return LerRetornoLinhas(*this, CarregarRetorno(NomeArquivo), registro);
 }
 
 // ---- report ----

@@ -83,10 +83,28 @@ std::uint32_t TcbBancoBase::MetodosPublicados() const {
            Bit(TcbMetodo::GerarRemessa) | Bit(TcbMetodo::LerRetorno);
 }
 
-bool TcbBancoBase::GerarRemessa(TcbCobranca& /*ACobranca*/, std::vector<std::string>& /*Remessa*/) const {
-    if (arquivos_ == TcbArquivos::Nenhum) return false;
+std::unique_ptr<TcbEscritorRemessa> TcbBancoBase::EscritorRemessa(const TcbCobranca& /*ACobranca*/) const {
+    if (arquivos_ == TcbArquivos::Nenhum) return nullptr;
     throw ErroCobranca(FormatarMensagem("Geração de arquivo remessa não está disponível para o banco %s - %s",
                                         {codigo_, GetNomeBanco()}));
+}
+
+void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas) {
+    linhas.clear();
+    if (cobranca.Titulos.Count() == 0) {
+        throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+    }
+    linhas.reserve(2 * static_cast<std::size_t>(cobranca.Titulos.Count()) + 4);
+    escritor.Inicio(cobranca.Titulos[0], linhas);
+    for (int k = 0; k < cobranca.Titulos.Count(); ++k) escritor.Titulo(cobranca.Titulos[k], linhas);
+    escritor.Fim(linhas);
+}
+
+bool TcbBancoBase::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
+    const std::unique_ptr<TcbEscritorRemessa> escritor = EscritorRemessa(ACobranca);
+    if (!escritor) return false;
+    EscreverRemessa(*escritor, ACobranca, Remessa);
+    return true;
 }
 
 bool TcbBancoBase::LerRetorno(TcbCobranca& /*ACobranca*/, const std::vector<std::string>& /*Retorno*/) const {

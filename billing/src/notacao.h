@@ -64,7 +64,8 @@ inline std::string Modulo11ZeroUm(const Campo& c, int base, bool resto = false) 
 // The fields of a title the rules read, by their short names.
 struct Campos {
     explicit Campos(const TcbTitulo& t)
-        : Ag(t.Cedente.ContaBancaria.CodigoAgencia),
+        : titulo(t),
+          Ag(t.Cedente.ContaBancaria.CodigoAgencia),
           DAg(t.Cedente.ContaBancaria.DigitoAgencia),
           Posto(t.Cedente.ContaBancaria.PostoAgencia),
           Cc(t.Cedente.ContaBancaria.NumeroConta),
@@ -77,6 +78,23 @@ struct Campos {
           Cart(t.Carteira),
           NN(t.NossoNumero) {}
 
+    // One of the title's fields above as it enters the bar code: N(valor, n), but a value
+    // longer than n digits loses its leading characters, so they must all be zeros. Cut,
+    // "100000000001" in eleven places is the code of "1", another title's; an account
+    // "1234567" in five, another account's.
+    Campo N(const std::string& valor, int n) const {
+        const std::string_view texto = Aparar(valor);
+        if (texto.size() > static_cast<std::size_t>(n) &&
+            texto.substr(0, texto.size() - static_cast<std::size_t>(n)).find_first_not_of('0') != std::string_view::npos) {
+            throw ErroCobranca(FormatarMensagem(
+                "O campo %s (%s) do título %s não cabe nos %s dígitos do código de barras do banco %s",
+                {Nome(valor), valor, IdentificarTitulo(titulo), std::to_string(n),
+                 titulo.Cedente.ContaBancaria.Banco.Codigo.str()}));
+        }
+        return notacao::N(valor, n);
+    }
+
+    const TcbTitulo& titulo;
     const std::string& Ag;
     const std::string& DAg;
     const std::string& Posto;
@@ -89,6 +107,17 @@ struct Campos {
     const std::string& DCed;
     const std::string& Cart;
     const std::string& NN;
+
+private:
+    std::string_view Nome(const std::string& valor) const {
+        if (&valor == &NN) return "NossoNumero";
+        if (&valor == &Ag) return "Cedente.ContaBancaria.CodigoAgencia";
+        if (&valor == &Cc) return "Cedente.ContaBancaria.NumeroConta";
+        if (&valor == &Ced) return "Cedente.CodigoCedente";
+        if (&valor == &Conv) return "Cedente.CodigoConvenio";
+        if (&valor == &titulo.Cedente.CodigoEmpresaBanco) return "Cedente.CodigoEmpresaBanco";
+        return "do título";
+    }
 };
 
 // A check digit the bank writes into the bar code must be there: a blank one would be

@@ -41,3 +41,12 @@ CREATE OR REPLACE FUNCTION korva.set_nls_parameters() RETURNS void
 LANGUAGE sql AS $$
   SELECT set_config('datestyle', 'ISO, DMY', false);
 $$;
+
+-- One database session, as no other session before or after it: a process id
+-- is reused by later sessions, this key is not. Kept in the session's settings.
+CREATE OR REPLACE FUNCTION korva.sessao_atual() RETURNS varchar
+LANGUAGE sql VOLATILE AS $$
+  SELECT coalesce(nullif(current_setting('korva.sessao', true), ''),
+                  set_config('korva.sessao', pg_backend_pid()::text || '-' || md5(random()::text || clock_timestamp()::text),
+                             false));
+$$;

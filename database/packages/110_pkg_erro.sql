@@ -17,7 +17,7 @@ BEGIN
     RETURN 'Campo obrigatório não informado: ' || upper(coalesce(campo, '?')) || '.';
   ELSIF m ~* 'value too long for type' THEN
     RETURN 'Um dos textos informados é maior do que o campo permite.';
-  ELSIF m ~* 'could not obtain lock|lock timeout' THEN
+  ELSIF m ~* 'could not obtain lock|lock timeout|statement timeout' THEN
     RETURN 'O registro está sendo alterado por outro usuário. Tente novamente em instantes.';
   ELSIF m ~* 'permission denied' THEN
     RETURN 'Você não tem permissão para esta operação.';

@@ -2,8 +2,9 @@
 -- this session, and clears it. The module commits after the calls.
 CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.grava_inconsistencia() RETURNS void
 LANGUAGE sql AS $$
-  INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)
-  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+  INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro,
+                                                        sessao)
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, korva.sessao_atual()
     FROM korva_fis.inconsistencia_pendente
    WHERE sessao = pg_backend_pid();
 $$;

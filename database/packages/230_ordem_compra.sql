@@ -72,17 +72,25 @@ BEGIN
 END
 $$;
 
--- Approves an order through the user's approval level of the order's company:
--- the level with the best priority must cover the order's value (a limit of 0
--- covers any value). Marks the order and its items approved and records who
--- approved it and when.
+-- Approves an order through the approval level of the connected user (the
+-- login, whatever the caller names) for the order's company: the level with
+-- the best priority must be of priority 1 and cover the order's value (a
+-- limit of 0 covers any value). Marks the order and its items approved and
+-- records who approved it and when. Runs with the owner's rights: the
+-- application role cannot mark an order approved by itself.
 CREATE OR REPLACE FUNCTION korva_mat.aprova_ordem_compra(p_ano numeric, p_numero numeric, p_usuario varchar,
                                                          p_tipo numeric, p_empresa numeric)
-RETURNS void LANGUAGE plpgsql AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  v_valor  numeric;
-  v_limite numeric;
+  v_aprovador  varchar := session_user;
+  v_valor      numeric;
+  v_limite     numeric;
+  v_prioridade integer;
 BEGIN
+  IF nullif(trim(p_usuario), '') IS NOT NULL AND trim(p_usuario) <> v_aprovador THEN
+    RAISE EXCEPTION 'A ordem de compra é aprovada pelo usuário conectado (%), não por %.', v_aprovador, trim(p_usuario)
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
   SELECT oc.valor_total INTO v_valor
     FROM korva_mat.ordem_compra oc
    WHERE oc.ano_ordem_compra = p_ano::integer
@@ -92,15 +100,21 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Ordem de compra %/% não encontrada na empresa %.', p_ano, p_numero, p_empresa;
   END IF;
-  SELECT a.valor_limite INTO v_limite
+  SELECT a.valor_limite, ua.prioridade INTO v_limite, v_prioridade
     FROM korva_mat.alcada a
     JOIN korva_mat.usuario_alcada ua ON ua.sequencial_alcada = a.sequencial_alcada
    WHERE a.codigo_empresa = p_empresa::bigint
-     AND ua.codigo_usuario = trim(p_usuario)
+     AND ua.codigo_usuario = v_aprovador
    ORDER BY ua.prioridade, a.sequencial_alcada
    LIMIT 1;
   IF NOT FOUND THEN
-    RAISE EXCEPTION 'O usuário % não possui alçada de aprovação na empresa %.', p_usuario, p_empresa;
+    RAISE EXCEPTION 'O usuário % não possui alçada de aprovação na empresa %.', v_aprovador, p_empresa
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF v_prioridade <> 1 THEN
+    RAISE EXCEPTION 'A alçada do usuário % na empresa % não aprova ordens de compra (prioridade %).',
+      v_aprovador, p_empresa, v_prioridade
+      USING ERRCODE = 'insufficient_privilege';
   END IF;
   IF v_limite > 0 AND v_valor > v_limite THEN
     RAISE EXCEPTION 'O valor da ordem de compra (%) ultrapassa o limite da alçada do usuário (%).',
@@ -108,7 +122,7 @@ BEGIN
   END IF;
   UPDATE korva_mat.ordem_compra
      SET aprovado = 'S',
-         usuario_aprovacao = trim(p_usuario),
+         usuario_aprovacao = v_aprovador,
          data_aprovacao = localtimestamp(0)
    WHERE ano_ordem_compra = p_ano::integer
      AND numero_ordem_compra = p_numero::bigint;

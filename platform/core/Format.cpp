@@ -1,5 +1,7 @@
 #include "platform/core/Format.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace korva::platform {
@@ -221,16 +223,48 @@ QString DateTimeToStr(const QDateTime& value)
 
 std::optional<double> TryStrToFloat(const QString& text)
 {
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     const FormatSettings& fs = formatSettings();
-    if (t.contains(fs.decimalSeparator)) {
-        t.remove(fs.thousandSeparator);
-        t.replace(fs.decimalSeparator, QLatin1Char('.'));
-    }
+    const QString dec = QRegularExpression::escape(QString(fs.decimalSeparator));
+    const QString grp = QRegularExpression::escape(QString(fs.thousandSeparator));
+    // sign, then whole part grouped by thousands or plain, decimals, exponent
+    // (the last only as the module itself writes very large or small values).
+    const QRegularExpression number(QStringLiteral("^([+-]?)(?:([1-9]\\d{0,2}(?:%1\\d{3})+)|(\\d*))(?:%2(\\d*))?(?:[eE]([+-]?\\d+))?$")
+                                        .arg(grp, dec));
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    QString whole = m.captured(2).isEmpty() ? m.captured(3) : m.captured(2);
+    whole.remove(fs.thousandSeparator);
+    const QString decimals = m.captured(4);
+    if (whole.isEmpty() && decimals.isEmpty()) return std::nullopt;
+    QString plain = m.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole);
+    if (!decimals.isEmpty()) plain += QLatin1Char('.') + decimals;
+    if (m.capturedLength(5) > 0) plain += QLatin1Char('e') + m.captured(5);
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = plain.toDouble(&ok);
     if (!ok) return std::nullopt;
+    return v;
+}
+
+InvalidNumberError::InvalidNumberError(const QString& caption, const QString& text, bool integer)
+    : Error([&] {
+          const QString what = integer ? QStringLiteral("não é um número inteiro válido")
+                                       : QStringLiteral("não é um número válido. Use a vírgula nos decimais e o ponto nos milhares, "
+                                                        "como em 1.500,25");
+          const QString shown = QLatin1Char('"') + text.trimmed() + QLatin1Char('"');
+          return caption.isEmpty() ? QStringLiteral("%1 %2.").arg(shown, what)
+                                   : QStringLiteral("%1: %2 %3.").arg(caption, shown, what);
+      }()),
+      text_(text), integer_(integer)
+{
+}
+
+std::optional<double> ReadNumber(const QString& text, const QString& caption)
+{
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> v = TryStrToFloat(text);
+    if (!v) throw InvalidNumberError(caption, text);
     return v;
 }
 

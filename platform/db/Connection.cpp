@@ -9,7 +9,9 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <libpq-fe.h>
 #include <list>
+#include <optional>
 
 namespace korva::platform::db {
 
@@ -79,7 +81,55 @@ DatabaseError toError(const QSqlError& e, const QString& sql)
     return DatabaseError(first, technical, e.nativeErrorCode());
 }
 
+// libpq's own connection under Qt's driver: what Qt does not tell (whether the
+// server is still there) and what it cannot do (parse a text as one statement).
+PGconn* pgConnection(const QSqlDatabase& db)
+{
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// The server parses the text (unnamed statement of the extended protocol,
+// which holds one statement only) without running it.
+std::optional<DatabaseError> refusedAsOneStatement(PGconn* c, const QString& sql)
+{
+    if (!c) return DatabaseError(QStringLiteral("Sem conexão com o banco de dados."), {}, QStringLiteral("08003"));
+    PGresult* r = PQprepare(c, "", sql.toUtf8().constData(), 0, nullptr);
+    if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+        PQclear(r);
+        return std::nullopt;
+    }
+    auto field = [r](int code) { return r ? QString::fromUtf8(PQresultErrorField(r, code)) : QString(); };
+    QString message = field(PG_DIAG_MESSAGE_PRIMARY);
+    const QString state = field(PG_DIAG_SQLSTATE);
+    QString technical = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    if (message.isEmpty()) message = technical;
+    if (r) PQclear(r);
+    if (!state.isEmpty()) technical += QStringLiteral("\nSQLSTATE: ") + state;
+    technical += QStringLiteral("\nSQL: ") + sql;
+    return DatabaseError(message, technical, state);
+}
+
+QString setTimeout(const char* name, int ms)
+{
+    return QStringLiteral("SET %1 = %2").arg(QLatin1String(name)).arg(qMax(0, ms));
+}
+
 } // namespace
+
+bool isConnectionLost(const Error& e)
+{
+    const QString& s = e.sqlState();
+    return s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02") ||
+           s == QLatin1String("57P03") || s == QLatin1String("57P05");
+}
+
+bool isLockTimeout(const Error& e)
+{
+    // 55P03: lock_timeout (or NOWAIT); 57014: statement_timeout.
+    return e.sqlState() == QLatin1String("55P03") || e.sqlState() == QLatin1String("57014");
+}
 
 ConnectionOptions ConnectionOptions::parse(const QString& conninfo)
 {
@@ -154,6 +204,21 @@ Connection::Connection(const ConnectionOptions& options)
         QSqlDatabase::removeDatabase(name_);
         throw DatabaseError(QStringLiteral("O driver PostgreSQL do Qt (QPSQL) não está disponível."));
     }
+    db = QSqlDatabase();
+    try {
+        open();
+    } catch (...) {
+        d_->plain.reset();
+        database().close();
+        QSqlDatabase::removeDatabase(name_);
+        throw;
+    }
+}
+
+void Connection::open()
+{
+    const ConnectionOptions& options = options_;
+    QSqlDatabase db = database();
     db.setHostName(options.host);
     if (options.port > 0) db.setPort(options.port);
     db.setDatabaseName(options.dbname);
@@ -165,8 +230,7 @@ Connection::Connection(const ConnectionOptions& options)
     db.setConnectOptions(connectOptions);
     if (!db.open()) {
         const QSqlError e = db.lastError();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
+        db.close();
         // libpq explains over several lines; the buyer reads one.
         QString why = e.databaseText().simplified();
         if (why.isEmpty()) why = e.driverText().simplified();
@@ -192,6 +256,9 @@ Connection::Connection(const ConnectionOptions& options)
     execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; "
                               "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan")
                    .arg(quotedZone));
+    if (options.lockTimeoutMs > 0 || options.statementTimeoutMs > 0)
+        execScript(setTimeout("lock_timeout", options.lockTimeoutMs) + QStringLiteral("; ") +
+                   setTimeout("statement_timeout", options.statementTimeoutMs));
 }
 
 Connection::~Connection()
@@ -212,11 +279,53 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(name_, false);
 }
 
+void Connection::fail(const QSqlError& e, const QString& sql) const
+{
+    fail(toError(e, sql));
+}
+
+void Connection::fail(const DatabaseError& e) const
+{
+    // Qt reports a vanished server with no SQLSTATE, or with the one of the
+    // statement it was running; libpq knows the session is gone.
+    if (isConnectionLost(e) || !Alive())
+        throw ConnectionLostError(QStringLiteral("A conexão com o banco de dados foi perdida."),
+                                  e.technical() + (isConnectionLost(e) ? QString() : QStringLiteral("\nSQLSTATE: 08006")),
+                                  isConnectionLost(e) ? e.sqlState() : QStringLiteral("08006"));
+    throw e;
+}
+
+bool Connection::Alive() const
+{
+    const QSqlDatabase db = database();
+    if (!db.isOpen()) return false;
+    PGconn* c = pgConnection(db);
+    return c && PQstatus(c) == CONNECTION_OK;
+}
+
+void Connection::SetTimeouts(int lockTimeoutMs, int statementTimeoutMs)
+{
+    options_.lockTimeoutMs = qMax(0, lockTimeoutMs);
+    options_.statementTimeoutMs = qMax(0, statementTimeoutMs);
+    execScript(setTimeout("lock_timeout", options_.lockTimeoutMs) + QStringLiteral("; ") +
+               setTimeout("statement_timeout", options_.statementTimeoutMs));
+}
+
+void Connection::Reconnect()
+{
+    d_->index.clear();
+    d_->lru.clear();
+    d_->plain.reset();
+    inTransaction_ = false;
+    database().close();
+    open();
+}
+
 void Connection::StartTransaction()
 {
     if (inTransaction_) throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
     QSqlDatabase db = database();
-    if (!db.transaction()) throw toError(db.lastError(), QStringLiteral("BEGIN"));
+    if (!db.transaction()) fail(db.lastError(), QStringLiteral("BEGIN"));
     inTransaction_ = true;
 }
 
@@ -229,7 +338,7 @@ void Connection::Commit()
     if (!ok) {
         const QSqlError e = db.lastError();
         db.rollback();
-        throw toError(e, QStringLiteral("COMMIT"));
+        fail(e, QStringLiteral("COMMIT"));
     }
 }
 
@@ -238,20 +347,28 @@ void Connection::Rollback()
     if (!inTransaction_) return;
     QSqlDatabase db = database();
     inTransaction_ = false;
-    if (!db.rollback()) throw toError(db.lastError(), QStringLiteral("ROLLBACK"));
+    // On a lost connection the server has dropped the transaction already; a
+    // failure here must not hide the one that led to the rollback.
+    if (!db.rollback() && Alive()) fail(db.lastError(), QStringLiteral("ROLLBACK"));
 }
 
-QSqlQuery& Connection::run(const QString& sql, const QVariantList& values)
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const RunOptions& how)
 {
+    if (!d_->plain) throw ConnectionLostError();
     // Results are buffered whole (not forward-only): the savepoint statements
     // below run on the same session and must not cut a streaming result short.
     const bool guard = inTransaction_;
+    const bool ownTimeout = how.statementTimeoutMs > 0;
+    if (ownTimeout) QSqlQuery(database()).exec(setTimeout("statement_timeout", how.statementTimeoutMs));
     if (guard) d_->plain->exec(QStringLiteral("SAVEPOINT korva_stmt"));
 
     QSqlQuery* q = nullptr;
     bool ok = false;
     QSqlError failure;
-    if (values.isEmpty()) {
+    std::optional<DatabaseError> refused;
+    if (how.singleStatement) refused = refusedAsOneStatement(pgConnection(database()), sql);
+    if (refused) {
+    } else if (values.isEmpty()) {
         q = d_->plain.get();
         ok = q->exec(sql);
         if (!ok) failure = q->lastError();
@@ -290,14 +407,16 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values)
         if (!ok) step.exec(QStringLiteral("ROLLBACK TO SAVEPOINT korva_stmt"));
         step.exec(QStringLiteral("RELEASE SAVEPOINT korva_stmt"));
     }
-    if (!ok) throw toError(failure, sql);
+    if (ownTimeout) QSqlQuery(database()).exec(setTimeout("statement_timeout", options_.statementTimeoutMs));
+    if (refused) fail(*refused);
+    if (!ok) fail(failure, sql);
     return *q;
 }
 
 void Connection::execScript(const QString& sql)
 {
     QSqlQuery q(database());
-    if (!q.exec(sql)) throw toError(q.lastError(), sql);
+    if (!q.exec(sql)) fail(q.lastError(), sql);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Error.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -19,6 +22,9 @@ struct ConnectionOptions {
     QString password;
     QString options; // other libpq keys, "key=value;key=value" as Qt expects
     QString timeZone; // empty: the process's zone
+    // Session time-outs in milliseconds; 0 leaves the server's own.
+    int lockTimeoutMs = 0;
+    int statementTimeoutMs = 0;
 
     static ConnectionOptions parse(const QString& conninfo);
     // host, port and dbname as a connection string: what a second connection
@@ -27,6 +33,30 @@ struct ConnectionOptions {
     // For messages: never holds the password.
     QString describe() const;
 };
+
+// How one statement is sent.
+struct RunOptions {
+    // Parsed by the server as one statement before it runs (a text a user
+    // composed): a second statement in it is refused, never run.
+    bool singleStatement = false;
+    // A time-out of its own for this statement, in milliseconds; 0: the session's.
+    int statementTimeoutMs = 0;
+};
+
+// The server is no longer there (the session was ended, the network or the
+// server went away): nothing more can be done on this connection. The message
+// says so plainly; the server's own text is the technical one.
+class ConnectionLostError : public DatabaseError {
+public:
+    explicit ConnectionLostError(const QString& message = QStringLiteral("A conexão com o banco de dados foi perdida."),
+                                 QString technical = {}, QString sqlState = QStringLiteral("08006"))
+        : DatabaseError(message, std::move(technical), std::move(sqlState))
+    {
+    }
+};
+bool isConnectionLost(const Error& e);
+// A statement gave up waiting: for a lock another session holds, or for its time-out.
+bool isLockTimeout(const Error& e);
 
 // One database session. The host owns one and hands it to the module; the
 // module's datasets run their statements on it.
@@ -48,14 +78,27 @@ public:
     // Runs one statement with positional values ($1, $2, ...) and returns the
     // query positioned before the first row. Inside a transaction a failing
     // statement undoes only itself, so the transaction stays usable.
-    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    QSqlQuery& run(const QString& sql, const QVariantList& values, const RunOptions& how = {});
     // Runs a script of statements without values.
     void execScript(const QString& sql);
     // The first column of the first row, or an invalid variant.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+    // Sets the session's lock and statement time-outs (milliseconds, 0: none),
+    // kept for a reconnection.
+    void SetTimeouts(int lockTimeoutMs, int statementTimeoutMs);
+    // False once the server went away.
+    bool Alive() const;
+    // Opens the session again with the same options; what the session had
+    // set since (role, company) is the caller's to set again.
+    void Reconnect();
+
 private:
     class Private;
+    void open();
+    // Throws the error of a failed statement: ConnectionLostError once the server is gone.
+    [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
+    [[noreturn]] void fail(const DatabaseError& e) const;
     ConnectionOptions options_;
     QString name_;
     bool inTransaction_ = false;

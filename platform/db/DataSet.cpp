@@ -299,7 +299,15 @@ void DataSet::Open()
     state_ = DataSetState::Browse;
     notify(DataEvent::ActiveChange);
     notify(DataEvent::DataSetChange);
-    if (AfterOpen) AfterOpen(*this);
+    if (AfterOpen) {
+        // Formats given once the fields exist are shown by the controls too.
+        QStringList formats;
+        for (const auto& f : fields_) formats << f->DisplayFormat << f->EditFormat;
+        AfterOpen(*this);
+        QStringList after;
+        for (const auto& f : fields_) after << f->DisplayFormat << f->EditFormat;
+        if (Active() && after != formats) notify(DataEvent::LayoutChange);
+    }
     if (AfterScroll) AfterScroll(*this);
 }
 

@@ -20,7 +20,8 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class UpdateKind { Modify, Insert, Delete };
 enum class UpdateAction { Fail, Abort, Skip, Retry, Applied };
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
-enum class DataEvent { ActiveChange, DataSetChange, RecordChange, FieldChange, StateChange, DataSetScroll, UpdateData };
+// LayoutChange: the fields' formats changed (set in AfterOpen), the values did not.
+enum class DataEvent { ActiveChange, DataSetChange, RecordChange, FieldChange, StateChange, DataSetScroll, UpdateData, LayoutChange };
 
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using LocateOptions = int;

@@ -41,6 +41,7 @@ void DataLink::dataEvent(DataEvent event, Field* field)
     case DataEvent::StateChange: stateChanged(); break;
     case DataEvent::DataSetScroll: dataSetScrolled(); break;
     case DataEvent::UpdateData: updateData(); break;
+    case DataEvent::LayoutChange: layoutChanged(); break;
     }
 }
 

@@ -29,6 +29,7 @@ protected:
     virtual void stateChanged() {}
     virtual void dataSetScrolled() {}
     virtual void updateData() {}
+    virtual void layoutChanged() {}
 
 private:
     friend class DataSource;

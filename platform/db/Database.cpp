@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/InstallationSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -60,6 +61,10 @@ void Database::Open()
     const QString password = params_.Values(QStringLiteral("PASSWORD"));
     if (!user.isEmpty()) options.user = user;
     if (!password.isEmpty()) options.password = password;
+    // A connection of the module's own waits no longer than the host's does.
+    const InstallationSettings& settings = InstallationSettings::current();
+    options.lockTimeoutMs = settings.lockTimeoutMs();
+    options.statementTimeoutMs = settings.statementTimeoutMs();
     own_ = std::make_unique<Connection>(options);
     handle_ = own_.get();
     if (AfterConnect) {

@@ -115,8 +115,14 @@ QVariant Field::convert(const QVariant& value) const
     case FieldType::LargeInt: {
         if (isText) {
             bool ok = false;
-            const qint64 v = text.trimmed().toLongLong(&ok);
-            if (!ok) throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+            qint64 v = text.trimmed().toLongLong(&ok);
+            if (!ok) {
+                // "1.500" typed in a code or a count is fifteen hundred as well.
+                const std::optional<double> n = TryStrToFloat(text);
+                if (!n || *n != std::trunc(*n) || std::fabs(*n) > 9.0e15)
+                    throw InvalidNumberError(DisplayLabel(), text, true);
+                v = qint64(*n);
+            }
             return type_ == FieldType::Integer && v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v);
         }
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
@@ -134,7 +140,7 @@ QVariant Field::convert(const QVariant& value) const
     case FieldType::Currency: {
         if (isText) {
             auto v = TryStrToFloat(text);
-            if (!v) throw Error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
+            if (!v) throw InvalidNumberError(DisplayLabel(), text);
             return *v;
         }
         if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1.0 : 0.0;
@@ -213,9 +219,14 @@ double Field::AsFloat() const
     const QVariant v = Value();
     if (VarIsNull(v)) return 0.0;
     if (v.typeId() == QMetaType::QString) {
-        auto r = TryStrToFloat(v.toString());
-        if (!r) throw Error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(v.toString()));
-        return *r;
+        // A number kept as text in the database: with a decimal comma it is
+        // the module's own notation, otherwise the database's decimal point.
+        const QString t = v.toString().trimmed();
+        auto r = t.contains(formatSettings().decimalSeparator) ? TryStrToFloat(t) : std::optional<double>();
+        bool ok = r.has_value();
+        const double d = ok ? *r : t.toDouble(&ok);
+        if (!ok) throw InvalidNumberError(DisplayLabel(), t);
+        return d;
     }
     return v.toDouble();
 }
@@ -266,7 +277,9 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
     case FieldType::Currency:
     case FieldType::Integer:
     case FieldType::LargeInt: {
-        if (!picture.isEmpty()) return FormatFloat(picture, v.toDouble());
+        // A number is edited in its display format unless it has one for editing.
+        const QString& number = forDisplay || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
+        if (!number.isEmpty()) return FormatFloat(number, v.toDouble());
         if (type_ == FieldType::Currency)
             return forDisplay ? QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), v.toDouble())
                               : FormatFloat(QStringLiteral("0.00"), v.toDouble());
@@ -311,8 +324,10 @@ void Field::SetText(const QString& text)
         return;
     }
     if (type_ == FieldType::Currency || type_ == FieldType::Float) {
+        // The text may come back with the marks of the field's own format.
         QString t = text.trimmed();
         if (t.startsWith(QLatin1String("R$"))) t = t.mid(2).trimmed();
+        if (t.endsWith(QLatin1Char('%'))) t = t.chopped(1).trimmed();
         SetValue(t);
         return;
     }

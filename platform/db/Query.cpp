@@ -137,7 +137,7 @@ void Query::fetch(std::vector<Row>& rows)
             lastMasterValues_ << (f && master->Active() ? f->Value() : QVariant());
         }
     }
-    QSqlQuery& q = c.run(parsed.text, values);
+    QSqlQuery& q = c.run(parsed.text, values, {Prepared, StatementTimeout});
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
     beginDefineFields();
@@ -168,7 +168,7 @@ void Query::ExecSQL()
 {
     Connection& c = connection();
     const ParsedSql parsed = parseSql(sql_.Text());
-    QSqlQuery& q = c.run(parsed.text, boundValues(parsed.names));
+    QSqlQuery& q = c.run(parsed.text, boundValues(parsed.names), {Prepared, StatementTimeout});
     rowsAffected_ = q.numRowsAffected();
     q.finish();
 }

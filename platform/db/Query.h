@@ -18,6 +18,10 @@ public:
     ~Query() override;
 
     QString DatabaseName = QStringLiteral("Data_Base");
+    // For a text a user composed: the server takes it as one statement or
+    // refuses it, and a time-out of its own (milliseconds, 0: the session's) stops it.
+    bool Prepared = false;
+    int StatementTimeout = 0;
     Strings& SQL() { return sql_; }
     const Strings& SQL() const { return sql_; }
     Params& ParamsList() { return params_; }

@@ -136,11 +136,13 @@ bool BA(Digitos s)
     return confere(s, n, primeiro) && confere(s, n + 1, segundo);
 }
 
-bool DF(Digitos s) { return trezeDigitosDoisDv(s); }
+// Every registration of the Distrito Federal begins with its code 07.
+bool DF(Digitos s) { return s.starts_with("07") && trezeDigitosDoisDv(s); }
 
 bool GO(Digitos s)
 {
-    if (s.size() != 9 || !(s.starts_with("10") || s.starts_with("11") || s.starts_with("15")))
+    // 10, 11 and 15 of old; 20 to 29 for the registrations issued since.
+    if (s.size() != 9 || !(s.starts_with("10") || s.starts_with("11") || s.starts_with("15") || s[0] == '2'))
         return false;
     const long numero = valor(s, 8);
     // This one registration was issued with either digit.
@@ -189,7 +191,8 @@ bool MG(Digitos s)
     return confere(s, 12, modulo11(somaPonderada(s, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2})));
 }
 
-bool PA(Digitos s) { return s.starts_with("15") && noveDigitosModulo11(s); }
+// 15 of old; 75 for the registrations issued since 2024.
+bool PA(Digitos s) { return (s.starts_with("15") || s.starts_with("75")) && noveDigitosModulo11(s); }
 
 bool PR(Digitos s)
 {
@@ -298,10 +301,23 @@ constexpr std::array<Regra, 27> regras{{
 constexpr int valida = 0;
 constexpr int naoValida = 1;
 
+// Registrations and states read from fixed-width columns or typed by hand
+// come with blanks around them.
+std::string_view semBrancos(std::string_view s)
+{
+    constexpr std::string_view brancos = " \t\r\n";
+    const auto inicio = s.find_first_not_of(brancos);
+    if (inicio == std::string_view::npos)
+        return {};
+    return s.substr(inicio, s.find_last_not_of(brancos) - inicio + 1);
+}
+
 } // namespace
 
 int ConsisteInscricaoEstadual(std::string_view numero, std::string_view uf)
 {
+    numero = semBrancos(numero);
+    uf = semBrancos(uf);
     if (uf.size() != 2)
         return naoValida;
     std::string sigla(uf);

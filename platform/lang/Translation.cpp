@@ -2,14 +2,37 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 namespace korva::platform::lang {
 
 namespace {
 Dispatcher* g_main = nullptr;
+}
+
+bool InstallQtTranslations(int language)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    QString file;
+    if (language == Dispatcher::Portuguese) file = QStringLiteral("qtbase_pt_BR");
+    else if (language == Dispatcher::Spanish) file = QStringLiteral("qtbase_es");
+    else return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }
 
 Dispatcher* mainDispatcher() { return g_main; }

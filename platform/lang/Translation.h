@@ -15,6 +15,12 @@ namespace korva::platform::lang {
 Dispatcher* mainDispatcher();
 void setMainDispatcher(Dispatcher* dispatcher);
 
+// Qt's own texts (standard buttons, the print, file and colour dialogs) in a
+// language, from the translations Qt ships (Debian's qt6-translations-l10n):
+// Portuguese and Spanish load theirs, English (Qt's own) and any other number
+// remove what was loaded. False when the language's file is not installed.
+bool InstallQtTranslations(int language);
+
 // A form's translations: captions of its components by name and a string
 // table, in the three languages; applied when the active language changes.
 class FormTranslation {

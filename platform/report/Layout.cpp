@@ -52,13 +52,19 @@ void fitText(PlacedItem& item, const TextSpec& s, const QString& text)
         if (s.autoStretch) height = std::max(s.height, item.lines.size() * item.lineHeight);
     }
     // Lines the box cannot hold are left out whole (the first one always
-    // prints), so that no line is cut through its letters.
+    // prints), so that no line is cut through its letters; the last one kept
+    // ends in an ellipsis at a word, to show the text goes on.
     int fit = item.lines.size();
     while (fit > 1 && (fit - 0.5) * item.lineHeight > height + kEpsilon) --fit;
     if (fit < item.lines.size()) {
         item.lines = item.lines.mid(0, fit);
+        item.lines[fit - 1] = metrics::shortenAtWord(s.font, item.lines[fit - 1], width, true);
         if (item.justified.size() > size_t(fit)) item.justified.resize(size_t(fit));
+        if (!item.justified.empty()) item.justified.back() = false;
     }
+    // A one-line column: a text wider than the box is shortened at a word.
+    if (!s.autoSize && !s.wordWrap)
+        for (QString& line : item.lines) line = metrics::shortenAtWord(s.font, line, width);
     const double textHeight = item.lines.size() * item.lineHeight;
     item.textTop = 0;
     if (textHeight <= height + kEpsilon) {

@@ -88,4 +88,23 @@ QStringList wrap(const QFont& font, const QString& text, double width, std::vect
     return lines;
 }
 
+QString shortenAtWord(const QFont& font, const QString& text, double width, bool goesOn)
+{
+    static const QString ellipsis(QChar(0x2026));
+    auto fits = [&](const QString& start) { return textWidth(font, start + ellipsis) <= width; };
+    if (!goesOn && textWidth(font, text) <= width) return text;
+    if (goesOn && fits(text)) return text + ellipsis;
+    // Word ends, from the longest start down.
+    for (int end = text.lastIndexOf(QLatin1Char(' ')); end > 0; end = text.lastIndexOf(QLatin1Char(' '), end - 1)) {
+        QString start = text.left(end);
+        while (start.endsWith(QLatin1Char(' '))) start.chop(1);
+        if (start.isEmpty()) break;
+        if (fits(start)) return start + ellipsis;
+    }
+    int n = int(text.indexOf(QLatin1Char(' ')));
+    if (n < 0) n = int(text.size());
+    while (n > 0 && !fits(text.left(n))) --n;
+    return text.left(n) + ellipsis;
+}
+
 } // namespace korva::platform::report::metrics

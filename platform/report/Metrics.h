@@ -18,4 +18,11 @@ double lineHeight(const QFont& font);                     // mm
 // gets, per line, whether it ends a paragraph.
 QStringList wrap(const QFont& font, const QString& text, double width, std::vector<bool>* lastOfParagraph = nullptr);
 
+// `text` as one line no wider than `width`: whole when it fits, else cut after
+// the last word that leaves room for an ellipsis ("…"), so that no word is cut
+// through. A first word too wide for the box is the one thing shortened inside
+// a word, still with the ellipsis. With `goesOn` the ellipsis is added even to
+// a text that fits: more of it follows that the box cannot show.
+QString shortenAtWord(const QFont& font, const QString& text, double width, bool goesOn = false);
+
 } // namespace korva::platform::report::metrics

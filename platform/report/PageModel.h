@@ -46,7 +46,7 @@ struct PlacedItem {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     double lineHeight = 0; // mm
     double textTop = 0;    // mm from rect.top() to the first line
-    bool clip = false;     // a line is wider than the box and is cut at its sides
+    bool clip = false;     // a line is wider than the box (only a box too narrow for "…") and is cut at its sides
 
     // Line (color, penWidth) and Rect (penWidth outline in color, fill)
     QLineF line;

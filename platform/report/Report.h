@@ -74,7 +74,9 @@ private:
 
 // What the text controls share. The text is drawn from the box's top left
 // (or as `Alignment` says), one line per line of text; a line wider than the
-// box is cut at its sides, and lines below the box's height are left out.
+// box is shortened at a word with an ellipsis ("…"), never cut through a word,
+// and lines below the box's height are left out, the last one shown ending in
+// an ellipsis.
 class TextControl : public Control {
 public:
     QFont Font = reportFont();

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <algorithm>
+#include <utility>
 
 namespace korva::platform::report {
 
@@ -113,6 +114,42 @@ TextPrinter::JobListener& jobListener()
 } // namespace
 
 double charactersPerInch(TextStyles style) { return doublePitch(style) / 2.0; }
+
+QStringList wrapColumns(const QString& text, int columns, int maxLines)
+{
+    if (columns <= 0 || maxLines <= 0) return {};
+    QStringList lines;
+    QString line;
+    for (QString word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        // A word wider than the column fills lines of its own.
+        while (word.size() > columns) {
+            if (!line.isEmpty()) lines << std::exchange(line, QString());
+            lines << word.left(columns);
+            word = word.mid(columns);
+        }
+        if (line.isEmpty()) {
+            line = word;
+        } else if (line.size() + 1 + word.size() <= columns) {
+            line += QLatin1Char(' ') + word;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    if (lines.size() <= maxLines) return lines;
+
+    // More text than the lines hold: the last one shows it goes on.
+    const QString more = QStringLiteral("...");
+    lines = lines.mid(0, maxLines);
+    QString last = lines.back();
+    while (!last.isEmpty() && last.size() + more.size() > columns) {
+        const qsizetype blank = last.lastIndexOf(QLatin1Char(' '));
+        last = blank > 0 ? last.left(blank) : QString(); // a lone word goes whole
+    }
+    lines.back() = last + more;
+    return lines;
+}
 
 // TextPage ---------------------------------------------------------------------
 

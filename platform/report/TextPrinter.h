@@ -44,6 +44,12 @@ using TextStyles = unsigned;
 // Characters per inch of a style.
 double charactersPerInch(TextStyles style);
 
+// A text for a column of `columns` characters and at most `maxLines` lines:
+// broken at blanks, never inside a word (only a word longer than the column
+// is cut); when the text does not fit, the last line ends in "..." after the
+// last word that leaves room for it. Empty text gives no lines.
+QStringList wrapColumns(const QString& text, int columns, int maxLines);
+
 struct TextRun {
     int line = 0, column = 0; // 1-based
     QString text;

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,70 @@ bool TabStop(const QWidget* control)
 {
     return (control->focusPolicy() & Qt::TabFocus) != 0;
 }
+
+QString CaptionOf(const QWidget* control)
+{
+    if (!control) return QString();
+    auto clean = [](QString t) {
+        t.remove(QLatin1Char('&'));
+        t = t.trimmed();
+        while (t.endsWith(QLatin1Char(':'))) t.chop(1);
+        return t.trimmed();
+    };
+    const QWidget* parent = control->parentWidget();
+    if (!parent) return QString();
+    for (const QLabel* l : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->buddy() == control && !l->text().isEmpty()) return clean(l->text());
+    // The label placed just before the control in the same layout.
+    std::function<QString(QLayout*)> search = [&](QLayout* layout) -> QString {
+        if (!layout) return QString();
+        if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(control)))) return clean(l->text());
+        }
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            const int i = grid->indexOf(control);
+            if (i >= 0) {
+                int row = 0, column = 0, rs = 0, cs = 0;
+                grid->getItemPosition(i, &row, &column, &rs, &cs);
+                for (int c = column - 1; c >= 0; --c) {
+                    QLayoutItem* item = grid->itemAtPosition(row, c);
+                    if (!item || !item->widget()) continue;
+                    if (auto* l = qobject_cast<QLabel*>(item->widget())) return clean(l->text());
+                    break;
+                }
+                return QString();
+            }
+        }
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == control) {
+                for (int j = i - 1; j >= 0; --j) {
+                    QWidget* w = layout->itemAt(j)->widget();
+                    if (!w) continue;
+                    if (auto* l = qobject_cast<QLabel*>(w)) return clean(l->text());
+                    break;
+                }
+                return QString();
+            }
+            if (QLayout* inner = item->layout()) {
+                const QString found = search(inner);
+                if (!found.isEmpty()) return found;
+            }
+        }
+        return QString();
+    };
+    return search(parent->layout());
+}
+
+namespace {
+
+// The number typed in a numeric edit: 0 when empty, an error naming the edit otherwise.
+double numberIn(const QLineEdit* edit)
+{
+    return ReadNumber(edit->text(), CaptionOf(edit)).value_or(0.0);
+}
+
+} // namespace
 
 // ---- exit handling --------------------------------------------------------
 
@@ -285,7 +350,7 @@ NumericEdit::NumericEdit(QWidget* parent, int decimals) : Edit(parent), decimals
 
 double NumericEdit::Value() const
 {
-    return TryStrToFloat(text()).value_or(0.0);
+    return numberIn(this);
 }
 
 void NumericEdit::SetValue(double v)
@@ -319,6 +384,9 @@ RadioGroup::RadioGroup(const QString& caption, QWidget* parent) : Control<QGroup
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { guarded([this, id] { itemClicked(id); }); });
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) guarded([this, id] { itemChecked(id); });
+    });
 }
 
 void RadioGroup::itemClicked(int index)
@@ -476,7 +544,7 @@ CurrencyEdit::CurrencyEdit(QWidget* parent) : Control<QLineEdit>(parent)
 
 double CurrencyEdit::Value() const
 {
-    return TryStrToFloat(text()).value_or(0.0);
+    return numberIn(this);
 }
 
 void CurrencyEdit::SetValue(double v)
@@ -486,13 +554,14 @@ void CurrencyEdit::SetValue(double v)
 
 void CurrencyEdit::focusInEvent(QFocusEvent* e)
 {
-    if (!IsEmpty()) setText(FormatFloat(QStringLiteral("0.00##"), Value()));
+    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(QStringLiteral("0.00##"), *v));
     Control<QLineEdit>::focusInEvent(e);
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent* e)
 {
-    if (!IsEmpty()) setText(FormatFloat(DisplayFormat, Value()));
+    // A text that is no number stays as typed: the exit step refuses it.
+    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(DisplayFormat, *v));
     Control<QLineEdit>::focusOutEvent(e);
 }
 

@@ -37,6 +37,11 @@ QColor ColorOf(const QWidget* control);
 void SetTabStop(QWidget* control, bool tabStop);
 bool TabStop(const QWidget* control);
 
+// The caption the buyer reads for a control: its label (the one that names it
+// as buddy, or the one beside it in its layout), without "&" and ":"; empty
+// when it has none.
+QString CaptionOf(const QWidget* control);
+
 // A control whose exit handler runs when the focus leaves it. When the focus is
 // taken away by code (the form's active control cleared), the exit runs there
 // and its failure reaches that caller.
@@ -200,9 +205,14 @@ class NumericEdit : public Edit {
     Q_OBJECT
 public:
     explicit NumericEdit(QWidget* parent = nullptr, int decimals = 0);
+    // 0 when empty; a text that is no number raises, naming the edit.
     double Value() const;
     void SetValue(double v);
     int Decimals() const { return decimals_; }
+
+protected:
+    // Leaving the edit with a text that is no number is refused.
+    void writePending() override { (void)Value(); }
 
 private:
     int decimals_;
@@ -252,6 +262,8 @@ public:
 
 protected:
     virtual void itemClicked(int index);
+    // An item became the chosen one, by a click, a key or code.
+    virtual void itemChecked(int) {}
 
 private:
     void rebuild();
@@ -298,6 +310,7 @@ class CurrencyEdit : public Control<QLineEdit> {
 public:
     explicit CurrencyEdit(QWidget* parent = nullptr);
     QString DisplayFormat = QStringLiteral("#,##0.00");
+    // 0 when empty; a text that is no number raises, naming the edit.
     double Value() const;
     bool IsEmpty() const { return text().trimmed().isEmpty(); }
     void SetValue(double v);
@@ -309,6 +322,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    virtual void reformat(const QString& text) { setText(text); }
 };
 
 class Timer : public QTimer {

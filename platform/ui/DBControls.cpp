@@ -63,7 +63,16 @@ DataAware::DataAware()
         display();
         displaying_ = false;
     };
-    link_.OnUpdateData = [this] { writeValue(); };
+    link_.OnUpdateData = [this] {
+        try {
+            writeValue();
+        } catch (const InvalidNumberError& e) {
+            // Named as the buyer reads the control, not by the column.
+            const QString caption = CaptionOf(dynamic_cast<const QWidget*>(this));
+            if (caption.isEmpty()) throw;
+            throw e.named(caption);
+        }
+    };
     link_.OnEditingChange = [this] { refreshReadOnly(); };
 }
 
@@ -115,10 +124,32 @@ bool DataAware::beginChange()
     return true;
 }
 
+void DataAware::changedOtherwise()
+{
+    if (displaying_) return;
+    guarded([this] {
+        if (beginChange()) link_.UpdateRecord();
+    });
+}
+
+namespace {
+
+// Typing is written when the edit is left; any other change of the text (a
+// pick from the calendar, a drop, code) at once.
+void followText(QLineEdit* edit, const std::function<void()>& changedOtherwise)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, changedOtherwise] {
+        if (!(edit->isModified() && edit->hasFocus())) changedOtherwise();
+    });
+}
+
+} // namespace
+
 // ---- DBEdit -------------------------------------------------------------------
 
 DBEdit::DBEdit(QWidget* parent) : Control<QLineEdit>(parent)
 {
+    followText(this, [this] { changedOtherwise(); });
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
     connect(this, &QLineEdit::textChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
 }
@@ -178,7 +209,10 @@ DBMemo::DBMemo(QWidget* parent) : Control<QPlainTextEdit>(parent)
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!displaying_) guarded([this] { beginChange(); });
+        if (displaying_) return;
+        // Typing is written when the memo is left; a change made elsewhere at once.
+        if (hasFocus()) guarded([this] { beginChange(); });
+        else changedOtherwise();
     });
 }
 
@@ -209,6 +243,7 @@ bool matchesAny(const QString& value, const QString& list)
 DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : Control<QCheckBox>(parent)
 {
     setText(caption);
+    connect(this, &QCheckBox::toggled, this, [this] { changedOtherwise(); });
     connect(this, &QCheckBox::clicked, this, [this] {
         guarded([this] {
             if (!beginChange()) return;
@@ -242,6 +277,7 @@ void DBCheckBox::writeValue()
 DBComboBox::DBComboBox(QWidget* parent, bool dropDownList) : Control<QComboBox>(parent)
 {
     setEditable(!dropDownList);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { changedOtherwise(); });
     connect(this, &QComboBox::activated, this, [this] {
         guarded([this] {
             if (!beginChange()) return;
@@ -250,7 +286,11 @@ DBComboBox::DBComboBox(QWidget* parent, bool dropDownList) : Control<QComboBox>(
         });
     });
     if (!dropDownList)
-        connect(this, &QComboBox::editTextChanged, this, [this] { if (!displaying_) guarded([this] { beginChange(); }); });
+        connect(this, &QComboBox::editTextChanged, this, [this] {
+            if (displaying_) return;
+            if (hasFocus()) guarded([this] { beginChange(); });
+            else changedOtherwise();
+        });
 }
 
 void DBComboBox::SetItems(const QStringList& items)
@@ -301,6 +341,11 @@ void DBRadioGroup::itemClicked(int index)
     RadioGroup::itemClicked(index);
 }
 
+void DBRadioGroup::itemChecked(int)
+{
+    changedOtherwise();
+}
+
 void DBRadioGroup::display()
 {
     db::Field* f = Field();
@@ -321,6 +366,7 @@ void DBRadioGroup::writeValue()
 
 DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent)
 {
+    followText(this, [this] { changedOtherwise(); });
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
 }
 
@@ -349,7 +395,16 @@ void DBDateEdit::writeValue()
 
 DBCurrencyEdit::DBCurrencyEdit(QWidget* parent) : CurrencyEdit(parent)
 {
+    followText(this, [this] { changedOtherwise(); });
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { beginChange(); }); });
+}
+
+void DBCurrencyEdit::reformat(const QString& text)
+{
+    const bool was = displaying_;
+    displaying_ = true;
+    setText(text);
+    displaying_ = was;
 }
 
 void DBCurrencyEdit::display()
@@ -374,6 +429,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : Control<QComboBox>(parent)
     list_.OnEvent = [this](db::DataEvent e, db::Field*) {
         if (e == db::DataEvent::ActiveChange || e == db::DataEvent::DataSetChange) fill();
     };
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { changedOtherwise(); });
     connect(this, &QComboBox::activated, this, [this] {
         guarded([this] {
             if (!beginChange()) return;

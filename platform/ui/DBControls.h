@@ -29,6 +29,7 @@ protected:
     void stateChanged() override { if (OnEditingChange) OnEditingChange(); if (!Editing()) dataChanged(); }
     void dataSetScrolled() override { dataChanged(); }
     void updateData() override { UpdateRecord(); }
+    void layoutChanged() override { if (!Modified) dataChanged(); }
 
 private:
     void dataChanged();
@@ -55,6 +56,9 @@ protected:
     // The user changed the value: false (and the display restored) when the
     // dataset cannot be edited.
     bool beginChange();
+    // The value changed some other way than typing (a pick from a pop-up, a
+    // click, code): the record is modified and the field written at once.
+    void changedOtherwise();
     FieldDataLink link_;
     bool readOnly_ = false;
     bool displaying_ = false;
@@ -133,6 +137,7 @@ public:
 
 protected:
     void itemClicked(int index) override;
+    void itemChecked(int index) override;
     void display() override;
     void writeValue() override;
     void applyReadOnly(bool r) override { for (int i = 0; i < Items().size(); ++i) if (Button(i)) Button(i)->setEnabled(!r); }
@@ -164,6 +169,8 @@ protected:
     void writeValue() override;
     void writePending() override { link_.UpdateRecord(); }
     void applyReadOnly(bool r) override { setReadOnly(r); }
+    // Shown in another format on entering and leaving: no change of the value.
+    void reformat(const QString& text) override;
 };
 
 // Chooses the key of a row of another dataset, showing one of its fields.

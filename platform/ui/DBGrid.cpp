@@ -92,6 +92,9 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setAlternatingRowColors(true);
+    // Tab leaves the grid for the next control, as on every other control;
+    // the grid's cells are walked with the arrows and Enter.
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setHighlightSections(false);
@@ -165,6 +168,13 @@ void DBGrid::applyColumns()
     for (const GridColumn& c : columns_) {
         if (!c.Visible) continue;
         ++visible;
+        if (visible >= model_->columnCount()) break;
+        if (c.Stretch) {
+            horizontalHeader()->setSectionResizeMode(visible, QHeaderView::Stretch);
+            continue;
+        }
+        if (horizontalHeader()->sectionResizeMode(visible) == QHeaderView::Stretch)
+            horizontalHeader()->setSectionResizeMode(visible, QHeaderView::Interactive);
         if (c.Width > 0) setColumnWidth(visible, c.Width);
     }
     if (columns_.isEmpty()) {

@@ -18,6 +18,8 @@ struct GridColumn {
     Qt::Alignment Alignment = {};
     bool Visible = true;
     bool ReadOnly = false;
+    // Takes the width the other columns leave, so that they all stay in view.
+    bool Stretch = false;
 };
 
 // The colours of one row as the grid draws it; a colour left invalid keeps the

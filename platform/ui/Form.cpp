@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -126,9 +127,19 @@ void Form::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (e->spontaneous()) return;
-    if (!parentWidget()) {
+    if (QScreen* s = screen()) {
+        // Never taller or wider than the screen (a 1366 x 768 laptop), title
+        // bar and frame included: what does not fit is not reachable.
+        const QRect area = s->availableGeometry();
+        const QMargins frame(std::max(geometry().left() - frameGeometry().left(), 4), std::max(geometry().top() - frameGeometry().top(), 32),
+                             std::max(frameGeometry().right() - geometry().right(), 4),
+                             std::max(frameGeometry().bottom() - geometry().bottom(), 4));
+        const int maxWidth = area.width() - frame.left() - frame.right();
+        const int maxHeight = area.height() - frame.top() - frame.bottom();
+        if (width() > maxWidth || height() > maxHeight)
+            resize(std::max(std::min(width(), maxWidth), minimumWidth()), std::max(std::min(height(), maxHeight), minimumHeight()));
         // Centred on the screen.
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        if (!parentWidget()) move(area.center() - rect().center());
     }
     guarded([this] { RunShowStep(); });
     // The first activation follows the show at once, whatever the window
@@ -206,9 +217,18 @@ void Form::SetModalResult(int result)
 void Form::keyPressEvent(QKeyEvent* e)
 {
     // Esc closes a form only through a command of its own (a menu item with
-    // that shortcut); a dialog box does not close by itself.
+    // that shortcut); a dialog box does not close by itself. The command's
+    // shortcut needs the focus inside the form: on a form where no control
+    // takes the focus the key arrives here and runs the command.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->accept();
+        const QKeySequence esc(Qt::Key_Escape);
+        for (QAction* a : actions()) {
+            if (a->isEnabled() && a->shortcuts().contains(esc)) {
+                a->trigger();
+                break;
+            }
+        }
         return;
     }
     QDialog::keyPressEvent(e);

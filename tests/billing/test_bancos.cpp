@@ -147,10 +147,10 @@ const CasoBanco kCasos[] = {
     {"399 registrada 637 digito de 1", "399", {.Ag = "1234", .Cc = "654321", .DCc = "7", .Corr = "637", .NN = "1234567890"},
      "3", "1234567890312346543217001",
      "39991102100001234561234567890312346543217001", "39991.23452 67890.312340 65432.170010 1 10210000123456"},
-    {"399 registrada digito de 1 sem 637", "399", {.Ag = "1234", .Cc = "654321", .DCc = "7", .NN = "1234567890"},
+    {"399 registrada digito de 1 sem 637", "399", {.Ag = "1234", .Cc = "54321", .DCc = "7", .NN = "1234567890"},
      "3", "1234567890312345432107001",
      "39992102100001234561234567890312345432107001", "39991.23452 67890.312340 54321.070010 2 10210000123456"},
-    {"399 registrada 637 digito de 2", "399", {.Ag = "1234", .Cc = "654321", .DCc = "78", .Corr = "637", .NN = "1234567890"},
+    {"399 registrada 637 digito de 2", "399", {.Ag = "1234", .Cc = "54321", .DCc = "78", .Corr = "637", .NN = "1234567890"},
      "3", "1234567890312345432178001",
      "39991102100001234561234567890312345432178001", "39991.23452 67890.312340 54321.780014 1 10210000123456"},
     {"399 cobranca 2 segue a registrada", "399", {.Ag = "1234", .Cc = "12345", .DCc = "67", .NN = "1234567890", .Reg = 2},
@@ -281,7 +281,7 @@ const CasoBoleto kBoletos[] = {
      {"0123/007654321-3", "00098765", "012", "DM", "uso"}},
     {"745", "745", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
      {"0123/001234567", "0000098765-4", "CART0", "ESP0", "uso"}},
-    {"748", "748", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
+    {"748", "748", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "54321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
      {"0123.05.54321", "98/000765-8", "012", "DM", "0000USO"}},
     {"756", "756", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
      {"0123/6543213", "0098765", "2", "DM", "uso"}},
@@ -331,7 +331,7 @@ const CasoBoleto kBoletos[] = {
      {"0123.7654321.5", "0000000098765", "12", "08", "uso"}},
     {"347 cheque", "347", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edCheque,
      {"0123.7654321.5", "0000000098765", "12", "", "uso"}},
-    {"748 sem uso", "748", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
+    {"748 sem uso", "748", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Conv = "1234567", .Ced = "54321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 0, 0, TEspecieDocumento::edRecibo,
      {"0123.05.54321", "98/000765-8", "012", "DM", "USO0"}},
     {"756 imprime digito", "756", {.Ag = "123", .DAg = "4", .Posto = "05", .Cc = "45678", .DCc = "9", .Uso = " uso ", .Conv = "1234567", .Ced = "7654321", .DCed = "3", .Cart = "12", .NN = "98765", .TipoConta = "3", .TipoContrato = "01", .NumeroContrato = "1234567", .DigitoContrato = "8"}, 1, 0, TEspecieDocumento::edRecibo,
      {"0123/6543213", "0098765-8", "2", "DM", "uso"}},
@@ -559,6 +559,68 @@ TEST(EntradaInvalida, LetraEmCampoNumerico) {
         EXPECT_THAT(e.what(), HasSubstr("deveria ter 25 dígitos e é \"12B4090000000000101234560\""));
         EXPECT_THAT(e.what(), HasSubstr("de nosso número 1"));
     }
+}
+
+// A value wider than the bank's field of the bar code is refused, naming the title, the
+// field and the value: cut to its last digits it would be another title's or another
+// account's code. Leading zeros are no value and are cut as before.
+TEST(CampoLivre, ValorMaisLongoQueOCampoDoBanco) {
+    const auto registro = RegistroNoDia(2026, 1, 1);
+    struct Caso {
+        const char* banco;
+        Dados dados;
+        const char* Dados::*membro;
+        const char* campo;
+        const char* longo;
+        const char* comZeros;
+        const char* curto;
+        int digitos;
+    };
+    const Caso casos[] = {
+        {"237", {.Ag = "1234", .Cc = "123456", .Cart = "9", .NN = ""}, &Dados::NN, "NossoNumero", "100000000001",
+         "000000000001", "1", 11},
+        {"341", {.Ag = "1234", .Cc = "", .Cart = "109", .NN = "12345678"}, &Dados::Cc,
+         "Cedente.ContaBancaria.NumeroConta", "1234567", "0034567", "34567", 5},
+        {"104", {.Ced = "123456", .DCed = "7", .NN = ""}, &Dados::NN, "NossoNumero", "114000000000000123",
+         "014000000000000123", "14000000000000123", 17},
+        {"001", {.Ag = "", .Conv = "123456", .Ced = "87654321", .Cart = "17", .NN = "98765"}, &Dados::Ag,
+         "Cedente.ContaBancaria.CodigoAgencia", "13456", "03456", "3456", 4},
+        {"756", {.Ag = "1234", .Ced = "123456", .DCed = "7", .Cart = "1", .NN = ""}, &Dados::NN, "NossoNumero",
+         "12345678", "02345678", "2345678", 7},
+        {"748", {.Ag = "0710", .Posto = "23", .Ced = "", .Cart = "1", .NN = "25200012"}, &Dados::Ced,
+         "Cedente.CodigoCedente", "945678", "045678", "45678", 5},
+        {"745", {.Ag = "1234", .Conv = "", .Cart = "100", .NN = "12345"}, &Dados::Conv, "Cedente.CodigoConvenio",
+         "1123456789", "0123456789", "123456789", 9},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + c.campo);
+        Dados d = c.dados;
+        d.*c.membro = c.longo;
+        TcbTitulo longo = Titulo(c.banco, d);
+        try {
+            GerarCodigoBarra(longo, *registro);
+            ADD_FAILURE() << "código gerado com " << c.longo;
+        } catch (const ErroCobranca& e) {
+            EXPECT_THAT(e.what(), HasSubstr(std::string("O campo ") + c.campo + " (" + c.longo + ") do título "));
+            EXPECT_THAT(e.what(), HasSubstr("não cabe nos " + std::to_string(c.digitos) +
+                                            " dígitos do código de barras do banco " + c.banco));
+        }
+        d.*c.membro = c.comZeros;
+        TcbTitulo comZeros = Titulo(c.banco, d);
+        d.*c.membro = c.curto;
+        TcbTitulo curto = Titulo(c.banco, d);
+        EXPECT_EQ(GerarCodigoBarra(comZeros, *registro).Codigo, GerarCodigoBarra(curto, *registro).Codigo);
+    }
+}
+
+// Bank 409 writes the due date into its free field: without one it is refused, as bank
+// 399's unregistered slip is without its Julian date, instead of carrying "991230".
+TEST(Banco409, SemVencimentoRecusado) {
+    const auto registro = RegistroNoDia(2026, 1, 1);
+    TcbTitulo t = Titulo("409", {.Ag = "1234", .DAg = "5", .NN = "1234567890"});
+    t.DataVencimento = 0;
+    EXPECT_THAT([&] { GerarCodigoBarra(t, *registro); },
+                ::testing::ThrowsMessage<ErroCobranca>(HasSubstr("está sem data de vencimento, que o banco 409 exige")));
 }
 
 }  // namespace

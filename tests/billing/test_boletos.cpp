@@ -238,11 +238,14 @@ TEST_F(Boletos, FontesEPosicoesQueOPreenchimentoMuda) {
             const rpt::PlacedItem* rotulo = f.Item(QString::fromLatin1(s.rotulo));
             ASSERT_NE(nome, nullptr);
             ASSERT_NE(rotulo, nullptr);
-            // Measured from where the name stands: the caption and the name's left edge.
-            const double topoBanda = nome->rect.top() - (comEndereco ? s.com[0] : s.sem[0]) * px;
+            // Measured from where the caption stands. The name keeps its place unless its line
+            // would then reach the rule under the row: it ends 0.3 mm above it.
             const double* esperado = comEndereco ? s.com : s.sem;
+            const double topoBanda = rotulo->rect.top() - esperado[2] * px;
+            const double regra = std::string(s.banda) == "QRFichaRegistro" ? 21.2 : 22.2;
             EXPECT_NEAR(nome->rect.left() - 10, esperado[1] * px, 1e-6) << s.nome;
-            EXPECT_NEAR(rotulo->rect.top() - topoBanda, esperado[2] * px, 1e-6) << s.nome;
+            EXPECT_NEAR(nome->rect.top() - topoBanda, std::min(esperado[0] * px, regra - 0.3 - nome->lineHeight), 1e-6)
+                << s.nome;
             EXPECT_EQ(f.Tem(s.endereco), comEndereco) << s.banda;
         }
     }
@@ -310,6 +313,74 @@ TEST_F(Boletos, LinhasDeInstrucao) {
             for (const QString& l : b->Memo(QString::fromLatin1(memo)).Lines) lidas.push_back(l.toStdString());
             EXPECT_EQ(lidas, c.linhas) << memo;
         }
+    }
+}
+
+// Nine instruction lines (generated ones included) print whole on every layout, and no
+// text of a slip with long names is cut or crossed by a rule; a tenth line refuses the
+// slip before anything is drawn.
+TEST_F(Boletos, NoveLinhasDeInstrucaoETextosDentroDasCaixas) {
+    struct CasoLayout {
+        const char* nome;
+        std::function<TcbTitulo()> titulo;
+    };
+    const CasoLayout casos[] = {
+        {"237 (TBoleto)", [] { return Titulo("237"); }},
+        {"341 (TBoleto)", [] { return Completo("completo341.json"); }},
+        {"021", [] { return Completo("completo021.json"); }},
+        {"104", [] { return Completo("completo104.json"); }},
+        {"399 sem registro", [] { return Completo("completo399sr.json"); }},
+    };
+    for (const CasoLayout& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TcbTitulo t = c.titulo();
+        t.ImprimeComprovanteEntrega = TImprimeComprovanteEntrega::aSim;
+        t.ImprimeFichaRegistro = TImprimeFichaRegistro::tSim;
+        t.GeraObsevacaoPadraoVariaveis = 1;
+        t.DataProtesto = t.DataVencimento + 15;
+        t.ValorAbatimento = Currency::FromCents(550);
+        t.ValorDesconto = Currency::FromCents(1000);
+        t.ValorMoraJuros = Currency::FromCents(56);
+        t.DataMoraJuros = t.DataVencimento + 1;
+        t.Instrucoes.clear();
+        for (int i = 1; i <= 5; ++i) {
+            t.Instrucoes.push_back("Instrução " + std::to_string(i) + " do título, longa o bastante para quase encher a linha");
+        }
+        t.Sacado.Nome = "Companhia Agropecuária e Frigorífica do Vale do Rio Grande Sociedade Anônima Filial Norte";
+        t.Cedente.Nome = "Cooperativa Agroindustrial dos Produtores de Carne Bovina do Centro-Oeste Brasileiro";
+        const Folha f = Preparar(t);
+        for (const char* memo : {"txtInstrucoes", "txtInstrucoes2", "txtInstrucoes3"}) {
+            const rpt::PlacedItem* m = f.Item(QString::fromLatin1(memo));
+            ASSERT_NE(m, nullptr) << memo;
+            ASSERT_EQ(m->lines.size(), 9) << memo;
+            EXPECT_EQ(m->lines.last().toStdString(), t.Instrucoes.back()) << memo;
+            EXPECT_LE(m->textTop + m->lines.size() * m->lineHeight, m->rect.height() + 1e-6) << memo;
+        }
+        for (const rpt::Page& p : f.paginas.pages) {
+            for (const rpt::PlacedItem& texto : p.items) {
+                if (texto.kind != rpt::ItemKind::Text || texto.lines.isEmpty()) continue;
+                const std::string nome = texto.name.toStdString() + " \"" + texto.lines.join('|').toStdString() + "\"";
+                EXPECT_FALSE(texto.clip) << nome << " " << texto.rect.width() << " mm, " << texto.font.pointSizeF() << " pt";
+                // A rule may not run through the printed lines of a text.
+                const double topo = texto.rect.top() + texto.textTop;
+                const double base = topo + texto.lines.size() * texto.lineHeight;
+                for (const rpt::PlacedItem& regra : p.items) {
+                    if (regra.kind != rpt::ItemKind::Line || regra.line.dy() != 0) continue;
+                    const double y = regra.line.y1();
+                    const bool cruza = y > topo + 0.15 && y < base - 0.15 &&
+                                       std::min(regra.line.x1(), regra.line.x2()) < texto.rect.right() &&
+                                       std::max(regra.line.x1(), regra.line.x2()) > texto.rect.left();
+                    EXPECT_FALSE(cruza) << nome << " cortado pela linha em " << y << " mm";
+                }
+            }
+        }
+        // Long names shortened at a word, never through one.
+        EXPECT_EQ(f.Texto("txtSacadoNomeEntrega").find("SOCIEDADE AN"), std::string::npos);
+        EXPECT_THAT(f.Texto("txtSacadoNomeEntrega"), ::testing::StartsWith("COMPANHIA AGROPECUÁRIA E FRIGORÍFICA"));
+
+        t.Instrucoes.push_back("Décima linha");
+        EXPECT_THAT([&] { PaginasBoleto(t); },
+                    ::testing::ThrowsMessage<ErroCobranca>(::testing::HasSubstr("ocupam 10 linhas e o boleto imprime no máximo 9")));
     }
 }
 

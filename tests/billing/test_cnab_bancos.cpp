@@ -41,7 +41,7 @@ std::string FalhaRemessa(TLayoutArquivo layout, const std::vector<TcbTitulo>& ti
 // ---- bank 104, CNAB 240 remittance ----
 
 TEST(Remessa104Cnab240, RegistrosContadoresETamanhos) {
-    const auto linhas = Remessa(TLayoutArquivo::laCNAB240, {TituloDoBanco("104", "1", "S1"), TituloDoBanco("104", "2", "S2")});
+    const auto linhas = Remessa(TLayoutArquivo::laCNAB240, {TituloDoBanco("104", "1", "1"), TituloDoBanco("104", "2", "2")});
     ASSERT_EQ(linhas.size(), 8u);
     for (const auto& l : linhas) EXPECT_EQ(l.size(), 240u);
     EXPECT_EQ(Pos(linhas[2], 9, 6), "00001P");
@@ -84,7 +84,7 @@ TEST(Remessa104Cnab240, JurosDescontoProtestoEBaixa) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TcbTitulo t = TituloDoBanco("104", "1", "S1");
+        TcbTitulo t = TituloDoBanco("104", "1", "1");
         c.preparar(t);
         const auto linhas = Remessa(TLayoutArquivo::laCNAB240, {t});
         EXPECT_EQ(Pos(linhas[2], c.pos, c.esperado.size()), c.esperado);
@@ -94,12 +94,12 @@ TEST(Remessa104Cnab240, JurosDescontoProtestoEBaixa) {
 
 TEST(Remessa104Cnab240, TitulosRecusados) {
     auto titulo = [](auto preparar) {
-        TcbTitulo t = TituloDoBanco("104", "123", "S-9");
+        TcbTitulo t = TituloDoBanco("104", "123", "9");
         preparar(t);
         return t;
     };
-    const TcbTitulo bom = TituloDoBanco("104", "1", "S1");
-    const std::string sufixo = " - Nosso número: 123 / Seu número: S-9";
+    const TcbTitulo bom = TituloDoBanco("104", "1", "1");
+    const std::string sufixo = " - Nosso número: 123 / Seu número: 9";
     struct Caso {
         const char* nome;
         std::vector<TcbTitulo> titulos;
@@ -107,9 +107,9 @@ TEST(Remessa104Cnab240, TitulosRecusados) {
     };
     const std::vector<Caso> casos = {
         {"debitar em conta", {bom, titulo([](TcbTitulo& t) { t.TipoOcorrencia = TTipoOcorrencia::toRemessaDebitarEmConta; })},
-         "Ocorrência inválida em remessa - Nosso número: 123 / Seu número: S-9"},
+         "Ocorrência inválida em remessa - Nosso número: 123 / Seu número: 9"},
         {"ocorrência de retorno", {titulo([](TcbTitulo& t) { t.TipoOcorrencia = TTipoOcorrencia::toRetornoLiquidado; })},
-         "Ocorrência inválida em remessa - Nosso número: 123 / Seu número: S-9"},
+         "Ocorrência inválida em remessa - Nosso número: 123 / Seu número: 9"},
         {"outro banco", {bom, titulo([](TcbTitulo& t) { t.Cedente.ContaBancaria.Banco.Codigo = "237"; })},
          "O título (Nosso Número: 123) não pertence ao banco 104 (Caixa Econ. Federal)"},
         {"primeiro de outro banco", {titulo([](TcbTitulo& t) { t.Cedente.ContaBancaria.Banco.Codigo = "341"; })},
@@ -141,7 +141,7 @@ TEST(Remessa104Cnab240, LoteDeNoMaximo49999Titulos) {
     // Segments are numbered in five digits: the 50 000th title's Q would be 100000.
     TcbCobranca c;
     teste::Cobranca(c, TLayoutArquivo::laCNAB240, {});
-    TcbTitulo t = TituloDoBanco("104", "1", "S1");
+    TcbTitulo t = TituloDoBanco("104", "1", "1");
     for (int i = 0; i < 49'999; ++i) c.Titulos.Add(t);
     std::vector<std::string> linhas;
     ASSERT_TRUE(Caixa().GerarRemessa(c, linhas));
@@ -151,7 +151,7 @@ TEST(Remessa104Cnab240, LoteDeNoMaximo49999Titulos) {
     c.Titulos.Add(t);
     EXPECT_EQ(Falha([&] { Caixa().GerarRemessa(c, linhas); }),
               "O campo sequência do registro no lote (100000) não cabe nos 5 dígitos do arquivo remessa - "
-              "Nosso número: 50000 / Seu número: S1");
+              "Nosso número: 50000 / Seu número: 1");
 }
 
 // ---- bank 104, CNAB 400 remittance ----
@@ -230,6 +230,54 @@ TEST(RemessaItau, OsDoisBancosDiferemSoNoCodigoENoNome) {
             EXPECT_TRUE(esperado) << "registro " << i + 1 << " posição " << p;
         }
     }
+}
+
+// ---- numeric fields of every layout ----
+
+// CPF, CNPJ and postal code as people write them go in as their digits; any other
+// character in a numeric field refuses the remittance, naming the title and the field.
+TEST(RemessaCamposNumericos, PontuacaoViraDigitosELetraRecusa) {
+    struct Layout {
+        const char* banco;
+        TLayoutArquivo layout;
+    };
+    const Layout layouts[] = {{"104", TLayoutArquivo::laCNAB240}, {"104", TLayoutArquivo::laCNAB400},
+                              {"341", TLayoutArquivo::laCNAB400}, {"653", TLayoutArquivo::laCNAB400}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
+        const TcbTitulo digitos = TituloDoBanco(l.banco, "123", "9");
+        TcbTitulo pontuado = digitos;
+        pontuado.Cedente.NumeroCPFCGC = "12.345.678/0001-95";
+        pontuado.Sacado.NumeroCPFCGC = "123.456.789-09";
+        pontuado.Sacado.Endereco.CEP = "01310-100";
+        EXPECT_EQ(Remessa(l.layout, {pontuado}, l.banco), Remessa(l.layout, {digitos}, l.banco));
+
+        struct Letra {
+            const char* campo;
+            void (*estragar)(TcbTitulo&);
+        };
+        const Letra letras[] = {
+            {"NossoNumero", [](TcbTitulo& t) { t.NossoNumero = "12A"; }},
+            {"Sacado.NumeroCPFCGC", [](TcbTitulo& t) { t.Sacado.NumeroCPFCGC = "ISENTO"; }},
+            {"Sacado.Endereco.CEP", [](TcbTitulo& t) { t.Sacado.Endereco.CEP = "CEP 01310"; }},
+            {"Cedente.ContaBancaria.NumeroConta", [](TcbTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = "98.765"; }},
+        };
+        for (const Letra& letra : letras) {
+            SCOPED_TRACE(letra.campo);
+            TcbTitulo t = digitos;
+            letra.estragar(t);
+            // The second title: a header field of the first would not name a title.
+            const std::string mensagem = FalhaRemessa(l.layout, {digitos, t}, l.banco);
+            EXPECT_THAT(mensagem, ::testing::StartsWith(std::string("O campo ") + letra.campo + " ("));
+            EXPECT_THAT(mensagem, ::testing::EndsWith(") não é numérico e não pode ser gravado no arquivo remessa - "
+                                                       "Nosso número: " + t.NossoNumero + " / Seu número: 9"));
+        }
+    }
+    // The layouts' text fields keep what they are given: a seu número with letters in CNAB 400.
+    EXPECT_EQ(Pos(Remessa(TLayoutArquivo::laCNAB400, {TituloDoBanco("341", "1", "S-1")}, "341")[1], 38, 4), "S-1 ");
+    // CNAB 240 types the seu número numeric (63-73).
+    EXPECT_THAT(FalhaRemessa(TLayoutArquivo::laCNAB240, {TituloDoBanco("104", "1", "S-1")}),
+                ::testing::StartsWith("O campo SeuNumero (S-1) não é numérico"));
 }
 
 // ---- returns ----
@@ -319,16 +367,72 @@ TEST(Retorno104Cnab240, SegmentosSoltosNaoHerdamNada) {
     CedenteDoArquivo104(soU);
 }
 
-TEST(Retorno104Cnab240, SegundoLoteEUltimaLinhaCortada) {
+TEST(Retorno104Cnab240, SegundoLote) {
     const TcbCobranca dois = LerFixture("ret104-240-dois-lotes.ret");
     ASSERT_EQ(dois.Titulos.Count(), 2);
     EXPECT_EQ(dois.Titulos[0].NossoNumero, "0012345678");
     EXPECT_EQ(dois.Titulos[1].NossoNumero, "0000000021");
     EXPECT_EQ(dois.Titulos[1].TipoOcorrencia, TTipoOcorrencia::toRetornoBaixado);
+}
 
-    const TcbCobranca cortada = LerFixture("ret104-240-ultima-cortada.ret");
-    ASSERT_EQ(cortada.Titulos.Count(), 1);
-    EXPECT_EQ(cortada.Titulos[0].ValorDocumento, Currency::FromCents(167900));
+// A return that lost its end is refused whole, naming the line: its last titles would
+// otherwise vanish without a word. Every layout, every way of losing the end.
+TEST(RetornoCortado, RecusadoSemLerNenhumTitulo) {
+    struct Caso {
+        const char* nome;
+        const char* fixture;
+        std::function<void(std::vector<std::string>&)> cortar;
+        std::string mensagem;
+    };
+    const auto semUltimas = [](std::size_t n) {
+        return [n](std::vector<std::string>& l) { l.resize(l.size() - n); };
+    };
+    const auto cortadaEm = [](std::size_t tamanho) { return [tamanho](std::vector<std::string>& l) { l.back().resize(tamanho); }; };
+    const std::string incompleto = "O arquivo retorno está incompleto: ";
+    const std::vector<Caso> casos = {
+        {"240 sem o trailer do arquivo", "ret104-240.ret", semUltimas(1),
+         incompleto + "a última linha (linha 7) não é o trailer do arquivo (registro tipo 9)"},
+        {"240 sem os dois trailers", "ret104-240.ret", semUltimas(2),
+         incompleto + "a última linha (linha 6) não é o trailer do arquivo (registro tipo 9)"},
+        {"240 cortado num detalhe", "ret104-240.ret", [](auto& l) { l.resize(5); l.back().resize(120); },
+         incompleto + "a última linha (linha 5) não é o trailer do arquivo (registro tipo 9)"},
+        {"240 trailer cortado", "ret104-240-ultima-cortada.ret", [](auto&) {},
+         incompleto + "o trailer do arquivo (linha 6) tem 37 caracteres em vez de 240"},
+        {"240 sem o trailer do lote", "ret104-240.ret",
+         [](auto& l) {
+             l.erase(l.end() - 2);
+             l.back().replace(23, 6, "000007");
+         },
+         incompleto + "a linha 6 não é o trailer do lote (registro tipo 5)"},
+        {"240 contagem errada", "ret104-240.ret", [](auto& l) { l.back().replace(23, 6, "000009"); },
+         incompleto + "o trailer do arquivo (linha 8) conta 9 registros e o arquivo tem 8"},
+        {"240 detalhe perdido", "ret104-240.ret", [](auto& l) { l.erase(l.begin() + 3); },
+         incompleto + "o trailer do arquivo (linha 7) conta 8 registros e o arquivo tem 7"},
+        {"400 sem o trailer", "ret104-400.ret", semUltimas(1),
+         incompleto + "a última linha (linha 6) não é o trailer do arquivo (registro tipo 9)"},
+        {"400 trailer cortado", "ret104-400.ret", cortadaEm(390),
+         incompleto + "o trailer do arquivo (linha 7) tem 390 caracteres em vez de 400"},
+        {"400 detalhe perdido", "ret104-400.ret", [](auto& l) { l.erase(l.begin() + 2); },
+         incompleto + "o trailer do arquivo (linha 6) conta 7 registros e o arquivo tem 6"},
+        {"341 sem o trailer", "ret341.ret", semUltimas(1),
+         incompleto + "a última linha (linha 5) não é o trailer do arquivo (registro tipo 9)"},
+        {"341 cortado num detalhe", "ret341.ret", [](auto& l) { l.pop_back(); l.back().resize(200); },
+         incompleto + "a última linha (linha 5) não é o trailer do arquivo (registro tipo 9)"},
+        {"653 contagem errada", "ret653.ret", [](auto& l) { l.back().replace(394, 6, "000004"); },
+         incompleto + "o trailer do arquivo (linha 3) conta 4 registros e o arquivo tem 3"},
+        {"653 contagem ilegível", "ret653.ret", [](auto& l) { l.back().replace(394, 6, "00 003"); },
+         "'00 003' não é um valor inteiro válido (linha 3, posições 395-400)"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto linhas = teste::LinhasFixture(std::string("retorno/") + caso.fixture);
+        caso.cortar(linhas);
+        TcbCobranca c;
+        c.NomeArquivo = "ret.ret";
+        EXPECT_EQ(Falha([&] { LerRetornoLinhas(c, linhas, teste::Registro()); }), caso.mensagem);
+        EXPECT_EQ(c.Titulos.Count(), 0);
+        EXPECT_EQ(c.NumeroArquivo, 0);  // nothing of the header either
+    }
 }
 
 TEST(Retorno104Cnab240, LinhaCurtaFalhaSemLerAlemDoFim) {
@@ -580,7 +684,8 @@ void MesmosTitulos(const TcbTituloList& enviados, const TcbTituloList& lidos, st
 std::vector<TcbTitulo> TitulosVariados(const char* banco) {
     std::vector<TcbTitulo> titulos;
     for (int i = 0; i < 5; ++i) {
-        TcbTitulo t = TituloDoBanco(banco, std::to_string(1000 + i), "SEU-" + std::to_string(i));
+        // CNAB 240 types the seu número numeric: digits, for every layout alike.
+        TcbTitulo t = TituloDoBanco(banco, std::to_string(1000 + i), std::to_string(5000 + i));
         t.ValorDocumento = Currency::FromCents(i * 123457 + 1);
         t.DataVencimento = EncodeDate(2025, 1 + static_cast<unsigned>(i), 10);
         t.ValorMoraJuros = Currency::FromCents(i * 3);

@@ -92,7 +92,7 @@ TEST(RegistroRemessa, CamposNoLugar) {
     t.NossoNumero = "77";
     t.SeuNumero = "S-1";
     TcbRegistroRemessa r(40);
-    r.X(1, 5, "ação").N(6, 4, "123456").CEP(10, 8, "01310").UF(18, 3, "sp")
+    r.X(1, 5, "ação").N(6, 4, "123456", "NossoNumero").CEP(10, 8, "01310", "CEP").UF(18, 3, "sp")
         .Valor(21, 5, Currency::FromCents(1234), t, "ValorDocumento")
         .Data(26, 8, EncodeDate(2025, 8, 10), "DataVencimento").Data(34, 6, 0, "DataDocumento")
         .Numero(40, 1, 7, "contador");

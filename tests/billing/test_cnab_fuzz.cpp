@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "arquivos_apoio.h"
@@ -82,6 +83,25 @@ private:
     std::mt19937_64 gerador_;
 };
 
+// A file that was read ends with its trailer, whole, counting the file's records; in
+// CNAB 240 the last lot's trailer comes before it. Nothing of a cut file is read.
+void TrailerNoLugar(const std::string& caso, const std::vector<std::string>& linhas) {
+    ASSERT_GE(linhas.size(), 3u) << caso;
+    const std::string& ultima = linhas.back();
+    char contagem[8];
+    std::snprintf(contagem, sizeof contagem, "%06zu", linhas.size());
+    if (linhas.front().size() == 240) {
+        ASSERT_EQ(ultima.size(), 240u) << caso;
+        EXPECT_EQ(ultima[7], '9') << caso;
+        EXPECT_EQ(ultima.substr(23, 6), contagem) << caso;
+        EXPECT_EQ(linhas[linhas.size() - 2].substr(7, 1), "5") << caso;
+    } else {
+        ASSERT_EQ(ultima.size(), 400u) << caso;
+        EXPECT_EQ(ultima[0], '9') << caso;
+        EXPECT_EQ(ultima.substr(394, 6), contagem) << caso;
+    }
+}
+
 // Reads the lines one way; anything but success or an ErroCobranca is a fault.
 template <class Leitura>
 void Ler(const std::string& caso, const std::vector<std::string>& linhas, Leitura&& ler) {
@@ -91,6 +111,7 @@ void Ler(const std::string& caso, const std::vector<std::string>& linhas, Leitur
         const bool lido = ler(c, linhas);
         if (lido) {
             EXPECT_LE(c.Titulos.Count(), static_cast<int>(linhas.size())) << caso;
+            TrailerNoLugar(caso, linhas);
         }
     } catch (const ErroCobranca&) {
         // a refused file, with its message

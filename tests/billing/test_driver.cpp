@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "driver_apoio.h"
 
 namespace {
@@ -69,6 +71,13 @@ TEST(KorvaCobranca, TitulosRecusados) {
         {"valor-enorme.json", "O campo \"ValorDocumento\" deve ser um valor"},
         {"json-quebrado.json", "JSON inválido"},
         {"nao-existe.json", "Não foi possível ler o arquivo"},
+        // Missing required members are named, not taken as R$ 0,00 or bank "000".
+        {"sem-valor.json", "O campo \"ValorDocumento\" é obrigatório"},
+        {"sem-banco.json", "O campo \"Cedente.ContaBancaria.Banco\" é obrigatório"},
+        // An explicit date is never read as "no date" (factor 0000).
+        {"vencimento-1899.json", "O campo \"DataVencimento\" não pode ser 1899-12-30"},
+        {"409-sem-vencimento.json",
+         "O título de nosso número 1234567890 (documento NF 1015) está sem data de vencimento, que o banco 409 exige"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
@@ -98,6 +107,8 @@ TEST(KorvaCobranca, RemessasIguaisAosArquivosEsperados) {
         {"cobranca104-400.json", "remessa104-400.rem", 400, 5},
         {"cobranca341.json", "remessa341.rem", 400, 4},
         {"cobranca653.json", "remessa653.rem", 400, 4},
+        // Read title by title: the titles may come before the file's data and assignor.
+        {"cobranca341-titulos-primeiro.json", "remessa341.rem", 400, 4},
     };
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
@@ -183,7 +194,7 @@ TEST(KorvaCobranca, ArquivosRecusados) {
          "Nosso número: 12345678901 / Seu número: 1004001"},
         {{QStringLiteral("remessa"), gravar("desconhecido.json", desconhecido), saida},
          "Campo desconhecido \"Titulos[1].SeuNumro\""},
-        {{QStringLiteral("remessa"), gravar("vazia.json", "{\"Titulos\": []}"), saida},
+        {{QStringLiteral("remessa"), gravar("vazia.json", "{\"Cedente\": {\"ContaBancaria\": {\"Banco\": \"104\"}}, \"Titulos\": []}"), saida},
          "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"},
         {{QStringLiteral("retorno"), pasta.filePath(QStringLiteral("nao-existe.ret"))}, "não foi localizado"},
         {{QStringLiteral("retorno"), gravar("vazio.ret", "")}, "não foi lido: tem duas linhas ou menos"},
@@ -200,6 +211,69 @@ TEST(KorvaCobranca, ArquivosRecusados) {
         EXPECT_THAT(r.erros, HasSubstr(c.mensagem));
         EXPECT_FALSE(QFile::exists(saida));
     }
+}
+
+// The remittance is written as the titles are read: a title refused at the end of the
+// collection leaves no file, nor a half-written one beside the target, and an existing
+// file keeps its contents.
+TEST(KorvaCobranca, RemessaRecusadaNoUltimoTituloNaoDeixaArquivo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QByteArray cobranca = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/cobranca341.json"))));
+    cobranca.replace("\"NossoNumero\": \"87654321\"", "\"NossoNumero\": \"8765432X\"");
+    const QString entrada = pasta.filePath(QStringLiteral("cobranca.json"));
+    QFile f(entrada);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cobranca);
+    f.close();
+    const QString saida = pasta.filePath(QStringLiteral("saida.rem"));
+    QFile antigo(saida);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("anterior");
+    antigo.close();
+    const Resultado r = Executar({QStringLiteral("remessa"), entrada, saida});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.erros, HasSubstr("O campo NossoNumero (8765432X) não é numérico"));
+    EXPECT_EQ(Ler(saida), "anterior");
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("cobranca.json"), QStringLiteral("saida.rem")}));
+}
+
+// What the file system refuses (a folder, a file that cannot be read) is said with the
+// file's name and ends as refused: no exception leaves the program.
+TEST(KorvaCobranca, PastaOuArquivoIlegivel) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString saida = pasta.filePath(QStringLiteral("saida"));
+    // Read fails with EIO at offset 0 for anyone, root included.
+    QStringList ilegiveis = {pasta.path(), QStringLiteral("/proc/self/mem")};
+    if (::geteuid() != 0) {
+        const QString fechado = pasta.filePath(QStringLiteral("fechado.json"));
+        QFile f(fechado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::Permissions{}));
+        ilegiveis << fechado;
+    }
+    for (const QString& entrada : ilegiveis) {
+        for (const QStringList& argumentos : {QStringList{QStringLiteral("retorno"), entrada},
+                                              QStringList{QStringLiteral("retorno"), entrada, QStringLiteral("--json")},
+                                              QStringList{QStringLiteral("remessa"), entrada, saida},
+                                              QStringList{QStringLiteral("pdf"), entrada, saida},
+                                              QStringList{QStringLiteral("codigo"), entrada}}) {
+            SCOPED_TRACE(argumentos.join(' ').toStdString());
+            const Resultado r = Executar(argumentos);
+            if (argumentos[0] == QStringLiteral("pdf") && r.erros.find("comando desconhecido") != std::string::npos) continue;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.saida, "");
+            EXPECT_THAT(r.erros, HasSubstr("Não foi possível ler o arquivo " + entrada.toStdString() + ": "));
+            EXPECT_FALSE(QFile::exists(saida));
+        }
+    }
+    // A collection written to a folder.
+    const Resultado r = Executar({QStringLiteral("remessa"), Fixture(QStringLiteral("cnab/cobranca341.json")), pasta.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.erros, HasSubstr("Não foi possível gravar o arquivo " + pasta.path().toStdString()));
 }
 
 TEST(KorvaCobranca, UsoErrado) {

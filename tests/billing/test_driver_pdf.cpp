@@ -98,3 +98,26 @@ TEST(KorvaCobrancaPdf, RecusadosNaoGravamArquivo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without XDG_RUNTIME_DIR (a service, a cron job) the command still prints only its line:
+// no warning of the graphics layer on stderr, and no runtime folder left behind.
+TEST(KorvaCobrancaPdf, SemAvisoSemXdgRuntimeDir) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    ambiente.insert(QStringLiteral("TMPDIR"), pasta.path());
+    processo.setProcessEnvironment(ambiente);
+    const QString pdf = pasta.filePath(QStringLiteral("boleto.pdf"));
+    processo.start(QStringLiteral(KORVA_COBRANCA), {QStringLiteral("pdf"), Fixture(QStringLiteral("banco237.json")), pdf});
+    ASSERT_TRUE(processo.waitForFinished(60000));
+    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_EQ(processo.readAllStandardError().toStdString(), "");
+    EXPECT_TRUE(EhPdf(pdf));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("boleto.pdf")});
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // top of the schema with what a buyer needs to walk the purchasing screens.
 #include "tests/ordem/OrdemFixture.h"
 
+#include "framework/Rotinas.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -181,6 +183,23 @@ TEST_F(DemoTest, PricesApprovalAndSavedOrdersAreThere)
               QStringLiteral("1"));
 }
 
+// What a newcomer meets on the purchasing road: the company's own state
+// registration passes its state's check, and an FOB order can name a carrier
+// (the header dialog refuses one whose partner is inactive or missing).
+TEST_F(DemoTest, TheCompanyRegistrationIsValidAndACarrierIsActive)
+{
+    const QString empresa = texto(QStringLiteral(
+        "select inscricao_estadual || '|' || uf from korva_fis.empresa where codigo_empresa = 1"));
+    const QStringList partes = empresa.split(QLatin1Char('|'));
+    ASSERT_EQ(partes.size(), 2) << empresa.toStdString();
+    EXPECT_EQ(framework::ValidaInscricaoEstadual(partes[0], partes[1]), 0) << empresa.toStdString();
+    EXPECT_EQ(texto(QStringLiteral(
+                  "select string_agg(t.razao_social, ',' order by t.sequencial_transportadora)"
+                  " from korva_ven.transportadora t join korva_ven.v_entidade e on e.id_entidade = t.id_entidade"
+                  " where e.ativa = 1")),
+              QStringLiteral("Rodoviário Mato Grosso Ltda"));
+}
+
 // A package file can replace what an earlier one defines, so the loader
 // applies again, with a changed package file, every package file after it.
 TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
@@ -208,15 +227,21 @@ TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
 }
 
 // The buyers reach the data through the application role: every schema of
-// the database must be usable by it.
+// the module must be usable by it. Of the Oracle-compatibility extension's,
+// only "oracle" is open, to it and to anyone.
 TEST(LoaderTest, TheApplicationRoleMayUseEverySchema)
 {
     test::TestDatabase db;
+    const QString extensao = QStringLiteral(
+        "exists (select 1 from pg_depend d where d.classid = 'pg_namespace'::regclass and d.objid = n.oid and d.deptype = 'e')");
     EXPECT_EQ(db.scalar(QStringLiteral(
-                  "select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace"
+                  "select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace n"
                   " where nspname not like 'pg\\_%' and nspname not in ('information_schema', 'public')"
-                  " and not has_schema_privilege('korva_user', oid, 'USAGE')")).toString(),
+                  " and not has_schema_privilege('korva_user', oid, 'USAGE') and not ") + extensao).toString(),
               QString());
+    EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(string_agg(nspname, ', ' order by nspname), '') from pg_namespace n"
+                                       " where has_schema_privilege('public', oid, 'USAGE') and ") + extensao).toString(),
+              QStringLiteral("oracle"));
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include "tests/filter/ListasFiltro.h"
 #include "tests/support/ModuleFixture.h"
 
+#include "module/Erro.h"
+#include "platform/core/InstallationSettings.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QTest>
 
@@ -254,6 +259,70 @@ TEST_F(FiltroTest, AFailingCriterionNeverReachesTheListAndCancelLeavesItUntouche
     EXPECT_EQ(codigos(lista->Q_Lista), QStringLiteral("1,2,3,4,5,6"));
     EXPECT_EQ(lista->ULTIMO_CRITERIO_Filtro, aceito);
     EXPECT_TRUE(lista->ULTIMO_ORDER_BY_Filtro.isEmpty());
+}
+
+// A criterion is one condition of the list's query, whatever its text holds:
+// a character the guard once misread (a name character beyond ASCII before a
+// dollar quote) no longer slips a second statement through, parentheses must
+// close what they open, and a criterion that runs too long is stopped.
+TEST_F(FiltroTest, ACriterionStaysOneConditionOfOneStatement)
+{
+    auto* lista = abre<TF_ListaFiltro>();
+    QTemporaryDir pasta;
+    QFile conf(pasta.filePath(QStringLiteral("korva.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[database]\nfilter_timeout_ms=300\n");
+    conf.close();
+    qputenv("KORVA_SETTINGS", conf.fileName().toLocal8Bit());
+    platform::InstallationSettings::load();
+    const QString parenteses = kErroFiltro + QStringLiteral("Os parênteses do critério não se fecham (ou há um texto entre aspas sem fechamento).");
+    filtra(lista, [&](TF_FiltroGlobal& d) {
+        const QString umaSo = kErroFiltro + QStringLiteral("O critério deve ser uma só condição, sem \";\".");
+        const struct {
+            const char* criterio;
+            const QString& mensagem;
+        } casos[] = {
+            {"codigo in (select 1 \u00b7$a$)); delete from korva.exemplo_filtro; select 1 where (1 = 1 /* $a$ */", umaSo},
+            {"codigo in (select 1 \u00b7$a$)) or (1 = 1 /* $a$ */", parenteses},
+            {"1 = 1) or (1 = 1", parenteses},
+            {"(codigo = 1", parenteses},
+            {"nome = 'sem fim", parenteses},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.criterio);
+            const int antes = int(erros().size());
+            d.MemoWhere->SetText(QString::fromUtf8(c.criterio));
+            clica(d.B_OK);
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(erros().size(), antes + 1);
+            EXPECT_EQ(erros().last(), c.mensagem);
+        }
+        // Names beyond ASCII and balanced parentheses inside texts are fine.
+        d.MemoWhere->SetText(QStringLiteral("(nome <> '(' and nome <> 'ç)') and codigo in (1, 2)"));
+        clica(d.B_OK);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.exemplo_filtro")).toInt(), 6);
+    EXPECT_EQ(codigos(lista->Q_Lista), QStringLiteral("1,2"));
+    // The list itself runs the criterion as one statement, and stops it when
+    // it runs too long.
+    EXPECT_TRUE(lista->Q_Lista.Prepared);
+    QString mostrada;
+    QElapsedTimer relogio;
+    relogio.start();
+    filtra(lista, [&](TF_FiltroGlobal& d) {
+        d.MemoWhere->SetText(QStringLiteral("codigo = 1 and pg_sleep(5) is not null"));
+        ui::ModalDriver::push([&](ui::Form& f) {
+            mostrada = static_cast<module::TF_Erro&>(f).Memo1->Text();
+            module::F_Erro->sMensagemTecnica.clear();
+            f.SetModalResult(ui::mrOk);
+        });
+        clica(d.B_OK);
+    });
+    EXPECT_LT(relogio.elapsed(), 4000);
+    EXPECT_EQ(mostrada, QStringLiteral("O registro está sendo alterado por outro usuário. Tente novamente em instantes."));
+    qunsetenv("KORVA_SETTINGS");
+    platform::InstallationSettings::load();
 }
 
 // What is typed into an input box is found as typed and never becomes SQL.

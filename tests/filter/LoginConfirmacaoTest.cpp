@@ -26,7 +26,7 @@ protected:
         const QString sufixo = QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
         papel = QStringLiteral("sup_") + sufixo;
         travado = QStringLiteral("trv_") + sufixo;
-        db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'segredo1'; CREATE ROLE %2 NOLOGIN PASSWORD 'segredo1';")
+        db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'SeGrEdO1'; CREATE ROLE %2 NOLOGIN PASSWORD 'SeGrEdO1';")
                     .arg(papel, travado));
         // Over TCP, so that the server asks for the password (a socket may
         // trust the operating-system user instead).
@@ -49,7 +49,7 @@ protected:
         } catch (const platform::Error&) {
             errada = true;
         }
-        o.password = QStringLiteral("segredo1");
+        o.password = QStringLiteral("SeGrEdO1");
         bool certa = true;
         try {
             platform::db::Connection c(o);
@@ -116,7 +116,7 @@ TEST_F(LoginTest, TheRightPasswordIsConfirmedAndTheUserReturnedInUpperCase)
         EXPECT_EQ(d.ActiveControl(), d.Usuario);
         digita(d.Senha, QStringLiteral("SeGrEdO1"));
         EXPECT_EQ(d.Senha->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(d.Senha->Text(), QStringLiteral("segredo1")); // sent in lower case
+        EXPECT_EQ(d.Senha->Text(), QStringLiteral("SeGrEdO1")); // sent as typed, capitals and all
         QTest::keyClick(d.Senha, Qt::Key_Return);            // Enter in the password confirms
         EXPECT_FALSE(d.isVisible());
     });
@@ -126,7 +126,7 @@ TEST_F(LoginTest, TheRightPasswordIsConfirmedAndTheUserReturnedInUpperCase)
     EXPECT_EQ(dialogo->Senha->Text(), QString());
     EXPECT_TRUE(dialogs.calls().isEmpty());
     // Nothing of the password stays with the module's database settings.
-    EXPECT_FALSE(database().Params().lines().join(QLatin1Char('\n')).contains(QStringLiteral("segredo1")));
+    EXPECT_FALSE(database().Params().lines().join(QLatin1Char('\n')).contains(QStringLiteral("SeGrEdO1")));
 }
 
 // Wrong credentials, a locked role and an unreachable server look the same,
@@ -140,10 +140,11 @@ TEST_F(LoginTest, EveryFailureGivesTheSameMessageWithTheDialogOpen)
     };
     const QList<Tentativa> tentativas = {
         {"senha errada", papel, QStringLiteral("errada"), servidor},
+        {"senha em minúsculas", papel, QStringLiteral("segredo1"), servidor},
         {"senha em branco", papel, QString(), servidor},
-        {"papel sem login", travado, QStringLiteral("segredo1"), servidor},
-        {"usuário desconhecido", QStringLiteral("ninguem_") + papel, QStringLiteral("segredo1"), servidor},
-        {"servidor fora do ar", papel, QStringLiteral("segredo1"), QStringLiteral("host=localhost port=1 dbname=") + db.name()},
+        {"papel sem login", travado, QStringLiteral("SeGrEdO1"), servidor},
+        {"usuário desconhecido", QStringLiteral("ninguem_") + papel, QStringLiteral("SeGrEdO1"), servidor},
+        {"servidor fora do ar", papel, QStringLiteral("SeGrEdO1"), QStringLiteral("host=localhost port=1 dbname=") + db.name()},
     };
     const int r = mostra([&](TF_Login_Confirmacao& d) {
         int mensagens = 0;

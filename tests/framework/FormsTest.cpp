@@ -1,15 +1,21 @@
 // The forms framework through its controls, on a real database: the sample
 // register walks the record protocol as a buyer would.
 #include "framework/Controles.h"
+#include "framework/Rotinas.h"
 #include "module/Erro.h"
 #include "platform/core/Error.h"
+#include "platform/core/Format.h"
 #include "platform/db/Connection.h"
 #include "platform/db/UpdateSQL.h"
 #include "tests/framework/SampleRegister.h"
 #include "tests/support/ModuleFixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
+#include <QFormLayout>
+#include <QTimer>
+#include <QToolButton>
 #include <QSet>
 #include <QTest>
 
@@ -311,6 +317,12 @@ TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
     db.exec(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)"
                            " values (1, '2026-12-01', 'NF 10', 'NFE', '10', 'Conta contábil não informada'),"
                            " (1, '2026-12-02', 'NF 11', 'NFE', '11', 'Centro de custo inativo')"));
+    // What another buyer's session recorded is his to see and clear.
+    auto outra = db.connect();
+    outra->execScript(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie,"
+                                     " documento, descricao_erro) values (2, '2026-12-03', 'NF 90', 'NFE', '90', 'De outro');"
+                                     "select pkg_inconsistencia_contabil.grava_inconsistencia();"
+                                     "select pkg_inconsistencia_contabil.zera_inconsistencia()"));
     int rows = 0;
     QString footer;
     ui::ModalDriver::push([&](ui::Form& f) {
@@ -322,7 +334,8 @@ TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
     raise(QStringLiteral("erro CTB_ONLINE no lançamento"));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(footer, QStringLiteral("Total:2"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_contabilizacao")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(chave, ',') from korva_fis.inconsistencia_contabilizacao")).toString(),
+              QStringLiteral("NF 90"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_fis.inconsistencia_pendente")).toInt(), 0);
 
     // The marker in lower case is an ordinary error.
@@ -670,4 +683,136 @@ TEST_F(FormsTest, ViewShowsTheRecordWithoutSaveOrNew)
     EXPECT_TRUE(d5->B_Grava->isEnabled());
     EXPECT_FALSE(d5->B_Novo->isEnabled()); // the later generation gives each its own state back
     d5->Free();
+}
+
+namespace {
+
+// Picks a day in the calendar that the date edit's button opens.
+void escolheNoCalendario(ui::DateEdit* edit, const QDate& dia)
+{
+    QTimer::singleShot(0, [dia] {
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* calendario = popup ? popup->findChild<QCalendarWidget*>() : nullptr;
+        ASSERT_NE(calendario, nullptr) << "the calendar did not open";
+        calendario->setSelectedDate(dia);
+        Q_EMIT calendario->activated(dia);
+    });
+    QToolButton* botao = edit->findChild<QToolButton*>();
+    ASSERT_NE(botao, nullptr);
+    QTest::mouseClick(botao, Qt::LeftButton);
+}
+
+} // namespace
+
+// Whatever changes a control's value without typing reaches the row at once
+// and leaves it in editing: a pick from the calendar, a click, code.
+TEST_F(FormsTest, EveryWayAControlsValueChangesReachesTheRow)
+{
+    platform::db::Query listaValores;
+    listaValores.SQL().SetText(QStringLiteral("select 3.25 chave, 'três' nome union all select 10.5, 'dez e meio'"));
+    listaValores.Open();
+    platform::db::DataSource dsValores(&listaValores);
+
+    QWidget painel;
+    auto* layout = new QFormLayout(&painel);
+    auto liga = [&](auto* c, const char* campo) {
+        c->SetDataSource(&lista->DS_Exemplo);
+        c->SetDataField(QString::fromLatin1(campo));
+        layout->addRow(QString::fromLatin1(campo), c);
+        return c;
+    };
+    auto* data = liga(new ui::DBDateEdit(&painel), "data");
+    auto* nome = liga(new ui::DBEdit(&painel), "nome");
+    auto* obs = liga(new ui::DBMemo(&painel), "obs");
+    auto* ativo = liga(new ui::DBCheckBox(QStringLiteral("Ativo"), &painel), "ativo");
+    ativo->ValueChecked = QStringLiteral("S");
+    ativo->ValueUnchecked = QStringLiteral("N");
+    auto* radio = liga(new ui::DBRadioGroup(QStringLiteral("Ativo"), &painel), "ativo");
+    radio->SetItems({QStringLiteral("Sim"), QStringLiteral("Não")});
+    radio->Values = {QStringLiteral("S"), QStringLiteral("N")};
+    auto* combo = new ui::DBComboBox(&painel);
+    combo->SetItems({QStringLiteral("S"), QStringLiteral("N")});
+    liga(combo, "ativo");
+    auto* valor = liga(new ui::DBCurrencyEdit(&painel), "valor");
+    auto* escolha = new ui::DBLookupComboBox(&painel);
+    escolha->KeyField = QStringLiteral("chave");
+    escolha->ListField = QStringLiteral("nome");
+    escolha->SetListSource(&dsValores);
+    liga(escolha, "valor");
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+
+    const QDate dia(2026, 3, 17);
+    struct Caso {
+        const char* como;
+        std::function<void()> muda;
+        const char* campo;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"calendar pick", [&] { escolheNoCalendario(data, dia); }, "data", QDateTime(dia, QTime(0, 0))},
+        {"date set by code", [&] { data->SetDate(dia); }, "data", QDateTime(dia, QTime(0, 0))},
+        {"edit text set by code", [&] { nome->SetText(QStringLiteral("Sal fino")); }, "nome", QStringLiteral("Sal fino")},
+        {"memo text set by code", [&] { obs->setPlainText(QStringLiteral("urgente")); }, "obs", QStringLiteral("urgente")},
+        {"check box set by code", [&] { ativo->setChecked(false); }, "ativo", QStringLiteral("N")},
+        {"radio option set by code", [&] { radio->SetItemIndex(1); }, "ativo", QStringLiteral("N")},
+        {"radio option clicked", [&] { QTest::mouseClick(radio->Button(1), Qt::LeftButton, {}, QPoint(4, 4)); }, "ativo",
+         QStringLiteral("N")},
+        {"combo item set by code", [&] { combo->setCurrentIndex(1); }, "ativo", QStringLiteral("N")},
+        {"amount set by code", [&] { valor->SetValue(1500.25); }, "valor", 1500.25},
+        {"look-up item set by code", [&] { escolha->setCurrentIndex(0); }, "valor", 3.25},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 1));
+        c.muda();
+        QApplication::processEvents();
+        EXPECT_EQ(lista->Q_Exemplo.State(), DataSetState::Edit) << c.como;
+        EXPECT_EQ(lista->Q_Exemplo.FieldByName(QString::fromLatin1(c.campo)).Value(), c.esperado) << c.como;
+        EXPECT_TRUE(framework::RegistroAlterado(&lista->Q_Exemplo)) << c.como;
+        lista->Q_Exemplo.Cancel();
+    }
+}
+
+// The numeric edits read "1.500" as fifteen hundred and refuse what is no
+// number with the field's caption, also when the form is saved from the edit.
+TEST_F(FormsTest, NumbersTypedInTheFormAreReadTheBrazilianWay)
+{
+    recordErrors();
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        auto digita = [](QLineEdit* e, const QString& texto) {
+            e->setFocus(Qt::OtherFocusReason);
+            e->selectAll();
+            typeInto(e, texto);
+        };
+        digita(cad.E_Valor, QStringLiteral("1.500"));
+        cad.SetActiveControl(cad.E_Nome);
+        EXPECT_DOUBLE_EQ(cad.MainTable->FieldByName(QStringLiteral("valor")).AsFloat(), 1500.0);
+        digita(cad.E_Valor, QStringLiteral("1.5"));
+        try {
+            cad.SetActiveControl(nullptr);
+            ADD_FAILURE() << "1.5 was taken";
+        } catch (const platform::InvalidNumberError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Valor: \"1.5\" não é um número válido"))) << e.message().toStdString();
+        }
+        EXPECT_DOUBLE_EQ(cad.MainTable->FieldByName(QStringLiteral("valor")).AsFloat(), 1500.0) << "nothing refused is written";
+        digita(cad.E_Valor, QStringLiteral("1.500,25"));
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(db.scalar(QStringLiteral("select valor from korva.exemplo where codigo = 1")).toDouble(), 1500.25);
+
+    // A cell of a grid and a field named by its label.
+    platform::db::Field& valor = lista->Q_Exemplo.FieldByName(QStringLiteral("valor"));
+    valor.SetDisplayLabel(QStringLiteral("Valor"));
+    lista->Q_Exemplo.Edit();
+    EXPECT_THROW(valor.SetText(QStringLiteral("12x")), platform::InvalidNumberError);
+    try {
+        valor.SetText(QStringLiteral("12x"));
+    } catch (const platform::InvalidNumberError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Valor: \"12x\" não é um número válido"))) << e.message().toStdString();
+    }
+    valor.SetText(QStringLiteral("2.000,5 %"));
+    EXPECT_DOUBLE_EQ(valor.AsFloat(), 2000.5) << "the marks of the field's own format come back";
+    lista->Q_Exemplo.Cancel();
 }

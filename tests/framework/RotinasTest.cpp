@@ -175,8 +175,12 @@ TEST(RotinasTexto, ValidaInscricaoEstadual)
     // Exactly "ISENTO" never reaches the checker, which knows no state "XX".
     EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral("ISENTO"), QStringLiteral("XX")), 0);
     EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral("ISENTO"), QStringLiteral("SP")), 0);
-    for (const char* word : {"isento", "Isento", " ISENTO", "ISENTO "})
+    for (const char* word : {"isento", "Isento", "IS ENTO"})
         EXPECT_EQ(ValidaInscricaoEstadual(QString::fromUtf8(word), QStringLiteral("SP")), 1) << word;
+    // Blanks around the registration are stripped first, the word's included.
+    for (const char* word : {" ISENTO", "ISENTO  "})
+        EXPECT_EQ(ValidaInscricaoEstadual(QString::fromUtf8(word), QStringLiteral("XX")), 0) << word;
+    EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral(" 110.042.490.114 "), QStringLiteral("SP")), 0);
     EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral("110.042.490.114"), QStringLiteral("SP")), 0);
     EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral("110042490114"), QStringLiteral("sp")), 0);
     EXPECT_EQ(ValidaInscricaoEstadual(QStringLiteral("110.042.490.115"), QStringLiteral("SP")), 1);

@@ -107,9 +107,11 @@ TEST_F(ImpressaoTextoTest, OrdemCurtaNumaPaginaLinhaPorLinha)
                     esp(7) + QStringLiteral("    0,00    0     0     0          0         0,00")
              << esp(54) + QStringLiteral(" 0,00      0,00    0     0     0          0         0,00")
              << kTraco << QString() << QString() << kTraco
-             << linha({{1, QStringLiteral("OBS: ")}, {7, framework::TrimDireita(observacaoA.mid(0, 70))}})
-             << linha({{7, framework::TrimDireita(observacaoA.mid(70, 70))}})
-             << linha({{7, framework::TrimDireita(observacaoA.mid(140, 70))}})
+             // the observation broken at words into lines of 70
+             << linha({{1, QStringLiteral("OBS: ")},
+                       {7, QStringLiteral("Entregar de segunda a sexta, das 8h as 17h, na portaria 2. Informar o")}})
+             << linha({{7, QStringLiteral("numero desta ordem na nota fiscal. Paletes devem retornar com o")}})
+             << linha({{7, QStringLiteral("motorista.")}})
              << kTraco
              // the IPI is 10 % of both items (2,50 + 3,465), not of the last one
              << QStringLiteral("Quant. Total:") + esp(7) + QStringLiteral("13,00") + esp(7) + QStringLiteral("Valor Total:") + esp(4) +
@@ -158,11 +160,11 @@ TEST_F(ImpressaoTextoTest, OrdemLongaContinuaNaSegundaPaginaDepoisDoCabecalho)
                QStringLiteral("%1").arg(QStringLiteral("%1,00").arg(g + 1), 8) + esp(8) +
                QStringLiteral("    0,00    0     0     0          0         0,00");
     };
-    // A 45-character name: characters 1 to 30 on line a, 31 to 45 on line b.
-    EXPECT_EQ(p1[20], QStringLiteral("   200Parafuso sextavado inox M8 x 4") + esp(2) +
+    // A 45-character name on two lines of 30, broken at a word, not after character 30.
+    EXPECT_EQ(p1[20], QStringLiteral("   200Parafuso sextavado inox M8 x") + esp(4) +
                           QStringLiteral("      1,00   1,000     1,00") + esp(8) +
                           QStringLiteral("    0,00    0     0     0          0         0,00"));
-    EXPECT_EQ(p1[21], esp(4) + QStringLiteral("0 mm com porcas").leftJustified(30) + esp(20) +
+    EXPECT_EQ(p1[21], esp(4) + QStringLiteral("40 mm com porcas").leftJustified(30) + esp(20) +
                           QStringLiteral(" 0,00      0,00    0     0     0          0         0,00"));
     EXPECT_EQ(p1[22], kTraco);
     // Fourteen items fill the first page: the last one's lines end at 62.

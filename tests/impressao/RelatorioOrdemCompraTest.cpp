@@ -82,9 +82,9 @@ TEST_F(RelatorioOrdemCompraTest, PrevisualizadoPelaImpressaoComCabecalhoItensETo
     EXPECT_EQ(textos(p, QStringLiteral("TIPO_FRETE")), QStringList{QStringLiteral("FOB - Transportadora: Transportes Rápidos")});
     EXPECT_EQ(textos(p, QStringLiteral("DESCRICAO_INDICE")), QStringList{QStringLiteral("Real")});
     EXPECT_EQ(textos(p, QStringLiteral("PREVISAO")), QStringList{hoje.addDays(15).toString(QStringLiteral("dd/MM/yyyy"))});
-    const QString descontos = textos(p, QStringLiteral("DESCONTOS_ORDEM_COMPRA")).value(0);
-    EXPECT_EQ(descontos.count(QStringLiteral("% + ")), 5) << descontos.toStdString();
-    EXPECT_TRUE(descontos.endsWith(QLatin1Char('%')));
+    // The six header discounts in the module's decimal sign, not the database's.
+    EXPECT_EQ(textos(p, QStringLiteral("DESCONTOS_ORDEM_COMPRA")),
+              QStringList{QStringLiteral("2,50% + 1,00% + 0,00% + 0,00% + 0,00% + 0,00%")});
 
     // Items, numbered from 01, under their column titles, one line apart.
     EXPECT_EQ(textos(p, QStringLiteral("lb_SQ")), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
@@ -280,6 +280,28 @@ TEST_F(RelatorioOrdemCompraTest, LinhasNumeradasEmSequencia)
     f.Prepara();
     const report::PageModel again = f.Prepara();
     EXPECT_EQ(textos(again.pages.at(0), QStringLiteral("lb_SQ")).value(0), QStringLiteral("01"));
+}
+
+// A product name longer than its column wraps at words and its line grows,
+// pushing the next item down; a name that fits keeps the one-line height.
+TEST_F(RelatorioOrdemCompraTest, NomeLongoDoProdutoQuebraEmPalavrasEALinhaCresce)
+{
+    const QString nome = QStringLiteral("Caixa de papelão ondulado parede dupla 60 x 40 x 20 cm para cortes bovinos resfriados");
+    db.scalar(QStringLiteral("update korva_mat.material set nome = $1 where codigo_material = 100 returning 1"), {nome});
+    db.exec(QStringLiteral("update korva.config_korva set descricao_material_compra = 'M'"));
+    const report::PageModel m = relatorio(501);
+    ASSERT_EQ(m.pageCount(), 1);
+    const report::Page& p = m.pages[0];
+    const auto nomes = p.findAll(QStringLiteral("NOME_PRODUTO"));
+    const auto sq = p.findAll(QStringLiteral("lb_SQ"));
+    ASSERT_EQ(nomes.size(), 2u);
+    ASSERT_EQ(sq.size(), 2u);
+    const report::PlacedItem& longo = *nomes[0];
+    ASSERT_GE(longo.lines.size(), 2) << longo.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(longo.lines.join(QLatin1Char(' ')), nome); // every word whole, none left out
+    EXPECT_FALSE(longo.clip);
+    EXPECT_GT(sq[1]->rect.top(), longo.rect.top() + longo.lines.size() * longo.lineHeight - 1e-6);
+    EXPECT_EQ(nomes[1]->lines, QStringList{QStringLiteral("Caixa master")});
 }
 
 TEST_F(RelatorioOrdemCompraTest, NadaImprimeSemItensAprovadosOuLocalDeEntrega)

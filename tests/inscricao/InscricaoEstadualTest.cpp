@@ -225,6 +225,45 @@ TEST_P(NaoValida, RecusadaPelaRegraDoEstado)
 INSTANTIATE_TEST_SUITE_P(Exemplos, Valida, testing::ValuesIn(validas), nomeDoCaso);
 INSTANTIATE_TEST_SUITE_P(Exemplos, NaoValida, testing::ValuesIn(naoValidas), nomeDoCaso);
 
+// The leading digits each state issues today: every prefix with its right check
+// digit and with a wrong one, and prefixes outside the state's with right digits.
+TEST(Prefixos, OsQueOEstadoEmiteHoje)
+{
+    struct Prefixo {
+        const char* uf;
+        const char* numero;
+        int esperado;
+    };
+    const Prefixo casos[] = {
+        {"GO", "20.123.456-4", kValida}, {"GO", "20.123.456-5", kNaoValida},
+        {"GO", "21.123.456-7", kValida}, {"GO", "21.123.456-8", kNaoValida},
+        {"GO", "22.123.456-0", kValida}, {"GO", "22.123.456-1", kNaoValida},
+        {"GO", "23.123.456-2", kValida}, {"GO", "23.123.456-3", kNaoValida},
+        {"GO", "24.123.456-5", kValida}, {"GO", "24.123.456-6", kNaoValida},
+        {"GO", "25.123.456-8", kValida}, {"GO", "25.123.456-9", kNaoValida},
+        {"GO", "26.123.456-0", kValida}, {"GO", "26.123.456-1", kNaoValida},
+        {"GO", "27.123.456-3", kValida}, {"GO", "27.123.456-4", kNaoValida},
+        {"GO", "28.123.456-6", kValida}, {"GO", "28.123.456-7", kNaoValida},
+        {"GO", "29.123.456-9", kValida}, {"GO", "29.123.456-0", kNaoValida},
+        {"GO", "10.987.654-7", kValida}, {"GO", "15.000.000-6", kValida},
+        {"GO", "19.123.456-7", kNaoValida}, // right digit, no prefix of the state
+        {"GO", "30.123.456-6", kNaoValida},
+        {"GO", "12.123.456-8", kNaoValida},
+        {"PA", "75.123.456-7", kValida},    {"PA", "75.123.456-8", kNaoValida},
+        {"PA", "75.000.001-5", kValida},    {"PA", "75.000.001-4", kNaoValida},
+        {"PA", "15.123.456-6", kValida},    {"PA", "15.123.456-7", kNaoValida},
+        {"PA", "76.123.456-0", kNaoValida}, {"PA", "74.123.456-4", kNaoValida},
+        {"PA", "05.123.456-4", kNaoValida},
+        {"DF", "07.300001.001-09", kValida}, {"DF", "07.300001.001-08", kNaoValida},
+        {"DF", "07.412345.678-23", kValida}, {"DF", "07.412345.678-24", kNaoValida},
+        {"DF", "08.300001.001-72", kNaoValida}, // right digits, not led by 07
+        {"DF", "17.300001.001-63", kNaoValida},
+        {"DF", "00.300001.001-98", kNaoValida},
+    };
+    for (const Prefixo& c : casos)
+        EXPECT_EQ(ConsisteInscricaoEstadual(c.numero, c.uf), c.esperado) << c.uf << " " << c.numero;
+}
+
 TEST(Entrada, PontuacaoIgnoradaOutrosCaracteresNao)
 {
     EXPECT_EQ(ConsisteInscricaoEstadual("110042490114", "SP"), kValida);
@@ -235,6 +274,11 @@ TEST(Entrada, PontuacaoIgnoradaOutrosCaracteresNao)
     EXPECT_EQ(ConsisteInscricaoEstadual("110,042,490,114", "SP"), kNaoValida);
     EXPECT_EQ(ConsisteInscricaoEstadual("", "SP"), kNaoValida);
     EXPECT_EQ(ConsisteInscricaoEstadual(".-/", "SP"), kNaoValida);
+    // Blanks around the number or the state are no part of them; inside they are.
+    EXPECT_EQ(ConsisteInscricaoEstadual("  110.042.490.114 ", "SP"), kValida);
+    EXPECT_EQ(ConsisteInscricaoEstadual("\t20.123.456-4\r\n", " go "), kValida);
+    EXPECT_EQ(ConsisteInscricaoEstadual("110.042 490.114", "SP"), kNaoValida);
+    EXPECT_EQ(ConsisteInscricaoEstadual("   ", "SP"), kNaoValida);
 }
 
 TEST(Entrada, SoSaoPauloTemProdutorRuralComP)
@@ -258,7 +302,7 @@ TEST(Entrada, EstadoDesconhecidoNaoValida)
     EXPECT_EQ(ConsisteInscricaoEstadual("110.042.490.114", ""), kNaoValida);
     EXPECT_EQ(ConsisteInscricaoEstadual("110.042.490.114", "S"), kNaoValida);
     EXPECT_EQ(ConsisteInscricaoEstadual("110.042.490.114", "SPX"), kNaoValida);
-    EXPECT_EQ(ConsisteInscricaoEstadual("110.042.490.114", " SP"), kNaoValida);
+    EXPECT_EQ(ConsisteInscricaoEstadual("110.042.490.114", "S P"), kNaoValida);
 }
 
 // The exemption is recognised by the caller for the exact word; any other

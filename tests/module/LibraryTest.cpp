@@ -6,7 +6,11 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
+#include "tests/support/LoginRole.h"
 #include "tests/support/TestDatabase.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,28 @@ TEST_F(LibraryTest, LanguageFallsBackToPortuguese)
     }
 }
 
+// Qt's own buttons and dialogs follow the session's language, and the host
+// gets its own texts back when the module unloads.
+TEST_F(LibraryTest, QtsOwnButtonsSpeakTheSessionsLanguage)
+{
+    auto textos = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        return caixa.button(QDialogButtonBox::Yes)->text() + QLatin1Char('|') +
+               caixa.button(QDialogButtonBox::Cancel)->text();
+    };
+    const struct {
+        const char* language;
+        const char* textos;
+    } casos[] = {{"1", "&Sim|Cancelar"}, {"3", "&Yes|Cancel"}, {"2", "&Sí|Cancelar"}, {"1", "&Sim|Cancelar"}};
+    for (const auto& c : casos) {
+        writeRows({{QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(c.language)}});
+        module::DBSync(&db.connection());
+        EXPECT_EQ(textos(), QString::fromUtf8(c.textos)) << c.language;
+    }
+    module::LibraryExit();
+    EXPECT_EQ(textos(), QStringLiteral("&Yes|Cancel"));
+}
+
 TEST_F(LibraryTest, ParametersOfOneSessionAreInvisibleToAnother)
 {
     auto other = db.connect();
@@ -83,6 +109,31 @@ TEST_F(LibraryTest, ParametersOfOneSessionAreInvisibleToAnother)
     // And the application role cannot read the rows behind the view.
     db.exec(QStringLiteral("set role korva_user"));
     EXPECT_THROW(db.scalar(QStringLiteral("select count(*) from korva.korva_session_dados")), platform::DatabaseError);
+}
+
+// What a connection of the module's own needs (the integration log's) is kept
+// from the host's connection in memory: the password too, which no table and
+// no parameter line holds. The installation's time-outs are set on the session.
+TEST_F(LibraryTest, TheHostsConnectionOptionsStayInMemoryAndTheTimeOutsAreSet)
+{
+    test::LoginRole ana(db, QStringLiteral("ana"));
+    auto c = ana.connect();
+    c->execScript(QStringLiteral("set role korva_user; select pkg_korva.set_empresa(7)"));
+    c->scalar(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*USER NAME', $1, 1)"),
+              {ana.name()});
+    module::DBSync(c.get());
+    const platform::db::ConnectionOptions& o = module::DataModule_Library->OpcoesConexao();
+    EXPECT_EQ(o.user, ana.name());
+    EXPECT_EQ(o.password, ana.password());
+    EXPECT_EQ(o.dbname, db.name());
+    EXPECT_FALSE(database1().Params().Text().contains(ana.password()));
+    EXPECT_EQ(database1().Params().Values(QStringLiteral("USER NAME")), ana.name());
+    EXPECT_EQ(c->scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
+    EXPECT_EQ(c->scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("5min"));
+    // A connection from those options is the same login.
+    platform::db::Connection segunda(o);
+    EXPECT_EQ(segunda.scalar(QStringLiteral("select session_user")).toString(), ana.name());
+    module::DBSync(&db.connection());
 }
 
 TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
@@ -96,6 +147,7 @@ TEST_F(LibraryTest, AConnectionOfItsOwnSetsTheSessionUp)
     EXPECT_EQ(own.scalar(QStringLiteral("select current_user")).toString(), QStringLiteral("korva_user"));
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 12);
     EXPECT_EQ(own.scalar(QStringLiteral("show datestyle")).toString(), QStringLiteral("ISO, DMY"));
+    EXPECT_EQ(own.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
     module::DataModule_Library->SetEmpresa(5);
     EXPECT_EQ(own.scalar(QStringLiteral("select pkg_korva.get_empresa()")).toInt(), 5);
     dbc.Close();

@@ -6,6 +6,7 @@
 #include "tests/ordem/OrdemFixture.h"
 
 #include "framework/Rotinas.h"
+#include "platform/core/Format.h"
 
 using namespace korva;
 using namespace korva::purchasing;
@@ -332,3 +333,48 @@ TEST(DistribuicaoCentavos, HalvesGoToTheEvenCent)
 }
 
 } // namespace
+
+// Figures typed the Brazilian way: "1.500" is fifteen hundred, "12x" is
+// refused naming the field; and each item starts at the dialog's first field,
+// never at the read-only total where the last one left the focus.
+TEST_F(OrdemCompraTest, ItemFiguresReadTheBrazilianWayAndEachItemStartsAtTheFirstField)
+{
+    TF_Compra_Direta* tela = telaCom(10);
+    ASSERT_NE(tela, nullptr);
+    escolheEmpenho(500);
+    noItem([](TF_Compra_Direta_Adicionar& d) {
+        digita(d, d.DBEdit2, QStringLiteral("2.500"));
+        d.SetActiveControl(d.DBEditTotal);
+        clica(d.B_Grava);
+    });
+    adiciona(tela, 100);
+    EXPECT_EQ(db.scalar(QStringLiteral("select quantidade from korva_mat.item_compra where codigo_material = 100")).toDouble(), 2500);
+    // The totals group their thousands too: 2 500 x 94,05; 2 500 x 0,5 kg.
+    EXPECT_EQ(tela->Label2->Caption(), QStringLiteral("235.125,00"));
+    EXPECT_EQ(tela->Label9->Caption(), QStringLiteral("1.250,000"));
+    EXPECT_EQ(tela->Label11->Caption(), QStringLiteral("2.500"));
+
+    bool noPrimeiroCampo = false;
+    QString foco, recusa;
+    noItem([&](TF_Compra_Direta_Adicionar& d) {
+        QWidget* w = d.ActiveControl();
+        foco = w ? w->objectName() : QStringLiteral("(nada)");
+        noPrimeiroCampo = w && d.rgAplicacao->isAncestorOf(w);
+        digita(d, d.DBEdit2, QStringLiteral("2"));
+        d.SetActiveControl(d.DBEdit3);
+        d.DBEdit3->selectAll();
+        test::typeInto(d.DBEdit3, QStringLiteral("12x"));
+        try {
+            d.SetActiveControl(nullptr);
+        } catch (const korva::platform::InvalidNumberError& e) {
+            recusa = e.message();
+        }
+        digita(d, d.DBEdit3, QStringLiteral("1.234,5"));
+        clica(d.B_Grava);
+    });
+    adiciona(tela, 101);
+    EXPECT_TRUE(noPrimeiroCampo) << foco.toStdString();
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Valor Unitário: \"12x\" não é um número válido"))) << recusa.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select valor_unitario from korva_mat.item_compra where codigo_material = 101")).toDouble(),
+              1234.5);
+}

@@ -131,6 +131,35 @@ protected:
         return db.scalar(sql, valores).toLongLong();
     }
 
+    // Supplier 10: item 100 at 282.15 (survey price, 3 units) and 102 at 200.00 (2 units).
+    // Header: 10 % and 10 % discount, freight 5, delivery forecast set.
+    purchasing::TF_Compra_Direta* ordemPronta()
+    {
+        purchasing::TF_Compra_Direta* tela = telaCom(10);
+        EXPECT_NE(tela, nullptr);
+        if (!tela) return nullptr;
+        escolheEmpenho(500);
+        quantidadeEGrava(QStringLiteral("3"));
+        adiciona(tela, 100);
+        quantidadeEGrava(QStringLiteral("2"));
+        adiciona(tela, 102);
+        auto& o = tela->Q_Ordem_Compra;
+        o.Edit();
+        o.FieldByName(QStringLiteral("DESCONTO")).SetAsFloat(10);
+        o.FieldByName(QStringLiteral("DESCONTO2")).SetAsFloat(10);
+        o.FieldByName(QStringLiteral("FRETE")).SetAsFloat(5);
+        o.FieldByName(QStringLiteral("PREVISAO_ENTREGA")).SetValue(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
+        o.Post();
+        return tela;
+    }
+    QString ordem(const QString& colunas, double numero)
+    {
+        return db.scalar(QStringLiteral("select concat_ws('|', %1) from korva_mat.ordem_compra"
+                                        " where numero_ordem_compra = $1")
+                             .arg(colunas),
+                         {numero})
+            .toString();
+    }
     void screenshot(QWidget* w, const char* nome)
     {
         const QString dir = qEnvironmentVariable("KORVA_SCREENSHOTS");

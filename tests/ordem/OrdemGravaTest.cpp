@@ -12,35 +12,6 @@ namespace {
 
 class OrdemGravaTest : public test::OrdemFixture {
 protected:
-    // Supplier 10: item 100 at 282.15 (survey price, 3 units) and 102 at 200.00 (2 units).
-    // Header: 10 % and 10 % discount, freight 5, delivery forecast set.
-    TF_Compra_Direta* ordemPronta()
-    {
-        TF_Compra_Direta* tela = telaCom(10);
-        EXPECT_NE(tela, nullptr);
-        if (!tela) return nullptr;
-        escolheEmpenho(500);
-        quantidadeEGrava(QStringLiteral("3"));
-        adiciona(tela, 100);
-        quantidadeEGrava(QStringLiteral("2"));
-        adiciona(tela, 102);
-        auto& o = tela->Q_Ordem_Compra;
-        o.Edit();
-        o.FieldByName(QStringLiteral("DESCONTO")).SetAsFloat(10);
-        o.FieldByName(QStringLiteral("DESCONTO2")).SetAsFloat(10);
-        o.FieldByName(QStringLiteral("FRETE")).SetAsFloat(5);
-        o.FieldByName(QStringLiteral("PREVISAO_ENTREGA")).SetValue(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
-        o.Post();
-        return tela;
-    }
-    QString ordem(const QString& colunas, double numero)
-    {
-        return db.scalar(QStringLiteral("select concat_ws('|', %1) from korva_mat.ordem_compra"
-                                        " where numero_ordem_compra = $1")
-                             .arg(colunas),
-                         {numero})
-            .toString();
-    }
     void alcada(int prioridade, double limite)
     {
         db.exec(QStringLiteral("insert into korva_mat.alcada (sequencial_alcada, codigo_empresa, valor_limite)"
@@ -192,6 +163,9 @@ TEST_F(OrdemGravaTest, CancelDeletesEveryRowOfTheOrder)
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Deseja Realmente Cancelar ?"), QStringLiteral("Operação cancelada !")}));
     EXPECT_EQ(tela->Edit1->Value(), 0);
     EXPECT_EQ(tela->Label4->Caption(), QStringLiteral("-"));
+    EXPECT_EQ((QStringList{tela->Label2->Caption(), tela->Label9->Caption(), tela->Label11->Caption()}),
+              (QStringList{QStringLiteral("0,00"), QStringLiteral("0,000"), QStringLiteral("0")}))
+        << "the totals after a reset read as the others";
     EXPECT_FALSE(tela->Q_Material.Active());
     EXPECT_TRUE(tela->Q_Item_Compra.IsEmpty());
     EXPECT_FALSE(tela->b_cancela->isEnabled());

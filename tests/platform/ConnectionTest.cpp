@@ -88,3 +88,91 @@ TEST(Connection, ServerClockAndTimestampsMeanTheLocalWallClock)
     EXPECT_EQ(c.scalar(QStringLiteral("select v from korva.d")).toDateTime(), noon);
     EXPECT_EQ(c.scalar(QStringLiteral("select to_char(v, 'HH24:MI') from korva.d")).toString(), QStringLiteral("12:00"));
 }
+
+// A text run as one statement is parsed by the server first: a second
+// statement in it is refused and never runs, in a transaction or not.
+TEST(Connection, AOneStatementTextNeverRunsASecondStatement)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("create table korva.alvo (n integer); insert into korva.alvo values (1), (2)"));
+    Connection& c = db.connection();
+    const RunOptions umaSo{true, 0};
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        if (emTransacao) c.StartTransaction();
+        for (const QVariantList& valores : {QVariantList{}, QVariantList{1}}) {
+            const QString sql = valores.isEmpty() ? QStringLiteral("select 1; delete from korva.alvo")
+                                                  : QStringLiteral("select $1::int; delete from korva.alvo");
+            try {
+                c.run(sql, valores, umaSo);
+                ADD_FAILURE() << "ran";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.sqlState(), QStringLiteral("42601")) << e.technical().toStdString();
+            }
+            EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from korva.alvo")).toInt(), 2);
+        }
+        QSqlQuery& q = c.run(QStringLiteral("select n from korva.alvo where n > $1 order by n"), {1}, umaSo);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2);
+        q.finish();
+        EXPECT_EQ(c.run(QStringLiteral("delete from korva.alvo where n = 2"), {}, umaSo).numRowsAffected(), 1);
+        if (emTransacao) c.Rollback();
+        db.exec(QStringLiteral("delete from korva.alvo; insert into korva.alvo values (1), (2)"));
+    }
+}
+
+TEST(Connection, TimeOutsStopAStatementThatWaits)
+{
+    korva::test::TestDatabase db;
+    Connection& c = db.connection();
+    c.SetTimeouts(200, 60000);
+    EXPECT_EQ(c.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("200ms"));
+    db.exec(QStringLiteral("create table korva.alvo (n integer); insert into korva.alvo values (1)"));
+    auto outra = db.connect();
+    outra->StartTransaction();
+    outra->scalar(QStringLiteral("select n from korva.alvo for update"));
+    try {
+        c.scalar(QStringLiteral("update korva.alvo set n = 2"));
+        ADD_FAILURE() << "waited";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(isLockTimeout(e)) << e.sqlState().toStdString();
+        EXPECT_FALSE(isConnectionLost(e));
+    }
+    outra->Rollback();
+    // A statement's own time-out, and the session's back afterwards.
+    try {
+        c.run(QStringLiteral("select pg_sleep(5)"), {}, {false, 100});
+        ADD_FAILURE() << "slept";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(isLockTimeout(e)) << e.sqlState().toStdString();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
+}
+
+// Once the server ends the session, every statement says the connection is
+// lost, a rollback does not hide that, and the session can be opened again.
+TEST(Connection, ALostSessionSaysSoAndReconnects)
+{
+    korva::test::TestDatabase db;
+    auto c = db.connect();
+    c->SetTimeouts(1234, 0);
+    const int pid = c->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    c->StartTransaction();
+    db.scalar(QStringLiteral("select pg_terminate_backend($1)"), {pid});
+    for (int i = 0; i < 2; ++i) {
+        try {
+            c->scalar(QStringLiteral("select 1"));
+            ADD_FAILURE() << "ran";
+        } catch (const ConnectionLostError& e) {
+            EXPECT_TRUE(isConnectionLost(e));
+            EXPECT_EQ(e.message(), QStringLiteral("A conexão com o banco de dados foi perdida."));
+        }
+    }
+    EXPECT_FALSE(c->Alive());
+    EXPECT_NO_THROW(c->Rollback());
+    c->Reconnect();
+    EXPECT_TRUE(c->Alive());
+    EXPECT_NE(c->scalar(QStringLiteral("select pg_backend_pid()")).toInt(), pid);
+    EXPECT_EQ(c->scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("1234ms"));
+    EXPECT_EQ(c->scalar(QStringLiteral("select $1::int + 1"), {1}).toInt(), 2);
+}

@@ -41,11 +41,46 @@ TEST(Format, TextOfValues)
     EXPECT_EQ(VarToStr(QVariant(QDateTime(QDate(2026, 12, 5), QTime(8, 3, 9)))), QStringLiteral("05/12/2026 08:03:09"));
     EXPECT_EQ(VarToSqlText(QVariant(1.1)), QStringLiteral("1.1"));
     EXPECT_EQ(VarToSqlText(QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)))), QStringLiteral("2026-01-02 03:04:05"));
-    EXPECT_EQ(*TryStrToFloat(QStringLiteral("1.234,56")), 1234.56);
-    EXPECT_EQ(*TryStrToFloat(QStringLiteral("12.5")), 12.5);
-    EXPECT_FALSE(TryStrToFloat(QStringLiteral("abc")).has_value());
     EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), QDateTime(QDate(2026, 3, 4), QTime(5, 6))),
               QStringLiteral("04/03/2026 05:06"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:mm"), QDateTime(QDate(2026, 3, 4), QTime(5, 6))), QStringLiteral("05:06"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("mm/yyyy"), QDateTime(QDate(2026, 3, 4), QTime(5, 6))), QStringLiteral("03/2026"));
+}
+
+// One reading for every numeric edit and field: "." groups thousands, ","
+// marks the decimals; a dot that groups nothing is refused, never guessed.
+TEST(Format, NumbersAreReadAsTheBuyerTypesThem)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.500", 1500},         {"1.500,25", 1500.25},   {"1500", 1500},        {"1,5", 1.5},
+        {" 3 ", 3},              {"1.234.567,8", 1234567.8}, {"-1.500,5", -1500.5}, {",5", 0.5},
+        {"1500,", 1500},         {"0,125", 0.125},        {"1,5E-5", 1.5e-5},
+        {"1.5", std::nullopt},   {"1.50", std::nullopt},  {"0.125", std::nullopt}, {"12x", std::nullopt},
+        {"", std::nullopt},      {"   ", std::nullopt},    {"1.50,25", std::nullopt}, {"1,500.25", std::nullopt},
+        {"1..500", std::nullopt}, {"1.500.5", std::nullopt}, {"-", std::nullopt},   {",", std::nullopt},
+        {"1 500", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> v = TryStrToFloat(QString::fromUtf8(c.text));
+        EXPECT_EQ(v.has_value(), c.value.has_value()) << '"' << c.text << '"';
+        if (v && c.value) EXPECT_DOUBLE_EQ(*v, *c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(Format, ATextThatIsNoNumberIsRefusedNamingTheField)
+{
+    EXPECT_FALSE(ReadNumber(QStringLiteral("  "), QStringLiteral("Quantidade")).has_value());
+    EXPECT_EQ(*ReadNumber(QStringLiteral("1.500"), QStringLiteral("Quantidade")), 1500);
+    try {
+        ReadNumber(QStringLiteral("12x"), QStringLiteral("Quantidade"));
+        ADD_FAILURE() << "12x was read";
+    } catch (const InvalidNumberError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Quantidade: \"12x\" não é um número válido. Use a vírgula nos decimais e o "
+                                              "ponto nos milhares, como em 1.500,25."));
+        EXPECT_TRUE(e.named(QStringLiteral("IPI")).message().startsWith(QStringLiteral("IPI: \"12x\" não é")));
+    }
 }

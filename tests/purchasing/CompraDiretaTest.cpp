@@ -441,6 +441,30 @@ TEST_F(CompraDiretaTest, ProjectionShowsTheCurrentRowsFigures)
     EXPECT_EQ(semana, QStringLiteral("10,00"));
 }
 
+// The keyboard gets out of everything: Esc closes the projection, where no
+// control takes the focus, and Tab leaves the material list.
+TEST_F(CompraDiretaTest, EscClosesTheProjectionAndTabLeavesTheMaterialList)
+{
+    metodo("METODO_B");
+    TF_Compra_Direta* tela = abreTela();
+    informaFornecedor(tela, 10);
+    ASSERT_TRUE(tela->Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 101));
+    bool fechou = false;
+    ModalDriver::push([&](ui::Form& f) {
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+        QTest::keyClick(alvo, Qt::Key_Escape);
+        fechou = !f.isVisible();
+    });
+    tela->GrdMateriais->OnDblClick(tela->GrdMateriais);
+    EXPECT_TRUE(fechou) << "Esc left the dialog open";
+
+    tela->GrdMateriais->setFocus(Qt::OtherFocusReason);
+    tela->GrdMateriais->SetSelectedIndex(0);
+    QTest::keyClick(tela->GrdMateriais, Qt::Key_Tab);
+    EXPECT_FALSE(tela->GrdMateriais->hasFocus()) << "Tab walked the grid's cells";
+    EXPECT_EQ(tela->GrdMateriais->SelectedIndex(), 0);
+}
+
 } // namespace
 
 namespace {

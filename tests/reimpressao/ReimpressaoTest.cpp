@@ -204,6 +204,36 @@ TEST_F(ReimpressaoTest, EditingAnOrderStoresDiscountItemAndPaymentAndKeepsTheGoo
     EXPECT_EQ(naLista(1001, "VALOR_INDICE").toDouble(), total);
 }
 
+// Every figure of the header shows in its format, as the form opens, while
+// it is edited and after a rule changed it.
+TEST_F(ReimpressaoTest, TheEditFormShowsItsFiguresFormatted)
+{
+    db.exec(QStringLiteral("update korva_mat.item_compra set valor_total = 12589.1668 where id_item_compra = 1;"
+                           "update korva_mat.ordem_compra set desconto = 1.5, frete = 1500, valor_total = 12739.1668"
+                           " where numero_ordem_compra = 1001"));
+    abreLista();
+    QStringList aberto, editando, depois;
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        aberto = {e.DBEditDesconto[0]->text(), e.DBEditDesconto[1]->text(), e.DBEditFrete->text(), e.DBTextValorTotal->text()};
+        e.SetActiveControl(e.DBEditFrete);
+        editando = {e.DBEditFrete->text()};
+        e.DBEditFrete->selectAll();
+        test::typeInto(e.DBEditFrete, QStringLiteral("2.000"));
+        e.SetActiveControl(e.DBEditDesconto[1]);
+        editando << e.DBEditDesconto[1]->text();
+        e.SetActiveControl(nullptr);
+        depois = {e.DBEditFrete->text(), e.DBTextValorTotal->text()};
+        e.B_Grava->Click();
+    });
+    detalhes(1001);
+    EXPECT_EQ(aberto, (QStringList{QStringLiteral("1,50"), QStringLiteral("0,00"), QStringLiteral("1.500,00"), QStringLiteral("12.739,17")}));
+    EXPECT_EQ(editando, (QStringList{QStringLiteral("1.500,00"), QStringLiteral("0,00")}));
+    // (12 589,1668 + 50) × 0,985 + 2 000
+    EXPECT_EQ(depois, (QStringList{QStringLiteral("2.000,00"), QStringLiteral("14.449,58")}));
+    EXPECT_EQ(numero("select frete from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 2000);
+}
+
 TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
 {
     abreLista();

@@ -410,11 +410,57 @@ TEST(ReportLayout, TextBoxesAutoSizeWrapAndAlign)
     EXPECT_NEAR(grownItem->rect.height(), grownItem->lines.size() * lh, kTol);
     const PlacedItem* wrap = page.find(QStringLiteral("wrapped"));
     EXPECT_NEAR(wrap->rect.height(), 5, kTol);
-    EXPECT_EQ(wrap->lines, grownItem->lines.mid(0, 1)); // 3.9 mm lines: the second would end at 7.9 mm
+    // 3.9 mm lines: the second would end at 7.9 mm; the first shows the text goes on.
+    ASSERT_EQ(wrap->lines.size(), 1);
+    EXPECT_EQ(wrap->lines[0], grownItem->lines[0] + QChar(0x2026));
     EXPECT_FALSE(wrap->clip);
     EXPECT_NEAR(page.find(QStringLiteral("bottom"))->textTop, 5 - lh, kTol);
-    EXPECT_TRUE(page.find(QStringLiteral("clip"))->clip);
+    EXPECT_FALSE(page.find(QStringLiteral("clip"))->clip);
+    EXPECT_TRUE(page.find(QStringLiteral("clip"))->lines.value(0).endsWith(QChar(0x2026)));
     EXPECT_FALSE(page.find(QStringLiteral("left"))->clip);
+}
+
+// A text wider than its column is shortened after a whole word with an
+// ellipsis, or wraps when the box wraps; a word is never cut through, but for
+// a first word that no box this narrow can hold.
+TEST(ReportLayout, LongTextInAColumnEndsAtAWordWithAnEllipsis)
+{
+    const QFont font = reportFont(7);
+    const QString nome = QStringLiteral("CAIXA PAPELAO ONDULADO 60X40X20 CORTES BOVINOS");
+    const QString e(QChar(0x2026));
+    auto largura = [&](const QString& t) { return textWidthMm(font, t); };
+    const struct {
+        const char* caso;
+        QString texto;
+        double width;
+        bool wordWrap;
+        QStringList lines;
+    } casos[] = {
+        {"fits", nome, largura(nome) + 0.01, false, {nome}},
+        {"one word less", nome, largura(QStringLiteral("CAIXA PAPELAO ONDULADO 60X40X20 CORTES") + e) + 0.01, false,
+         {QStringLiteral("CAIXA PAPELAO ONDULADO 60X40X20 CORTES") + e}},
+        // Room for "CAIXA PAPELAO ONDUL…" is not room for the word.
+        {"inside a word", nome, largura(QStringLiteral("CAIXA PAPELAO ONDUL") + e) + 0.01, false,
+         {QStringLiteral("CAIXA PAPELAO") + e}},
+        {"first word too wide", QStringLiteral("HIPOCLORITO"), largura(QStringLiteral("HIPO") + e) + 0.01, false,
+         {QStringLiteral("HIPO") + e}},
+        {"wraps at words", nome, largura(QStringLiteral("CAIXA PAPELAO ONDULADO 60X40X20")) + 0.01, true,
+         {QStringLiteral("CAIXA PAPELAO ONDULADO 60X40X20"), QStringLiteral("CORTES BOVINOS")}},
+    };
+    for (const auto& c : casos) {
+        Report r;
+        Band& band = r.addBand(BandKind::Title, 30);
+        Label& l = band.addLabel(0, 0, c.width, 30, c.texto, font);
+        l.WordWrap = c.wordWrap;
+        l.Name = QStringLiteral("coluna");
+        const PageModel model = r.prepare(fixedTime());
+        const PlacedItem* item = model.pages.at(0).find(QStringLiteral("coluna"));
+        ASSERT_TRUE(item) << c.caso;
+        EXPECT_EQ(item->lines, c.lines) << c.caso;
+        EXPECT_EQ(item->text, c.texto) << c.caso; // the data stays whole
+        EXPECT_FALSE(item->clip) << c.caso;
+        for (const QString& line : item->lines) EXPECT_LE(largura(line), c.width) << c.caso;
+    }
 }
 
 TEST(ReportLayout, JustifiedMemoMarksEveryLineButParagraphEnds)

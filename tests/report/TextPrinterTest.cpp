@@ -233,4 +233,34 @@ TEST_F(ReportTextOutput, CloseMakesTheChosenPrinterPrintUnlessSetupWasCancelled)
     EXPECT_TRUE(findWord(pdfWords(pdf), QStringLiteral("ACME"), 1));
 }
 
+// Texts in a fixed-width column break at blanks, never inside a word, and a
+// text longer than the lines show ends in "...".
+TEST(TextColumns, BreakAtWordsAndShowWhatIsLeftOut)
+{
+    const struct {
+        const char* text;
+        int columns, maxLines;
+        QStringList lines;
+    } cases[] = {
+        {"Parafuso sextavado inox M8 x 40 mm com porcas", 30, 2,
+         {QStringLiteral("Parafuso sextavado inox M8 x"), QStringLiteral("40 mm com porcas")}},
+        {"CAIXA PAPELAO", 30, 2, {QStringLiteral("CAIXA PAPELAO")}},
+        {"CAIXA PAPELAO ONDULADO 60X40X20 CORTES BOVINOS RESFRIADOS EXPORTACAO", 30, 2,
+         {QStringLiteral("CAIXA PAPELAO ONDULADO"), QStringLiteral("60X40X20 CORTES BOVINOS...")}},
+        // exactly full lines: nothing left out, no dots
+        {"ABCDE FGHIJ", 5, 2, {QStringLiteral("ABCDE"), QStringLiteral("FGHIJ")}},
+        {"ABCDE FGHIJ K", 5, 2, {QStringLiteral("ABCDE"), QStringLiteral("...")}},
+        // a word wider than the column is the one thing cut
+        {"SANITIZANTEPERACETICO 15%", 10, 3,
+         {QStringLiteral("SANITIZANT"), QStringLiteral("EPERACETIC"), QStringLiteral("O 15%")}},
+        {"  blanks   inside\nand  around  ", 30, 2, {QStringLiteral("blanks inside and around")}},
+        {"", 30, 2, {}},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = wrapColumns(QString::fromUtf8(c.text), c.columns, c.maxLines);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const QString& line : lines) EXPECT_LE(line.size(), c.columns) << c.text;
+    }
+}
+
 } // namespace

@@ -64,6 +64,14 @@ std::unique_ptr<Connection> TestDatabase::connect() const
     return std::make_unique<Connection>(o);
 }
 
+QString TestDatabase::conninfoAs(const QString& user, const QString& password) const
+{
+    QString host = qEnvironmentVariable("PGHOST");
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/'))) host = QStringLiteral("localhost");
+    const QString port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5").arg(host, port, name_, user, password);
+}
+
 void TestDatabase::exec(const QString& sql)
 {
     connection_->execScript(sql);

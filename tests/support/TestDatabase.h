@@ -28,6 +28,9 @@ public:
     platform::db::Connection& connection() { return *connection_; }
     // Another session on the same database.
     std::unique_ptr<platform::db::Connection> connect() const;
+    // A connection string for another login, over TCP so that the server
+    // checks its password (a socket may trust the operating-system user).
+    QString conninfoAs(const QString& user, const QString& password) const;
 
     // Runs a script on the main connection (set-up and checks).
     void exec(const QString& sql);

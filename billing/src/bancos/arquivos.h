@@ -71,11 +71,55 @@ inline void ExigirLinhas(const std::vector<std::string>& retorno) {
     if (retorno.empty()) throw ErroCobranca("O retorno está vazio. Não há dados para processar");
 }
 
+// A return cut short (a transfer stopped early, a lost last line, a file cut after a detail)
+// would lose its last titles without a word: the file must end with its trailer, whole,
+// counting the file's records. Checked before anything is read from the file.
+inline void ExigirTrailer(const std::vector<std::string>& retorno, std::size_t tamanho, int posicaoTipo,
+                          int posicaoContagem, int larguraContagem) {
+    const std::size_t n = retorno.size();
+    const TcbRegistroRetorno trailer(retorno.back(), n);
+    const std::string linha = std::to_string(n);
+    if (trailer.Caractere(posicaoTipo) != '9') {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo retorno está incompleto: a última linha (linha %s) não é o trailer do arquivo (registro tipo 9)",
+            {linha}));
+    }
+    if (trailer.Tamanho() != tamanho) {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo retorno está incompleto: o trailer do arquivo (linha %s) tem %s caracteres em vez de %s",
+            {linha, std::to_string(trailer.Tamanho()), std::to_string(tamanho)}));
+    }
+    const long long registros = trailer.Inteiro(posicaoContagem, larguraContagem);
+    if (registros != static_cast<long long>(n)) {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo retorno está incompleto: o trailer do arquivo (linha %s) conta %s registros e o arquivo tem %s",
+            {linha, std::to_string(registros), linha}));
+    }
+}
+
+// CNAB 400: the trailer (type 9 at 1) counts the records in its sequence, 395-400.
+inline void ExigirTrailer400(const std::vector<std::string>& retorno) { ExigirTrailer(retorno, 400, 1, 395, 6); }
+
+// CNAB 240: the file trailer (type 9 at 8, records at 24-29) after the last lot's trailer (type 5).
+inline void ExigirTrailers240(const std::vector<std::string>& retorno) {
+    ExigirTrailer(retorno, 240, 8, 24, 6);
+    const std::size_t n = retorno.size();
+    if (n < 2 || TcbRegistroRetorno(retorno[n - 2], n - 1).Caractere(8) != '5') {
+        throw ErroCobranca(FormatarMensagem(
+            "O arquivo retorno está incompleto: a linha %s não é o trailer do lote (registro tipo 5)",
+            {std::to_string(n - 1)}));
+    }
+}
+
 // Each title read starts from the header's data alone: nothing of the previous detail
 // reaches it. It joins the list only once all its fields were read.
 inline std::unique_ptr<TcbTitulo> NovoTitulo(const TcbTitulo& base) { return std::make_unique<TcbTitulo>(base); }
 
 inline void Acrescentar(TcbCobranca& c, std::unique_ptr<TcbTitulo> titulo) {
+    if (c.AoLerTitulo) {
+        c.AoLerTitulo(*titulo);
+        return;
+    }
     c.Titulos.Insert(c.Titulos.Count(), std::move(titulo));
 }
 

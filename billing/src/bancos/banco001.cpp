@@ -22,8 +22,8 @@ std::string TcbBanco001::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco001::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    if (Largura(f) == 17) return "000000" + N(f.NN, 17) + N(f.Cart, 2);
-    return N(f.NN, 11) + N(f.Ag, 4) + N(f.Ced, 8) + N(f.Cart, 2);
+    if (Largura(f) == 17) return "000000" + f.N(f.NN, 17) + N(f.Cart, 2);
+    return f.N(f.NN, 11) + f.N(f.Ag, 4) + f.N(f.Ced, 8) + N(f.Cart, 2);
 }
 
 void TcbBanco001::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

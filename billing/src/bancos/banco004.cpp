@@ -17,7 +17,7 @@ std::string TcbBanco004::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 std::string TcbBanco004::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
     ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "004");
-    return N(f.Ag, 4) + N(f.Cc, 7) + N(f.DCc, 1) + N(f.NN, 7) + N(CalcularDigitoNossoNumero(ATitulo), 1) +
+    return f.N(f.Ag, 4) + f.N(f.Cc, 7) + N(f.DCc, 1) + f.N(f.NN, 7) + N(CalcularDigitoNossoNumero(ATitulo), 1) +
            N(f.Cart, 2) + "000";
 }
 

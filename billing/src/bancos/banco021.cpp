@@ -48,7 +48,7 @@ std::string TcbBanco021::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) cons
     const Campos f(ATitulo);
     ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "021");
     const std::string conta = f.Cc + f.DCc;
-    const std::string chave = N(f.NN, 8) + N(PrimeirosCaracteres(conta, 11), 11) + "4" + "021";
+    const std::string chave = f.N(f.NN, 8) + N(PrimeirosCaracteres(conta, 11), 11) + "4" + "021";
     return chave + CalcularChaveAsbace(chave);
 }
 

@@ -13,7 +13,7 @@ std::string TcbBanco033::GetNomeBanco() const { return "Santander"; }
 namespace {
 // A nosso número of more than 7 characters takes the 12-digit form.
 bool Longo(const Campos& f) { return TamanhoTexto(f.NN) > 7; }
-std::string Numero(const Campos& f) { return Longo(f) ? N(f.NN, 12) : N(f.NN, 7); }
+std::string Numero(const Campos& f) { return Longo(f) ? f.N(f.NN, 12) : f.N(f.NN, 7); }
 }  // namespace
 
 std::string TcbBanco033::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
@@ -24,8 +24,8 @@ std::string TcbBanco033::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) cons
     const Campos f(ATitulo);
     const std::string s = Numero(f);
     const std::string dv = CalcularDigitoNossoNumero(ATitulo);
-    if (Longo(f)) return "9" + N(f.Ced, 7) + s + dv + "0" + N(f.Cart, 3);
-    return "9" + N(f.Ced, 7) + "00000" + s + dv + "0" + N(f.Cart, 3);
+    if (Longo(f)) return "9" + f.N(f.Ced, 7) + s + dv + "0" + N(f.Cart, 3);
+    return "9" + f.N(f.Ced, 7) + "00000" + s + dv + "0" + N(f.Cart, 3);
 }
 
 void TcbBanco033::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -14,9 +14,9 @@ namespace {
 
 std::string Cedente(const TcbTitulo& t) {
     const Campos f(t);
-    if (t.Cedente.Cedente7posicoes) return N(f.Ced, 7);
+    if (t.Cedente.Cedente7posicoes) return f.N(f.Ced, 7);
     ExigirDigito(t, f.DCed, "o dígito do código do cedente", "104");
-    return N(f.Ced, 6) + N(f.DCed, 1);
+    return f.N(f.Ced, 6) + N(f.DCed, 1);
 }
 
 std::string_view Especie(TEspecieDocumento especie) {
@@ -56,7 +56,7 @@ std::string TcbBanco104::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco104::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     // The 17-digit number enters rearranged: g3-g5, g1, g6-g8, g2, g9-g17.
-    const std::string g = N(ATitulo.NossoNumero, 17);
+    const std::string g = Campos(ATitulo).N(ATitulo.NossoNumero, 17);
     std::string campo = Cedente(ATitulo);
     campo.reserve(25);
     campo.append(g, 2, 3);

@@ -42,9 +42,9 @@ std::string TcbBanco237::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco237::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    if (f.Corr == "229" || f.Corr == "707") return N(f.Ag, 4) + N(f.Cart, 2) + N(f.NN, 11) + N(f.Ced, 7) + "0";
-    if (f.Corr == "422") return N(f.Ag, 4) + N(f.Cart, 2) + Numero422(f, AnoCorrente()) + N(f.Cc, 7) + "0";
-    return N(f.Ag, 4) + N(f.Cart, 2) + N(f.NN, 11) + N(f.Cc, 7) + "0";
+    if (f.Corr == "229" || f.Corr == "707") return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Ced, 7) + "0";
+    if (f.Corr == "422") return f.N(f.Ag, 4) + N(f.Cart, 2) + Numero422(f, AnoCorrente()) + f.N(f.Cc, 7) + "0";
+    return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Cc, 7) + "0";
 }
 
 void TcbBanco237::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

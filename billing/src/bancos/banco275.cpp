@@ -18,7 +18,7 @@ std::string TcbBanco275::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 std::string TcbBanco275::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
     ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "275");
-    return N(f.Ag, 4) + N(f.Cc, 7) + N(f.DCc, 1) + N(f.NN, 13);
+    return f.N(f.Ag, 4) + f.N(f.Cc, 7) + N(f.DCc, 1) + f.N(f.NN, 13);
 }
 
 void TcbBanco275::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

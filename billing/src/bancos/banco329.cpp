@@ -17,7 +17,7 @@ std::string TcbBanco329::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco329::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Ag, 4) + N(f.Cart, 2) + N(f.NN, 11) + N(f.Cc, 7) + "0";
+    return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Cc, 7) + "0";
 }
 
 void TcbBanco329::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

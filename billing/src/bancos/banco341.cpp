@@ -21,8 +21,8 @@ std::string TcbBanco341::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco341::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Cart, 3) + N(f.NN, 8) + Modulo10(Chave(f)) + N(f.Ag, 4) + N(f.Cc, 5) +
-           Modulo10(N(f.Ag, 4) + N(f.Cc, 5)) + "000";
+    return N(f.Cart, 3) + f.N(f.NN, 8) + Modulo10(Chave(f)) + f.N(f.Ag, 4) + f.N(f.Cc, 5) +
+           Modulo10(f.N(f.Ag, 4) + f.N(f.Cc, 5)) + "000";
 }
 
 void TcbBanco341::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
@@ -36,8 +36,8 @@ void TcbBanco341::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco341::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    return itau400::GerarRemessa(*this, ACobranca, Remessa);
+std::unique_ptr<TcbEscritorRemessa> TcbBanco341::EscritorRemessa(const TcbCobranca& ACobranca) const {
+    return itau400::EscritorRemessa(*this, ACobranca);
 }
 
 bool TcbBanco341::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {

@@ -21,7 +21,7 @@ std::string TcbBanco347::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco347::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Ag, 4) + N(f.Ced, 7) + DigitoCedente(f) + N(f.NN, 13);
+    return f.N(f.Ag, 4) + f.N(f.Ced, 7) + DigitoCedente(f) + f.N(f.NN, 13);
 }
 
 void TcbBanco347::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

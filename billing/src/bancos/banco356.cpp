@@ -17,7 +17,7 @@ std::string TcbBanco356::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco356::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Ag, 4) + N(f.Cc, 7) + Modulo10(N(f.NN, 13) + N(f.Ag, 4) + N(f.Cc, 7)) + N(f.NN, 13);
+    return f.N(f.Ag, 4) + f.N(f.Cc, 7) + Modulo10(f.N(f.NN, 13) + f.N(f.Ag, 4) + f.N(f.Cc, 7)) + f.N(f.NN, 13);
 }
 
 void TcbBanco356::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

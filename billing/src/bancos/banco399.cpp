@@ -43,13 +43,13 @@ std::string TcbBanco399::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) cons
     const Campos f(ATitulo);
     if (Registrada(ATitulo)) {
         ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "399");
-        const std::string conta = ContaSeis(f) ? N(f.Cc, 6) + f.DCc : N(f.Cc, 5) + N(f.DCc, 2);
-        return N(f.NN, 10) + Modulo11(N(f.NN, 10), 7) + N(f.Ag, 4) + conta + "001";
+        const std::string conta = ContaSeis(f) ? f.N(f.Cc, 6) + f.DCc : f.N(f.Cc, 5) + N(f.DCc, 2);
+        return f.N(f.NN, 10) + Modulo11(f.N(f.NN, 10), 7) + f.N(f.Ag, 4) + conta + "001";
     }
     ExigirDigito(ATitulo, ATitulo.DataJuliana, "a data juliana do vencimento", "399");
     const std::size_t tamanho = TamanhoTexto(f.NN);
     const std::string_view semFinal = PrimeirosCaracteres(f.NN, tamanho > 3 ? tamanho - 3 : 0);
-    return N(f.Ced, 7) + N(semFinal, 13) + N(ATitulo.DataJuliana, 4) + "2";
+    return f.N(f.Ced, 7) + N(semFinal, 13) + N(ATitulo.DataJuliana, 4) + "2";
 }
 
 void TcbBanco399::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -32,8 +32,13 @@ std::string TcbBanco409::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 std::string TcbBanco409::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
     ExigirDigito(ATitulo, f.DAg, "o dígito da agência", "409");
+    // The due date is part of the free field: without one it would carry 30/12/1899 as "991230".
+    if (ATitulo.DataVencimento == 0) {
+        throw ErroCobranca("O título " + IdentificarTitulo(ATitulo) +
+                           " está sem data de vencimento, que o banco 409 exige no código de barras");
+    }
     const std::string d = CalcularDigitoNossoNumero(ATitulo);
-    return "04" + AnoMesDia(ATitulo.DataVencimento) + N(f.Ag, 4) + N(f.DAg, 1) + N(f.NN, 10) + d +
+    return "04" + AnoMesDia(ATitulo.DataVencimento) + f.N(f.Ag, 4) + N(f.DAg, 1) + f.N(f.NN, 10) + d +
            SegundoDigito(ATitulo, d);
 }
 

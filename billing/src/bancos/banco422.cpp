@@ -17,7 +17,7 @@ std::string TcbBanco422::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 std::string TcbBanco422::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
     ExigirDigito(ATitulo, f.DCed, "o dígito do código do cedente", "422");
-    return "7" + N(f.Ag, 5) + N(f.Cc, 8) + N(f.DCed, 1) + N(f.NN, 8) + N(CalcularDigitoNossoNumero(ATitulo), 1) + "2";
+    return "7" + f.N(f.Ag, 5) + f.N(f.Cc, 8) + N(f.DCed, 1) + f.N(f.NN, 8) + N(CalcularDigitoNossoNumero(ATitulo), 1) + "2";
 }
 
 void TcbBanco422::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

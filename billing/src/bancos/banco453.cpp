@@ -24,7 +24,7 @@ std::string TcbBanco453::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) cons
     const auto& conta = ATitulo.Cedente.ContaBancaria;
     // The agency enters with 3 digits here, with 4 in the check digit.
     return "0" + N(f.Ag, 3) + N(conta.TipoContrato, 2) + N(conta.NumeroContrato, 7) + N(conta.DigitoContrato, 1) +
-           N(f.NN, 7) + N(CalcularDigitoNossoNumero(ATitulo), 1) + "000";
+           f.N(f.NN, 7) + N(CalcularDigitoNossoNumero(ATitulo), 1) + "000";
 }
 
 void TcbBanco453::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

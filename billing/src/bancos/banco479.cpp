@@ -16,7 +16,7 @@ std::string TcbBanco479::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco479::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Ced, 9) + N(f.NN, 14) + CalcularDigitoNossoNumero(ATitulo) + "8";
+    return f.N(f.Ced, 9) + f.N(f.NN, 14) + CalcularDigitoNossoNumero(ATitulo) + "8";
 }
 
 void TcbBanco479::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -16,7 +16,8 @@ std::string TcbBanco653::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 }
 
 std::string TcbBanco653::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    return "30000" + N(ATitulo.NossoNumero, 8) + N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
+    const Campos f(ATitulo);
+    return "30000" + f.N(f.NN, 8) + f.N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
 }
 
 void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
@@ -30,8 +31,8 @@ void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgencia
     AUsoBanco = T(f.Uso);
 }
 
-bool TcbBanco653::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    return itau400::GerarRemessa(*this, ACobranca, Remessa);
+std::unique_ptr<TcbEscritorRemessa> TcbBanco653::EscritorRemessa(const TcbCobranca& ACobranca) const {
+    return itau400::EscritorRemessa(*this, ACobranca);
 }
 
 bool TcbBanco653::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {

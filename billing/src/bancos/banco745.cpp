@@ -16,7 +16,7 @@ std::string TcbBanco745::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco745::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return "3" + N(f.Cart, 3) + N(f.Conv, 9) + N(f.NN, 11) + CalcularDigitoNossoNumero(ATitulo);
+    return "3" + N(f.Cart, 3) + f.N(f.Conv, 9) + f.N(f.NN, 11) + CalcularDigitoNossoNumero(ATitulo);
 }
 
 void TcbBanco745::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

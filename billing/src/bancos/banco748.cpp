@@ -13,9 +13,9 @@ std::string TcbBanco748::GetNomeBanco() const { return "SICREDI"; }
 namespace {
 // Agency, post and assignor; an assignor code of zeros gives way to the account number.
 std::string Cooperativa(const Campos& f) {
-    std::string cedente = N(f.Ced, 5);
-    if (cedente == "00000") cedente = N(f.Cc, 5);
-    return N(f.Ag, 4) + N(f.Posto, 2) + cedente;
+    std::string cedente = f.N(f.Ced, 5);
+    if (cedente == "00000") cedente = f.N(f.Cc, 5);
+    return f.N(f.Ag, 4) + N(f.Posto, 2) + cedente;
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ std::string TcbBanco748::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) cons
     const Campos f(ATitulo);
     const char* tipo = ATitulo.CobrancaRegistrada == 1 ? "1" : "3";
     const std::string campo =
-        tipo + N(f.Cart, 1) + N(f.NN + CalcularDigitoNossoNumero(ATitulo), 9) + Cooperativa(f) + "10";
+        tipo + N(f.Cart, 1) + f.N(f.NN, 8) + CalcularDigitoNossoNumero(ATitulo) + Cooperativa(f) + "10";
     return campo + Modulo11(campo, 9);
 }
 

@@ -41,7 +41,7 @@ std::string TcbBanco756::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 
 std::string TcbBanco756::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return N(f.Cart, 1) + N(f.Ag, 4) + N(f.Cart, 2) + Cliente(f) + N(f.DCed, 1) + N(f.NN, 7) +
+    return N(f.Cart, 1) + f.N(f.Ag, 4) + N(f.Cart, 2) + Cliente(f) + N(f.DCed, 1) + f.N(f.NN, 7) +
            N(CalcularDigitoNossoNumero(ATitulo), 1) + Formatar(ATitulo.Parcela, 3, true, '0');
 }
 

@@ -179,14 +179,14 @@ std::string HeaderArquivo240(const TcbCobranca& c, const TcbTitulo& t) {
     TcbRegistroRemessa r(240);
     r.Fixo(1, "104").Fixo(4, "0000").Fixo(8, "0").Brancos(9, 9)
         .Fixo(18, Inscricao240Cedente(ced.TipoInscricao))
-        .N(19, 14, ced.NumeroCPFCGC)
-        .N(33, 16, ced.CodigoCedente)
+        .Inscricao(19, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC")
+        .N(33, 16, ced.CodigoCedente, "Cedente.CodigoCedente")
         .Brancos(49, 4)
-        .N(53, 5, conta.CodigoAgencia)
-        .N(58, 1, conta.DigitoAgencia)
-        .N(59, 12, conta.NumeroConta)
-        .N(71, 1, conta.DigitoConta)
-        .N(72, 1, DvAgenciaConta(conta))
+        .N(53, 5, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia")
+        .N(58, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia")
+        .N(59, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta")
+        .N(71, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta")
+        .N(72, 1, DvAgenciaConta(conta), "dígito agência/conta")
         .X(73, 30, ced.Nome)
         .X(103, 30, "CAIXA ECONOMICA FEDERAL")
         .Brancos(133, 10)
@@ -209,14 +209,14 @@ std::string HeaderLote240(const TcbCobranca& c, const TcbTitulo& t) {
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "1").Fixo(9, "R").Fixo(10, "01").Fixo(12, "00").Fixo(14, "020")
         .Brancos(17, 1)
         .Fixo(18, Inscricao240Cedente(ced.TipoInscricao))
-        .N(19, 15, ced.NumeroCPFCGC)
-        .N(34, 16, ced.CodigoCedente)
+        .Inscricao(19, 15, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC")
+        .N(34, 16, ced.CodigoCedente, "Cedente.CodigoCedente")
         .Brancos(50, 4)
-        .N(54, 5, conta.CodigoAgencia)
-        .N(59, 1, conta.DigitoAgencia)
-        .N(60, 12, conta.NumeroConta)
-        .N(72, 1, conta.DigitoConta)
-        .N(73, 1, DvAgenciaConta(conta))
+        .N(54, 5, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia")
+        .N(59, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia")
+        .N(60, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta")
+        .N(72, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta")
+        .N(73, 1, DvAgenciaConta(conta), "dígito agência/conta")
         .X(74, 30, ced.Nome)
         .Brancos(104, 40)
         .Brancos(144, 40)
@@ -235,16 +235,16 @@ std::string SegmentoP(const TcbTitulo& t, long long k, std::string_view moviment
         .Numero(9, 5, 2 * k + 1, "sequência do registro no lote", &t)
         .Fixo(14, "P").Brancos(15, 1)
         .Fixo(16, movimento)
-        .N(18, 5, conta.CodigoAgencia)
-        .N(23, 1, conta.DigitoAgencia)
-        .N(24, 12, conta.NumeroConta)
-        .N(36, 1, conta.DigitoConta)
-        .N(37, 1, DvAgenciaConta(conta))
+        .N(18, 5, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+        .N(23, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia", &t)
+        .N(24, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+        .N(36, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta", &t)
+        .N(37, 1, DvAgenciaConta(conta), "dígito agência/conta", &t)
         .Brancos(38, 9)
-        .N(47, 11, t.NossoNumero)
+        .N(47, 11, t.NossoNumero, "NossoNumero", &t)
         .Fixo(58, "1").Fixo(59, "1").Fixo(60, "1")
         .Fixo(61, Emissao240(t.EmissaoBoleto))
-        .N(63, 11, t.SeuNumero)
+        .N(63, 11, t.SeuNumero, "SeuNumero", &t)
         .Brancos(74, 4)
         .Data(78, 8, t.DataVencimento, "DataVencimento", &t)
         .Valor(86, 15, t.ValorDocumento, t, "ValorDocumento")
@@ -291,11 +291,11 @@ std::string SegmentoQ(const TcbTitulo& t, long long k, std::string_view moviment
         .Fixo(14, "Q").Brancos(15, 1)
         .Fixo(16, movimento)
         .Fixo(18, Inscricao240Sacado(sacado.TipoInscricao))
-        .N(19, 15, sacado.NumeroCPFCGC)
+        .Inscricao(19, 15, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
         .X(34, 40, sacado.Nome)
         .X(74, 40, EnderecoSacado(e))
         .X(114, 15, e.Bairro)
-        .CEP(129, 8, e.CEP.str())
+        .CEP(129, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
         .X(137, 15, e.Cidade)
         .UF(152, 2, e.Estado.str())
         .Fixo(154, "0")
@@ -335,15 +335,131 @@ std::string Instrucoes400(const TcbTitulo& t) {
     return texto;
 }
 
+// One lot, number 1: file header, lot header, segments P and Q of each title, lot
+// trailer, file trailer. The counts are kept here: the records go out as they are made.
+class Escritor240 final : public TcbEscritorRemessa {
+public:
+    explicit Escritor240(const TcbCobranca& c) : c_(c) {}
+    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+        if (CodigoBanco(primeiro) != kCodigo) throw ErroCobranca(NaoPertence240(primeiro));
+        linhas.push_back(HeaderArquivo240(c_, primeiro));
+        linhas.push_back(HeaderLote240(c_, primeiro));
+    }
+    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+        if (CodigoBanco(t) != kCodigo) throw ErroCobranca(NaoPertence240(t));
+        const std::string_view movimento = Movimento240(t.TipoOcorrencia);
+        if (movimento.empty()) throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
+        linhas.push_back(SegmentoP(t, k_, movimento));
+        linhas.push_back(SegmentoQ(t, k_, movimento));
+        ++k_;
+    }
+    void Fim(std::vector<std::string>& linhas) override {
+        linhas.push_back(TrailerLote240(2 * k_ + 2));
+        linhas.push_back(TrailerArquivo240(2 * k_ + 4));
+    }
+
+private:
+    const TcbCobranca& c_;
+    long long k_ = 0;
+};
+
+class Escritor400 final : public TcbEscritorRemessa {
+public:
+    Escritor400(const TcbCobranca& c, const TcbBanco104& banco) : c_(c), banco_(banco) {}
+    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+        const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
+        TcbRegistroRemessa h(400);
+        h.Fixo(1, "01REMESSA01")
+            .X(12, 15, "COBRANCA")
+            .N(27, 4, contaCedente.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia")
+            .N(31, 11, contaCedente.NumeroConta, "Cedente.ContaBancaria.NumeroConta")
+            .X(42, 1, contaCedente.DigitoConta)
+            .Brancos(43, 4)
+            .X(47, 30, primeiro.Cedente.Nome)
+            .N(77, 3, contaCedente.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco")
+            .X(80, 15, "C ECON FEDERAL")
+            .Data(95, 6, c_.DataArquivo, "DataArquivo")
+            .Brancos(101, 289)
+            .Numero(390, 5, c_.NumeroArquivo, "NumeroArquivo")
+            .Fixo(395, "000001");
+        linhas.push_back(h.Fim());
+    }
+    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+        if (CodigoBanco(t) != kCodigo) {
+            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
+        }
+        // This layout registers titles and nothing else: another instruction would be sent
+        // to the bank as a registration.
+        if (t.TipoOcorrencia != TTipoOcorrencia::toRemessaRegistrar) {
+            throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
+        }
+        linhas.push_back(Detalhe400(t, k_));
+        ++k_;
+    }
+    void Fim(std::vector<std::string>& linhas) override { linhas.push_back(Trailer400(k_)); }
+
+private:
+    std::string Detalhe400(const TcbTitulo& t, int k) const;
+    const TcbCobranca& c_;
+    const TcbBanco104& banco_;
+    int k_ = 0;
+};
+
+std::string Escritor400::Detalhe400(const TcbTitulo& t, int k) const {
+    const TcbCedente& ced = t.Cedente;
+    const TcbContaBancaria& conta = ced.ContaBancaria;
+    const TcbPessoa& sacado = t.Sacado;
+    const TcbEndereco& e = sacado.Endereco;
+    TcbRegistroRemessa r(400);
+    r.Fixo(1, "1")
+        .Fixo(2, Inscricao400(ced.TipoInscricao))
+        .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
+        .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+        .N(22, 11, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+        .X(33, 1, conta.DigitoConta)
+        .Brancos(34, 2)
+        .Fixo(36, "00")
+        .X(38, 25, t.SeuNumero)
+        .N(63, 10, t.NossoNumero, "NossoNumero", &t)
+        .N(73, 1, banco_.CalcularDigitoNossoNumero(t), "dígito do nosso número", &t)
+        .Brancos(74, 3)
+        .X(77, 30, Instrucoes400(t))
+        .N(107, 2, t.Carteira, "Carteira", &t)
+        .Fixo(109, "01")
+        .X(111, 10, t.SeuNumero)
+        .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
+        .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
+        .N(140, 3, conta.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco", &t)
+        .Zeros(143, 5)
+        .Fixo(148, "09")
+        .Fixo(150, "N")
+        .Data(151, 6, t.DataDocumento, "DataDocumento", &t)
+        .Brancos(157, 4)
+        .Zeros(161, 13).Zeros(174, 6).Zeros(180, 13).Zeros(193, 13).Zeros(206, 13)
+        .Fixo(219, Inscricao400(sacado.TipoInscricao))
+        .Inscricao(221, 14, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
+        .X(235, 40, sacado.Nome)
+        .X(275, 40, EnderecoSacado(e))
+        .X(315, 12, e.Bairro)
+        .CEP(327, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
+        .X(335, 15, e.Cidade)
+        .UF(350, 2, e.Estado.str())
+        .Zeros(352, 6).Zeros(358, 10)
+        .Brancos(368, 22)
+        .Fixo(390, "00").Fixo(392, "00").Fixo(394, "1")
+        .Numero(395, 6, k + 2LL, "sequência do registro", &t);
+    return r.Fim();
+}
+
 }  // namespace
 
-bool TcbBanco104::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
+std::unique_ptr<TcbEscritorRemessa> TcbBanco104::EscritorRemessa(const TcbCobranca& ACobranca) const {
     switch (ACobranca.LayoutArquivo) {
-        case TLayoutArquivo::laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
-        case TLayoutArquivo::laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
+        case TLayoutArquivo::laCNAB240: return std::make_unique<Escritor240>(ACobranca);
+        case TLayoutArquivo::laCNAB400: return std::make_unique<Escritor400>(ACobranca, *this);
         case TLayoutArquivo::laOutro: break;
     }
-    return false;
+    return nullptr;
 }
 
 bool TcbBanco104::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const {
@@ -357,25 +473,8 @@ bool TcbBanco104::LerRetorno(TcbCobranca& ACobranca, const std::vector<std::stri
 }
 
 bool TcbBanco104::GerarRemessaCNAB240(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    Remessa.clear();
-    ExigirTitulos(ACobranca);
-    const TcbTituloList& titulos = ACobranca.Titulos;
-    const TcbTitulo& primeiro = titulos[0];
-    if (CodigoBanco(primeiro) != kCodigo) throw ErroCobranca(NaoPertence240(primeiro));
-
-    Remessa.reserve(2 * static_cast<std::size_t>(titulos.Count()) + 4);
-    Remessa.push_back(HeaderArquivo240(ACobranca, primeiro));
-    Remessa.push_back(HeaderLote240(ACobranca, primeiro));
-    for (int k = 0; k < titulos.Count(); ++k) {
-        const TcbTitulo& t = titulos[k];
-        if (CodigoBanco(t) != kCodigo) throw ErroCobranca(NaoPertence240(t));
-        const std::string_view movimento = Movimento240(t.TipoOcorrencia);
-        if (movimento.empty()) throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
-        Remessa.push_back(SegmentoP(t, k, movimento));
-        Remessa.push_back(SegmentoQ(t, k, movimento));
-    }
-    Remessa.push_back(TrailerLote240(static_cast<long long>(Remessa.size())));
-    Remessa.push_back(TrailerArquivo240(static_cast<long long>(Remessa.size()) + 1));
+    Escritor240 escritor(ACobranca);
+    EscreverRemessa(escritor, ACobranca, Remessa);
     return true;
 }
 
@@ -408,6 +507,7 @@ bool TcbBanco104::LerRetornoCNAB240(TcbCobranca& ACobranca, const std::vector<st
     if (Retorno.size() < 2 || TcbRegistroRetorno(Retorno[1], 2).Trecho(9, 3) != "T01") {
         throw ErroCobranca("Este não é um lote de retorno de cobrança");
     }
+    ExigirTrailers240(Retorno);
     const TcbRegistroRetorno lote(Retorno[1], 2);
     ACobranca.NumeroArquivo = static_cast<int>(lote.Inteiro(184, 8, true));
     ACobranca.DataArquivo = lote.Data(192, 8);
@@ -454,85 +554,8 @@ bool TcbBanco104::LerRetornoCNAB240(TcbCobranca& ACobranca, const std::vector<st
 }
 
 bool TcbBanco104::GerarRemessaCNAB400(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
-    Remessa.clear();
-    ExigirTitulos(ACobranca);
-    const TcbTituloList& titulos = ACobranca.Titulos;
-    const TcbTitulo& primeiro = titulos[0];
-    const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
-    Remessa.reserve(static_cast<std::size_t>(titulos.Count()) + 2);
-
-    TcbRegistroRemessa h(400);
-    h.Fixo(1, "01REMESSA01")
-        .X(12, 15, "COBRANCA")
-        .N(27, 4, contaCedente.CodigoAgencia)
-        .N(31, 11, contaCedente.NumeroConta)
-        .X(42, 1, contaCedente.DigitoConta)
-        .Brancos(43, 4)
-        .X(47, 30, primeiro.Cedente.Nome)
-        .N(77, 3, contaCedente.Banco.Codigo.str())
-        .X(80, 15, "C ECON FEDERAL")
-        .Data(95, 6, ACobranca.DataArquivo, "DataArquivo")
-        .Brancos(101, 289)
-        .Numero(390, 5, ACobranca.NumeroArquivo, "NumeroArquivo")
-        .Fixo(395, "000001");
-    Remessa.push_back(h.Fim());
-
-    for (int k = 0; k < titulos.Count(); ++k) {
-        const TcbTitulo& t = titulos[k];
-        if (CodigoBanco(t) != kCodigo) {
-            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
-        }
-        // This layout registers titles and nothing else: another instruction would be sent
-        // to the bank as a registration.
-        if (t.TipoOcorrencia != TTipoOcorrencia::toRemessaRegistrar) {
-            throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
-        }
-        const TcbCedente& ced = t.Cedente;
-        const TcbContaBancaria& conta = ced.ContaBancaria;
-        const TcbPessoa& sacado = t.Sacado;
-        const TcbEndereco& e = sacado.Endereco;
-        TcbRegistroRemessa r(400);
-        r.Fixo(1, "1")
-            .Fixo(2, Inscricao400(ced.TipoInscricao))
-            .N(4, 14, ced.NumeroCPFCGC)
-            .N(18, 4, conta.CodigoAgencia)
-            .N(22, 11, conta.NumeroConta)
-            .X(33, 1, conta.DigitoConta)
-            .Brancos(34, 2)
-            .Fixo(36, "00")
-            .X(38, 25, t.SeuNumero)
-            .N(63, 10, t.NossoNumero)
-            .N(73, 1, CalcularDigitoNossoNumero(t))
-            .Brancos(74, 3)
-            .X(77, 30, Instrucoes400(t))
-            .N(107, 2, t.Carteira)
-            .Fixo(109, "01")
-            .X(111, 10, t.SeuNumero)
-            .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
-            .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
-            .N(140, 3, conta.Banco.Codigo.str())
-            .Zeros(143, 5)
-            .Fixo(148, "09")
-            .Fixo(150, "N")
-            .Data(151, 6, t.DataDocumento, "DataDocumento", &t)
-            .Brancos(157, 4)
-            .Zeros(161, 13).Zeros(174, 6).Zeros(180, 13).Zeros(193, 13).Zeros(206, 13)
-            .Fixo(219, Inscricao400(sacado.TipoInscricao))
-            .N(221, 14, sacado.NumeroCPFCGC)
-            .X(235, 40, sacado.Nome)
-            .X(275, 40, EnderecoSacado(e))
-            .X(315, 12, e.Bairro)
-            .CEP(327, 8, e.CEP.str())
-            .X(335, 15, e.Cidade)
-            .UF(350, 2, e.Estado.str())
-            .Zeros(352, 6).Zeros(358, 10)
-            .Brancos(368, 22)
-            .Fixo(390, "00").Fixo(392, "00").Fixo(394, "1")
-            .Numero(395, 6, k + 2LL, "sequência do registro", &t);
-        Remessa.push_back(r.Fim());
-    }
-
-    Remessa.push_back(Trailer400(titulos.Count()));
+    Escritor400 escritor(ACobranca, *this);
+    EscreverRemessa(escritor, ACobranca, Remessa);
     return true;
 }
 
@@ -546,6 +569,7 @@ bool TcbBanco104::LerRetornoCNAB400(TcbCobranca& ACobranca, const std::vector<st
     if (h.Trecho(77, 3) != kCodigo) {
         throw ErroCobranca(FormatarMensagem(kRetornoDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
     }
+    ExigirTrailer400(Retorno);
     TcbTitulo base;
     base.Cedente.ContaBancaria.Banco.Codigo = h.Texto(77, 3);
     base.Cedente.Nome = h.TextoAparado(47, 30);

@@ -12,7 +12,7 @@ using namespace notacao;
 inline std::string Digito(const Campos& f) { return Modulo10(N(f.Ag, 4) + N(f.Cart, 3) + N(f.NN, 10)); }
 
 inline std::string CampoLivre(const Campos& f, const std::string& dv) {
-    return N(f.Ag, 4) + N(f.Cart, 3) + N(f.Conv, 7) + N(f.NN, 10) + dv;
+    return f.N(f.Ag, 4) + N(f.Cart, 3) + f.N(f.Conv, 7) + f.N(f.NN, 10) + dv;
 }
 
 }  // namespace korva::billing::convenio

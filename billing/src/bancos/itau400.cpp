@@ -86,35 +86,34 @@ TTipoOcorrencia OcorrenciaLida(long long codigo) {
 
 }  // namespace
 
-bool GerarRemessa(const TcbBancoBase& banco, TcbCobranca& ACobranca, std::vector<std::string>& Remessa) {
-    Remessa.clear();
-    ExigirTitulos(ACobranca);
-    const TcbTituloList& titulos = ACobranca.Titulos;
-    const TcbTitulo& primeiro = titulos[0];
-    const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
-    const std::string nomeBanco = banco.GetNomeBanco();
-    Remessa.reserve(static_cast<std::size_t>(titulos.Count()) + 2);
+namespace {
 
-    TcbRegistroRemessa h(400);
-    h.Fixo(1, "01REMESSA01")
+class Escritor final : public TcbEscritorRemessa {
+public:
+    Escritor(const TcbBancoBase& banco, const TcbCobranca& c) : banco_(banco), c_(c), nomeBanco_(banco.GetNomeBanco()) {}
+
+    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+        const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
+        TcbRegistroRemessa h(400);
+        h.Fixo(1, "01REMESSA01")
         .X(12, 15, "COBRANCA")
-        .N(27, 4, contaCedente.CodigoAgencia)
+        .N(27, 4, contaCedente.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia")
         .Fixo(31, "00")
-        .N(33, 5, contaCedente.NumeroConta)
+        .N(33, 5, contaCedente.NumeroConta, "Cedente.ContaBancaria.NumeroConta")
         .X(38, 1, contaCedente.DigitoConta)
         .Brancos(39, 8)
         .X(47, 30, primeiro.Cedente.Nome)
-        .N(77, 3, contaCedente.Banco.Codigo.str())
-        .X(80, 15, nomeBanco)
-        .Data(95, 6, ACobranca.DataArquivo, "DataArquivo")
+        .N(77, 3, contaCedente.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco")
+        .X(80, 15, nomeBanco_)
+        .Data(95, 6, c_.DataArquivo, "DataArquivo")
         .Brancos(101, 294)
         .Fixo(395, "000001");
-    Remessa.push_back(h.Fim());
+        linhas.push_back(h.Fim());
+    }
 
-    for (int k = 0; k < titulos.Count(); ++k) {
-        const TcbTitulo& t = titulos[k];
-        if (CodigoBanco(t) != banco.Codigo()) {
-            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {banco.Codigo(), nomeBanco}));
+    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+        if (CodigoBanco(t) != banco_.Codigo()) {
+            throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {banco_.Codigo(), nomeBanco_}));
         }
         const std::string_view ocorrencia = Ocorrencia(t.TipoOcorrencia);
         if (ocorrencia.empty()) {
@@ -126,50 +125,62 @@ bool GerarRemessa(const TcbBancoBase& banco, TcbCobranca& ACobranca, std::vector
         const TcbEndereco& e = sacado.Endereco;
         TcbRegistroRemessa r(400);
         r.Fixo(1, "1")
-            .Fixo(2, Inscricao400(ced.TipoInscricao))
-            .N(4, 14, ced.NumeroCPFCGC)
-            .N(18, 4, conta.CodigoAgencia)
-            .Fixo(22, "00")
-            .N(24, 5, conta.NumeroConta)
-            .X(29, 1, conta.DigitoConta)
-            .Brancos(30, 8)
-            .X(38, 25, t.SeuNumero)
-            .N(63, 8, t.NossoNumero)
-            .Zeros(71, 13)
-            .N(84, 3, t.Carteira)
-            .Brancos(87, 21)
-            .Fixo(108, "I")
-            .Fixo(109, ocorrencia)
-            .X(111, 10, t.NumeroDocumento)
-            .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
-            .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
-            .N(140, 3, conta.Banco.Codigo.str())
-            .Zeros(143, 5)
-            .Fixo(148, Especie(t.EspecieDocumento))
-            .Fixo(150, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N")
-            .Data(151, 6, t.DataDocumento, "DataDocumento", &t)
-            .Brancos(157, 4)
-            .Valor(161, 13, t.ValorMoraJuros, t, "ValorMoraJuros")
-            .Data(174, 6, t.DataDesconto, "DataDesconto", &t)
-            .Valor(180, 13, t.ValorDesconto, t, "ValorDesconto")
-            .Valor(193, 13, t.ValorIOF, t, "ValorIOF")
-            .Valor(206, 13, t.ValorAbatimento, t, "ValorAbatimento")
-            .Fixo(219, Inscricao400(sacado.TipoInscricao))
-            .N(221, 14, sacado.NumeroCPFCGC)
-            .X(235, 30, sacado.Nome)
-            .Brancos(265, 10)
-            .X(275, 40, EnderecoSacado(e))
-            .X(315, 12, e.Bairro)
-            .CEP(327, 8, e.CEP.str())
-            .X(335, 15, e.Cidade)
-            .UF(350, 2, e.Estado.str())
-            .Brancos(352, 43)
-            .Numero(395, 6, k + 2LL, "sequência do registro", &t);
-        Remessa.push_back(r.Fim());
+        .Fixo(2, Inscricao400(ced.TipoInscricao))
+        .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
+        .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+        .Fixo(22, "00")
+        .N(24, 5, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+        .X(29, 1, conta.DigitoConta)
+        .Brancos(30, 8)
+        .X(38, 25, t.SeuNumero)
+        .N(63, 8, t.NossoNumero, "NossoNumero", &t)
+        .Zeros(71, 13)
+        .N(84, 3, t.Carteira, "Carteira", &t)
+        .Brancos(87, 21)
+        .Fixo(108, "I")
+        .Fixo(109, ocorrencia)
+        .X(111, 10, t.NumeroDocumento)
+        .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
+        .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
+        .N(140, 3, conta.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco", &t)
+        .Zeros(143, 5)
+        .Fixo(148, Especie(t.EspecieDocumento))
+        .Fixo(150, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N")
+        .Data(151, 6, t.DataDocumento, "DataDocumento", &t)
+        .Brancos(157, 4)
+        .Valor(161, 13, t.ValorMoraJuros, t, "ValorMoraJuros")
+        .Data(174, 6, t.DataDesconto, "DataDesconto", &t)
+        .Valor(180, 13, t.ValorDesconto, t, "ValorDesconto")
+        .Valor(193, 13, t.ValorIOF, t, "ValorIOF")
+        .Valor(206, 13, t.ValorAbatimento, t, "ValorAbatimento")
+        .Fixo(219, Inscricao400(sacado.TipoInscricao))
+        .Inscricao(221, 14, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
+        .X(235, 30, sacado.Nome)
+        .Brancos(265, 10)
+        .X(275, 40, EnderecoSacado(e))
+        .X(315, 12, e.Bairro)
+        .CEP(327, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
+        .X(335, 15, e.Cidade)
+        .UF(350, 2, e.Estado.str())
+        .Brancos(352, 43)
+        .Numero(395, 6, k_ + 2LL, "sequência do registro", &t);
+        linhas.push_back(r.Fim());
+        ++k_;
     }
 
-    Remessa.push_back(Trailer400(titulos.Count()));
-    return true;
+    void Fim(std::vector<std::string>& linhas) override { linhas.push_back(Trailer400(k_)); }
+
+private:
+    const TcbBancoBase& banco_;
+    const TcbCobranca& c_;
+    std::string nomeBanco_;
+    int k_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TcbEscritorRemessa> EscritorRemessa(const TcbBancoBase& banco, const TcbCobranca& ACobranca) {
+    return std::make_unique<Escritor>(banco, ACobranca);
 }
 
 bool LerRetorno(const TcbBancoBase& banco, TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) {
@@ -182,6 +193,7 @@ bool LerRetorno(const TcbBancoBase& banco, TcbCobranca& ACobranca, const std::ve
     if (h.Trecho(77, 3) != banco.Codigo()) {
         throw ErroCobranca(FormatarMensagem(kRetornoDeOutroBanco, {banco.Codigo(), banco.GetNomeBanco()}));
     }
+    ExigirTrailer400(Retorno);
     TcbTitulo base;
     base.Cedente.ContaBancaria.Banco.Codigo = h.Texto(77, 3);
     base.Cedente.Nome = h.TextoAparado(47, 30);

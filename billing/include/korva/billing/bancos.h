@@ -28,6 +28,22 @@ std::optional<TcbMetodo> MetodoPorNome(std::string_view nome);
 // available (both fail with a message naming the bank), or CNAB layouts of its own.
 enum class TcbArquivos { Nenhum, NaoDisponivel, CNAB };
 
+// A remittance written title by title: the header from the first title, each title's
+// records, then the trailers. A bank's GerarRemessa is this over the collection's titles;
+// a caller that reads its titles one at a time (korva-cobranca remessa) holds only one.
+// Each call appends the records it makes to `linhas`.
+class TcbEscritorRemessa {
+public:
+    virtual ~TcbEscritorRemessa() = default;
+    virtual void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) = 0;
+    virtual void Titulo(const TcbTitulo& titulo, std::vector<std::string>& linhas) = 0;
+    virtual void Fim(std::vector<std::string>& linhas) = 0;
+};
+
+// The whole remittance of the collection's titles through the writer, into `linhas`
+// (emptied first). Fails when the collection has no title.
+void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas);
+
 // Parent of the rules classes. The rules hold no state beyond their code (and, where a
 // bank reads the clock, the clock), so one instance serves every call.
 class TcbBancoBase {
@@ -54,8 +70,13 @@ public:
     virtual void FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
                                 std::string& ANossoNumero, std::string& ACarteira,
                                 std::string& AEspecieDocumento, std::string& AUsoBanco) const = 0;
-    // As the bank's TcbArquivos says; the CNAB banks override them.
+    // The writer of the collection's remittance; none (nullptr) when the bank writes no
+    // remittance in the collection's layout. A bank whose files are not available fails
+    // with its message. The collection must outlive the writer.
+    virtual std::unique_ptr<TcbEscritorRemessa> EscritorRemessa(const TcbCobranca& ACobranca) const;
+    // The writer over the collection's titles: false when there is none.
     virtual bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const;
+    // As the bank's TcbArquivos says; the CNAB banks override it.
     virtual bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const;
 
 protected:

@@ -6,10 +6,12 @@
 // ever reading past its end.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "korva/billing/bancos.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/modelo.h"
 #include "korva/billing/tipos.h"
@@ -43,10 +45,19 @@ public:
 
     // Alphanumeric: formatted, left-aligned, blank-filled, cut on the right.
     TcbRegistroRemessa& X(int pos, int len, std::string_view texto);
-    // Numeric identifier: formatted, right-aligned, zero-filled, rightmost characters kept.
-    TcbRegistroRemessa& N(int pos, int len, std::string_view texto);
-    // Postal code: left-aligned, zero-filled on the right.
-    TcbRegistroRemessa& CEP(int pos, int len, std::string_view texto);
+    // Numeric identifier: right-aligned, zero-filled, rightmost digits kept. Anything but
+    // digits (after the blanks around it) refuses the remittance naming the field, and
+    // the title when one is given: a letter or a dot in a numeric position is a record
+    // the bank reads as another number.
+    TcbRegistroRemessa& N(int pos, int len, std::string_view texto, std::string_view campo,
+                          const TcbTitulo* titulo = nullptr);
+    // CPF or CNPJ: its digits, without the dots, slash, hyphen and blanks it is written
+    // with; any other character refuses it. Then as N.
+    TcbRegistroRemessa& Inscricao(int pos, int len, std::string_view texto, std::string_view campo,
+                                  const TcbTitulo* titulo = nullptr);
+    // Postal code: its digits (as Inscricao), left-aligned, zero-filled on the right.
+    TcbRegistroRemessa& CEP(int pos, int len, std::string_view texto, std::string_view campo,
+                            const TcbTitulo* titulo = nullptr);
     // State abbreviation: right-aligned, blank-filled.
     TcbRegistroRemessa& UF(int pos, int len, std::string_view texto);
     // A constant written as it is; its length is the field's.
@@ -70,6 +81,10 @@ public:
 
 private:
     void Posicao(int pos, int len);
+    // The digits of `texto` (trimmed; separators dropped when `separadores`), or the refusal.
+    std::string_view Digitos(std::string_view texto, bool separadores, std::string_view campo,
+                             const TcbTitulo* titulo);
+    std::string digitos_;
     std::size_t tamanho_;
     std::string linha_;
 };
@@ -104,6 +119,14 @@ private:
     std::size_t numero_;
 };
 
+// The whole contents of a regular file. A directory, a device, a missing or unreadable
+// file, or one that changes while it is read fails with a message naming the file.
+std::string LerArquivo(const std::string& caminho);
+
+// The lines of the return file as `TcbCobranca::LerRetorno` loads them; a missing file
+// fails with "O arquivo %s não foi localizado".
+std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo);
+
 // The lines of a file's contents: a line ends at CR LF, at a lone LF or at a lone CR;
 // the last line may lack its end.
 std::vector<std::string> DividirLinhas(std::string_view conteudo);
@@ -118,5 +141,10 @@ bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& lin
 // false when the bank writes none.
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas,
                         const TcbRegistroBancos& registro);
+// The writer of the remittance that GerarRemessaLinhas would write, for titles handed one
+// at a time, the first being `primeiro`: the same bank, checks and messages; nullptr when
+// the bank writes none.
+std::unique_ptr<TcbEscritorRemessa> EscritorDaRemessa(TcbCobranca& cobranca, const TcbTitulo& primeiro,
+                                                      const TcbRegistroBancos& registro);
 
 }  // namespace korva::billing

@@ -5,6 +5,7 @@
 // Everything is a value: a title owns its people, a person its address and account,
 // an account its bank.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -260,6 +261,10 @@ public:
     TLayoutArquivo LayoutArquivo = TLayoutArquivo::laCNAB400;
     TTipoMovimento TipoMovimento = TTipoMovimento::tmRetorno;
     TcbTituloList Titulos;
+    // When set, each title a return reader completes is handed to it instead of joining
+    // Titulos: a caller that only passes the titles on (korva-cobranca retorno --json) keeps
+    // one in memory at a time, not the whole file.
+    std::function<void(const TcbTitulo&)> AoLerTitulo;
 
     // Builds the remittance and saves it to NomeArquivo when the bank says so; false
     // (and no file) when the bank writes none.

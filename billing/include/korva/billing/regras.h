@@ -71,7 +71,7 @@ class TcbBanco341 final : public TcbBancoBase {
 public:
     TcbBanco341();
     KORVA_OPERACOES_BANCO
-    bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const override;
+    std::unique_ptr<TcbEscritorRemessa> EscritorRemessa(const TcbCobranca& ACobranca) const override;
     bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const override;
 };
 
@@ -119,7 +119,7 @@ class TcbBanco653 final : public TcbBancoBase {
 public:
     TcbBanco653();
     KORVA_OPERACOES_BANCO
-    bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const override;
+    std::unique_ptr<TcbEscritorRemessa> EscritorRemessa(const TcbCobranca& ACobranca) const override;
     bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const override;
 };
 
@@ -145,8 +145,8 @@ class TcbBanco104 final : public TcbBancoBase {
 public:
     TcbBanco104();
     KORVA_OPERACOES_BANCO
-    // By the collection's LayoutArquivo; false, and no file, for laOutro.
-    bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const override;
+    // By the collection's LayoutArquivo; none (no file) for laOutro.
+    std::unique_ptr<TcbEscritorRemessa> EscritorRemessa(const TcbCobranca& ACobranca) const override;
     // By the length of the first record: 240 or 400.
     bool LerRetorno(TcbCobranca& ACobranca, const std::vector<std::string>& Retorno) const override;
     bool GerarRemessaCNAB240(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const;

@@ -1,0 +1,53 @@
+#include "platform/core/InstallationSettings.h"
+
+#include <QSettings>
+
+namespace korva::platform {
+
+namespace {
+
+InstallationSettings& instance()
+{
+    static InstallationSettings s;
+    return s;
+}
+
+bool loaded = false;
+
+} // namespace
+
+QString InstallationSettings::path()
+{
+    const QByteArray env = qgetenv("KORVA_SETTINGS");
+    return env.isEmpty() ? QStringLiteral("/etc/korva/korva.conf") : QString::fromLocal8Bit(env);
+}
+
+void InstallationSettings::load()
+{
+    InstallationSettings fresh;
+    QSettings file(path(), QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) fresh.values_.insert(key, file.value(key));
+    instance() = fresh;
+    loaded = true;
+}
+
+const InstallationSettings& InstallationSettings::current()
+{
+    if (!loaded) load();
+    return instance();
+}
+
+QVariant InstallationSettings::value(const QString& key, const QVariant& fallback) const
+{
+    const QVariant v = values_.value(key);
+    return !v.isValid() || v.toString().trimmed().isEmpty() ? fallback : v;
+}
+
+int InstallationSettings::intValue(const QString& key, int fallback) const
+{
+    bool ok = false;
+    const int n = value(key).toString().trimmed().toInt(&ok);
+    return ok && n >= 0 ? n : fallback;
+}
+
+} // namespace korva::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tests/support/TestDatabase.h"
+
+#include <QUuid>
+
+namespace korva::test {
+
+// A login of the test server for one test, with a password; a buyer is a
+// member of the application role, an outsider is not. Roles belong to the
+// whole cluster, so the name is unique and the role dropped afterwards.
+class LoginRole {
+public:
+    LoginRole(TestDatabase& db, const QString& prefix, const QString& memberOf = QStringLiteral("korva_user"))
+        : db_(db),
+          name_(prefix + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+          password_(QStringLiteral("Pw-") + QUuid::createUuid().toString(QUuid::Id128).left(16))
+    {
+        db_.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'%3")
+                     .arg(name_, password_, memberOf.isEmpty() ? QString() : QStringLiteral(" IN ROLE ") + memberOf));
+    }
+    ~LoginRole()
+    {
+        try {
+            db_.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(name_));
+            db_.exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE IF EXISTS %1").arg(name_));
+        } catch (...) {
+        }
+    }
+    LoginRole(const LoginRole&) = delete;
+    LoginRole& operator=(const LoginRole&) = delete;
+
+    const QString& name() const { return name_; }
+    const QString& password() const { return password_; }
+    QString conninfo() const { return db_.conninfoAs(name_, password_); }
+    std::unique_ptr<platform::db::Connection> connect() const
+    {
+        return std::make_unique<platform::db::Connection>(platform::db::ConnectionOptions::parse(conninfo()));
+    }
+
+private:
+    TestDatabase& db_;
+    QString name_, password_;
+};
+
+} // namespace korva::test
