@@ -186,11 +186,11 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     h.addLabel(169, 9.5, 2, 5, QStringLiteral("/"), reportFont(11, true), Qt::AlignHCenter);
     campo(h, 171, 9.5, 19, q, "NUMERO_ORDEM_COMPRA", 11, true).Height = 5;
     rotulo(h, 152, 14.5, QStringLiteral("Documento"), 7);
-    campo(h, 166, 14.5, 23, q, "NUMERO_ORDEM", 7);
+    campo(h, 167, 14.5, 22, q, "NUMERO_ORDEM", 7);
     h.addHLine(0, 20.5, largura, 0.4);
 
     rotulo(h, 1, 22, QStringLiteral("Fornecedor:"), 8);
-    campo(h, 20, 22, 14, q, "CODIGO_FORNECEDOR", 8, true);
+    campo(h, 21, 22, 13, q, "CODIGO_FORNECEDOR", 8, true);
     campo(h, 34, 22, 150, q, "NOME_FORNECEDOR", 8, true);
     rotulo(h, 1, 26.5, QStringLiteral("Endereço:"));
     campo(h, 20, 26.5, 95, q, "ENDERECO");
@@ -237,7 +237,8 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     report::Shape& faixa = h.addRect(0, 55.5, largura, 5, 0.2);
     faixa.Fill = QColor(0xE0, 0xE0, 0xE0);
     for (const Coluna& c : colunas) {
-        report::Label& t = h.addLabel(c.left + 0.5, 56, c.width - 1, 4, QString::fromUtf8(c.titulo), reportFont(6.5, true),
+        // Titles small enough to stand whole over their columns.
+        report::Label& t = h.addLabel(c.left + 0.5, 56, c.width - 1, 4, QString::fromUtf8(c.titulo), reportFont(6, true),
                                       c.alinhamento);
         t.Name = QStringLiteral("Titulo_") + QString::fromUtf8(c.titulo);
     }

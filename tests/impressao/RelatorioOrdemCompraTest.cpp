@@ -106,6 +106,13 @@ TEST_F(RelatorioOrdemCompraTest, PrevisualizadoPelaImpressaoComCabecalhoItensETo
     EXPECT_GT(sq[0]->rect.top(), tituloSq->rect.bottom());
     EXPECT_NEAR(sq[1]->rect.top() - sq[0]->rect.top(), 4.5, kTol);
     EXPECT_NEAR(totais[0]->rect.right(), tituloTotal->rect.right(), kTol);
+    // Every column title stands whole over its column.
+    for (const char* titulo : {"SQ", "UND", "CODIGO", "PRODUTO", "QTDE", "VR. UNIT.", "D.PERC.", "D.PROM.", "OUTROS D.",
+                               "ACRÉSC.", "IPI", "VR. TOTAL"}) {
+        const report::PlacedItem* t = p.findText(QString::fromUtf8(titulo));
+        ASSERT_TRUE(t) << titulo;
+        EXPECT_EQ(t->lines, QStringList{QString::fromUtf8(titulo)}) << titulo;
+    }
     EXPECT_TRUE(totais[0]->alignment & Qt::AlignRight);
 
     // Totals: freight and the stored order value; IPI and discount summed over the items.
