@@ -375,7 +375,11 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
     struct Restore {
         platform::db::UpdateSQL& u;
         QString text;
-        ~Restore() { u.ModifySQL().SetText(text); }
+        ~Restore()
+        {
+            u.ModifySQL().SetText(text);
+            u.AllowNoRow(platform::db::UpdateKind::Modify, false);
+        }
     } restore{upd, keptModify};
     Query q(MainTable->DatabaseName);
     q.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"));
@@ -395,6 +399,7 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
     if (q.IsEmpty()) return;
     // Nothing is written: the row only takes the values the database has now.
     upd.ModifySQL().SetText(QStringLiteral("SELECT 1 FROM DUAL WHERE 1 = 0"));
+    upd.AllowNoRow(platform::db::UpdateKind::Modify); // the statement writes nothing on purpose
     MainTable->Edit();
     for (int i = 0; i < q.FieldCount() && i < MainTable->FieldCount(); ++i) {
         platform::db::Field& f = MainTable->Fields(i);

@@ -37,6 +37,18 @@ MainWindow::MainWindow(ModuleLoader& module, const QString& sessionText, QWidget
     pesquisas->setObjectName(QStringLiteral("actPesquisaPrecoFornecedor"));
     connect(pesquisas, &QAction::triggered, this, [this] { module_.pesquisaPrecoFornecedor(false); });
 
+    // What the module registers, each in a window of its own.
+    const auto cadastros = module_.loaded() ? module_.cadastros() : QList<QPair<QString, QString>>{};
+    if (!cadastros.isEmpty()) {
+        QMenu* menu = menuBar()->addMenu(QStringLiteral("Ca&dastros"));
+        menu->setObjectName(QStringLiteral("menuCadastros"));
+        for (const auto& [classe, titulo] : cadastros) {
+            QAction* a = menu->addAction(titulo);
+            a->setObjectName(QStringLiteral("actCadastro_") + classe);
+            connect(a, &QAction::triggered, this, [this, classe = classe] { module_.abreCadastro(classe, false); });
+        }
+    }
+
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* title = new QLabel(QStringLiteral("<h2>Suprimentos</h2><p>Use o menu <b>Compras</b> para abrir as telas do módulo.</p>"),

@@ -38,6 +38,7 @@ void ModuleLoader::load(const QString& path)
     libExit_ = reinterpret_cast<LibExitFn>(resolve("LibExit"));
     // Optional: a module without the survey list still loads.
     pesquisaPreco_ = reinterpret_cast<OrdemCompraFn>(dlsym(h, "ex_pesquisa_preco_fornecedor"));
+    cadastro_ = reinterpret_cast<CadastroFn>(dlsym(h, "ex_cadastro"));
     handle_ = h;
 }
 
@@ -50,6 +51,7 @@ void ModuleLoader::unload()
     dbSync_ = nullptr;
     ordemCompra_ = nullptr;
     pesquisaPreco_ = nullptr;
+    cadastro_ = nullptr;
     libExit_ = nullptr;
 }
 
@@ -68,6 +70,23 @@ bool ModuleLoader::pesquisaPrecoFornecedor(bool modal) const
     if (!pesquisaPreco_) return false;
     pesquisaPreco_(nullptr, modal);
     return true;
+}
+
+QList<QPair<QString, QString>> ModuleLoader::cadastros() const
+{
+    QList<QPair<QString, QString>> out;
+    const char* lista = cadastro_ ? cadastro_(nullptr, nullptr, false) : nullptr;
+    if (!lista) return out;
+    for (const QString& linha : QString::fromUtf8(lista).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int tab = linha.indexOf(QLatin1Char('\t'));
+        if (tab > 0) out.append({linha.left(tab), linha.mid(tab + 1)});
+    }
+    return out;
+}
+
+void ModuleLoader::abreCadastro(const QString& classe, bool modal) const
+{
+    if (cadastro_) cadastro_(nullptr, classe.toUtf8().constData(), modal);
 }
 
 } // namespace korva::host

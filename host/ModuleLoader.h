@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace korva::host {
@@ -26,6 +28,9 @@ public:
     void ordemCompraDireta(bool modal) const;
     // The survey list; false when the module has no such export.
     bool pesquisaPrecoFornecedor(bool modal) const;
+    // The module's registers as (class, title); empty when it has no registry export.
+    QList<QPair<QString, QString>> cadastros() const;
+    void abreCadastro(const QString& classe, bool modal) const;
 
     static QString defaultPath();
 
@@ -34,6 +39,8 @@ private:
     DBSyncFn dbSync_ = nullptr;
     OrdemCompraFn ordemCompra_ = nullptr;
     OrdemCompraFn pesquisaPreco_ = nullptr;
+    using CadastroFn = const char* (*)(void*, const char*, bool);
+    CadastroFn cadastro_ = nullptr;
     LibExitFn libExit_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Error.h"
 
+#include <QByteArray>
 #include <cstdio>
 #include <exception>
 
@@ -57,6 +58,25 @@ KORVA_EXPORT void ex_pesquisa_preco_fornecedor(void* unused, bool Modal)
 {
     (void)unused;
     guarded("ex_pesquisa_preco_fornecedor", [Modal] { korva::module::PesquisaPrecoFornecedor(Modal); });
+}
+
+// The register registry, for the host's Cadastros menu. With no class, the
+// registers as "class<TAB>title" lines (kept until the next call); with one,
+// opens it and returns null.
+KORVA_EXPORT const char* ex_cadastro(void* unused, const char* classe, bool Modal)
+{
+    (void)unused;
+    static QByteArray lista;
+    const char* r = nullptr;
+    guarded("ex_cadastro", [&] {
+        if (!classe || !*classe) {
+            lista = korva::module::ListaCadastros().toUtf8();
+            r = lista.constData();
+            return;
+        }
+        korva::module::AbreCadastro(QString::fromUtf8(classe), Modal);
+    });
+    return r;
 }
 
 KORVA_EXPORT void LibExit()

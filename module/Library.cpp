@@ -1,5 +1,6 @@
 #include "module/Library.h"
 
+#include "framework/Cadastros.h"
 #include "framework/EntryGrid.h"
 #include "framework/FiltroGlobal.h"
 #include "framework/PesquisaGlobal.h"
@@ -145,6 +146,13 @@ void OrdemCompraDireta(bool Modal)
 void PesquisaPrecoFornecedor(bool Modal)
 {
     platform::ui::guarded([Modal] { purchasing::AbrePesquisaPrecoFornecedor(Modal); });
+}
+
+QString ListaCadastros() { return framework::ListaCadastros(); }
+
+void AbreCadastro(const QString& classe, bool Modal)
+{
+    platform::ui::guarded([&] { framework::AbreCadastro(classe, Modal); });
 }
 
 } // namespace korva::module

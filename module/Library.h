@@ -34,5 +34,8 @@ void OrdemCompraDireta(bool Modal);
 
 // ex_pesquisa_preco_fornecedor: opens the supplier price-survey list.
 void PesquisaPrecoFornecedor(bool Modal);
+// The register registry: what is registered ("class\ttitle" lines), and opening one.
+QString ListaCadastros();
+void AbreCadastro(const QString& classe, bool Modal);
 
 } // namespace korva::module

@@ -3,6 +3,7 @@
 #include "framework/Bases.h"
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
+#include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/db/Database.h"
@@ -89,14 +90,6 @@ ui::SpeedButton* botao(QWidget* parent, const QString& name, const QString& capt
     b->setToolButtonStyle(glyph.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     b->setMinimumWidth(96);
     return b;
-}
-
-ui::Label* rotulo(QWidget* parent, const QString& caption, QWidget* buddy = nullptr)
-{
-    auto* l = new ui::Label(QString(), parent);
-    l->SetCaption(caption);
-    if (buddy) l->setBuddy(buddy);
-    return l;
 }
 
 } // namespace
@@ -362,13 +355,13 @@ void TF_Compra_Direta::criaControles()
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaxLength(30);
     Edit2->setFixedWidth(220);
-    fl->addWidget(rotulo(fornecedor, QStringLiteral("F&ornecedor"), Edit1));
+    fl->addWidget(framework::Rotulo(fornecedor, QStringLiteral("F&ornecedor"), Edit1));
     fl->addWidget(Edit1);
     fl->addWidget(B_Fornecedor);
     fl->addWidget(b_cad_fornecedor);
     fl->addSpacing(8);
     fl->addWidget(Label4, 1);
-    fl->addWidget(rotulo(fornecedor, QStringLiteral("V&endedor"), Edit2));
+    fl->addWidget(framework::Rotulo(fornecedor, QStringLiteral("V&endedor"), Edit2));
     fl->addWidget(Edit2);
     lay->addWidget(fornecedor);
 
@@ -519,7 +512,7 @@ void TF_Compra_Direta::criaControles()
         valor->setFont(negrito);
         valor->setMinimumWidth(90);
         valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ob->addWidget(rotulo(GroupBoxOrdem, caption));
+        ob->addWidget(framework::Rotulo(GroupBoxOrdem, caption));
         ob->addWidget(valor);
         ob->addSpacing(10);
         return valor;

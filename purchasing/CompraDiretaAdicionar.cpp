@@ -29,11 +29,6 @@ namespace {
 const char* const kAdvertencia = ".:: Advertência ::.";
 const char* const kFormatoValor = "###,###,##0.00";
 
-bool editando(const db::DataSet& d)
-{
-    return d.State() == db::DataSetState::Edit || d.State() == db::DataSetState::Insert;
-}
-
 ui::SpeedButton* botao(QWidget* parent, const char* nome, const QString& caption, const QString& glyph)
 {
     auto* b = new ui::SpeedButton(parent);
@@ -336,7 +331,7 @@ db::Field& TF_Compra_Direta_Adicionar::item(const char* campo) const
 
 double TF_Compra_Direta_Adicionar::idItem() const { return item("ID_ITEM_COMPRA").AsFloat(); }
 
-bool TF_Compra_Direta_Adicionar::itemEmEdicao() const { return editando(tela_.Q_Item_Compra); }
+bool TF_Compra_Direta_Adicionar::itemEmEdicao() const { return framework::Editando(tela_.Q_Item_Compra); }
 
 void TF_Compra_Direta_Adicionar::FormShow()
 {
@@ -427,7 +422,7 @@ void TF_Compra_Direta_Adicionar::mostraTotalLote()
 void TF_Compra_Direta_Adicionar::Calcula_Valor_Total()
 {
     db::DataSet& d = tela_.Q_Item_Compra;
-    if (!editando(d)) return;
+    if (!framework::Editando(d)) return;
     auto n = [&](const char* c) { return item(c).IsNull() ? 0.0 : item(c).AsFloat(); };
     item("VALOR_TOTAL").SetAsFloat(framework::Arredonda(
         2, ValorTotalItem(n("QUANTIDADE"), n("VALOR_UNITARIO"), n("DESCONTO_PERCENTUAL"), n("DESCONTO_PROMOCIONAL"),
@@ -468,7 +463,7 @@ void TF_Compra_Direta_Adicionar::ConsisteDistribuicao()
     if (ui::Dialogs::MessageDlg(QStringLiteral("Esta alteração irá excluir a distribuição financeira! Deseja continuar?"),
                                 ui::MsgDlgType::Confirmation, ui::mbYesNo)
         == ui::mrYes) {
-        ExecutaEmTransacao(tela_.Q_Item_Compra.database(), [this] {
+        framework::ExecutaEmTransacao(tela_.Q_Item_Compra.database(), [this] {
             db::Query q;
             q.SQL().SetText(QStringLiteral("DELETE /*PRG #7577*/\n"
                                            "  FROM KORVA_MAT.ITEM_COMPRA_CUSTO IT \n"
@@ -643,7 +638,7 @@ void TF_Compra_Direta_Adicionar::b_ExcluiClick(QObject*)
 void TF_Compra_Direta_Adicionar::DBGrid1Exit(QObject*)
 {
     db::Query& lotes = tela_.Q_LoteValidade;
-    if (!lotes.Active() || !editando(lotes)) return;
+    if (!lotes.Active() || !framework::Editando(lotes)) return;
     if (lotes.FieldByName(QStringLiteral("CODIGO_PRODUTO")).IsNull()) {
         lotes.Delete();
         throw Abort();

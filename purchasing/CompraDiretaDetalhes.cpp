@@ -1,5 +1,6 @@
 #include "purchasing/CompraDiretaDetalhes.h"
 
+#include "framework/Tela.h"
 #include "platform/db/Param.h"
 #include "purchasing/CompraDireta.h"
 
@@ -16,13 +17,6 @@ QString mesAno(const QVariant& data)
 {
     const QDate d = data.toDate();
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")).mid(3, 7) : QString();
-}
-
-ui::Label* rotulo(QWidget* parent, const QString& caption)
-{
-    auto* l = new ui::Label(QString(), parent);
-    l->SetCaption(caption);
-    return l;
 }
 
 ui::Panel* cabecalho(QWidget* parent, const char* name)
@@ -103,7 +97,7 @@ TF_Compra_Direta_Detalhes::TF_Compra_Direta_Detalhes(TF_Compra_Direta* tela, QWi
     ClientLayout()->setSpacing(10);
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(rotulo(c, QStringLiteral("Última Entrada")));
+    topo->addWidget(framework::Rotulo(c, QStringLiteral("Última Entrada")));
     topo->addWidget(texto(c, &DS_Custo, QStringLiteral("ULTIMA_ENTRADA")));
     topo->addStretch(1);
     ClientLayout()->addLayout(topo);
@@ -120,12 +114,12 @@ TF_Compra_Direta_Detalhes::TF_Compra_Direta_Detalhes(TF_Compra_Direta* tela, QWi
     Panel4->SetCaption(QStringLiteral("Média"));
     ui::Panel* paineis[] = {Panel1, Panel2, Panel3, Panel4};
     for (int i = 0; i < 4; ++i) mg->addWidget(paineis[i], 0, i + 1);
-    mg->addWidget(rotulo(movimento, QStringLiteral("Entrada")), 1, 0);
+    mg->addWidget(framework::Rotulo(movimento, QStringLiteral("Entrada")), 1, 0);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("ENTRADA_PRIMEIRO_MES")), 1, 1);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("ENTRADA_SEGUNDO_MES")), 1, 2);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("ENTRADA_TERCEIRO_MES")), 1, 3);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("MEDIA_ENTRADA")), 1, 4);
-    mg->addWidget(rotulo(movimento, QStringLiteral("Saída")), 2, 0);
+    mg->addWidget(framework::Rotulo(movimento, QStringLiteral("Saída")), 2, 0);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("SAIDA_PRIMEIRO_MES")), 2, 1);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("SAIDA_SEGUNDO_MES")), 2, 2);
     mg->addWidget(texto(movimento, &DS_Custo, QStringLiteral("SAIDA_TERCEIRO_MES")), 2, 3);
@@ -142,20 +136,20 @@ TF_Compra_Direta_Detalhes::TF_Compra_Direta_Detalhes(TF_Compra_Direta* tela, QWi
         {"Estoque", "ESTOQUE_ATUAL"}, {"Giro", "GIRO"}, {"Sugestão", "SUGESTAO_COMPRA"}};
     int linha = 0;
     for (const auto& [caption, campo] : lista) {
-        eg->addWidget(rotulo(estoque, QString::fromUtf8(caption)), linha, 0);
+        eg->addWidget(framework::Rotulo(estoque, QString::fromUtf8(caption)), linha, 0);
         eg->addWidget(texto(estoque, &tela->DS_Material, QString::fromLatin1(campo)), linha++, 1);
     }
     eg->setColumnStretch(2, 1);
     valores->addWidget(estoque, 1);
     auto* precos = new ui::GroupBox(QStringLiteral("Preços"), c);
     auto* pg = new QGridLayout(precos);
-    pg->addWidget(rotulo(precos, QStringLiteral("Custo")), 0, 0);
+    pg->addWidget(framework::Rotulo(precos, QStringLiteral("Custo")), 0, 0);
     pg->addWidget(texto(precos, &DS_Custo, QStringLiteral("PRECO_CUSTO")), 0, 1);
-    pg->addWidget(rotulo(precos, QStringLiteral("Venda")), 1, 0);
+    pg->addWidget(framework::Rotulo(precos, QStringLiteral("Venda")), 1, 0);
     pg->addWidget(texto(precos, &DS_Custo, QStringLiteral("PRECO_VENDA")), 1, 1);
-    pg->addWidget(rotulo(precos, QStringLiteral("Margem")), 2, 0);
+    pg->addWidget(framework::Rotulo(precos, QStringLiteral("Margem")), 2, 0);
     pg->addWidget(texto(precos, &DS_Custo, QStringLiteral("MARGEM_LUCRO")), 2, 1);
-    pg->addWidget(rotulo(precos, QStringLiteral("%")), 2, 2);
+    pg->addWidget(framework::Rotulo(precos, QStringLiteral("%")), 2, 2);
     pg->setColumnStretch(3, 1);
     valores->addWidget(precos, 1);
     ClientLayout()->addLayout(valores);

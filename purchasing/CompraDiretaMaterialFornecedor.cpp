@@ -3,7 +3,7 @@
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
 #include "purchasing/CompraDireta.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -11,18 +11,6 @@
 namespace korva::purchasing {
 
 using platform::db::DataSetState;
-
-namespace {
-
-ui::Label* rotulo(QWidget* parent, const QString& caption, QWidget* buddy)
-{
-    auto* l = new ui::Label(QString(), parent);
-    l->SetCaption(caption);
-    l->setBuddy(buddy);
-    return l;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The record dialog
@@ -37,7 +25,7 @@ TF_Compra_Direta_Material_Fornecedor_Detalhe::TF_Compra_Direta_Material_Forneced
     QWidget* c = Client();
     db::DataSource* ds = &lista->DS_Fornecedor_Material;
     auto edit = [&](const char* name, const char* campo, int largura) {
-        auto* e = Liga(new ui::DBEdit(c), ds, campo, name);
+        auto* e = framework::Liga(new ui::DBEdit(c), ds, campo, name);
         if (largura) e->setFixedWidth(largura);
         return e;
     };
@@ -81,18 +69,18 @@ TF_Compra_Direta_Material_Fornecedor_Detalhe::TF_Compra_Direta_Material_Forneced
     material->addSpacing(6);
     material->addWidget(DBText1, 1);
     int linha = 0;
-    g->addWidget(rotulo(c, QStringLiteral("Material"), DBEdit1), linha, 0);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("Material"), DBEdit1), linha, 0);
     g->addLayout(material, linha++, 1);
-    g->addWidget(rotulo(c, QStringLiteral("Descrição"), DBEdit2), linha, 0);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("Descrição"), DBEdit2), linha, 0);
     g->addWidget(DBEdit2, linha++, 1);
-    g->addWidget(rotulo(c, QStringLiteral("Unidade Medida"), DBLookupComboBox1), linha, 0);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("Unidade Medida"), DBLookupComboBox1), linha, 0);
     g->addWidget(DBLookupComboBox1, linha++, 1, Qt::AlignLeft);
-    g->addWidget(rotulo(c, QStringLiteral("Código do Fabricante"), DBEdit3), linha, 0);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("Código do Fabricante"), DBEdit3), linha, 0);
     g->addWidget(DBEdit3, linha++, 1, Qt::AlignLeft);
     const std::pair<const char*, ui::DBEdit*> classificacao[] = {
         {"Categoria", DBEdit4}, {"Subcategoria", DBEdit5}, {"Grupo", DBEdit6}, {"Subgrupo", DBEdit7}};
     for (const auto& [caption, e] : classificacao) {
-        g->addWidget(rotulo(c, QString::fromUtf8(caption), e), linha, 0);
+        g->addWidget(framework::Rotulo(c, QString::fromUtf8(caption), e), linha, 0);
         g->addWidget(e, linha++, 1);
     }
     g->setColumnStretch(1, 1);
@@ -128,7 +116,7 @@ void TF_Compra_Direta_Material_Fornecedor_Detalhe::b_materialClick(QObject*)
 {
     if (!MainTable) return;
     // Direct-purchase materials only; the typed words are matched in upper case.
-    const QVariant codigo = PesquisaCodigo(QStringLiteral(
+    const QVariant codigo = framework::PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1503*/ substr(nome, 1, 40) \"Nome\", codigo_material \"Código\"\n"
         "  FROM korva_mat.material\n"
         " WHERE upper(nome) like :WordSearch\n"

@@ -5,6 +5,7 @@
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
+#include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/db/Connection.h"
@@ -30,11 +31,6 @@ TF_Compra_Direta_Adicionar* dialogoItem(TF_Compra_Direta& tela)
 int utilizaAprovacao()
 {
     return int(framework::ParametroSistema(QStringLiteral("utiliza_aprovacao_ordem_compra")).toDouble());
-}
-
-bool editando(const db::DataSet& d)
-{
-    return d.State() == db::DataSetState::Edit || d.State() == db::DataSetState::Insert;
 }
 
 double numero(const db::DataSet& d, const char* campo)
@@ -294,7 +290,7 @@ void antesGravarItem(TF_Compra_Direta& tela, db::DataSet& item)
                                     ui::MsgDlgType::Error, ui::mbOK);
             throw Abort();
         }
-        if (editando(tela.Q_LoteValidade)) tela.Q_LoteValidade.Post();
+        if (framework::Editando(tela.Q_LoteValidade)) tela.Q_LoteValidade.Post();
     }
     double v = numero(item, "VALOR_UNITARIO");
     v = v - v * numero(item, "DESCONTO_PERCENTUAL") / 100;
@@ -642,7 +638,7 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
                 .SetValue(Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value());
             q.ExecSQL();
         }
-        if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+        if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
         Q_Ordem_Compra.FieldByName(QStringLiteral("WORKFLOW")).SetAsInteger(1);
         Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(valorTotalOrdem(Q_Ordem_Compra));
         Q_Ordem_Compra.Post();

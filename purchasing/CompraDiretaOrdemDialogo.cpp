@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/CompraDiretaPagamento.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,17 +21,6 @@ namespace db = platform::db;
 
 namespace {
 
-ui::SpeedButton* botaoPesquisa(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetHint(hint);
-    b->SetGlyph(QStringLiteral("localiza"));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 ui::SpeedButton* botao(QWidget* parent, const char* name, const QString& caption, const QString& glyph)
 {
     auto* b = new ui::SpeedButton(parent);
@@ -41,29 +30,6 @@ ui::SpeedButton* botao(QWidget* parent, const char* name, const QString& caption
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setMinimumWidth(100);
     return b;
-}
-
-ui::Label* descricao(QWidget* parent, const char* name)
-{
-    auto* l = new ui::Label(QString(), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setMinimumWidth(150);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
-bool editando(const db::DataSet& d)
-{
-    return d.State() == db::DataSetState::Edit || d.State() == db::DataSetState::Insert;
-}
-
-void habilita(QWidget* w, bool sim)
-{
-    w->setEnabled(sim);
-    ui::SetColor(w, sim ? ui::clWindow() : ui::clMenu());
 }
 
 } // namespace
@@ -76,12 +42,12 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     QWidget* c = Client();
 
     auto edit = [&](const char* name, const char* campo, int largura) {
-        auto* e = Liga(new ui::DBEdit(c), ds, campo, name);
+        auto* e = framework::Liga(new ui::DBEdit(c), ds, campo, name);
         if (largura) e->setFixedWidth(largura);
         return e;
     };
     auto data = [&](const char* name, const char* campo) {
-        auto* e = Liga(new ui::DBDateEdit(c), ds, campo, name);
+        auto* e = framework::Liga(new ui::DBDateEdit(c), ds, campo, name);
         e->setFixedWidth(120);
         return e;
     };
@@ -101,8 +67,8 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     };
 
     DBEdit15 = edit("DBEdit15", "CODIGO_EMPRESA", 70);
-    b_empresa = botaoPesquisa(c, "b_empresa", QStringLiteral("Pesquisa Empresa"));
-    Label22 = descricao(c, "Label22");
+    b_empresa = framework::BotaoPesquisa(c, "b_empresa", QStringLiteral("Pesquisa Empresa"));
+    Label22 = framework::RotuloDescricao(c, "Label22");
     DBEdit1 = edit("DBEdit1", "ANO_ORDEM_COMPRA", 60);
     DBEdit2 = edit("DBEdit2", "NUMERO_ORDEM_COMPRA", 90);
     for (ui::DBEdit* e : {DBEdit1, DBEdit2}) {
@@ -114,11 +80,11 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     DBEdit4 = edit("DBEdit4", "NUMERO_ORDEM", 160);
     DBEdit4->setMaxLength(22);
     dbEmpenho = edit("dbEmpenho", "CODIGO_EMPENHO", 70);
-    pesq_Empenho = botaoPesquisa(c, "pesq_Empenho", QStringLiteral("Pesquisa Empenho"));
-    lblEmpenhoDesc = descricao(c, "lblEmpenhoDesc");
+    pesq_Empenho = framework::BotaoPesquisa(c, "pesq_Empenho", QStringLiteral("Pesquisa Empenho"));
+    lblEmpenhoDesc = framework::RotuloDescricao(c, "lblEmpenhoDesc");
     DBEdit16 = edit("DBEdit16", "CODIGO_INDICE", 70);
-    b_moeda = botaoPesquisa(c, "b_moeda", QStringLiteral("Pesquisa Índice"));
-    Label25 = descricao(c, "Label25");
+    b_moeda = framework::BotaoPesquisa(c, "b_moeda", QStringLiteral("Pesquisa Índice"));
+    Label25 = framework::RotuloDescricao(c, "Label25");
     DBDateEdit1 = data("DBDateEdit1", "DATA_EMISSAO");
     DBDateEdit3 = data("DBDateEdit3", "DATA_FATURAMENTO");
     DBDateEdit2 = data("DBDateEdit2", "PREVISAO_ENTREGA");
@@ -217,11 +183,11 @@ TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Sing
     ClientLayout()->addLayout(meio);
 
     DBEdit13 = edit("DBEdit13", "SEQUENCIAL_TRANSPORTADORA", 70);
-    b_transportadora = botaoPesquisa(c, "b_transportadora", QStringLiteral("Pesquisa Transportadora"));
-    lb_transportadora = descricao(c, "lb_transportadora");
+    b_transportadora = framework::BotaoPesquisa(c, "b_transportadora", QStringLiteral("Pesquisa Transportadora"));
+    lb_transportadora = framework::RotuloDescricao(c, "lb_transportadora");
     DBEdit11 = edit("DBEdit11", "SEQUENCIAL_LOCAL_ENTREGA", 70);
-    b_local_entrega = botaoPesquisa(c, "b_local_entrega", QStringLiteral("Pesquisa Local de Entrega"));
-    Label12 = descricao(c, "Label12");
+    b_local_entrega = framework::BotaoPesquisa(c, "b_local_entrega", QStringLiteral("Pesquisa Local de Entrega"));
+    Label12 = framework::RotuloDescricao(c, "Label12");
     auto* g2 = new QGridLayout;
     g2->setContentsMargins(4, 0, 4, 0);
     g2->setHorizontalSpacing(8);
@@ -335,7 +301,7 @@ double TF_Compra_Direta_Ordem::codigo(const char* campo) const
 void TF_Compra_Direta_Ordem::poeEmEdicao()
 {
     db::Query& q = tela_->Q_Ordem_Compra;
-    if (editando(q)) return;
+    if (framework::Editando(q)) return;
     if (q.IsEmpty()) q.Append();
     else q.Edit();
 }
@@ -453,8 +419,8 @@ void TF_Compra_Direta_Ordem::AdrockDBRadioGroup1Click(QObject*)
         poeEmEdicao();
         q.FieldByName(QStringLiteral("LIMITE_FRETE_CIF")).Clear();
     }
-    habilita(DBEdit6, !semFrete);
-    habilita(DBEdit13, !semFrete);
+    framework::Habilita(DBEdit6, !semFrete);
+    framework::Habilita(DBEdit13, !semFrete);
     b_transportadora->setEnabled(!semFrete);
     if (semFrete) {
         poeEmEdicao();
@@ -468,7 +434,7 @@ void TF_Compra_Direta_Ordem::AdrockDBRadioGroup1Click(QObject*)
 
 bool TF_Compra_Direta_Ordem::pesquisa(const QString& sql, const char* campo)
 {
-    const QVariant v = PesquisaCodigo(sql);
+    const QVariant v = framework::PesquisaCodigo(sql);
     if (!v.isValid() || v.isNull()) return false;
     poeEmEdicao();
     tela_->Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).SetValue(v);
@@ -634,7 +600,7 @@ void TF_Compra_Direta_Ordem::b_exclui2Click(QObject*)
         return;
     q.Delete();
     // A refused delete brings the row the database kept back to the list.
-    AplicaPendentes(q);
+    framework::AplicaPendentes(q);
     DBGrid2->setFocus(Qt::OtherFocusReason);
 }
 

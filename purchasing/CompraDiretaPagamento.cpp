@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/FormaPagamento.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,24 +22,6 @@ namespace {
 
 const QString kFormaPagamento = QStringLiteral("KORVA_MAT.Forma_Pagamento");
 const QString kChaveForma = QStringLiteral("Codigo_Forma_Pagamento");
-
-ui::Label* rotulo(QWidget* parent, const QString& caption, QWidget* buddy = nullptr)
-{
-    auto* l = new ui::Label(caption, parent);
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-ui::SpeedButton* botaoPesquisa(QWidget* parent, const QString& name, const QString& hint, const QString& glyph)
-{
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(name);
-    b->SetHint(hint);
-    b->SetGlyph(glyph);
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 } // namespace
 
@@ -77,9 +59,9 @@ TF_Compra_Direta_Ordem_Pagamento::TF_Compra_Direta_Ordem_Pagamento(TF_Compra_Dir
     Edit1 = new ui::NumericEdit(c, 0);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(80);
-    B_Forma = botaoPesquisa(c, QStringLiteral("B_Forma"), QStringLiteral("Pesquisa Forma de Pagamento"),
+    B_Forma = framework::BotaoPesquisa(c, QStringLiteral("B_Forma"), QStringLiteral("Pesquisa Forma de Pagamento"),
                             QStringLiteral("localiza"));
-    b_cad_forma = botaoPesquisa(c, QStringLiteral("b_cad_forma"), QStringLiteral("Cadastro de Formas de Pagamento"),
+    b_cad_forma = framework::BotaoPesquisa(c, QStringLiteral("b_cad_forma"), QStringLiteral("Cadastro de Formas de Pagamento"),
                                 QStringLiteral("novo"));
     Label1 = new ui::Label(QStringLiteral("-"), c);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -98,7 +80,7 @@ TF_Compra_Direta_Ordem_Pagamento::TF_Compra_Direta_Ordem_Pagamento(TF_Compra_Dir
     g->setContentsMargins(10, 10, 10, 6);
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(8);
-    g->addWidget(rotulo(c, QStringLiteral("&Forma"), Edit1), 0, 0, Qt::AlignRight);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("&Forma"), Edit1), 0, 0, Qt::AlignRight);
     auto* linha = new QHBoxLayout;
     linha->setSpacing(4);
     linha->addWidget(Edit1);
@@ -107,9 +89,9 @@ TF_Compra_Direta_Ordem_Pagamento::TF_Compra_Direta_Ordem_Pagamento(TF_Compra_Dir
     linha->addSpacing(6);
     linha->addWidget(Label1, 1);
     g->addLayout(linha, 0, 1);
-    g->addWidget(rotulo(c, QStringLiteral("&Data"), DateEdit1), 1, 0, Qt::AlignRight);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("&Data"), DateEdit1), 1, 0, Qt::AlignRight);
     g->addWidget(DateEdit1, 1, 1, Qt::AlignLeft);
-    g->addWidget(rotulo(c, QStringLiteral("&Percentual"), Edit2), 2, 0, Qt::AlignRight);
+    g->addWidget(framework::Rotulo(c, QStringLiteral("&Percentual"), Edit2), 2, 0, Qt::AlignRight);
     auto* percentual = new QHBoxLayout;
     percentual->addWidget(Edit2);
     percentual->addWidget(new ui::Label(QStringLiteral("%"), c));
@@ -200,7 +182,7 @@ void TF_Compra_Direta_Ordem_Pagamento::FormKeyPress(int& key)
 void TF_Compra_Direta_Ordem_Pagamento::B_FormaClick(QObject*)
 {
     SetActiveControl(Edit1);
-    const QVariant v = PesquisaCodigo(QStringLiteral(
+    const QVariant v = framework::PesquisaCodigo(QStringLiteral(
         "select /*PRG #1503*/ descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento\n"
         " order by descricao"), false);
     if (!v.isValid() || v.isNull()) return;
@@ -279,7 +261,7 @@ void TF_Compra_Direta_Ordem_Pagamento::gravaLinha()
     }
     // A row the database refused (a method already in the order) must not be
     // sent again with the next row.
-    AplicaPendentes(q);
+    framework::AplicaPendentes(q);
 }
 
 void TF_Compra_Direta_Ordem_Pagamento::B_NovoClick(QObject*)
@@ -319,7 +301,7 @@ TF_Compra_Direta_Custo::TF_Compra_Direta_Custo(TF_Compra_Direta* tela) : TFilter
     AdrockDBDateTimeEdit1->SetDataSource(&tela->DS_Ordem_Compra);
     AdrockDBDateTimeEdit1->SetDataField(QStringLiteral("VENCIMENTO_CUSTO"));
     AdrockDBDateTimeEdit1->setFixedWidth(130);
-    Label1 = rotulo(c, QStringLiteral("Informe o &Vencimento do Custo"), AdrockDBDateTimeEdit1);
+    Label1 = framework::Rotulo(c, QStringLiteral("Informe o &Vencimento do Custo"), AdrockDBDateTimeEdit1);
     Label1->setObjectName(QStringLiteral("Label1"));
     auto* l = new QHBoxLayout;
     l->setContentsMargins(12, 12, 12, 8);

@@ -9,7 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/OrdemCompraEdicao.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,16 +114,6 @@ const char* const kFiltros =
     "        OR TRUNC(OC.DATA_EMISSAO) BETWEEN CAST(:data_inicial AS timestamp(0)) AND CAST(:data_final AS timestamp(0)))\n"
     "   AND (CAST(:usa_empresa AS integer) <> 0 OR OC.CODIGO_EMPRESA = CAST(:codigo_empresa AS bigint))";
 
-ui::SpeedButton* botaoPesquisa(QWidget* parent, const char* name)
-{
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetGlyph(QStringLiteral("localiza"));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->SetHint(QStringLiteral("F3 Pesquisa"));
-    return b;
-}
-
 ui::NumericEdit* codigo(QWidget* parent, const char* name)
 {
     auto* e = new ui::NumericEdit(parent, 0);
@@ -177,7 +167,7 @@ TF_Compra_Direta_Reimpressao::TF_Compra_Direta_Reimpressao(QWidget* owner) : TF_
     auto* lFornecedor = new ui::Label(QStringLiteral("F&ornecedor"), filtros);
     Edit1 = codigo(filtros, "Edit1");
     lFornecedor->setBuddy(Edit1);
-    B_Fornecedor = botaoPesquisa(filtros, "B_Fornecedor");
+    B_Fornecedor = framework::BotaoPesquisa(filtros, "B_Fornecedor");
     Label4 = new ui::Label(QStringLiteral("< Todos >"), filtros);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setMinimumWidth(280);
@@ -208,7 +198,7 @@ TF_Compra_Direta_Reimpressao::TF_Compra_Direta_Reimpressao(QWidget* owner) : TF_
     CheckBox1 = new ui::CheckBox(QStringLiteral("&Marca"), filtros);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     edMarca = codigo(filtros, "edMarca");
-    b_marca = botaoPesquisa(filtros, "b_marca");
+    b_marca = framework::BotaoPesquisa(filtros, "b_marca");
     lbMarca = new ui::Label(QStringLiteral("< Todas >"), filtros);
     lbMarca->setObjectName(QStringLiteral("lbMarca"));
     g->addWidget(CheckBox1, 3, 0);
@@ -219,7 +209,7 @@ TF_Compra_Direta_Reimpressao::TF_Compra_Direta_Reimpressao(QWidget* owner) : TF_
     CheckBox4 = new ui::CheckBox(QStringLiteral("&Empenho"), filtros);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     edEmpenho = codigo(filtros, "edEmpenho");
-    b_empenho = botaoPesquisa(filtros, "b_empenho");
+    b_empenho = framework::BotaoPesquisa(filtros, "b_empenho");
     lbEmpenho = new ui::Label(QStringLiteral("< Todos >"), filtros);
     lbEmpenho->setObjectName(QStringLiteral("lbEmpenho"));
     g->addWidget(CheckBox4, 4, 0);
@@ -449,7 +439,7 @@ void descricao(ui::NumericEdit* edit, ui::Label* rotulo, const char* tabela, con
 
 void TF_Compra_Direta_Reimpressao::b_marcaClick(QObject*)
 {
-    const QVariant r = PesquisaCodigo(QStringLiteral("SELECT /*PRG #1515*/ descricao \"Nome\", codigo_marca \"Código\"\n"
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral("SELECT /*PRG #1515*/ descricao \"Nome\", codigo_marca \"Código\"\n"
                                           "  FROM korva_mat.marca WHERE Descricao like :wordsearch ORDER BY descricao"));
     if (r.isNull() || !r.isValid()) return;
     edMarca->SetValue(r.toDouble());
@@ -463,7 +453,7 @@ void TF_Compra_Direta_Reimpressao::edMarcaExit(QObject*)
 
 void TF_Compra_Direta_Reimpressao::b_empenhoClick(QObject*)
 {
-    const QVariant r = PesquisaCodigo(QStringLiteral(
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1515*/ descricao \"Descrição\", codigo_empenho \"Código\"\n"
         "  FROM korva_ger.empenho\n"
         " WHERE Descricao like :wordsearch and ativo = 1 and tipo_empenho_financeiro = 1 ORDER BY descricao"));

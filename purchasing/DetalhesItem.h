@@ -7,7 +7,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <initializer_list>
 

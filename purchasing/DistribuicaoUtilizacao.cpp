@@ -48,12 +48,6 @@ void gravaValorDaSessao(int chave, double valor)
 
 bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
-ui::Label* rotulo(QWidget* parent, const QString& texto)
-{
-    auto* l = new ui::Label(texto, parent);
-    return l;
-}
-
 } // namespace
 
 double CentavosPar(double valor)
@@ -99,7 +93,7 @@ bool AplicaTabelaRateio(ui::Edit* edit, const QString& descricao, const QVariant
         != ui::mrYes)
         return false;
     // The routine does not commit: the module commits right after it.
-    ExecutaEmTransacao(base, [&] {
+    framework::ExecutaEmTransacao(base, [&] {
         db::Query q;
         q.SQL().SetText(QStringLiteral("SELECT pkg_tabela_rateio_item.incluir_distribuicao_compra("
                                        "CAST(:p_id_tabela_rateio AS numeric), CAST(:p_id_item_compra AS numeric))"));
@@ -191,7 +185,7 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_Detail
     dbValor = new ui::DBCurrencyEdit(Client());
     dbValor->setObjectName(QStringLiteral("dbValor"));
     dbValor->setFixedWidth(140);
-    g->addWidget(rotulo(Client(), QStringLiteral("Valor")), 0, 0);
+    g->addWidget(framework::Rotulo(Client(), QStringLiteral("Valor")), 0, 0);
     g->addWidget(dbValor, 0, 1, Qt::AlignLeft);
     ClientLayout()->addLayout(g);
 
@@ -199,7 +193,7 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_Detail
     gbDestino->setObjectName(QStringLiteral("gbDestino"));
     auto* d = new QGridLayout(gbDestino);
     d->setHorizontalSpacing(6);
-    lbEmpenho = rotulo(gbDestino, QStringLiteral("Empenho"));
+    lbEmpenho = framework::Rotulo(gbDestino, QStringLiteral("Empenho"));
     dbEmpenho = new ui::DBEdit(gbDestino);
     dbEmpenho->setObjectName(QStringLiteral("dbEmpenho"));
     dbEmpenho->setFixedWidth(110);
@@ -210,7 +204,7 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_Detail
     dbLbl_Empenho = new ui::DBText(gbDestino);
     dbLbl_Empenho->setObjectName(QStringLiteral("dbLbl_Empenho"));
     dbLbl_Empenho->setMinimumWidth(260);
-    auto* lbObjeto = rotulo(gbDestino, QStringLiteral("Objeto Custo"));
+    auto* lbObjeto = framework::Rotulo(gbDestino, QStringLiteral("Objeto Custo"));
     dbObjCusto = new ui::DBEdit(gbDestino);
     dbObjCusto->setObjectName(QStringLiteral("dbObjCusto"));
     dbObjCusto->setFixedWidth(110);
@@ -242,10 +236,10 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* owner) : TF_Detail
         l->setFont(negrito);
         l->setMinimumWidth(90);
     }
-    t->addWidget(rotulo(Client(), QStringLiteral("Distribuído")));
+    t->addWidget(framework::Rotulo(Client(), QStringLiteral("Distribuído")));
     t->addWidget(dbLbl_Distribuido);
     t->addSpacing(16);
-    t->addWidget(rotulo(Client(), QStringLiteral("A Distribuir")));
+    t->addWidget(framework::Rotulo(Client(), QStringLiteral("A Distribuir")));
     t->addWidget(dbLbl_ADistribuir);
     t->addStretch(1);
     ClientLayout()->addLayout(t);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "framework/Campos.h"
 #include "framework/DetailGrid.h"
 #include "framework/EntryGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
+
+#include <memory>
 
 // The register of payment methods used by the payment rows of orders and of
 // price surveys.
@@ -42,6 +45,7 @@ public:
     ui::DBRadioGroup* AdrockDBRadioGroup1;
     ui::DBCheckBox* DBCheckBox1;
     ui::DBEdit* DBEdit3; // days
+    std::unique_ptr<framework::LinhasCampos> Campos;
 };
 
 } // namespace korva::purchasing

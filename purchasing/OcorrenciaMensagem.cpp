@@ -3,7 +3,7 @@
 #include "framework/Globais.h"
 #include "platform/db/Database.h"
 #include "purchasing/CompraDireta.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,7 +122,7 @@ void TF_Ocorrencia_Mensagem::SpeedButton1Click(QObject*)
     db::Query& q = tela_->Q_Ocorrencia;
     if (!q.Active() || q.IsEmpty()) return;
     try {
-        ExecutaEmTransacao(q.database(), [&q] {
+        framework::ExecutaEmTransacao(q.database(), [&q] {
             q.Edit();
             q.FieldByName(QStringLiteral("USUARIO_LEITURA")).SetAsString(framework::UsuarioBanco());
             q.FieldByName(QStringLiteral("DATA_LEITURA")).SetAsDateTime(framework::DataHoraServidor().date().startOfDay());

@@ -8,7 +8,7 @@
 #include "purchasing/OrdemCompraEdicaoItem.h"
 #include "purchasing/OrdemCompraEdicaoItemGrade.h"
 #include "purchasing/OrdemCompraEdicaoPagamento.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,11 +60,6 @@ const QString kPrg = QStringLiteral("/*PRG #1506*/");
 struct Consulta : db::Query {
     explicit Consulta(const QString& sql) : db::Query(QStringLiteral("Data_Base")) { SQL().SetText(sql); }
 };
-
-bool editando(const db::DataSet& q)
-{
-    return q.State() == DataSetState::Edit || q.State() == DataSetState::Insert;
-}
 
 int configuracao(const char* coluna)
 {
@@ -376,11 +371,11 @@ void TF_Compra_Direta_Altera::criaDatasets()
         total.SetAsFloat(q.FieldByName(QStringLiteral("TIPO")).AsInteger() == 1 ? 0 : soma * d);
         if (dlg) {
             dlg->quantidade_total = dlg->quantidade_total - antes + total.AsFloat();
-            if (editando(Q_Item_Compra)) Q_Item_Compra.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(dlg->quantidade_total);
+            if (framework::Editando(Q_Item_Compra)) Q_Item_Compra.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(dlg->quantidade_total);
         }
     };
     auto grava = [this](DataSet& q) {
-        ExecutaEmTransacao(Q_Item_Compra_Grade.database(), [&q] { q.ApplyUpdates(); });
+        framework::ExecutaEmTransacao(Q_Item_Compra_Grade.database(), [&q] { q.ApplyUpdates(); });
         q.CommitUpdates();
     };
     Q_Item_Compra_Grade.AfterPost = grava;
@@ -522,13 +517,13 @@ void TF_Compra_Direta_Altera::criaControles()
     DBEditTransportadora->OnExit = [this](QObject* s) { TransportadoraExit(s); };
     DBEditLocal->OnExit = [this](QObject* s) { LocalExit(s); };
     DBEditEmpresa->OnExit = [this](QObject*) {
-        if (editando(Q_Ordem_Compra))
+        if (framework::Editando(Q_Ordem_Compra))
             Q_Ordem_Compra.FieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
                 .SetValue(RetornaCampo(QStringLiteral("KORVA_FIS.Empresa"), QStringLiteral("RAZAO_SOCIAL"),
                                        QStringLiteral("CODIGO_EMPRESA"), QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_EMPRESA"))));
     };
     DBEditIndice->OnExit = [this](QObject*) {
-        if (editando(Q_Ordem_Compra))
+        if (framework::Editando(Q_Ordem_Compra))
             Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_INDICE"))
                 .SetValue(RetornaCampo(QStringLiteral("KORVA_FIN.Indice"), QStringLiteral("DESCRICAO"),
                                        QStringLiteral("CODIGO_INDICE"), QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_INDICE"))));
@@ -774,7 +769,7 @@ void TF_Compra_Direta_Altera::Calcula_Valor_Total()
     for (int i = 0; i < 6; ++i) d[i] = Q_Ordem_Compra.FieldByName(QString::fromLatin1(nomes[i])).AsFloat();
     const double valor = ValorTotalOrdem(s.FieldByName(QStringLiteral("T")).AsFloat(), d,
                                          Q_Ordem_Compra.FieldByName(QStringLiteral("FRETE")).AsFloat());
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(valor);
 }
 
@@ -789,7 +784,7 @@ void TF_Compra_Direta_Altera::Calcula_IPI()
     s.ParamByName(QStringLiteral("ano")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("ANO_ORDEM_COMPRA")));
     s.ParamByName(QStringLiteral("numero")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("NUMERO_ORDEM_COMPRA")));
     s.Open();
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     Q_Ordem_Compra.FieldByName(QStringLiteral("IPI")).SetAsFloat(s.FieldByName(QStringLiteral("IPI")).AsFloat());
 }
 
@@ -803,7 +798,7 @@ void TF_Compra_Direta_Altera::RegraFrete()
     auto muda = [this](const char* campo, const QVariant& valor) {
         platform::db::Field& f = Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo));
         if (f.Value() == valor && f.IsNull() == valor.isNull()) return;
-        if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+        if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
         f.SetValue(valor);
     };
     LabelCIF->setVisible(cif);
@@ -920,7 +915,7 @@ void TF_Compra_Direta_Altera::B_NovoClick(QObject*)
             q.ParamByName(QStringLiteral("numero")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("NUMERO_ORDEM_COMPRA")));
             q.ExecSQL();
         }
-        if (editando(Q_Ordem_Compra)) Q_Ordem_Compra.Cancel();
+        if (framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Cancel();
         Q_Ordem_Compra.Delete();
         Q_Ordem_Compra.ApplyUpdates();
         base.Commit();
@@ -941,7 +936,7 @@ void TF_Compra_Direta_Altera::B_NovoClick(QObject*)
 
 void TF_Compra_Direta_Altera::B_GravaClick(QObject* sender)
 {
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     SetActiveControl(DBDateEmissao);
     Calcula_Valor_Total();
     TF_DetailGrid2::B_GravaClick(sender);
@@ -983,18 +978,18 @@ void TF_Compra_Direta_Altera::FormKeyPress(int& key)
 void TF_Compra_Direta_Altera::b_empenhoClick(QObject*)
 {
     DBEditEmpenho->setFocus();
-    const QVariant r = PesquisaCodigo(QStringLiteral(
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral(
         "SELECT %1 Descricao \"Descrição\", Codigo_Empenho \"Código\" FROM KORVA_GER.Empenho\n"
         " WHERE Descricao like :wordsearch ORDER BY Codigo_Empenho").arg(kPrg));
     if (!r.isValid() || r.isNull()) return;
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_EMPENHO")).SetValue(r);
     EmpenhoExit(DBEditEmpenho);
 }
 
 void TF_Compra_Direta_Altera::EmpenhoExit(QObject*)
 {
-    if (!editando(Q_Ordem_Compra)) return;
+    if (!framework::Editando(Q_Ordem_Compra)) return;
     Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_EMPENHO"))
         .SetValue(RetornaCampo(QStringLiteral("KORVA_GER.Empenho"), QStringLiteral("Descricao"), QStringLiteral("Codigo_Empenho"),
                                QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_EMPENHO"))));
@@ -1003,19 +998,19 @@ void TF_Compra_Direta_Altera::EmpenhoExit(QObject*)
 void TF_Compra_Direta_Altera::b_transportadoraClick(QObject*)
 {
     DBEditTransportadora->setFocus();
-    const QVariant r = PesquisaCodigo(QStringLiteral(
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral(
         "SELECT %1 T.razao_social \"Razão Social\", T.sequencial_transportadora \"Código\"\n"
         "  FROM KORVA_VEN.Transportadora T, korva_ven.v_entidade E\n"
         " WHERE T.id_entidade = E.id_entidade AND T.razao_social like :wordsearch ORDER BY T.razao_social").arg(kPrg));
     if (!r.isValid() || r.isNull()) return;
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     Q_Ordem_Compra.FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).SetValue(r);
     TransportadoraExit(DBEditTransportadora);
 }
 
 void TF_Compra_Direta_Altera::TransportadoraExit(QObject*)
 {
-    if (!editando(Q_Ordem_Compra)) return;
+    if (!framework::Editando(Q_Ordem_Compra)) return;
     const QVariant codigo = Q_Ordem_Compra.FieldValue(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
     const QVariant nome = RetornaCampo(QStringLiteral("korva_ven.transportadora"), QStringLiteral("Razao_Social"),
                                        QStringLiteral("sequencial_transportadora"), QString(), codigo);
@@ -1051,18 +1046,18 @@ void TF_Compra_Direta_Altera::verificaTransportadora()
 void TF_Compra_Direta_Altera::b_localClick(QObject*)
 {
     DBEditLocal->setFocus();
-    const QVariant r = PesquisaCodigo(QStringLiteral(
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral(
         "SELECT %1 Descricao_Local \"Local\", sequencial_local_entrega \"Código\" FROM KORVA_MAT.Local_Entrega\n"
         " WHERE Descricao_Local like :wordsearch ORDER BY Descricao_Local").arg(kPrg));
     if (!r.isValid() || r.isNull()) return;
-    if (!editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
+    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
     Q_Ordem_Compra.FieldByName(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).SetValue(r);
     LocalExit(DBEditLocal);
 }
 
 void TF_Compra_Direta_Altera::LocalExit(QObject*)
 {
-    if (!editando(Q_Ordem_Compra)) return;
+    if (!framework::Editando(Q_Ordem_Compra)) return;
     Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_LOCAL"))
         .SetValue(RetornaCampo(QStringLiteral("korva_mat.local_entrega"), QStringLiteral("Descricao_Local"),
                                QStringLiteral("sequencial_local_entrega"), QString(),
@@ -1117,7 +1112,7 @@ void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid()
                 "VALUES (nextval('korva_mat.sq_item_compra_grade'), CAST(:item AS bigint), 1, '1'%3)").arg(kPrg, colunas, valores));
             ins.ParamByName(QStringLiteral("item")).SetValue(item);
             for (int i = 1; i <= ProdutosGrade.size(); ++i) ins.ParamByName(QStringLiteral("p%1").arg(i)).SetValue(ProdutosGrade[i - 1]);
-            ExecutaEmTransacao(Q_Item_Compra.database(), [&ins] { ins.ExecSQL(); });
+            framework::ExecutaEmTransacao(Q_Item_Compra.database(), [&ins] { ins.ExecSQL(); });
         }
     }
     Q_Estoque_Produto.Close();

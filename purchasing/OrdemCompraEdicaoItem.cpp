@@ -468,7 +468,7 @@ void TF_Compra_Direta_Altera_Item::AplicacaoClick(QObject*)
             Consulta d(QStringLiteral(
                 "DELETE /*PRG #1506*/ FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = CAST(:item AS bigint)"));
             d.ParamByName(QStringLiteral("item")).SetValue(q.FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
-            ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
+            framework::ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
             ReabreDistrib();
         } else {
             q.FieldByName(QStringLiteral("TIPO_APLICACAO")).SetAsString(QStringLiteral("A"));
@@ -586,7 +586,7 @@ bool TF_Compra_Direta_Altera_Item::distribuicaoConfere()
     } else {
         Consulta d(QStringLiteral("DELETE /*PRG #1506*/ FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = CAST(:item AS bigint)"));
         d.ParamByName(QStringLiteral("item")).SetValue(id);
-        ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
+        framework::ExecutaEmTransacao(Q_Distrib.database(), [&d] { d.ExecSQL(); });
     }
     return true;
 }
@@ -615,7 +615,7 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick(QObject* sender)
     Consulta d(QStringLiteral(
         "DELETE /*PRG #1507*/ FROM KORVA_MAT.LOTE_VALIDADE  WHERE QUANTIDADE = 0  AND ID_ITEM_COMPRA = CAST(:item AS bigint)"));
     d.ParamByName(QStringLiteral("item")).SetValue(item().FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
-    ExecutaEmTransacao(item().database(), [&d] { d.ExecSQL(); });
+    framework::ExecutaEmTransacao(item().database(), [&d] { d.ExecSQL(); });
     TF_DetailGrid2::B_NovoClick(sender);
 }
 

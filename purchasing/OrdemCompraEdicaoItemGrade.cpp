@@ -17,12 +17,6 @@ using platform::db::DataSetState;
 
 TF_Compra_Direta_Altera_Item_Grade* F_Compra_Direta_Altera_Item_Grade = nullptr;
 
-namespace {
-
-bool editando(const db::DataSet& q) { return q.State() == DataSetState::Edit || q.State() == DataSetState::Insert; }
-
-} // namespace
-
 TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra_Direta_Altera& ordem)
     : TF_DetailGrid2(&ordem), ordem_(ordem)
 {
@@ -161,7 +155,7 @@ void TF_Compra_Direta_Altera_Item_Grade::AplicaColunas()
 void TF_Compra_Direta_Altera_Item_Grade::Calcula_Valor_Total()
 {
     db::Query& q = ordem_.Q_Item_Compra;
-    if (!editando(q)) return;
+    if (!framework::Editando(q)) return;
     auto n = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsFloat(); };
     q.FieldByName(QStringLiteral("VALOR_TOTAL"))
         .SetAsFloat(ValorTotalItemGrade(n("QUANTIDADE"), n("VALOR_UNITARIO"), n("DESCONTO_PERCENTUAL"), n("DESCONTO_PROMOCIONAL"),
@@ -197,14 +191,14 @@ void TF_Compra_Direta_Altera_Item_Grade::FormShow()
     g.ParamByName(QStringLiteral("ID_ITEM_COMPRA")).SetValue(q.FieldValue(QStringLiteral("ID_ITEM_COMPRA")));
     g.Open();
     quantidade_total = g.IsEmpty() ? 0 : g.FieldByName(QStringLiteral("QUANTIDADE_TOTAL_GERAL")).AsFloat();
-    if (editando(q)) q.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(quantidade_total);
+    if (framework::Editando(q)) q.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(quantidade_total);
     Calcula_Valor_Total();
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::MaterialExit(QObject*)
 {
     db::Query& q = ordem_.Q_Item_Compra;
-    if (!editando(q)) return;
+    if (!framework::Editando(q)) return;
     const QVariant material = q.FieldValue(QStringLiteral("CODIGO_MATERIAL"));
     q.FieldByName(QStringLiteral("NOME_MATERIAL"))
         .SetValue(RetornaCampo(QStringLiteral("Korva_Mat.Material"), QStringLiteral("Nome"), QStringLiteral("codigo_material"),
@@ -251,7 +245,7 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiGradeClick(QObject*)
     db::Query& g = ordem_.Q_Item_Compra_Grade;
     if (!g.Active() || g.IsEmpty()) return;
     quantidade_total -= g.FieldByName(QStringLiteral("QUANTIDADE_TOTAL")).AsFloat();
-    if (editando(ordem_.Q_Item_Compra)) ordem_.Q_Item_Compra.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(quantidade_total);
+    if (framework::Editando(ordem_.Q_Item_Compra)) ordem_.Q_Item_Compra.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(quantidade_total);
     g.Delete();
     Calcula_Valor_Total();
 }
@@ -260,7 +254,7 @@ void TF_Compra_Direta_Altera_Item_Grade::PrecoDasLinhas()
 {
     db::Query& g = ordem_.Q_Item_Compra_Grade;
     db::Query& q = ordem_.Q_Item_Compra;
-    if (!g.Active() || g.IsEmpty() || !editando(q)) return;
+    if (!g.Active() || g.IsEmpty() || !framework::Editando(q)) return;
     QString soma;
     for (int i = 1; i <= 15; ++i) soma += QStringLiteral("%1NVL(T%2, 0)").arg(i > 1 ? QStringLiteral(" + ") : QString()).arg(i);
     db::Query p(QStringLiteral("Data_Base"));
@@ -288,7 +282,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_NovoClick(QObject* sender)
 {
     SetActiveControl(DateInicial);
     db::Query& g = ordem_.Q_Item_Compra_Grade;
-    if (editando(g)) g.Post();
+    if (framework::Editando(g)) g.Post();
     TF_DetailGrid2::B_NovoClick(sender);
 }
 
@@ -296,7 +290,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick(QObject* sender)
 {
     SetActiveControl(DateInicial);
     db::Query& g = ordem_.Q_Item_Compra_Grade;
-    if (editando(g)) g.Post();
+    if (framework::Editando(g)) g.Post();
     TF_DetailGrid2::B_GravaClick(sender);
 }
 
@@ -304,7 +298,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_SairClick(QObject* sender)
 {
     TF_DetailGrid2::B_SairClick(sender);
     db::Query& g = ordem_.Q_Item_Compra_Grade;
-    if (editando(g)
+    if (framework::Editando(g)
         && ui::Dialogs::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::MsgDlgType::Information,
                                    ui::mbYesNo)
                == ui::mrYes)

@@ -3,7 +3,7 @@
 #include "framework/Globais.h"
 #include "purchasing/FormaPagamento.h"
 #include "purchasing/OrdemCompraEdicao.h"
-#include "purchasing/TelaApoio.h"
+#include "framework/Tela.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ void TF_Compra_Direta_Altera_Pagamento::FormaExit(QObject*)
 
 void TF_Compra_Direta_Altera_Pagamento::b_formaClick(QObject*)
 {
-    const QVariant r = PesquisaCodigo(QStringLiteral(
+    const QVariant r = framework::PesquisaCodigo(QStringLiteral(
         "SELECT /*PRG #1506*/ descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" FROM KORVA_MAT.Forma_Pagamento\n"
         " ORDER BY descricao"), false);
     if (!r.isValid() || r.isNull()) return;

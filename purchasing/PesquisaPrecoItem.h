@@ -1,7 +1,10 @@
 #pragma once
 
+#include "framework/Campos.h"
 #include "framework/DetailGrid.h"
 #include "platform/ui/DBControls.h"
+
+#include <memory>
 
 // The record dialogs of a survey's quoted material and of a payment row; both
 // edit the survey record form's datasets.
@@ -41,6 +44,7 @@ public:
     ui::DBEdit* DBEdit7; // minimum purchase
     ui::DBEdit* DBEdit8; // availability
     ui::DBEdit* DBEdit9; // package quantity
+    std::unique_ptr<framework::LinhasCampos> Campos;
 
     void FormShow() override;
     void Calcula_Precos();
@@ -60,6 +64,7 @@ public:
     ui::DBText* DBText1;
     ui::DBDateEdit* DBDateEdit1;
     ui::DBEdit* DBEdit2; // percentage
+    std::unique_ptr<framework::LinhasCampos> Campos;
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;

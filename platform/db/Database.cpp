@@ -101,6 +101,40 @@ void Database::Commit() { connection().Commit(); }
 void Database::Rollback() { connection().Rollback(); }
 bool Database::InTransaction() const { return handle_ && handle_->InTransaction(); }
 
+void Database::Savepoint(const std::function<void()>& step)
+{
+    if (!InTransaction()) {
+        StartTransaction();
+        try {
+            step();
+            Commit();
+        } catch (...) {
+            if (InTransaction()) Rollback();
+            throw;
+        }
+        return;
+    }
+    const QString name = QStringLiteral("korva_passo_%1").arg(++savepoints_);
+    struct Depth {
+        int& n;
+        ~Depth() { --n; }
+    } depth{savepoints_};
+    connection().execScript(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        step();
+    } catch (...) {
+        if (InTransaction()) {
+            try {
+                connection().execScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+                connection().execScript(QStringLiteral("RELEASE SAVEPOINT ") + name);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    connection().execScript(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
 void Database::ApplyUpdates(std::initializer_list<DataSet*> dataSets)
 {
     const bool own = !InTransaction();

@@ -46,6 +46,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Runs `step` so that its failure undoes only what it did: behind a
+    // savepoint of the open transaction (which goes on), or in a transaction
+    // of its own when none is open. The failure is passed on.
+    void Savepoint(const std::function<void()>& step);
     // Applies the cached updates of the datasets in one transaction and clears them.
     void ApplyUpdates(std::initializer_list<DataSet*> dataSets);
 
@@ -59,6 +63,7 @@ private:
     Connection* handle_ = nullptr;
     std::unique_ptr<Connection> own_;
     std::vector<Query*> queries_;
+    int savepoints_ = 0;
 };
 
 } // namespace korva::platform::db

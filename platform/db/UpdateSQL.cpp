@@ -5,6 +5,12 @@
 
 namespace korva::platform::db {
 
+QString NenhumaLinhaAfetada()
+{
+    return QStringLiteral("O registro não foi gravado: outro usuário o alterou ou excluiu depois que ele foi lido. "
+                          "Feche e abra a tela de novo para ver o registro como está agora.");
+}
+
 UpdateSQL::UpdateSQL()
 {
     for (auto& q : queries_) q = std::make_unique<Query>();
@@ -55,6 +61,11 @@ void UpdateSQL::ExecSQL(UpdateKind kind)
     Query& q = QueryOf(kind);
     if (q.SQL().Count() == 0) return;
     q.ExecSQL();
+    if (kind != UpdateKind::Insert && !allowNoRow_[int(kind)] && q.RowsAffected() == 0)
+        throw Error(NenhumaLinhaAfetada(), QStringLiteral("%1: %2 sem linha afetada\n%3")
+                                               .arg(Name.isEmpty() ? QStringLiteral("UpdateSQL") : Name,
+                                                    kind == UpdateKind::Modify ? QStringLiteral("ModifySQL") : QStringLiteral("DeleteSQL"),
+                                                    q.SQL().Text()));
 }
 
 void UpdateSQL::Apply(UpdateKind kind)

@@ -9,8 +9,17 @@ namespace korva::platform::db {
 
 class Query;
 
+// The message of a modify or delete that found its row gone.
+QString NenhumaLinhaAfetada();
+
 // The statements that write a dataset's changed records: ":NAME" takes the
 // record's new value, ":OLD_NAME" the value it had when it was read.
+//
+// A modify or delete that touches no row fails with NenhumaLinhaAfetada: the
+// record was removed or its key changed by someone else since it was read, and
+// reporting the save as done would lose the user's change without a word. A
+// statement that may rightly find no row says so where it is written:
+//     Upd.AllowNoRow(UpdateKind::Delete);
 class UpdateSQL {
 public:
     UpdateSQL();
@@ -29,12 +38,15 @@ public:
     void SetParams(UpdateKind kind);
     void ExecSQL(UpdateKind kind);
     void Apply(UpdateKind kind);
+    // The statement of that kind may touch no row (the row may be absent).
+    void AllowNoRow(UpdateKind kind, bool allow = true) { allowNoRow_[int(kind)] = allow; }
 
 private:
     friend class DataSet;
     Strings modify_, insert_, delete_;
     DataSet* dataSet_ = nullptr;
     std::unique_ptr<Query> queries_[3];
+    bool allowNoRow_[3] = {false, false, false};
 };
 
 } // namespace korva::platform::db

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -253,6 +254,31 @@ TabSheet* PageControl::AddSheet(const QString& name, const QString& caption)
 TabSheet* PageControl::ActivePage() const
 {
     return qobject_cast<TabSheet*>(currentWidget());
+}
+
+void PageControl::SetTabVisible(TabSheet* sheet, bool visible)
+{
+    const int i = indexOf(sheet);
+    if (i < 0) return;
+    setTabVisible(i, visible);
+}
+
+bool PageControl::TabVisible(TabSheet* sheet) const
+{
+    const int i = indexOf(sheet);
+    return i >= 0 && isTabVisible(i);
+}
+
+void PageControl::SetTabsVisible(bool visible) { tabBar()->setVisible(visible); }
+
+void PageControl::FocusControl(QWidget* control)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (widget(i) != control && !widget(i)->isAncestorOf(control)) continue;
+        setCurrentIndex(i);
+        break;
+    }
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- menus ------------------------------------------------------------------

@@ -150,6 +150,13 @@ public:
     TabSheet* AddSheet(const QString& name, const QString& caption);
     TabSheet* ActivePage() const;
     void SetActivePage(TabSheet* sheet) { setCurrentWidget(sheet); }
+    // A page whose tab is hidden stays in the control: code can still bring it to front.
+    void SetTabVisible(TabSheet* sheet, bool visible);
+    bool TabVisible(TabSheet* sheet) const;
+    // All the tabs at once (pages switched by code only).
+    void SetTabsVisible(bool visible);
+    // Brings the page holding `control` to front (its tab hidden or not) and focuses it.
+    void FocusControl(QWidget* control);
     Notify OnChange;
 };
 

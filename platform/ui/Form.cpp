@@ -175,6 +175,7 @@ void Form::Close()
     }
     CloseAction action = CloseAction::Hide;
     FormClose(action);
+    if (action == CloseAction::Hide && FreeOnClose && !modalRunning_) action = CloseAction::Free;
     switch (action) {
     case CloseAction::None:
         if (modalRunning_) modalResult_ = mrNone;

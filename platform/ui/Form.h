@@ -43,6 +43,8 @@ public:
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
     bool KeyPreview = false;
+    // A form shown modeless that goes when closed (a close that only hides frees it).
+    bool FreeOnClose = false;
 
     int ShowModal();
     void Show();

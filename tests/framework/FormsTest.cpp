@@ -6,6 +6,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/db/Connection.h"
+#include "platform/db/UpdateSQL.h"
 #include "tests/framework/SampleRegister.h"
 #include "tests/support/ModuleFixture.h"
 
@@ -148,6 +149,30 @@ TEST_F(FormsTest, AFailingSaveHookUndoesEverythingAndKeepsTheForm)
     ASSERT_EQ(dialogs.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
     EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal virgem"));
     EXPECT_FALSE(lista->Q_Exemplo.UpdatesPending());
+}
+
+// Another buyer renumbers the record while this one edits it: the save fails
+// with the message, the form keeps the typing, and the table holds only the
+// other buyer's change.
+TEST_F(FormsTest, ASaveOverARecordChangedMeanwhileFailsAndKeepsTheTyping)
+{
+    recordErrors();
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        db.connect()->execScript(QStringLiteral("update korva.exemplo set codigo = 20 where codigo = 2"));
+        type(cad.E_Nome, QStringLiteral(" refinado"));
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+        EXPECT_TRUE(cad.isVisible());
+        EXPECT_EQ(cad.MainTable->State(), DataSetState::Edit);
+        EXPECT_EQ(cad.E_Nome->text(), QStringLiteral("Cal virgem refinado"));
+        dialogs.push(ui::mrNo);
+        QTest::keyClick(&cad, Qt::Key_Escape);
+    });
+    lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{platform::db::NenhumaLinhaAfetada()});
+    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,3:Soda cáustica:S,20:Cal virgem:N"));
 }
 
 TEST_F(FormsTest, TheClosePromptCanStayOrSave)

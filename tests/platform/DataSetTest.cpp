@@ -1,5 +1,6 @@
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Constraint.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -429,4 +430,135 @@ TEST_F(DataSetTest, FilterHidesRowsButKeepsTheirPendingChanges)
     EXPECT_EQ(q.RecordCount(), 1);
     q.SetFilter(DataSet::Equals({{QStringLiteral("criado"), QStringLiteral("")}}));
     EXPECT_EQ(q.RecordCount(), 0);
+}
+
+// Another session removes or renumbers the row between read and save: the
+// save fails with the message instead of reporting a write that never happened.
+TEST_F(DataSetTest, AModifyOrDeleteThatFindsNoRowFails)
+{
+    struct Case {
+        const char* other; // what the other session did meanwhile
+        bool remove;       // our change: delete instead of modify
+        bool cached;
+    };
+    const Case cases[] = {
+        {"delete from korva.produto_t where codigo = 1", false, false},
+        {"update korva.produto_t set codigo = 9 where codigo = 1", false, true},
+        {"delete from korva.produto_t where codigo = 1", true, false},
+        {"delete from korva.produto_t where codigo = 1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        db.exec(QStringLiteral("delete from korva.produto_t; insert into korva.produto_t values (1, 'Sal grosso', 10.5, null), (2, 'Cal virgem', 20, null);"));
+        q.Close();
+        q.SetCachedUpdates(c.cached);
+        q.SetUpdateObject(&upd);
+        q.Open();
+        auto other = db.connect();
+        other->execScript(QString::fromLatin1(c.other));
+        const QStringList afterOther = names();
+        try {
+            if (c.remove) {
+                q.Delete();
+            } else {
+                if (c.cached) { // the untouched row goes first, in the same transaction
+                    q.Last();
+                    q.Edit();
+                    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Cal"));
+                    q.Post();
+                    q.First();
+                }
+                q.Edit();
+                q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Sal do usuário"));
+                q.Post();
+            }
+            if (c.cached) database.ApplyUpdates({&q});
+            ADD_FAILURE() << "the save was reported done";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), NenhumaLinhaAfetada());
+        }
+        EXPECT_EQ(names(), afterOther); // nothing half-written
+        EXPECT_FALSE(database.InTransaction());
+        if (!c.remove) {
+            if (c.cached) {
+                EXPECT_TRUE(q.UpdatesPending()); // the change is still there to retry or drop
+                q.First();
+            } else {
+                EXPECT_EQ(q.State(), DataSetState::Edit);
+            }
+            EXPECT_EQ(q.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Sal do usuário"));
+        }
+        q.Cancel();
+        q.CancelUpdates();
+    }
+
+    // A statement written for a row that may be absent says so.
+    db.exec(QStringLiteral("delete from korva.produto_t; insert into korva.produto_t values (1, 'Sal grosso', 10.5, null), (2, 'Cal virgem', 20, null);"));
+    q.Close();
+    q.SetCachedUpdates(false);
+    q.Open();
+    upd.AllowNoRow(UpdateKind::Delete);
+    db.connect()->execScript(QStringLiteral("delete from korva.produto_t where codigo = 1"));
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 1);
+}
+
+TEST_F(DataSetTest, ASavepointStepUndoesOnlyItself)
+{
+    auto rename = [&](int codigo, const char* nome) {
+        db.connection().run(QStringLiteral("update korva.produto_t set nome = $1 where codigo = $2"), {QString::fromUtf8(nome), codigo});
+    };
+    database.StartTransaction();
+    rename(1, "antes");
+    EXPECT_THROW(database.Savepoint([&] {
+        rename(2, "desfeito");
+        database.Savepoint([&] { rename(3, "interno"); }); // nested steps keep their own savepoint
+        throw Error(QStringLiteral("recusado"));
+    }),
+                 Error);
+    EXPECT_TRUE(database.InTransaction());
+    database.Savepoint([&] { rename(3, "mantido"); });
+    database.Commit();
+    EXPECT_EQ(names(), (QStringList{"1:antes", "2:Cal virgem", "3:mantido"}));
+
+    // Without an open transaction the step has one of its own.
+    EXPECT_THROW(database.Savepoint([&] {
+        rename(1, "fora");
+        throw Error(QStringLiteral("recusado"));
+    }),
+                 Error);
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_EQ(names().first(), QStringLiteral("1:antes"));
+}
+
+TEST_F(DataSetTest, ARefusalNamesItsConstraint)
+{
+    db.exec(QStringLiteral("alter table korva.produto_t add constraint ck_produto_preco check (preco >= 0);"
+                           "alter table korva.item_t rename constraint item_t_id_fkey to fk_item_pedido;"));
+    const ConstraintMessages mensagens{{QStringLiteral("FK_ITEM_PEDIDO"), QStringLiteral("O pedido tem itens.")}};
+    struct Case {
+        const char* sql;
+        const char* constraint;
+    };
+    const Case cases[] = {
+        {"insert into korva.produto_t (codigo) values (1)", "produto_t_pkey"},
+        {"update korva.produto_t set preco = -1 where codigo = 1", "ck_produto_preco"},
+        {"insert into korva.item_t values (99, 1, 1)", "fk_item_pedido"},
+        {"delete from korva.pedido_t where id = 10", "fk_item_pedido"}, // the message ends with the other table
+        {"insert into korva.pedido_t (cliente) values ('x')", ""},     // not null: no constraint to name
+        {"select 1/0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            Query x;
+            x.SQL().SetText(QString::fromLatin1(c.sql));
+            x.ExecSQL();
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(ConstraintName(e), QString::fromLatin1(c.constraint));
+            EXPECT_EQ(ConstraintMessage(e, mensagens),
+                      QString::fromLatin1(c.constraint) == QLatin1String("fk_item_pedido") ? QStringLiteral("O pedido tem itens.") : QString());
+        }
+    }
 }

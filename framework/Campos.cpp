@@ -1,0 +1,309 @@
+#include "framework/Campos.h"
+
+#include "framework/Globais.h"
+#include "framework/Tela.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+namespace korva::framework {
+
+namespace ui = platform::ui;
+namespace db = platform::db;
+
+namespace {
+
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+} // namespace
+
+// ---- rows ----------------------------------------------------------------------
+
+LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_list<CampoTela> campos) : grade_(new QGridLayout)
+{
+    if (!pai->layout()) pai->setLayout(grade_);
+    grade_->setHorizontalSpacing(8);
+    grade_->setVerticalSpacing(6);
+    grade_->setColumnStretch(1, 1);
+    int linha = -1;
+    QHBoxLayout* resto = nullptr; // the row's controls after its first caption
+    for (const CampoTela& c : campos) {
+        QWidget* w = cria(pai, ds, c);
+        QWidget* foco = w;
+        QLayout* item = nullptr;
+        if (auto* cod = c.tipo == TipoCampo::Codigo ? codificados_[c.nome] : nullptr) {
+            item = cod->linha();
+            foco = cod->Edit;
+        }
+        ui::Label* rot = nullptr;
+        if (!c.rotulo.isEmpty() && c.tipo != TipoCampo::Marca && c.tipo != TipoCampo::Opcoes) {
+            rot = Rotulo(pai, c.rotulo, foco);
+            rot->setObjectName(QStringLiteral("lbl_") + c.nome);
+            rotulos_[c.nome] = rot;
+        }
+        if (!c.mesmaLinha || !resto) {
+            ++linha;
+            resto = new QHBoxLayout;
+            resto->setSpacing(6);
+            if (rot) grade_->addWidget(rot, linha, 0, Qt::AlignRight | Qt::AlignVCenter);
+            grade_->addLayout(resto, linha, 1);
+        } else {
+            resto->addSpacing(12);
+            if (rot) resto->addWidget(rot);
+        }
+        if (item) resto->addLayout(item, c.largura ? 0 : 1);
+        else resto->addWidget(w, c.largura ? 0 : 1);
+        if (!c.sufixo.isEmpty()) resto->addWidget(new ui::Label(c.sufixo, pai));
+        // A row whose controls have fixed widths keeps them to the left.
+        if (c.largura && !item) resto->setAlignment(w, Qt::AlignLeft);
+        if (!ordem_.empty()) QWidget::setTabOrder(ordem_.back(), foco);
+        ordem_.push_back(foco);
+    }
+    // Rows of fixed-width controls end in a stretch so they keep their size.
+    for (int r = 0; r <= linha; ++r)
+        if (auto* h = qobject_cast<QHBoxLayout*>(grade_->itemAtPosition(r, 1) ? grade_->itemAtPosition(r, 1)->layout() : nullptr)) {
+            bool elastico = false;
+            for (int i = 0; i < h->count(); ++i)
+                if (h->stretch(i) > 0) elastico = true;
+            if (!elastico) h->addStretch(1);
+        }
+}
+
+LinhasCampos::~LinhasCampos() = default;
+
+QWidget* LinhasCampos::cria(QWidget* pai, db::DataSource* ds, const CampoTela& c)
+{
+    QWidget* w = nullptr;
+    auto texto = [&](QLineEdit* e) {
+        if (c.tamanho) e->setMaxLength(c.tamanho);
+        if (c.caixa == Caixa::Maiusculas) Maiusculas(e);
+        else if (c.caixa == Caixa::Minusculas) Minusculas(e);
+    };
+    switch (c.tipo) {
+    case TipoCampo::Texto: {
+        auto* e = Liga(c.mascara.isEmpty() ? new ui::DBEdit(pai) : new ui::DBMaskEdit(pai, c.mascara), ds, c.campo, "");
+        texto(e);
+        e->SetReadOnly(c.somenteLeitura);
+        w = e;
+        break;
+    }
+    case TipoCampo::Memo: {
+        auto* m = Liga(new ui::DBMemo(pai), ds, c.campo, "");
+        m->setTabChangesFocus(true);
+        m->SetReadOnly(c.somenteLeitura);
+        w = m;
+        break;
+    }
+    case TipoCampo::Data: {
+        auto* d = Liga(new ui::DBDateEdit(pai), ds, c.campo, "");
+        d->SetReadOnly(c.somenteLeitura);
+        w = d;
+        break;
+    }
+    case TipoCampo::Valor: {
+        auto* v = Liga(new ui::DBCurrencyEdit(pai), ds, c.campo, "");
+        v->SetReadOnly(c.somenteLeitura);
+        w = v;
+        break;
+    }
+    case TipoCampo::Marca: {
+        auto* m = Liga(new ui::DBCheckBox(c.rotulo, pai), ds, c.campo, "");
+        if (c.valores.size() == 2) {
+            m->ValueChecked = c.valores[0];
+            m->ValueUnchecked = c.valores[1];
+        }
+        m->SetReadOnly(c.somenteLeitura);
+        w = m;
+        break;
+    }
+    case TipoCampo::Opcoes: {
+        auto* g = Liga(new ui::DBRadioGroup(c.rotulo, pai), ds, c.campo, "");
+        g->SetItems(c.itens);
+        g->Values = c.valores;
+        if (c.colunas) g->SetColumns(c.colunas);
+        g->SetReadOnly(c.somenteLeitura);
+        w = g;
+        break;
+    }
+    case TipoCampo::Lista: {
+        auto* l = Liga(new ui::DBComboBox(pai), ds, c.campo, "");
+        l->SetItems(c.itens);
+        l->SetReadOnly(c.somenteLeitura);
+        w = l;
+        break;
+    }
+    case TipoCampo::Exibe: w = Liga(new ui::DBText(pai), ds, c.campo, ""); break;
+    case TipoCampo::Codigo: {
+        auto* cod = new CampoCodificado(pai, ds, c.campo, c.nome, c.codigo);
+        texto(cod->Edit);
+        cod->Edit->SetReadOnly(c.somenteLeitura);
+        cod->Botao->setEnabled(!c.somenteLeitura);
+        codificados_[c.nome] = cod;
+        porNome_[cod->Botao->objectName()] = cod->Botao;
+        porNome_[cod->Descricao->objectName()] = cod->Descricao;
+        w = cod->Edit;
+        break;
+    }
+    }
+    w->setObjectName(c.nome);
+    if (c.largura) w->setFixedWidth(c.largura);
+    if (c.direita) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (c.somenteLeitura && c.tipo != TipoCampo::Marca && c.tipo != TipoCampo::Opcoes && c.tipo != TipoCampo::Exibe) {
+        w->setFocusPolicy(Qt::NoFocus);
+        ui::SetColor(w, ui::clMenu());
+    }
+    porNome_[c.nome] = w;
+    return w;
+}
+
+QWidget* LinhasCampos::controle(const QString& nome) const
+{
+    const auto it = porNome_.find(nome);
+    if (it == porNome_.end()) throw platform::Error(QStringLiteral("Campo de tela '%1' não declarado").arg(nome));
+    return it->second;
+}
+
+void LinhasCampos::insereApos(const QString& nome, QWidget* w)
+{
+    QWidget* alvo = controle(nome);
+    for (int r = 0; r < grade_->rowCount(); ++r) {
+        QLayoutItem* item = grade_->itemAtPosition(r, 1);
+        auto* h = item ? qobject_cast<QHBoxLayout*>(item->layout()) : nullptr;
+        const int i = h ? h->indexOf(alvo) : -1;
+        if (i < 0) continue;
+        h->insertWidget(i + 1, w);
+        return;
+    }
+}
+
+ui::Label* LinhasCampos::rotulo(const QString& nome) const
+{
+    const auto it = rotulos_.find(nome);
+    return it == rotulos_.end() ? nullptr : it->second;
+}
+
+CampoCodificado* LinhasCampos::codificado(const QString& nome) const
+{
+    const auto it = codificados_.find(nome);
+    return it == codificados_.end() ? nullptr : it->second;
+}
+
+// ---- coded field ---------------------------------------------------------------------
+
+CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString& campo, const QString& nome, Codificacao c)
+    : QObject(nullptr), c_(std::move(c)), linha_(new QHBoxLayout)
+{
+    Edit = Liga(new ui::DBEdit(pai), ds, campo, "");
+    Edit->setObjectName(nome);
+    setParent(Edit);
+    Botao = BotaoPesquisa(pai, c_.nomeBotao.isEmpty() ? QStringLiteral("b_") + nome : c_.nomeBotao,
+                          c_.hint.isEmpty() ? QStringLiteral("F3 Pesquisa") : c_.hint);
+    Descricao = RotuloDescricao(pai, c_.nomeDescricao.isEmpty() ? QStringLiteral("lbl_desc_") + nome : c_.nomeDescricao);
+    linha_->setSpacing(4);
+    linha_->addWidget(Edit);
+    linha_->addWidget(Botao);
+    linha_->addSpacing(4);
+    linha_->addWidget(Descricao, 1);
+    Edit->installEventFilter(this);
+    Botao->OnClick = [this](QObject*) { Pesquisa(); };
+    Edit->OnEnter = [this](QObject*) {
+        db::Field* f = this->campo();
+        anterior_ = f ? f->Value() : QVariant();
+    };
+    Edit->OnExit = [this](QObject*) {
+        if (c_.aoSair) c_.aoSair(*this);
+        else Verifica();
+    };
+    // The description follows the record shown (not while the user types);
+    // a screen with its own exit check shows it itself.
+    link_.OnEvent = [this](db::DataEvent e, db::Field* f) {
+        if (verificando_ || c_.aoSair) return;
+        if (e == db::DataEvent::FieldChange && f != this->campo()) return;
+        if (e == db::DataEvent::StateChange || e == db::DataEvent::UpdateData) return;
+        Atualiza();
+    };
+    link_.SetDataSource(ds);
+}
+
+db::Field* CampoCodificado::campo() const { return Edit->Field(); }
+
+QString CampoCodificado::procura(const QVariant& codigo) const
+{
+    if (c_.busca) return c_.busca(codigo);
+    if (c_.tabela.isEmpty()) return {};
+    return RetornaCampo(c_.tabela, c_.descricao, c_.chave, QString(), codigo).toString();
+}
+
+void CampoCodificado::Atualiza()
+{
+    db::Field* f = campo();
+    if (!f || !link_.Active()) {
+        Descricao->clear();
+        return;
+    }
+    const QVariant v = f->Value();
+    Descricao->SetCaption(vazio(v) ? c_.vazio : procura(v));
+}
+
+bool CampoCodificado::Verifica()
+{
+    db::Field* f = campo();
+    if (!f) return false;
+    struct Guarda {
+        bool& b;
+        ~Guarda() { b = false; }
+    } guarda{verificando_ = true};
+    const QVariant v = f->Value();
+    if (vazio(v)) {
+        if (!f->IsNull() && Edit->DataSource() && Editando(f->dataSet())) f->Clear();
+        Descricao->SetCaption(c_.vazio);
+        return true;
+    }
+    const QString d = procura(v);
+    if (d.isEmpty() && !c_.desconhecido.isEmpty()) {
+        ui::Dialogs::MessageDlg(c_.desconhecido, ui::MsgDlgType::Warning, ui::mbOK);
+        if (c_.seDesconhecido == SeDesconhecido::Limpa || vazio(anterior_)) f->Clear();
+        else f->SetValue(anterior_);
+        Descricao->SetCaption(vazio(f->Value()) ? c_.vazio : procura(f->Value()));
+        Edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    Descricao->SetCaption(d);
+    anterior_ = v;
+    if (AoEncontrar) AoEncontrar(*this);
+    return true;
+}
+
+bool CampoCodificado::Pesquisa()
+{
+    if (!Edit->isEnabled() || Edit->ReadOnly()) return false;
+    Edit->setFocus(Qt::OtherFocusReason);
+    const QVariant v = PesquisaCodigo(c_.pesquisa, c_.porPalavra);
+    if (vazio(v)) return false;
+    db::Field* f = campo();
+    if (!f) return false;
+    db::DataSet& d = f->dataSet();
+    if (!Editando(d)) d.Edit();
+    f->SetValue(v);
+    if (c_.aoSair) {
+        c_.aoSair(*this);
+        return true;
+    }
+    return Verifica();
+}
+
+bool CampoCodificado::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Edit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3) {
+        if (Botao->isEnabled()) Pesquisa();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+} // namespace korva::framework

@@ -1,0 +1,71 @@
+#pragma once
+
+// The buttons of a dependent list: "Adiciona", "Modifica" and "Exclui" beside
+// a grid, the same entries in its pop-up menu, double click (and Enter) for
+// "Modifica", Insert and Delete keys for the other two. The screen gives the
+// record dialog; the kit asks before deleting and writes the delete.
+//
+//     auto* pagamentos = new ListaDependente(GroupBoxPagamento, DBGrid2, Q_Pagamento, {.sufixo = u"2"_s});
+//     pagamentos->AbreRegistro = [this](bool novo) { F_Pagamento->novo = novo; F_Pagamento->ShowModal(); };
+//     pagamentos->GravaPai = [this] { return GravaOrdem(); };   // optional
+//     layout->addLayout(pagamentos->botoes());
+
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace korva::framework {
+
+struct NomesLista {
+    QString sufixo;                                   // b_adiciona<sufixo>, Adiciona1 ... when empty
+    QString atalhoAdiciona = QStringLiteral("Ins");
+    QString atalhoModifica = QStringLiteral("Enter");
+    QString atalhoExclui = QStringLiteral("Del");
+    QString pergunta = QStringLiteral("Deseja excluir registro?");
+};
+
+class ListaDependente : public QObject {
+    Q_OBJECT
+public:
+    ListaDependente(QWidget* pai, platform::ui::DBGrid* grade, platform::db::Query& lista, const NomesLista& nomes = {});
+
+    platform::ui::SpeedButton* Adiciona;
+    platform::ui::SpeedButton* Modifica;
+    platform::ui::SpeedButton* Exclui;
+    platform::ui::PopupMenu* Menu;
+    platform::ui::MenuItem* Adiciona1;
+    platform::ui::MenuItem* Modifica1;
+    platform::ui::MenuItem* Exclui1;
+
+    // The three buttons in a column, ending in a stretch.
+    QVBoxLayout* botoes() const { return botoes_; }
+
+    // Opens the record dialog on a new (true) or the current row.
+    std::function<void(bool novo)> AbreRegistro;
+    // Saves the parent record first; false stops the command.
+    std::function<bool()> GravaPai;
+    // Deletes the current row; by default the row goes and, with cached
+    // updates, is written at once (a refused delete brings the row back).
+    std::function<void(platform::db::Query&)> ExcluiRegistro;
+
+    // The commands, as the buttons run them.
+    void Novo();
+    void Altera();
+    void Remove();
+    // All three on or off (the rights or the parent's state).
+    void Habilita(bool sim);
+
+private:
+    platform::ui::DBGrid* grade_;
+    platform::db::Query& lista_;
+    QString pergunta_;
+    QVBoxLayout* botoes_;
+};
+
+} // namespace korva::framework

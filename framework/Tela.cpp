@@ -1,0 +1,125 @@
+#include "framework/Tela.h"
+
+#include <QValidator>
+
+namespace korva::framework {
+
+namespace ui = platform::ui;
+
+void Habilita(QWidget* controle, bool sim)
+{
+    controle->setEnabled(sim);
+    ui::SetColor(controle, sim ? ui::clWindow() : ui::clMenu());
+}
+
+ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QString& hint, const QString& glyph)
+{
+    auto* b = new ui::SpeedButton(parent);
+    b->setObjectName(nome);
+    b->SetHint(hint);
+    b->SetGlyph(glyph);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(24, 24);
+    return b;
+}
+
+ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QString& caption, const QString& glyph, int larguraMinima,
+                       const QString& hint)
+{
+    auto* b = new ui::SpeedButton(parent);
+    b->setObjectName(nome);
+    b->SetCaption(caption);
+    if (!glyph.isEmpty()) b->SetGlyph(glyph);
+    b->setToolButtonStyle(glyph.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    if (!hint.isEmpty()) b->SetHint(hint);
+    b->setMinimumWidth(larguraMinima);
+    return b;
+}
+
+ui::Label* Rotulo(QWidget* parent, const QString& caption, QWidget* buddy)
+{
+    auto* l = new ui::Label(caption, parent);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+ui::Label* RotuloDescricao(QWidget* parent, const QString& nome)
+{
+    auto* l = new ui::Label(QString(), parent);
+    l->setObjectName(nome);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setMinimumWidth(150);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+namespace {
+
+class Caixa : public QValidator {
+public:
+    Caixa(QObject* parent, bool maiusculas) : QValidator(parent), maiusculas_(maiusculas) {}
+    State validate(QString& input, int&) const override
+    {
+        input = maiusculas_ ? input.toUpper() : input.toLower();
+        return Acceptable;
+    }
+
+private:
+    bool maiusculas_;
+};
+
+QVariant escolhido(const QVariant& v) { return v.isValid() ? v : QVariant(); }
+
+} // namespace
+
+void Maiusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, true)); }
+void Minusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, false)); }
+
+QVariant PesquisaCodigo(const QString& sql, bool porPalavra)
+{
+    auto* p = F_PesquisaGlobal;
+    p->Query.Close();
+    p->Query.SQL().SetText(sql);
+    p->ResultField = 2;
+    p->WordSearch = porPalavra;
+    return p->Open();
+}
+
+QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, int operadorPadrao)
+{
+    return escolhido(F_PesquisaGlobal2->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal2::pgWordSearch));
+}
+
+QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, int operadorPadrao, const QString& ordem)
+{
+    return escolhido(F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal5::pgWordSearch, ordem));
+}
+
+void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()>& passo)
+{
+    const bool propria = !base.InTransaction();
+    if (propria) base.StartTransaction();
+    try {
+        passo();
+        if (propria) base.Commit();
+    } catch (...) {
+        if (propria && base.InTransaction()) base.Rollback();
+        throw;
+    }
+}
+
+void AplicaPendentes(platform::db::DataSet& q)
+{
+    try {
+        q.ApplyUpdates();
+    } catch (...) {
+        q.CancelUpdates();
+        throw;
+    }
+    q.CommitUpdates();
+}
+
+} // namespace korva::framework

@@ -1,0 +1,270 @@
+// The screen kit through the sample register declared with it: field rows,
+// the coded field, the dependent list and the register registry, typed and
+// clicked on a real database.
+#include "framework/Cadastros.h"
+#include "framework/PesquisaGlobal.h"
+#include "platform/core/Error.h"
+#include "tests/framework/KitSample.h"
+#include "tests/support/ModuleFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+
+using namespace korva;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using platform::db::DataSetState;
+
+namespace {
+
+class KitTest : public ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        db.exec(QString::fromLatin1(kKitSchema));
+        ui::ModalDriver::clear();
+        ui::ModalDriver::setStrict(true);
+        previous = ui::setExceptionHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const platform::Error& err) {
+                errors << err.message();
+            }
+        });
+        lista = ui::Form::Create<TF_KitLista>();
+        lista->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(lista));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(ui::ModalDriver::failures().isEmpty()) << ui::ModalDriver::failures().join(u',').toStdString();
+        ui::ModalDriver::clear();
+        ui::ModalDriver::setStrict(false);
+        lista->Free();
+        ui::setExceptionHandler(previous);
+        QApplication::processEvents();
+        ModuleFixture::TearDown();
+    }
+
+    QString kit(int codigo)
+    {
+        return db.scalar(u"select nome || ':' || coalesce(grupo::text, '-') || ':' || coalesce(ativo, '-') || ':' || tipo"
+                         " from korva.kit where codigo = $1"_s, {codigo}).toString();
+    }
+    QString itens(int codigo)
+    {
+        return db.scalar(u"select string_agg(linha || ':' || texto, ',' order by linha) from korva.kit_item where codigo = $1"_s,
+                         {codigo}).toString();
+    }
+    static void type(QWidget* w, const QString& text)
+    {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        typeInto(w, text);
+    }
+    // The next global search chooses the row whose code is `codigo`.
+    static void escolhe(int codigo)
+    {
+        ui::ModalDriver::push([codigo](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
+            pesquisa.B_Pesquisa->Click();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, codigo));
+            pesquisa.B_OK->Click();
+        });
+    }
+    static void shot(QWidget* w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KORVA_SHOTS");
+        if (dir.isEmpty()) return;
+        QApplication::processEvents();
+        w->grab().toImage().save(QDir(dir).filePath(name + u".png"_s));
+    }
+
+    TF_KitLista* lista = nullptr;
+    QStringList errors;
+    ui::ExceptionHandler previous;
+};
+
+} // namespace
+
+// The declared rows: named controls bound in order, captions that focus their
+// control, the row layout, tab order, case and length; a new record typed
+// through them is saved.
+TEST_F(KitTest, DeclaredRowsAreBoundLaidOutAndTypedInto)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        auto& c = *cad.Campos;
+        EXPECT_EQ(cad.ActiveControl(), c.controle(u"E_Codigo"_s));
+        // Tab walks the declaration.
+        QStringList ordem;
+        for (int i = 0; i < 6; ++i) {
+            ordem << cad.ActiveControl()->objectName();
+            QTest::keyClick(cad.ActiveControl(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(ordem, (QStringList{u"E_Codigo"_s, u"E_Data"_s, u"E_Nome"_s, u"E_Grupo"_s, u"E_Valor"_s, u"C_Ativo"_s}));
+        EXPECT_TRUE(c.controle(u"R_Tipo"_s)->isAncestorOf(cad.ActiveControl())); // a button of the options
+        // Same row for a field declared on the row before; captions are buddies.
+        EXPECT_EQ(c.controle(u"E_Data"_s)->geometry().center().y(), c.controle(u"E_Codigo"_s)->geometry().center().y());
+        EXPECT_GT(c.controle(u"E_Nome"_s)->y(), c.controle(u"E_Codigo"_s)->y());
+        EXPECT_EQ(c.rotulo(u"E_Nome"_s)->buddy(), c.controle(u"E_Nome"_s));
+        EXPECT_EQ(c.controle(u"E_Codigo"_s)->width(), 80);
+        EXPECT_EQ(c.get<ui::DBEdit>("E_Nome")->maxLength(), 60);
+        EXPECT_EQ(c.get<ui::DBRadioGroup>("R_Tipo")->ItemIndex(), 1); // the new record's "PR"
+        EXPECT_THROW(c.controle(u"nao_tem"_s), platform::Error);
+
+        type(c.controle(u"E_Codigo"_s), u"3"_s);
+        type(c.controle(u"E_Nome"_s), u"ácido cítrico"_s);
+        EXPECT_EQ(c.get<ui::DBEdit>("E_Nome")->text(), u"ÁCIDO CÍTRICO"_s);
+        c.controle(u"C_Ativo"_s)->setFocus();
+        QTest::keyClick(c.controle(u"C_Ativo"_s), Qt::Key_Space);
+        shot(&cad, u"kit_cadastro"_s);
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(kit(3), u"ÁCIDO CÍTRICO:-:S:PR"_s);
+}
+
+// The coded field: typed codes are looked up when the edit is left, an unknown
+// one is refused with the screen's message and the code it had comes back, an
+// emptied one clears the description and the stored value; the search (button
+// or F3) stores the chosen code.
+TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        framework::CampoCodificado& g = *cad.Campos->codificado(u"E_Grupo"_s);
+        EXPECT_EQ(g.Descricao->text(), u"Insumos"_s); // the record's description when shown
+        auto leave = [&] { QTest::keyClick(g.Edit, Qt::Key_Tab); };
+
+        type(g.Edit, u"2"_s);
+        leave();
+        EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
+
+        type(g.Edit, u"9"_s);
+        leave();
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Grupo não cadastrado!"_s});
+        EXPECT_EQ(g.Edit->text(), u"2"_s);
+        EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
+        EXPECT_EQ(cad.ActiveControl(), g.Edit);
+
+        g.Edit->selectAll();
+        QTest::keyClick(g.Edit, Qt::Key_Delete);
+        leave();
+        EXPECT_TRUE(lista->Q_Kit.FieldByName(u"grupo"_s).IsNull());
+        EXPECT_EQ(g.Descricao->text(), u"< Nenhum >"_s);
+
+        escolhe(1);
+        g.Edit->setFocus();
+        QTest::keyClick(g.Edit, Qt::Key_F3);
+        EXPECT_EQ(g.Edit->text(), u"1"_s);
+        EXPECT_EQ(g.Descricao->text(), u"Insumos"_s);
+        escolhe(2);
+        QTest::mouseClick(g.Botao, Qt::LeftButton);
+        EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
+        // Moving to another record shows its description.
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(kit(1), u"SAL GROSSO:2:S:VI"_s);
+
+    // A code the user leaves unknown with nothing before it is cleared.
+    lista->Q_Kit.Locate(u"codigo"_s, 2);
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        framework::CampoCodificado& g = *cad.Campos->codificado(u"E_Grupo"_s);
+        EXPECT_EQ(g.Descricao->text(), u"< Nenhum >"_s);
+        type(g.Edit, u"7"_s);
+        QTest::keyClick(g.Edit, Qt::Key_Tab);
+        EXPECT_EQ(g.Edit->text(), QString());
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(kit(2), u"CAIXA:-:N:PR"_s);
+}
+
+// The dependent list: a new parent is saved before its first item; the buttons,
+// the keys and double click run the commands; delete asks first.
+TEST_F(KitTest, TheDependentListAddsChangesAndDeletes)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        framework::ListaDependente& l = *cad.Itens;
+        type(cad.Campos->controle(u"E_Codigo"_s), u"5"_s);
+        type(cad.Campos->controle(u"E_Nome"_s), u"novo"_s);
+        ui::ModalDriver::push([&](ui::Form& item) {
+            auto& d = static_cast<TF_KitItem&>(item);
+            EXPECT_EQ(kit(5), u"NOVO:-:-:PR"_s); // the parent went first
+            type(d.Campos->controle(u"E_Texto"_s), u"um"_s);
+            QTest::mouseClick(d.B_Grava, Qt::LeftButton);
+        });
+        QTest::mouseClick(l.Adiciona, Qt::LeftButton);
+        EXPECT_EQ(itens(5), u"1:um"_s);
+
+        // The menu's entry adds, double click changes.
+        ui::ModalDriver::push([&](ui::Form& item) {
+            type(static_cast<TF_KitItem&>(item).Campos->controle(u"E_Texto"_s), u"dois"_s);
+            QTest::mouseClick(static_cast<TF_KitItem&>(item).B_Grava, Qt::LeftButton);
+        });
+        l.Adiciona1->trigger();
+        EXPECT_EQ(itens(5), u"1:um,2:dois"_s);
+        ui::ModalDriver::push([&](ui::Form& item) {
+            auto& d = static_cast<TF_KitItem&>(item);
+            EXPECT_EQ(d.Campos->get<ui::DBEdit>("E_Texto")->text(), u"um"_s);
+            type(d.Campos->controle(u"E_Texto"_s), u"primeiro"_s);
+            QTest::mouseClick(d.B_Grava, Qt::LeftButton);
+        });
+        lista->Q_Item.First();
+        QTest::mouseDClick(cad.G_Itens->viewport(), Qt::LeftButton, {}, cad.G_Itens->visualRect(cad.G_Itens->model()->index(0, 1)).center());
+        EXPECT_EQ(itens(5), u"1:primeiro,2:dois"_s);
+
+        // Delete asks: No keeps the row, Yes deletes it (the menu's entry too).
+        dialogs.push(ui::mrNo);
+        QTest::mouseClick(l.Exclui, Qt::LeftButton);
+        EXPECT_EQ(itens(5), u"1:primeiro,2:dois"_s);
+        dialogs.push(ui::mrYes);
+        l.Exclui1->trigger();
+        EXPECT_EQ(itens(5), u"2:dois"_s);
+        EXPECT_EQ(dialogs.texts(), (QStringList{u"Deseja excluir registro?"_s, u"Deseja excluir registro?"_s}));
+
+        // Off, nothing runs.
+        l.Habilita(false);
+        QTest::mouseClick(l.Exclui, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts().size(), 2);
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// A register opens by its class name; a button to one not built yet is off
+// and says so.
+TEST_F(KitTest, RegistersOpenByClassName)
+{
+    EXPECT_TRUE(framework::ListaCadastros().contains(u"TF_KitLista\tExemplos do kit\n"_s));
+    EXPECT_THROW(framework::AbreCadastro(u"TF_Nao_Feito"_s), platform::Error);
+
+    ui::SpeedButton pronto, falta;
+    falta.SetHint(u"Cadastro de Clientes"_s);
+    framework::LigaCadastro(&pronto, u"TF_KitLista"_s);
+    framework::LigaCadastro(&falta, u"TF_Nao_Feito"_s);
+    EXPECT_FALSE(falta.isEnabled());
+    EXPECT_EQ(falta.Hint(), u"Cadastro de Clientes (ainda não disponível)"_s);
+    EXPECT_TRUE(pronto.isEnabled());
+
+    // Modeless, the form goes when closed.
+    framework::AbreCadastro(u"TF_KitLista"_s, false);
+    TF_KitLista* f = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != lista && w->objectName() == QLatin1String("F_KitLista") && w->isVisible()) f = static_cast<TF_KitLista*>(w);
+    ASSERT_NE(f, nullptr);
+    QPointer<TF_KitLista> guarda(f);
+    f->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guarda.isNull());
+}
