@@ -351,6 +351,16 @@ bool SpanDosTitulos(std::string_view s, std::size_t& inicio, std::size_t& fim) {
         return i < s.size() && s[i] == '}' && Brancos(s, i + 1) == s.size();
     }
 }
+// The collection's own members and its assignor; the caller reads "Titulos".
+Objeto& LerMembrosDaCobranca(Objeto& raiz, TcbCobranca& cobranca, TcbCedente& cedente) {
+    return raiz.Inteiro("NumeroArquivo", cobranca.NumeroArquivo)
+        .DataHora("DataArquivo", cobranca.DataArquivo)
+        .Membro("LayoutArquivo", cobranca.LayoutArquivo)
+        .Membro("TipoMovimento", cobranca.TipoMovimento)
+        .Exigir("Cedente")
+        .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); });
+}
+
 
 }  // namespace
 
@@ -372,13 +382,7 @@ void LerCobrancaJsonPorTitulo(const std::string& caminho, TcbCobranca& cobranca,
     Objeto raiz(Documento(semTitulos, caminho, "a cobrança"), "");
     semTitulos = std::string();
     TcbCedente cedente;
-    raiz.Inteiro("NumeroArquivo", cobranca.NumeroArquivo)
-        .DataHora("DataArquivo", cobranca.DataArquivo)
-        .Membro("LayoutArquivo", cobranca.LayoutArquivo)
-        .Membro("TipoMovimento", cobranca.TipoMovimento)
-        .Exigir("Cedente")
-        .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
-        .Objetos("Titulos", [](Objeto&) {});
+    LerMembrosDaCobranca(raiz, cobranca, cedente).Objetos("Titulos", [](Objeto&) {});
     raiz.Fim();
     if (inicio == std::string::npos) return;
 
@@ -418,13 +422,7 @@ void LerCobrancaJsonPorTitulo(const std::string& caminho, TcbCobranca& cobranca,
 void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobranca& cobranca) {
     Objeto raiz(Documento(json, origem, "a cobrança"), "");
     TcbCedente cedente;
-    raiz.Inteiro("NumeroArquivo", cobranca.NumeroArquivo)
-        .DataHora("DataArquivo", cobranca.DataArquivo)
-        .Membro("LayoutArquivo", cobranca.LayoutArquivo)
-        .Membro("TipoMovimento", cobranca.TipoMovimento)
-        .Exigir("Cedente")
-        .Sub("Cedente", [&](Objeto& c) { LerCedente(c, cedente); })
-        .Objetos("Titulos", [&](Objeto& o) {
+    LerMembrosDaCobranca(raiz, cobranca, cedente).Objetos("Titulos", [&](Objeto& o) {
             TcbTitulo titulo;
             titulo.Cedente = cedente;
             LerTitulo(o, titulo);

@@ -50,20 +50,6 @@ protected:
         ModuleFixture::TearDown();
     }
 
-    // Errors reach a recorder instead of the error form.
-    void recordErrors()
-    {
-        previous = ui::setExceptionHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const platform::Error& err) {
-                errors << err.message();
-            } catch (const std::exception& err) {
-                errors << QString::fromUtf8(err.what());
-            }
-        });
-    }
-
     QString names()
     {
         return db.scalar(QStringLiteral("select string_agg(codigo || ':' || nome || ':' || coalesce(ativo, '-'), ',' order by codigo)"
@@ -77,8 +63,6 @@ protected:
     }
 
     TF_ExemploLista* lista = nullptr;
-    QStringList errors;
-    ui::ExceptionHandler previous;
 };
 
 } // namespace

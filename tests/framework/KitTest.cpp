@@ -27,13 +27,7 @@ protected:
         db.exec(QString::fromLatin1(kKitSchema));
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(true);
-        previous = ui::setExceptionHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const platform::Error& err) {
-                errors << err.message();
-            }
-        });
+        recordErrors();
         lista = ui::Form::Create<TF_KitLista>();
         lista->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(lista));
@@ -44,7 +38,6 @@ protected:
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(false);
         lista->Free();
-        ui::setExceptionHandler(previous);
         QApplication::processEvents();
         ModuleFixture::TearDown();
     }
@@ -84,8 +77,6 @@ protected:
     }
 
     TF_KitLista* lista = nullptr;
-    QStringList errors;
-    ui::ExceptionHandler previous;
 };
 
 } // namespace

@@ -30,15 +30,7 @@ protected:
             " (7, 'Pasta C:\\sal', 1, 1), (8, 'Sal_fino', 1, 2), (9, 'Salxfino', 0, 2);"));
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(true);
-        previous_ = ui::setExceptionHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const platform::Error& err) {
-                errors << err.message();
-            } catch (const std::exception& err) {
-                errors << QString::fromUtf8(err.what());
-            }
-        });
+        recordErrors();
     }
 
     void TearDown() override
@@ -47,7 +39,6 @@ protected:
         EXPECT_TRUE(ui::ModalDriver::empty());
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(false);
-        ui::setExceptionHandler(previous_);
         for (ui::Form* f : forms_) f->Free();
         QApplication::processEvents();
         ModuleFixture::TearDown();
@@ -111,11 +102,8 @@ protected:
 
     static constexpr const char* kProdutos = "select codigo, nome, valor from korva.pesquisa_teste";
 
-    QStringList errors;
-
 private:
     QList<ui::Form*> forms_;
-    ui::ExceptionHandler previous_;
 };
 
 } // namespace korva::test

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "module/Library.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Exceptions.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
 
@@ -16,12 +18,39 @@ protected:
         module::LibraryLoad();
         module::DBSync(&db.connection());
     }
-    void TearDown() override { module::LibraryExit(); }
+    void TearDown() override
+    {
+        if (recording_) platform::ui::setExceptionHandler(previous_);
+        recording_ = false;
+        module::LibraryExit();
+    }
+
+    // Errors a screen lets through reach `errors` instead of the error form,
+    // until the test ends.
+    void recordErrors()
+    {
+        auto previous = platform::ui::setExceptionHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const platform::Error& err) {
+                errors << err.message();
+            } catch (const std::exception& err) {
+                errors << QString::fromUtf8(err.what());
+            }
+        });
+        if (!recording_) previous_ = std::move(previous);
+        recording_ = true;
+    }
 
     platform::db::Database& database() { return module::DataModule_Library->Database1; }
 
     TestDatabase db;
     ScriptedDialogs dialogs;
+    QStringList errors;
+
+private:
+    platform::ui::ExceptionHandler previous_;
+    bool recording_ = false;
 };
 
 } // namespace korva::test

@@ -44,15 +44,7 @@ protected:
         db.exec(QString::fromUtf8(CatalogoPesquisa));
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(true);
-        previous = ui::setExceptionHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const platform::Error& err) {
-                errors << err.message();
-            } catch (const std::exception& err) {
-                errors << QString::fromUtf8(err.what());
-            }
-        });
+        recordErrors();
     }
     void TearDown() override
     {
@@ -61,7 +53,6 @@ protected:
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
         ui::ModalDriver::clear();
         ui::ModalDriver::setStrict(false);
-        ui::setExceptionHandler(previous);
         QApplication::processEvents();
         ModuleFixture::TearDown();
     }
@@ -100,8 +91,6 @@ protected:
         w->grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
-    QStringList errors;
-    ui::ExceptionHandler previous;
 };
 
 } // namespace korva::test
