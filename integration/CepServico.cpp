@@ -1,5 +1,9 @@
 #include "integration/CepServico.h"
 
+#include "platform/net/HttpClient.h"
+
+#include <QUrl>
+
 namespace korva::integration {
 
 using platform::net::SoapRequest;
@@ -59,9 +63,28 @@ CepStructArray IXPDCep::ConsultaEndereco(const QString& pHashAut, const QString&
 
 CepStructArray IXPDCep::call(const SoapRequest& request) const
 {
-    // TODO transport: the platform's HTTP client
-    (void)request;
-    throw platform::Error(QStringLiteral("Serviço de CEP indisponível."));
+    const QUrl url(endpoint_);
+    if (endpoint_.isEmpty() || !url.isValid() || url.host().isEmpty())
+        throw platform::Error(QStringLiteral("O endereço do serviço de CEP não está configurado."));
+    platform::net::HttpRequest http;
+    http.method = "POST";
+    http.url = url;
+    http.header("Content-Type", "text/xml; charset=utf-8");
+    http.header("SOAPAction", '"' + request.soapAction(SoapActionPattern).toUtf8() + '"');
+    http.body = request.envelope();
+    const platform::net::HttpReply reply = platform::net::HttpClient().send(http);
+    if (reply.ok()) return ReadAnswer(reply.body);
+    // A Fault travels with an error status; any other body is no answer.
+    try {
+        platform::net::ReadSoapResponse(reply.body);
+    } catch (const platform::net::SoapFault&) {
+        throw;
+    } catch (const platform::Error&) {
+    }
+    throw platform::Error(QStringLiteral("O serviço de CEP respondeu %1 %2.")
+                              .arg(reply.status)
+                              .arg(QString::fromUtf8(reply.reason))
+                              .trimmed());
 }
 
 } // namespace korva::integration
