@@ -7,7 +7,10 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSemaphore>
 #include <QThread>
+
+#include <thread>
 
 #include <optional>
 
@@ -414,4 +417,33 @@ TEST_F(ConexaoTest, DocumentHead)
     EXPECT_EQ(korva::integration::CodigoOperacao("D"), 3);
     EXPECT_EQ(korva::integration::CodigoOperacao("P"), 4);
     EXPECT_EQ(korva::integration::CodigoOperacao(""), 4);
+}
+
+TEST_F(ConexaoTest, TwoPublicationsOfOneKeyAtOnceLeaveOnePendingRow)
+{
+    // Another publication of key 7 is writing its log row: it has drawn its
+    // id and inserted the row, but not committed yet.
+    QSemaphore locked;
+    std::thread other([&] {
+        auto c = db.connect();
+        c->StartTransaction();
+        c->run("insert into korva_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, identificador,"
+               " chave, situacao, resolve_integracao) values (nextval('korva_mat.sq_integracao_log'), 1, localtimestamp(0),"
+               " 'INCLUSÃO', '7', 'Integração Pendente (Servidor)', 1)", {})
+            .finish();
+        locked.release();
+        QThread::msleep(500);
+        c->Commit();
+    });
+    locked.acquire();
+    server.push(StandInReply::json(500, "fora"));
+    int status = 0;
+    {
+        TConexao conexao;
+        conexao.RequestJson("VelmorraWebhooks", "I", "webhooks/familia", "7", documento("7"), status, "I", "N");
+    }
+    other.join();
+    // This write waited for the other one and resolved its row.
+    EXPECT_EQ(db.scalar("select count(*) from korva_mat.integracao_log where chave = '7' and resolve_integracao = 1").toInt(), 1);
+    EXPECT_EQ(db.scalar("select count(*) from korva_mat.integracao_log where chave = '7' and id_resolve_integracao is not null").toInt(), 1);
 }
