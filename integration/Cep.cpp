@@ -124,8 +124,10 @@ TF_CEP::TF_CEP(QWidget* owner) : TF_BaseForm(owner), DS_CDS(&CDS)
     DBGrid1->SetDataSource(&DS_CDS);
     DBGrid1->SetReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    platform::ui::GridColumn endereco(u"Endereco"_s, u"Endereço"_s, 250);
+    endereco.Stretch = true;
     DBGrid1->SetColumns({{u"Cep"_s, u"CEP"_s, 80},
-                         {u"Endereco"_s, u"Endereço"_s, 250},
+                         endereco,
                          {u"Bairro"_s, u"Bairro"_s, 150},
                          {u"Municipio"_s, u"Município"_s, 150},
                          {u"Uf"_s, u"UF"_s, 40}});

@@ -188,6 +188,7 @@ TF_SEFAZ::TF_SEFAZ(QWidget* owner) : TF_BaseForm(owner), F_CEP(nullptr)
     lblStatus->setWordWrap(true);
     lblStatus->setFrameShape(QFrame::StyledPanel);
     lblStatus->setMinimumHeight(40);
+    lblStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ClientLayout()->addWidget(lblProgresso);
     ClientLayout()->addWidget(lblStatus);
 
@@ -218,8 +219,9 @@ TF_SEFAZ::TF_SEFAZ(QWidget* owner) : TF_BaseForm(owner), F_CEP(nullptr)
     painel->addWidget(btnConfirmar, 3, 2, Qt::AlignRight);
     painel->setColumnStretch(1, 1);
     ClientLayout()->addWidget(pnlResultado);
-    resize(600, 330);
-    alturaProjetada_ = 330;
+    ClientLayout()->addStretch(1);
+    resize(600, 262);
+    alturaProjetada_ = 262;
 }
 
 void TF_SEFAZ::FormCreate()
