@@ -33,7 +33,7 @@ const QString kDataBase = QStringLiteral("Data_Base");
 const QString kForaDoPadrao = QStringLiteral(
     "Atenção Json fora do padrão esperado pelo Velmorra ERP! Campos esperados: status e message, por favor verifique!");
 
-// The resource's pair of columns for the resource, API and service conditions.
+// Resources under a configured API whose name contains the asked one.
 const char* const kRecursoDaApi =
     " from korva_mat.integracao_recurso ir"
     " join korva_mat.integracao_api     ia on ia.id_integracao_api = ir.id_integracao_api"
@@ -117,28 +117,33 @@ bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRe
     return framework::RecursoApiHabilitado(ANomeApi, ANomeRecurso);
 }
 
-QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+namespace {
+
+// One column of the first resource, by one more condition, under a configured
+// API whose name contains the asked one; the fallback when none matches.
+QString colunaDoRecurso(const QString& coluna, const QString& condicao, const QString& nomeApi, const QString& valor,
+                        const QString& fallback)
 {
     Query q(kDataBase);
-    q.SQL().Add(QStringLiteral("select ir.stored_procedure") + QString::fromUtf8(kRecursoDaApi));
-    q.SQL().Add(QStringLiteral("   and upper(ir.nome_recurso) = upper(:nomeRecurso)"));
+    q.SQL().Add(QStringLiteral("select ir.") + coluna + QString::fromUtf8(kRecursoDaApi));
+    q.SQL().Add(QStringLiteral("   and upper(ir.") + condicao + QStringLiteral(") = upper(:valor)"));
     q.SQL().Add(QStringLiteral(" order by ir.id_integracao_recurso"));
-    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(ANomeApi);
-    q.ParamByName(QStringLiteral("nomeRecurso")).SetAsString(ANomeRecurso);
+    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(nomeApi);
+    q.ParamByName(QStringLiteral("valor")).SetAsString(valor);
     q.Open();
-    return q.IsEmpty() ? ANomeRecurso : q.FieldByName(QStringLiteral("stored_procedure")).AsString();
+    return q.IsEmpty() ? fallback : q.FieldByName(coluna).AsString();
+}
+
+} // namespace
+
+QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    return colunaDoRecurso(QStringLiteral("stored_procedure"), QStringLiteral("nome_recurso"), ANomeApi, ANomeRecurso, ANomeRecurso);
 }
 
 QString RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico)
 {
-    Query q(kDataBase);
-    q.SQL().Add(QStringLiteral("select ir.nome_recurso") + QString::fromUtf8(kRecursoDaApi));
-    q.SQL().Add(QStringLiteral("   and upper(ir.stored_procedure) = upper(:servico)"));
-    q.SQL().Add(QStringLiteral(" order by ir.id_integracao_recurso"));
-    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(ANomeApi);
-    q.ParamByName(QStringLiteral("servico")).SetAsString(AServico);
-    q.Open();
-    return q.IsEmpty() ? AServico : q.FieldByName(QStringLiteral("nome_recurso")).AsString();
+    return colunaDoRecurso(QStringLiteral("nome_recurso"), QStringLiteral("stored_procedure"), ANomeApi, AServico, AServico);
 }
 
 qint64 ProximoSequencialConexao(const QString& sequencia)
