@@ -98,6 +98,13 @@ const char* const SqlMaterialA =
 // The blocking check filters V's rows rather than the material table, so it
 // runs for the supplier's materials only, not for every material of the
 // catalogue that the other conditions let through; same rows.
+// An end of the company's consumption period (an empty one is now) as a
+// value of its own: the figures of that date are then read once for the
+// whole list, not once per material.
+#define KORVA_PERIODO(fim)                                                                                   \
+    "(SELECT NVL(PP.PERIODO_CONSUMO_" fim ", SYSDATE()::timestamp(0)) FROM KORVA_MAT.PARAMETRO_MATERIAIS PP" \
+    " WHERE PP.CODIGO_EMPRESA = CAST(:EMPRESA AS integer))"
+
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
@@ -155,13 +162,12 @@ const char* const SqlMaterialB =
     "                                               AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
     "                  LEFT JOIN KORVA_MAT.ESTOQUES_EM(TRUNC(SYSDATE()), CAST(:empresa AS integer)) EH\n"
     "                         ON EH.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                  LEFT JOIN LATERAL KORVA_MAT.ESTOQUES_EM(NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0)),\n"
-    "                                                          CAST(:EMPRESA AS integer)) EP\n"
+    "                  LEFT JOIN KORVA_MAT.ESTOQUES_EM(" KORVA_PERIODO("FINAL") ", CAST(:EMPRESA AS integer)) EP\n"
     "                         ON EP.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                  LEFT JOIN PKG_PEDIDO.ESTOQUES_VENDIDOS(CAST(:empresa AS integer)) EV\n"
     "                         ON EV.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                  LEFT JOIN LATERAL KORVA_MAT.CONSUMOS_NO_PERIODO(NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)),\n"
-    "                                                                  NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))) CP\n"
+    "                  LEFT JOIN KORVA_MAT.CONSUMOS_NO_PERIODO(" KORVA_PERIODO("INICIAL") ",\n"
+    "                                                          " KORVA_PERIODO("FINAL") ") CP\n"
     "                         ON CP.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                 WHERE I.COMPRA = 1\n"
     "                   AND M.FORMA_COMPRA = 'DI'\n"
@@ -177,6 +183,7 @@ const char* const SqlMaterialB =
     "        OFFSET 0) X\n"
     "\n";
 
+#undef KORVA_PERIODO
 #undef KORVA_CONJUNTO_FORNECEDORES
 #undef KORVA_FILTRO_MARCA_FAMILIA_GRUPO
 

@@ -210,6 +210,16 @@ protected:
     int figuras = 0;
 };
 
+// The list's speed rests on the session: each execution planned for its
+// values, and no JIT compilation of these short reads.
+TEST_F(FigurasListaTest, TheModulesSessionPlansEachListForItsValuesWithoutCompilingIt)
+{
+    const QList<Linha> r = abre(QStringLiteral("select current_setting('jit') jit, current_setting('plan_cache_mode') modo"), {});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.first().value(QStringLiteral("JIT")).toString(), QStringLiteral("off"));
+    EXPECT_EQ(r.first().value(QStringLiteral("MODO")).toString(), QStringLiteral("force_custom_plan"));
+}
+
 // ---------------------------------------------------------------------------
 
 class FigurasListaAleatoriaTest : public FigurasListaTest {
