@@ -12,7 +12,8 @@
 // and the list's plan.
 // With --loaded the given database already holds the data of one shape and
 // is used as it is (for trying a change of the statements without loading).
-//   korva-bench-purchasing [--loaded] [--shape wide|deep] [dbname]   (server from the PG* variables)
+//   korva-bench-purchasing [--loaded | --keep] [--shape wide|deep] [dbname]   (server from the PG* variables)
+// With --keep the loaded copies stay, for --loaded runs.
 // With --sql it prints the lists' texts with the benchmark's values and ends.
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool carregado = args.removeAll(QStringLiteral("--loaded")) > 0;
+    const bool guarda = args.removeAll(QStringLiteral("--keep")) > 0;
     if (args.removeAll(QStringLiteral("--sql")) > 0) {
         // The lists' texts with the benchmark's values, for trying them in psql.
         purchasing::ParametrosLista p;
@@ -263,11 +265,12 @@ int main(int argc, char** argv)
             platform::db::ConnectionOptions a;
             a.dbname = QStringLiteral("postgres");
             admin = std::make_unique<platform::db::Connection>(a);
-            admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
+            admin->execScript(QStringLiteral("SET client_min_messages = warning; DROP DATABASE IF EXISTS %1").arg(copia));
             admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
             o.dbname = copia;
         }
         auto c = std::make_unique<platform::db::Connection>(o);
+        c->execScript(QStringLiteral("SET client_min_messages = warning"));
         QElapsedTimer load;
         load.start();
         if (!carregado) carrega(*c, f);
@@ -278,7 +281,7 @@ int main(int argc, char** argv)
                     double(load.elapsed()) / 1000.0, carregado ? "already there" : "bulk-loaded, committed and vacuumed");
         acima += mede(*c, f, 15);
         c.reset();
-        if (admin) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
+        if (admin && !guarda) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
     }
     std::printf("\n%s\n", acima == 0 ? "every list within 1.5x of its plain read" : "some list above 1.5x of its plain read");
     return 0;
