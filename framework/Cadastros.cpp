@@ -1,5 +1,6 @@
 #include "framework/Cadastros.h"
 
+#include "framework/Controles.h"
 #include "platform/core/Error.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void LigaCadastro(ui::SpeedButton* botao, const QString& classe)
     const Cadastro* c = ProcuraCadastro(classe);
     botao->setEnabled(c != nullptr);
     if (!c) {
+        MantemDesabilitado(botao);
         const QString hint = botao->Hint().isEmpty() ? classe : botao->Hint();
         botao->SetHint(hint + QStringLiteral(" (ainda não disponível)"));
         return;

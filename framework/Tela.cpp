@@ -12,6 +12,11 @@ void Habilita(QWidget* controle, bool sim)
     ui::SetColor(controle, sim ? ui::clWindow() : ui::clMenu());
 }
 
+void OrdemTab(const std::vector<QWidget*>& controles)
+{
+    for (size_t i = 1; i < controles.size(); ++i) QWidget::setTabOrder(controles[i - 1], controles[i]);
+}
+
 ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QString& hint, const QString& glyph)
 {
     auto* b = new ui::SpeedButton(parent);

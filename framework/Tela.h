@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace korva::framework {
 
@@ -91,6 +92,9 @@ platform::ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QSt
 platform::ui::Label* Rotulo(QWidget* parent, const QString& caption, QWidget* buddy = nullptr);
 // The bold, selectable description beside a code.
 platform::ui::Label* RotuloDescricao(QWidget* parent, const QString& nome);
+
+// Tab goes through the controls in this order.
+void OrdemTab(const std::vector<QWidget*>& controles);
 
 // Whatever is typed into the edit comes out in capitals (or small letters).
 void Maiusculas(QLineEdit* edit);
