@@ -29,6 +29,15 @@ ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QStri
     return b;
 }
 
+void PesquisaPorF3(ui::Edit* edit, ui::SpeedButton* botao)
+{
+    edit->OnKeyDown = [botao](QObject*, int& key) {
+        if (key != Qt::Key_F3 || !botao->isEnabled()) return;
+        key = 0;
+        botao->Click();
+    };
+}
+
 ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QString& caption, const QString& glyph, int larguraMinima,
                        const QString& hint)
 {
