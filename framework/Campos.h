@@ -84,6 +84,7 @@ struct CampoTela {
     Codificacao codigo{};                       // TipoCampo::Codigo
     QString sufixo{};                           // a text after the control ("%")
     bool direita = false;                       // the value to the right (numbers)
+    QString nomeRotulo{};                       // object name of the caption (lbl_<nome> when empty)
 };
 
 class CampoCodificado;

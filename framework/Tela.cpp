@@ -12,6 +12,11 @@ void Habilita(QWidget* controle, bool sim)
     ui::SetColor(controle, sim ? ui::clWindow() : ui::clMenu());
 }
 
+void OrdemTab(const std::vector<QWidget*>& controles)
+{
+    for (size_t i = 1; i < controles.size(); ++i) QWidget::setTabOrder(controles[i - 1], controles[i]);
+}
+
 ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QString& hint, const QString& glyph)
 {
     auto* b = new ui::SpeedButton(parent);
@@ -22,6 +27,15 @@ ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QStri
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(24, 24);
     return b;
+}
+
+void PesquisaPorF3(ui::Edit* edit, ui::SpeedButton* botao)
+{
+    edit->OnKeyDown = [botao](QObject*, int& key) {
+        if (key != Qt::Key_F3 || !botao->isEnabled()) return;
+        key = 0;
+        botao->Click();
+    };
 }
 
 ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QString& caption, const QString& glyph, int larguraMinima,
