@@ -174,6 +174,27 @@ TEST_F(WebhooksTest, OnlyAChangedNameIsAnnounced)
     EXPECT_EQ(situacoes(), QStringList{QStringLiteral("ALTERAÇÃO 2 Integração Concluida")});
 }
 
+// Saving again while the form stays open, without a new change, announces
+// nothing more: the flag went back to "N" with the first announcement.
+TEST_F(WebhooksTest, SavingAgainWithoutAChangeAnnouncesOnce)
+{
+    abreLista();
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_FamiliaTesteCadastro&>(f);
+        type(cad.E_Nome, QStringLiteral(" nelore"));
+        cad.Grava();
+        EXPECT_EQ(cad.WebHooks.EnviaWebHooks, QStringLiteral("N"));
+        cad.Altera();
+        cad.Grava();
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    lista->Q_Familia.Locate(QStringLiteral("codigo_familia"), 1);
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(familias(), QStringLiteral("1:Bovinos nelore,2:Suínos"));
+}
+
 // An endpoint that answers "Erro" undoes the save: no row, the form still
 // editing, the message at the error form; the log rows stay.
 TEST_F(WebhooksTest, AnErrorAnswerRollsTheSaveBack)
@@ -362,6 +383,14 @@ TEST_F(WebhooksTest, PublishersBuildTheirDocuments)
                                            " (select max(id_integracao_log) from korva_mat.integracao_log)")).toString(),
                   QString::fromLatin1(c.chaveLog));
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.integracao_log")).toLongLong(), antes + 1);
+    }
+
+    // The material form's hook words its failure without the carriage return.
+    try {
+        integration::EnviaWebHook(QStringLiteral("Produtos"), [] { return QStringLiteral("recusado"); }, false);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erro ao comunicar com o WebHooks recusado"));
     }
 
     // A disabled resource: "OK", nothing sent, nothing logged.
