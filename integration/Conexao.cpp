@@ -33,7 +33,7 @@ const QString kDataBase = QStringLiteral("Data_Base");
 const QString kForaDoPadrao = QStringLiteral(
     "Atenção Json fora do padrão esperado pelo Velmorra ERP! Campos esperados: status e message, por favor verifique!");
 
-// The resource's pair of columns for the resource, API and service conditions.
+// Resources under a configured API whose name contains the asked one.
 const char* const kRecursoDaApi =
     " from korva_mat.integracao_recurso ir"
     " join korva_mat.integracao_api     ia on ia.id_integracao_api = ir.id_integracao_api"
@@ -108,10 +108,6 @@ void TConexao::ConexaoAfterConnect()
 {
     // The role by membership, as the host enables it: no role password exists.
     conexao_->execScript(QStringLiteral("SET ROLE korva_user"));
-    const QString empresa = module::DataModule_Library->Database1.Params().Values(QStringLiteral("DEFAULT COMPANY")).trimmed();
-    bool ok = false;
-    const double codigo = empresa.toDouble(&ok);
-    if (ok) conexao_->scalar(QStringLiteral("select pkg_korva.set_empresa($1)"), {codigo});
 }
 
 // ---- look-ups on the host's connection -------------------------------------
@@ -121,28 +117,33 @@ bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRe
     return framework::RecursoApiHabilitado(ANomeApi, ANomeRecurso);
 }
 
-QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+namespace {
+
+// One column of the first resource, by one more condition, under a configured
+// API whose name contains the asked one; the fallback when none matches.
+QString colunaDoRecurso(const QString& coluna, const QString& condicao, const QString& nomeApi, const QString& valor,
+                        const QString& fallback)
 {
     Query q(kDataBase);
-    q.SQL().Add(QStringLiteral("select ir.stored_procedure") + QString::fromUtf8(kRecursoDaApi));
-    q.SQL().Add(QStringLiteral("   and upper(ir.nome_recurso) = upper(:nomeRecurso)"));
+    q.SQL().Add(QStringLiteral("select ir.") + coluna + QString::fromUtf8(kRecursoDaApi));
+    q.SQL().Add(QStringLiteral("   and upper(ir.") + condicao + QStringLiteral(") = upper(:valor)"));
     q.SQL().Add(QStringLiteral(" order by ir.id_integracao_recurso"));
-    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(ANomeApi);
-    q.ParamByName(QStringLiteral("nomeRecurso")).SetAsString(ANomeRecurso);
+    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(nomeApi);
+    q.ParamByName(QStringLiteral("valor")).SetAsString(valor);
     q.Open();
-    return q.IsEmpty() ? ANomeRecurso : q.FieldByName(QStringLiteral("stored_procedure")).AsString();
+    return q.IsEmpty() ? fallback : q.FieldByName(coluna).AsString();
+}
+
+} // namespace
+
+QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    return colunaDoRecurso(QStringLiteral("stored_procedure"), QStringLiteral("nome_recurso"), ANomeApi, ANomeRecurso, ANomeRecurso);
 }
 
 QString RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico)
 {
-    Query q(kDataBase);
-    q.SQL().Add(QStringLiteral("select ir.nome_recurso") + QString::fromUtf8(kRecursoDaApi));
-    q.SQL().Add(QStringLiteral("   and upper(ir.stored_procedure) = upper(:servico)"));
-    q.SQL().Add(QStringLiteral(" order by ir.id_integracao_recurso"));
-    q.ParamByName(QStringLiteral("nomeApi")).SetAsString(ANomeApi);
-    q.ParamByName(QStringLiteral("servico")).SetAsString(AServico);
-    q.Open();
-    return q.IsEmpty() ? AServico : q.FieldByName(QStringLiteral("nome_recurso")).AsString();
+    return colunaDoRecurso(QStringLiteral("nome_recurso"), QStringLiteral("stored_procedure"), ANomeApi, AServico, AServico);
 }
 
 qint64 ProximoSequencialConexao(const QString& sequencia)
@@ -323,64 +324,15 @@ void TConexao::GravaLogIntegracao(const QString& servico, int operacao, int stat
     QDateTime agora = QDateTime::currentDateTime();
     agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
 
-    // One short transaction on the own connection. The resource row is locked
-    // first, so two publications of one key write their chains one after the
-    // other and at most the newest attempt stays pending.
-    Connection& c = *conexao_;
-    c.StartTransaction();
-    try {
-        QSqlQuery& recurso = c.run(QStringLiteral("select id_integracao_recurso from korva_mat.integracao_recurso"
-                                                  " where upper(nome_recurso) = upper($1)"
-                                                  "   and strpos(upper(stored_procedure), upper($2)) > 0"
-                                                  " order by id_integracao_recurso limit 1 for update"),
-                                   {nomeRecurso, servico});
-        if (!recurso.next()) {
-            // No resource: nothing is logged.
-            recurso.finish();
-            c.Rollback();
-            return;
-        }
-        const qint64 idRecurso = recurso.value(0).toLongLong();
-        recurso.finish();
-
-        // 5. Drawn after the lock: a later attempt always has the higher id.
-        const qint64 id = ProximoSequencialConexao(QStringLiteral("korva_mat.sq_integracao_log"));
-
-        // 7. The new row (before 6: the resolved rows point at it).
-        c.run(QStringLiteral("insert into korva_mat.integracao_log"
-                             " (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,"
-                             "  json_envio, json_retorno, mensagem_retorno, resolve_integracao)"
-                             " values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"),
-              {id, idRecurso, agora, identificador, chave.isEmpty() ? QVariant() : QVariant(chave), s.situacao,
-               jsonEnvio.isEmpty() ? QVariant() : QVariant(jsonEnvio), jsonRetorno.isEmpty() ? QVariant() : QVariant(jsonRetorno),
-               mensagemRetorno.isEmpty() ? QVariant() : QVariant(mensagemRetorno), s.pendente})
-            .finish();
-
-        // 6. The earlier pending attempts of the resource, operation and key.
-        QSqlQuery& resolvidos = c.run(QStringLiteral("update korva_mat.integracao_log"
-                                                     "   set id_resolve_integracao = $1, resolve_integracao = 0"
-                                                     " where id_integracao_recurso = $2 and id_integracao_log < $1"
-                                                     "   and identificador = $3 and resolve_integracao = 1 and chave = $4"),
-                                      {id, idRecurso, identificador, chave.isEmpty() ? QVariant() : QVariant(chave)});
-        const int quantos = resolvidos.numRowsAffected();
-        resolvidos.finish();
-
-        // 8. The pointer and last message move only when nothing was resolved.
-        if (quantos <= 0)
-            c.run(QStringLiteral("update korva_mat.integracao_recurso set ponteiro_integracao = $1, ultima_mensagem = $2"
-                                 " where id_integracao_recurso = $3"),
-                  {agora, s.ultimaMensagem, idRecurso})
-                .finish();
-        c.Commit();
-    } catch (...) {
-        if (c.InTransaction()) {
-            try {
-                c.Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    // One short transaction on the own connection, written by one routine of
+    // the database: it locks the resource row, draws the id after the lock,
+    // inserts the row, resolves the earlier pending ones and moves the
+    // pointer, all or nothing. No resource matched: nothing is logged.
+    const auto textoOuNulo = [](const QString& t) { return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t); };
+    conexao_->scalar(QStringLiteral("select korva_mat.grava_log_integracao($1::varchar, $2::varchar, $3::varchar, $4::varchar,"
+                                    " $5::varchar, $6::text, $7::text, $8::text, $9::integer, $10::varchar, $11::timestamp)"),
+                     {nomeRecurso, servico, identificador, textoOuNulo(chave), s.situacao, textoOuNulo(jsonEnvio),
+                      textoOuNulo(jsonRetorno), textoOuNulo(mensagemRetorno), s.pendente, s.ultimaMensagem, agora});
 }
 
 } // namespace korva::integration

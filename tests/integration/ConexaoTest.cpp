@@ -447,3 +447,15 @@ TEST_F(ConexaoTest, TwoPublicationsOfOneKeyAtOnceLeaveOnePendingRow)
     EXPECT_EQ(db.scalar("select count(*) from korva_mat.integracao_log where chave = '7' and resolve_integracao = 1").toInt(), 1);
     EXPECT_EQ(db.scalar("select count(*) from korva_mat.integracao_log where chave = '7' and id_resolve_integracao is not null").toInt(), 1);
 }
+
+TEST_F(ConexaoTest, ProximoSequencialConexao)
+{
+    const qint64 a = korva::integration::ProximoSequencialConexao(" korva_mat.sq_integracao_log ");
+    EXPECT_EQ(korva::integration::ProximoSequencialConexao("korva_mat.sq_integracao_log"), a + 1);
+    try {
+        korva::integration::ProximoSequencialConexao(" korva_mat.sq_nenhuma ");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Sequence korva_mat.sq_nenhuma não existe!");
+    }
+}
