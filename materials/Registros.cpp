@@ -2,6 +2,8 @@
 
 #include "framework/Cadastros.h"
 #include "materials/EmbalagemConservacao.h"
+#include "materials/Familia.h"
+#include "materials/Linha.h"
 #include "materials/MarcaIdentificacao.h"
 #include "materials/UnidadeMedida.h"
 
@@ -26,6 +28,8 @@ void RegistraCadastros()
     registra<TF_Identificacao>(u"TF_Identificacao"_s, u"Identificações"_s);
     registra<TF_Embalagem>(u"TF_Embalagem"_s, u"Embalagens"_s);
     registra<TF_Tipo_Conservacao>(u"TF_Tipo_Conservacao"_s, u"Tipos de Conservação"_s);
+    registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
+    registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
 }
 
 } // namespace korva::materials

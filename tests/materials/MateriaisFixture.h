@@ -54,6 +54,14 @@ protected:
         QApplication::processEvents();
     }
 
+    // One setting of the configuration row (made when the database has none).
+    void config(const QString& coluna, int valor)
+    {
+        db.exec(QStringLiteral("insert into korva.config_korva select where not exists (select 1 from korva.config_korva);"
+                               "update korva.config_korva set %1 = %2")
+                    .arg(coluna)
+                    .arg(valor));
+    }
     // Replaces what the control holds by what the keyboard types.
     static void type(QWidget* w, const QString& text)
     {
