@@ -16,12 +16,6 @@ using db::DataSet;
 
 namespace {
 
-PublicadorFamilia& publicador()
-{
-    static PublicadorFamilia p;
-    return p;
-}
-
 const QString kColunas = u"CODIGO_FAMILIA, NOME, CODIGO_IDENTIFICACAO, CODIGO_ALMOXARIFADO, CODIGO_UNIDADE_MEDIDA, CODIGO_MARCA,"
                           " ID_TIPO_ITEM_EFD, SEQUENCIAL_LINHA, SEQUENCIAL_GRUPO_ICMS, ESPECIE_VOLUME, LEAD_TIME, FORMA_COMPRA,"
                           " CLASSIFICACAO_XYZ, APLICACAO_DIRETA, IMPRIME_INVENTARIO, LOTE_VALIDADE_COMPRA,"
@@ -46,8 +40,6 @@ const Obrigatorio kObrigatorios[] = {
 bool vazio(const DataSet& q, const char* campo) { return Campo(q, campo).AsString().trimmed().isEmpty(); }
 
 } // namespace
-
-void InstalaPublicadorFamilia(PublicadorFamilia p) { publicador() = std::move(p); }
 
 TF_Familia::TF_Familia(QWidget* owner)
     : TF_ListaRegistro(owner, {u"F_Familia"_s, u"Famílias"_s, u"Q_Familia"_s, u"Upd_Familia"_s, u"DS_Familia"_s},
@@ -85,7 +77,7 @@ TF_Familia::TF_Familia(QWidget* owner)
         Campo(q, "FORMA_COMPRA").SetAsString(u"PC"_s);
         Campo(q, "CLASSIFICACAO_XYZ").SetAsString(u"X"_s);
         Campo(q, "METODO_CONVERSAO_UNIDADE").SetAsString(u"E"_s);
-        if (auto* d = F_Familia_Detalhe()) d->EnviaWebHooks = u"S"_s;
+        if (auto* d = F_Familia_Detalhe()) d->WebHooks.EnviaWebHooks = u"S"_s;
     };
     Q_Familia.BeforePost = [this](DataSet& q) { antesDeGravar(q); };
 }
@@ -95,14 +87,14 @@ TF_Familia_Detalhe* TF_Familia::F_Familia_Detalhe() const { return static_cast<T
 
 void TF_Familia::B_NovoClick(QObject* sender)
 {
-    F_Familia_Detalhe()->Tipo_Operacao = u"I"_s;
+    F_Familia_Detalhe()->WebHooks.Tipo_Operacao = u"I"_s;
     TF_ListaRegistro::B_NovoClick(sender);
 }
 
 void TF_Familia::B_AlteraClick(QObject* sender)
 {
     TF_EntryGrid2::B_AlteraClick(sender);
-    F_Familia_Detalhe()->Tipo_Operacao = u"U"_s;
+    F_Familia_Detalhe()->WebHooks.Tipo_Operacao = u"U"_s;
     F_Familia_Detalhe()->AlteraRegistro(Q_Familia);
 }
 
@@ -122,7 +114,7 @@ void TF_Familia::antesDeGravar(DataSet& q)
         }
     }
     if (Campo(q, "NOME").Value() != Campo(q, "NOME").OldValue())
-        if (auto* d = F_Familia_Detalhe()) d->EnviaWebHooks = u"S"_s;
+        if (auto* d = F_Familia_Detalhe()) d->WebHooks.EnviaWebHooks = u"S"_s;
 }
 
 void TF_Familia::ValidarAbrirModoEdicao(const QVariant& codigoFamilia)
@@ -146,7 +138,7 @@ void TF_Familia::ValidarAbrirModoEdicao(const QVariant& codigoFamilia)
         }
         d->PageControl1->SetTabVisible(d->TS_Geral, false);
         d->PageControl1->SetActivePage(d->TS_Informacoes);
-        d->Tipo_Operacao = u"U"_s;
+        d->WebHooks.Tipo_Operacao = u"U"_s;
         d->AlteraRegistro(Q_Familia);
     } catch (...) {
         // Completing a family is an offer; whatever fails here leaves the list as it is.
@@ -292,32 +284,6 @@ void TF_Familia_Detalhe::FormShow()
     DBEdit2->setFocus(Qt::OtherFocusReason);
     TF_DetailGrid2::FormShow();
     PageControl1->SetActivePage(PageControl1->TabVisible(TS_Geral) ? TS_Geral : TS_Informacoes);
-    OnCommit = [this](bool Exclusao) { FamiliaDetalheOnCommit(Exclusao); };
-}
-
-void TF_Familia_Detalhe::FormClose(ui::CloseAction& action)
-{
-    TF_DetailGrid2::FormClose(action);
-    if (action == ui::CloseAction::None) return;
-    Tipo_Operacao = u"N"_s;
-    EnviaWebHooks = u"N"_s;
-}
-
-void TF_Familia_Detalhe::FamiliaDetalheOnCommit(bool Exclusao)
-{
-    if (Exclusao || EnviaWebHooks != u"S"_s || (Tipo_Operacao != u"I"_s && Tipo_Operacao != u"U"_s)) return;
-    if (!publicador() || !RecursoApiHabilitado(u"VelmorraWebhooks"_s, u"Familia"_s)) return;
-    const QString codigo = Campo(*MainTable, "CODIGO_FAMILIA").AsString();
-    try {
-        const QString resultado = publicador()(codigo, Tipo_Operacao);
-        if (resultado != u"OK"_s) throw platform::Error(resultado);
-    } catch (const platform::Error& e) {
-        throw platform::Error(u"Erro ao comunicar com o WebHooks \r"_s + e.message(), e.technical(), e.sqlState());
-    } catch (const std::exception& e) {
-        throw platform::Error(u"Erro ao comunicar com o WebHooks \r"_s + QString::fromUtf8(e.what()));
-    }
-    // Saved again without a new change, the family is not announced again.
-    EnviaWebHooks = u"N"_s;
 }
 
 } // namespace korva::materials

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/Campos.h"
+#include "integration/Webhooks.h"
 #include "materials/ListaRegistro.h"
 
-#include <functional>
 #include <memory>
 
 // Product families: the defaults a new material of the family starts from.
@@ -38,9 +38,9 @@ class TF_Familia_Detalhe : public framework::TF_DetailGrid2 {
 public:
     explicit TF_Familia_Detalhe(TF_Familia& lista);
 
-    // The webhook protocol: the operation ("I", "U") and whether to send ("S").
-    QString Tipo_Operacao = QStringLiteral("N");
-    QString EnviaWebHooks = QStringLiteral("N");
+    // The webhook protocol: the operation letter and the send flag, reset on close.
+    integration::TWebHooksRegistro WebHooks{*this, QStringLiteral("Familia"), {QStringLiteral("CODIGO_FAMILIA")},
+                                            integration::PublicaFamilia};
 
     ui::DBEdit* DBEdit12; // code
     ui::DBEdit* DBEdit2;  // name
@@ -52,21 +52,15 @@ public:
     std::unique_ptr<framework::LinhasCampos> CamposProduto;
 
     // The save hook: announces the family after it is written, before the commit.
-    void FamiliaDetalheOnCommit(bool Exclusao);
+    void FamiliaDetalheOnCommit(bool Exclusao) { WebHooks.Publica(Exclusao); }
     // The control of a field of the form (for the checks' focus).
     QWidget* ControleDoCampo(const QString& campo) const;
 
     void FormShow() override;
-    void FormClose(ui::CloseAction& action) override;
 
 private:
     TF_Familia& lista_;
 };
 
-// The family's publisher: announces the family `codigo` with the operation
-// letter ("I", "U"); the result is "OK" or the failure's text. Installed by
-// the integration area; while none is, nothing is sent.
-using PublicadorFamilia = std::function<QString(const QString& codigo, const QString& operacao)>;
-void InstalaPublicadorFamilia(PublicadorFamilia publicador);
 
 } // namespace korva::materials

@@ -6,6 +6,7 @@
 #include "framework/PesquisaGlobal.h"
 #include "framework/PesquisaGlobal5Report.h"
 #include "framework/Listagem.h"
+#include "integration/DeDadosParaJSON.h"
 #include "materials/Registros.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
@@ -30,6 +31,7 @@ void LibraryLoad()
 {
     // The installation's settings (database time-outs...), read once per load.
     platform::InstallationSettings::load();
+    integration::CriaListasCampos();
     if (!ModuleApplication) ModuleApplication = new Application();
     using namespace framework;
     if (!F_PesquisaGlobal) F_PesquisaGlobal = ui::Form::Create<TF_PesquisaGlobal>();
@@ -84,6 +86,7 @@ void LibraryExit()
         ModuleApplication = nullptr;
         delete app;
     }
+    integration::LiberaListasCampos();
 }
 
 void LeParametrosSessao(QString& Texto)

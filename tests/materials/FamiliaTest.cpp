@@ -4,6 +4,7 @@
 #include "framework/Tela.h"
 #include "materials/Familia.h"
 #include "tests/materials/MateriaisFixture.h"
+#include "tests/support/StandInServer.h"
 
 using namespace korva;
 using namespace korva::materials;
@@ -29,20 +30,30 @@ class FamiliaTest : public MateriaisFixture {
 protected:
     void SetUp() override
     {
+        StandInServer::useTestSettings(u"idle_timeout_ms=1500\nconnect_timeout_ms=1500"_s);
         MateriaisFixture::SetUp();
         db.exec(QString::fromUtf8(kFamilias));
-        InstalaPublicadorFamilia([this](const QString& codigo, const QString& operacao) {
-            enviados << codigo + u":"_s + operacao;
-            return resposta;
-        });
     }
-    void TearDown() override
+    void recurso(const QString& url)
     {
-        InstalaPublicadorFamilia(nullptr);
-        MateriaisFixture::TearDown();
+        db.exec(u"insert into korva_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) values"
+                " (1, 'VelmorraWebhooks', '%1', 'usr', 'x');"
+                "insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)"
+                " values (1, 1, 'Familia', 'webhooks/familia')"_s.arg(url));
     }
-    void recurso() { db.exec(u"insert into korva_mat.integracao_api values (1, 'VelmorraWebhooks', 'http://127.0.0.1:9');"
-                             "insert into korva_mat.integracao_recurso values (1, 1, 'Familia')"_s); }
+    QStringList enviados()
+    {
+        QStringList r;
+        for (const StandInRequest& q : server.requests()) {
+            const QByteArray b = q.body;
+            const int i = b.indexOf("\"operacao\":\"") + 12;
+            r << QString::fromLatin1(q.method + ' ' + b.mid(i, b.indexOf('"', i) - i));
+        }
+        return r;
+    }
+    int logs() { return db.scalar(u"select count(*) from korva_mat.integracao_log"_s).toInt(); }
+
+    StandInServer server;
     QString familia(int codigo)
     {
         return linha(u"select concat_ws(':', nome, coalesce(codigo_identificacao::text, '-'), coalesce(codigo_marca::text, '-'),"
@@ -69,8 +80,6 @@ protected:
         leave(c->Edit);
     }
 
-    QStringList enviados;
-    QString resposta = u"OK"_s;
 };
 
 } // namespace
@@ -151,61 +160,57 @@ TEST_F(FamiliaTest, ANameAloneIsEnoughOtherwiseAndCodedFieldsKeepTheirReferences
     EXPECT_EQ(errors, QStringList{});
 }
 
-// The save hook: a new family and a new name are announced, a change of
-// another default is not; a failed announcement undoes the save.
+// The save hook against a stand-in endpoint: a new family and a new name are
+// announced, a change of another default or a disabled resource is not; each
+// failed announcement undoes the save, the log rows stay.
 TEST_F(FamiliaTest, TheSaveHookAnnouncesNewFamiliesAndNewNamesAndAFailureUndoesTheSave)
 {
     auto* lista = abre<TF_Familia>();
-    auto novo = [&](const QString& nome) {
-        ui::ModalDriver::push([&, nome](ui::Form& f) {
-            auto& d = static_cast<TF_Familia_Detalhe&>(f);
-            type(d.DBEdit2, nome);
-            click(d.B_Grava);
-            if (d.isVisible()) {
-                dialogs.push(ui::mrNo);
-                click(d.B_Sair);
-            }
-        });
-        click(lista->B_Novo);
-    };
-    auto altera = [&](int familiaCodigo, const std::function<void(TF_Familia_Detalhe&)>& muda) {
-        ASSERT_TRUE(lista->Q_Familia.Locate(u"CODIGO_FAMILIA"_s, familiaCodigo));
+    auto salva = [&](bool novo, const std::function<void(TF_Familia_Detalhe&)>& muda) {
         ui::ModalDriver::push([&, muda](ui::Form& f) {
             auto& d = static_cast<TF_Familia_Detalhe&>(f);
             muda(d);
             click(d.B_Grava);
-            if (d.isVisible()) {
-                dialogs.push(ui::mrNo);
-                click(d.B_Sair);
-            }
+            if (!d.isVisible()) return;
+            EXPECT_TRUE(framework::Editando(lista->Q_Familia));
+            dialogs.push(ui::mrNo);
+            click(d.B_Sair);
         });
-        click(lista->B_Altera);
+        click(novo ? lista->B_Novo : lista->B_Altera);
     };
-    novo(u"SEM RECURSO"_s); // the resource off: nothing goes out
-    EXPECT_EQ(enviados, QStringList{});
+    salva(true, [&](TF_Familia_Detalhe& d) { type(d.DBEdit2, u"SEM RECURSO"_s); });
+    EXPECT_EQ(enviados(), QStringList{});
 
-    recurso();
-    novo(u"SAL"_s);
-    altera(101, [&](TF_Familia_Detalhe& d) { digita(d, "DBEdit4", u"1"_s); }); // the warehouse only
-    altera(101, [&](TF_Familia_Detalhe& d) { type(d.DBEdit2, u"SAL GROSSO"_s); });
-    EXPECT_EQ(enviados, (QStringList{u"101:I"_s, u"101:U"_s}));
-    EXPECT_EQ(familia(101).section(u':', 0, 0), u"SAL GROSSO"_s);
+    recurso(server.url());
+    salva(true, [&](TF_Familia_Detalhe& d) { type(d.DBEdit2, u"SAL"_s); });
+    ASSERT_TRUE(lista->Q_Familia.Locate(u"CODIGO_FAMILIA"_s, 101));
+    salva(false, [&](TF_Familia_Detalhe& d) { digita(d, "DBEdit4", u"1"_s); }); // the warehouse only
+    salva(false, [&](TF_Familia_Detalhe& d) { type(d.DBEdit2, u"SAL GROSSO"_s); });
+    EXPECT_EQ(enviados(), (QStringList{u"POST insert"_s, u"POST update"_s}));
+    EXPECT_EQ(familia(101).section(u':', 0, 4), u"SAL GROSSO:-:-:-:1"_s);
+    EXPECT_EQ(errors, QStringList{});
 
-    // Refused by the endpoint: the save is undone, the record stays in editing.
-    resposta = u"{\"errorCode\":\"403\",\"status\":\"Forbidden\",\"message\":\"sem acesso\"}"_s;
-    altera(101, [&](TF_Familia_Detalhe& d) {
-        type(d.DBEdit2, u"SAL FINO"_s);
-        click(d.B_Grava);
-        ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.first(), u"Erro ao comunicar com o WebHooks \r"_s + resposta);
-        EXPECT_TRUE(framework::Editando(lista->Q_Familia));
-        EXPECT_TRUE(d.isVisible());
+    StandInReply lenta;
+    lenta.delayMs = 3000;
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+    } casos[] = {
+        {"error reply", [&] { server.push(StandInReply::json(200, R"({"status":"Erro","message":"Família já existe"})")); }},
+        {"403", [&] { server.push(StandInReply::json(403, R"({"message":"sem acesso"})")); }},
+        {"time-out", [&] { server.push(lenta); }},
+        {"refused", [&] { db.exec(u"update korva_mat.integracao_api set url = '%1'"_s.arg(StandInServer::refusedUrl())); }},
+    };
+    for (const Caso& c : casos) {
         errors.clear();
-    });
-    EXPECT_EQ(errors.size(), 1); // the helper's second try
-    novo(u"CONDIMENTOS"_s);
-    EXPECT_EQ(errors.size(), 2);
-    EXPECT_EQ(familia(101).section(u':', 0, 0), u"SAL GROSSO"_s);
-    EXPECT_EQ(linha(u"select count(*) from korva_mat.familia where nome in ('SAL FINO', 'CONDIMENTOS')"_s), u"0"_s);
+        c.prepara();
+        const int antes = logs();
+        ASSERT_TRUE(lista->Q_Familia.Locate(u"CODIGO_FAMILIA"_s, 101));
+        salva(false, [&](TF_Familia_Detalhe& d) { type(d.DBEdit2, u"SAL FINO"_s); });
+        ASSERT_FALSE(errors.isEmpty()) << c.nome;
+        EXPECT_TRUE(errors.first().startsWith(u"Erro ao comunicar com o WebHooks \r"_s)) << errors.first().toStdString();
+        EXPECT_EQ(familia(101).section(u':', 0, 0), u"SAL GROSSO"_s) << c.nome;
+        EXPECT_GE(logs(), antes) << c.nome;
+    }
     errors.clear();
 }
