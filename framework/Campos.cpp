@@ -263,6 +263,7 @@ bool CampoCodificado::Verifica()
     if (vazio(v)) {
         if (!f->IsNull() && Edit->DataSource() && Editando(f->dataSet())) f->Clear();
         Descricao->SetCaption(c_.vazio);
+        if (AoLimpar) AoLimpar(*this);
         return true;
     }
     const QString d = procura(v);
@@ -271,6 +272,7 @@ bool CampoCodificado::Verifica()
         if (c_.seDesconhecido == SeDesconhecido::Limpa || vazio(anterior_)) f->Clear();
         else f->SetValue(anterior_);
         Descricao->SetCaption(vazio(f->Value()) ? c_.vazio : procura(f->Value()));
+        if (AoLimpar && vazio(f->Value())) AoLimpar(*this);
         Edit->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -284,7 +286,7 @@ bool CampoCodificado::Pesquisa()
 {
     if (!Edit->isEnabled() || Edit->ReadOnly()) return false;
     Edit->setFocus(Qt::OtherFocusReason);
-    const QVariant v = PesquisaCodigo(c_.pesquisa, c_.porPalavra);
+    const QVariant v = c_.pesquisar ? c_.pesquisar() : PesquisaCodigo(c_.pesquisa, c_.porPalavra);
     if (vazio(v)) return false;
     db::Field* f = campo();
     if (!f) return false;

@@ -92,12 +92,12 @@ QVariant escolhido(const QVariant& v) { return v.isValid() ? v : QVariant(); }
 void Maiusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, true)); }
 void Minusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, false)); }
 
-QVariant PesquisaCodigo(const QString& sql, bool porPalavra)
+QVariant PesquisaCodigo(const QString& sql, bool porPalavra, int coluna)
 {
     auto* p = F_PesquisaGlobal;
     p->Query.Close();
     p->Query.SQL().SetText(sql);
-    p->ResultField = 2;
+    p->ResultField = coluna;
     p->WordSearch = porPalavra;
     return p->Open();
 }

@@ -106,8 +106,8 @@ void Minusculas(QLineEdit* edit);
 
 // The global search over sql, whose second column is the code (by word, the
 // typed words bound as :wordsearch): the chosen code, or a null value when the
-// user gave up.
-QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true);
+// user gave up. `coluna` (from 1) when the code is another column.
+QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true, int coluna = 2);
 // The same through the operator searches: the chosen value of column
 // `coluna` (from 1), or a null value.
 QVariant PesquisaCodigo2(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1);

@@ -7,6 +7,7 @@
 #include "framework/PesquisaGlobal5Report.h"
 #include "framework/Listagem.h"
 #include "integration/DeDadosParaJSON.h"
+#include "materials/Registros.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -43,6 +44,7 @@ void LibraryLoad()
     // The browse forms print their lists through the list reports.
     framework::RegistraListagem(framework::ImprimeListagem);
     framework::RegistraDialogosFiltro();
+    materials::RegistraCadastros();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
