@@ -1,6 +1,5 @@
 #include "framework/Tela.h"
-
-#include <QValidator>
+#include "platform/ui/Edits.h"
 
 namespace korva::framework {
 
@@ -72,25 +71,12 @@ ui::Label* RotuloDescricao(QWidget* parent, const QString& nome)
 
 namespace {
 
-class Caixa : public QValidator {
-public:
-    Caixa(QObject* parent, bool maiusculas) : QValidator(parent), maiusculas_(maiusculas) {}
-    State validate(QString& input, int&) const override
-    {
-        input = maiusculas_ ? input.toUpper() : input.toLower();
-        return Acceptable;
-    }
-
-private:
-    bool maiusculas_;
-};
-
 QVariant escolhido(const QVariant& v) { return v.isValid() ? v : QVariant(); }
 
 } // namespace
 
-void Maiusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, true)); }
-void Minusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, false)); }
+void Maiusculas(QLineEdit* edit) { ui::SetCharCase(edit, ui::CharCase::Upper); }
+void Minusculas(QLineEdit* edit) { ui::SetCharCase(edit, ui::CharCase::Lower); }
 
 QVariant PesquisaCodigo(const QString& sql, bool porPalavra, int coluna)
 {
