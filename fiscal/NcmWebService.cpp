@@ -197,7 +197,17 @@ int GravaNcmWebService(const QString& corpo)
         const QJsonArray lista = resultado.toArray();
         // A first element that is a plain value means there is no data.
         if (lista.isEmpty() || !(lista.first().isArray() || lista.first().isObject())) return 0;
-        for (const QJsonValue& elemento : lista) lotes.push_back(leLote(elemento));
+        for (const QJsonValue& elemento : lista) {
+            // An array the stored stamp and count show as known is neither checked nor written.
+            if (elemento.isArray() && quantosGuardados > 0 && elemento.toArray().size() == quantosGuardados
+                && elemento.toArray().first().isObject()) {
+                const QJsonValue c = elemento.toArray().first().toObject().value(u"data_ultima_atualizacao"_s);
+                if (c.isString() && ultimo.isValid()
+                    && QDateTime::fromString(c.toString().trimmed(), u"yyyy-MM-dd HH:mm:ss"_s) == ultimo)
+                    continue;
+            }
+            lotes.push_back(leLote(elemento));
+        }
     } catch (const platform::Error&) {
         avisa(kErroJson);
         throw;
