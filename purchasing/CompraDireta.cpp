@@ -429,7 +429,7 @@ void TF_Compra_Direta::criaControles()
         ui::GridColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40),
         ui::GridColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("Mínimo"), 108),
         ui::GridColumn(QStringLiteral("COMPRAS_PENDENTES"), QStringLiteral("Saldo Compras"), 100),
-        ui::GridColumn(QStringLiteral("SUGESTAO_COMPRA"), QStringLiteral("Sugestão Compra"), 110),
+        ui::GridColumn(QStringLiteral("SUGESTAO_COMPRA"), QStringLiteral("Sugestão Compra"), 118),
         ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 104),
     });
     mv->addWidget(GrdMateriais, 1);
@@ -477,7 +477,7 @@ void TF_Compra_Direta::criaControles()
         ui::GridColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 62),
         nomeItem,
         ui::GridColumn(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Estoque"), 80),
-        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 96),
+        ui::GridColumn(QStringLiteral("MEDIA_CONSUMO"), QStringLiteral("Média Consumo"), 106),
         ui::GridColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 85),
         ui::GridColumn(QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Unitário"), 96),
         ui::GridColumn(QStringLiteral("DESCONTO_PERCENTUAL"), QStringLiteral("Desconto"), 75),

@@ -3,6 +3,7 @@
 
 #include "framework/Globais.h"
 #include "platform/core/Error.h"
+#include "platform/core/Format.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/OrdemCompraEdicaoItem.h"
@@ -518,14 +519,12 @@ void TF_Compra_Direta_Altera::criaControles()
     DBEditLocal->OnExit = [this](QObject* s) { LocalExit(s); };
     DBEditEmpresa->OnExit = [this](QObject*) {
         if (framework::Editando(Q_Ordem_Compra))
-            Q_Ordem_Compra.FieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
-                .SetValue(RetornaCampo(QStringLiteral("KORVA_FIS.Empresa"), QStringLiteral("RAZAO_SOCIAL"),
+            muda("RAZAO_SOCIAL_EMPRESA", RetornaCampo(QStringLiteral("KORVA_FIS.Empresa"), QStringLiteral("RAZAO_SOCIAL"),
                                        QStringLiteral("CODIGO_EMPRESA"), QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_EMPRESA"))));
     };
     DBEditIndice->OnExit = [this](QObject*) {
         if (framework::Editando(Q_Ordem_Compra))
-            Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_INDICE"))
-                .SetValue(RetornaCampo(QStringLiteral("KORVA_FIN.Indice"), QStringLiteral("DESCRICAO"),
+            muda("DESCRICAO_INDICE", RetornaCampo(QStringLiteral("KORVA_FIN.Indice"), QStringLiteral("DESCRICAO"),
                                        QStringLiteral("CODIGO_INDICE"), QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_INDICE"))));
     };
     b_empenho->OnClick = [this](QObject* s) { b_empenhoClick(s); };
@@ -769,8 +768,7 @@ void TF_Compra_Direta_Altera::Calcula_Valor_Total()
     for (int i = 0; i < 6; ++i) d[i] = Q_Ordem_Compra.FieldByName(QString::fromLatin1(nomes[i])).AsFloat();
     const double valor = ValorTotalOrdem(s.FieldByName(QStringLiteral("T")).AsFloat(), d,
                                          Q_Ordem_Compra.FieldByName(QStringLiteral("FRETE")).AsFloat());
-    if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
-    Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(valor);
+    muda("VALOR_TOTAL", valor);
 }
 
 void TF_Compra_Direta_Altera::Calcula_IPI()
@@ -784,8 +782,21 @@ void TF_Compra_Direta_Altera::Calcula_IPI()
     s.ParamByName(QStringLiteral("ano")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("ANO_ORDEM_COMPRA")));
     s.ParamByName(QStringLiteral("numero")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("NUMERO_ORDEM_COMPRA")));
     s.Open();
+    muda("IPI", s.FieldByName(QStringLiteral("IPI")).AsFloat());
+}
+
+// A rule writes a header field only when its value changes: writing the value
+// it already holds would mark the order changed, and closing it would ask to
+// save what nobody touched.
+void TF_Compra_Direta_Altera::muda(const char* campo, const QVariant& valor)
+{
+    platform::db::Field& f = Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo));
+    const bool igual = f.IsNull() ? valor.isNull()
+                                  : !valor.isNull() && (platform::VarIsNumeric(valor) ? f.AsFloat() == valor.toDouble()
+                                                                                      : f.Value() == valor);
+    if (igual) return;
     if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
-    Q_Ordem_Compra.FieldByName(QStringLiteral("IPI")).SetAsFloat(s.FieldByName(QStringLiteral("IPI")).AsFloat());
+    f.SetValue(valor);
 }
 
 void TF_Compra_Direta_Altera::RegraFrete()
@@ -795,12 +806,6 @@ void TF_Compra_Direta_Altera::RegraFrete()
         return;
     const bool semFrete = tipo == QLatin1String("C") || tipo == QLatin1String("A");
     const bool cif = tipo == QLatin1String("I");
-    auto muda = [this](const char* campo, const QVariant& valor) {
-        platform::db::Field& f = Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo));
-        if (f.Value() == valor && f.IsNull() == valor.isNull()) return;
-        if (!framework::Editando(Q_Ordem_Compra)) Q_Ordem_Compra.Edit();
-        f.SetValue(valor);
-    };
     LabelCIF->setVisible(cif);
     DBEditLimiteCIF->setVisible(cif);
     if (!cif) muda("LIMITE_FRETE_CIF", QVariant());
@@ -990,9 +995,9 @@ void TF_Compra_Direta_Altera::b_empenhoClick(QObject*)
 void TF_Compra_Direta_Altera::EmpenhoExit(QObject*)
 {
     if (!framework::Editando(Q_Ordem_Compra)) return;
-    Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_EMPENHO"))
-        .SetValue(RetornaCampo(QStringLiteral("KORVA_GER.Empenho"), QStringLiteral("Descricao"), QStringLiteral("Codigo_Empenho"),
-                               QString(), Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_EMPENHO"))));
+    muda("DESCRICAO_EMPENHO", RetornaCampo(QStringLiteral("KORVA_GER.Empenho"), QStringLiteral("Descricao"),
+                                           QStringLiteral("Codigo_Empenho"), QString(),
+                                           Q_Ordem_Compra.FieldValue(QStringLiteral("CODIGO_EMPENHO"))));
 }
 
 void TF_Compra_Direta_Altera::b_transportadoraClick(QObject*)
@@ -1014,7 +1019,7 @@ void TF_Compra_Direta_Altera::TransportadoraExit(QObject*)
     const QVariant codigo = Q_Ordem_Compra.FieldValue(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
     const QVariant nome = RetornaCampo(QStringLiteral("korva_ven.transportadora"), QStringLiteral("Razao_Social"),
                                        QStringLiteral("sequencial_transportadora"), QString(), codigo);
-    Q_Ordem_Compra.FieldByName(QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA")).SetValue(nome);
+    muda("RAZAO_SOCIAL_TRANSPORTADORA", nome);
     if (nome.isNull()) return;
     const QVariant entidade = RetornaCampo(QStringLiteral("korva_ven.transportadora"), QStringLiteral("id_entidade"),
                                            QStringLiteral("sequencial_transportadora"), QString(), codigo);
@@ -1058,10 +1063,9 @@ void TF_Compra_Direta_Altera::b_localClick(QObject*)
 void TF_Compra_Direta_Altera::LocalExit(QObject*)
 {
     if (!framework::Editando(Q_Ordem_Compra)) return;
-    Q_Ordem_Compra.FieldByName(QStringLiteral("DESCRICAO_LOCAL"))
-        .SetValue(RetornaCampo(QStringLiteral("korva_mat.local_entrega"), QStringLiteral("Descricao_Local"),
-                               QStringLiteral("sequencial_local_entrega"), QString(),
-                               Q_Ordem_Compra.FieldValue(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"))));
+    muda("DESCRICAO_LOCAL", RetornaCampo(QStringLiteral("korva_mat.local_entrega"), QStringLiteral("Descricao_Local"),
+                                         QStringLiteral("sequencial_local_entrega"), QString(),
+                                         Q_Ordem_Compra.FieldValue(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"))));
 }
 
 void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid()

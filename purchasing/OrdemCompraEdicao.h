@@ -112,6 +112,7 @@ public:
     void B_GravaClick(QObject* sender) override;
 
     void Calcula_Valor_Total();
+    void muda(const char* campo, const QVariant& valor);
     void Calcula_IPI();
     void Nomear_Nome_Coluna_Grid();
     void ReabreItens();

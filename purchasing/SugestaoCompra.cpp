@@ -39,10 +39,9 @@ const char* const SqlMaterialA =
     "       (M.MEDIA_CONSUMO * 2) GIRO\n"
     "  FROM (SELECT M.CODIGO_MATERIAL, M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA,\n"
     "               M.PESO_BRUTO, M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO,\n"
-    "               KORVA_MAT.ESTOQUE_ATUAL(M.CODIGO_MATERIAL, TRUNC(SYSDATE()), CAST(:empresa AS integer)) ESTOQUE_ATUAL,\n"
+    "               NVL(EA.QUANTIDADE, 0) ESTOQUE_ATUAL,\n"
     "               E.ESTOQUE_MINIMO,\n"
-    "               KORVA_MAT.CONSUMO_MEDIO_PERIODO_MES(M.CODIGO_MATERIAL, CAST(:primeira_data AS timestamp(0)),\n"
-    "                                                   LAST_DAY(CAST(:terceira_data AS timestamp(0))), 3) MEDIA_CONSUMO,\n"
+    "               NVL(CM.MEDIA, 0) MEDIA_CONSUMO,\n"
     "               F.LOTE_VALIDADE_COMPRA,\n"
     "               NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,\n"
     "               CAST(:empresa AS integer) EMPRESA,\n"
@@ -64,6 +63,11 @@ const char* const SqlMaterialA =
     "                      GROUP BY IC.CODIGO_MATERIAL) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "          LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                                       AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
+    "          LEFT JOIN KORVA_MAT.ESTOQUES_EM(TRUNC(SYSDATE()), CAST(:empresa AS integer)) EA\n"
+    "                 ON EA.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "          LEFT JOIN KORVA_MAT.CONSUMOS_MEDIOS_PERIODO_MES(CAST(:primeira_data AS timestamp(0)),\n"
+    "                                                          LAST_DAY(CAST(:terceira_data AS timestamp(0))), 3) CM\n"
+    "                 ON CM.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "         WHERE I.COMPRA = 1\n"
     "           AND M.FORMA_COMPRA = 'DI'\n"
     KORVA_FILTRO_MARCA_FAMILIA_GRUPO
@@ -94,6 +98,13 @@ const char* const SqlMaterialA =
 // The blocking check filters V's rows rather than the material table, so it
 // runs for the supplier's materials only, not for every material of the
 // catalogue that the other conditions let through; same rows.
+// An end of the company's consumption period (an empty one is now) as a
+// value of its own: the figures of that date are then read once for the
+// whole list, not once per material.
+#define KORVA_PERIODO(fim)                                                                                   \
+    "(SELECT NVL(PP.PERIODO_CONSUMO_" fim ", SYSDATE()::timestamp(0)) FROM KORVA_MAT.PARAMETRO_MATERIAIS PP" \
+    " WHERE PP.CODIGO_EMPRESA = CAST(:EMPRESA AS integer))"
+
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
@@ -125,38 +136,10 @@ const char* const SqlMaterialB =
     "                       E.ESTOQUE_MINIMO,\n"
     "                       TRUNC(NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))) PERIODO_CONSUMO_INICIAL,\n"
     "                       TRUNC(NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))) PERIODO_CONSUMO_FINAL,\n"
-    "                       CASE WHEN SA.DATA_SALDO IS NULL THEN 0\n"
-    "                            WHEN SA.DATA_SALDO <= TRUNC(SYSDATE()) THEN SA.QUANTIDADE_ATUAL\n"
-    "                            ELSE NVL((SELECT S.QUANTIDADE_ATUAL\n"
-    "                                        FROM KORVA_MAT.SALDO_DIARIO S\n"
-    "                                       WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                         AND S.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
-    "                                         AND S.DATA_SALDO <= TRUNC(SYSDATE())\n"
-    "                                       ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) END ESTOQUE_DIA,\n"
-    "                       CASE WHEN SA.DATA_SALDO IS NULL THEN 0\n"
-    "                            WHEN SA.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0)) THEN SA.QUANTIDADE_ATUAL\n"
-    "                            ELSE NVL((SELECT S.QUANTIDADE_ATUAL\n"
-    "                                        FROM KORVA_MAT.SALDO_DIARIO S\n"
-    "                                       WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                         AND S.CODIGO_EMPRESA = CAST(:EMPRESA AS integer)\n"
-    "                                         AND S.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                                       ORDER BY S.DATA_SALDO DESC LIMIT 1), 0) END ESTOQUE_PERIODO_CONSUMO,\n"
-    "                       NVL(PKG_PEDIDO.ESTOQUE_VENDIDO(M.CODIGO_MATERIAL, CAST(:empresa AS integer)), 0) ESTOQUE_VENDIDO,\n"
-    "                       CASE WHEN CA.DATA_SALDO IS NOT NULL\n"
-    "                             AND NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
-    "                                 <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                            THEN CASE WHEN CA.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                                      THEN CA.QUANTIDADE_ACUMULADA\n"
-    "                                      ELSE (SELECT A.QUANTIDADE_ACUMULADA\n"
-    "                                              FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
-    "                                             WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                               AND A.DATA_SALDO <= NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
-    "                                             ORDER BY A.DATA_SALDO DESC LIMIT 1) END\n"
-    "                                 - NVL((SELECT A.QUANTIDADE_ACUMULADA\n"
-    "                                          FROM KORVA_MAT.CONSUMO_ACUMULADO A\n"
-    "                                         WHERE A.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                           AND A.DATA_SALDO < NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0))\n"
-    "                                         ORDER BY A.DATA_SALDO DESC LIMIT 1), 0) END CONSUMO_PERIODO,\n"
+    "                       NVL(EH.QUANTIDADE, 0) ESTOQUE_DIA,\n"
+    "                       NVL(EP.QUANTIDADE, 0) ESTOQUE_PERIODO_CONSUMO,\n"
+    "                       NVL(EV.QUANTIDADE, 0) ESTOQUE_VENDIDO,\n"
+    "                       CP.QUANTIDADE CONSUMO_PERIODO,\n"
     "                       EXTRACT(EPOCH FROM (NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))\n"
     "                                          - NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)))) / 86400 DIAS_PERIODO,\n"
     "                       NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,\n"
@@ -177,9 +160,15 @@ const char* const SqlMaterialB =
     "                              GROUP BY IC.CODIGO_MATERIAL) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                  LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                                               AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
-    "                  LEFT JOIN KORVA_MAT.SALDO_ATUAL SA ON SA.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                                                    AND SA.CODIGO_EMPRESA = CAST(:empresa AS integer)\n"
-    "                  LEFT JOIN KORVA_MAT.CONSUMO_ATUAL CA ON CA.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                  LEFT JOIN KORVA_MAT.ESTOQUES_EM(TRUNC(SYSDATE()), CAST(:empresa AS integer)) EH\n"
+    "                         ON EH.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                  LEFT JOIN KORVA_MAT.ESTOQUES_EM(" KORVA_PERIODO("FINAL") ", CAST(:EMPRESA AS integer)) EP\n"
+    "                         ON EP.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                  LEFT JOIN PKG_PEDIDO.ESTOQUES_VENDIDOS(CAST(:empresa AS integer)) EV\n"
+    "                         ON EV.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+    "                  LEFT JOIN KORVA_MAT.CONSUMOS_NO_PERIODO(" KORVA_PERIODO("INICIAL") ",\n"
+    "                                                          " KORVA_PERIODO("FINAL") ") CP\n"
+    "                         ON CP.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
     "                 WHERE I.COMPRA = 1\n"
     "                   AND M.FORMA_COMPRA = 'DI'\n"
     KORVA_FILTRO_MARCA_FAMILIA_GRUPO
@@ -189,10 +178,12 @@ const char* const SqlMaterialB =
     KORVA_CONJUNTO_FORNECEDORES
     "                                              ))\n"
     "                OFFSET 0) V\n"
-    "         WHERE KORVA.VERIFICA_BLOQUEIO(V.CODIGO_MATERIAL, 'M') = 'D'\n"
+    "         WHERE NOT EXISTS (SELECT 1 FROM KORVA.SITUACOES_BLOQUEIO_MATERIAL() B\n"
+    "                            WHERE B.CODIGO_MATERIAL = V.CODIGO_MATERIAL AND B.TIPO = 'B')\n"
     "        OFFSET 0) X\n"
     "\n";
 
+#undef KORVA_PERIODO
 #undef KORVA_CONJUNTO_FORNECEDORES
 #undef KORVA_FILTRO_MARCA_FAMILIA_GRUPO
 

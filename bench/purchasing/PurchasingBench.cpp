@@ -1,14 +1,20 @@
-// The purchasing screen's material list on the local server: a supplier with
-// 5 000 materials over 2 000 000 stock movements, opened by each suggestion
-// method through the module's dataset. Prints the median time and the plan.
-// The data is loaded into a copy of the given database and committed, then
-// vacuumed and analysed as a live database would be; the copy is dropped at
-// the end. With --in-transaction the data stays in one transaction that is
-// rolled back instead (fresh rows: no visibility map, so index-only reads
-// still visit the table).
-// With --loaded the given database already holds the data and is used as it
-// is (for trying a change of the statements without loading again).
-//   korva-bench-purchasing [--in-transaction | --loaded] [dbname]     (server from the PG* variables)
+// The purchasing screen's material list on the local server, opened by each
+// suggestion method through the module's dataset, beside a plain read of a
+// table holding exactly that list's result (same rows, columns and types),
+// opened the same way on the same connection, in turns with the list. The
+// ratio of the two is what counts: the machine's load moves both alike.
+// Two shapes of data, each in a copy of the given database dropped at the end:
+//   wide: a supplier with 5 000 materials over 2 000 000 movements (400 each);
+//   deep: a supplier with 500 materials, each with 20 000 movements.
+// The movements are bulk-loaded and the kept totals derived from them in one
+// pass, then the database is vacuumed and analysed as a live one would be.
+// Prints each list's median and fastest time, the plain read's, the ratios
+// and the list's plan.
+// With --loaded the given database already holds the data of one shape and
+// is used as it is (for trying a change of the statements without loading).
+//   korva-bench-purchasing [--loaded | --keep] [--shape wide|deep] [dbname]   (server from the PG* variables)
+// With --keep the loaded copies stay, for --loaded runs.
+// With --sql it prints the lists' texts with the benchmark's values and ends.
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
 #include "platform/core/TimeZone.h"
@@ -22,20 +28,32 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace korva;
 using purchasing::Metodo;
 
 namespace {
 
-// 5 000 materials of supplier 1 (and 1 000 of another supplier) in 10
-// families of 5 groups; 400 movements per material of supplier 1 over the
-// last two years (2 000 000 rows): a purchase every 12 days and sales or
-// write-offs in between; open orders for a fifth of the materials.
-const char* const Dados = R"SQL(
+struct Forma {
+    const char* nome;
+    int materiais;   // of supplier 1
+    int outros;      // of supplier 2, outside the list
+    int movimentos;  // per material of supplier 1, over the last two years
+};
+const Forma Formas[] = {{"wide", 5000, 1000, 400}, {"deep", 500, 100, 20000}};
+
+// The catalogue: 10 families of 5 groups; a stock row for six materials in
+// seven; open orders for a fifth of the list; open sales orders for a tenth;
+// a blocking history for a twentieth (a third of those blocked now).
+QString catalogo(const Forma& f)
+{
+    return QStringLiteral(R"SQL(
 insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Benchmark');
 insert into korva_mat.unidade_medida values ('UN', 'Unidade');
 insert into korva_mat.marca values (1, 'Marca');
@@ -50,24 +68,164 @@ insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matr
   (1, 'Fornecedor grande', '1', 'M1'), (2, 'Outro', '2', 'M2');
 insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo, codigo_marca,
                                 codigo_identificacao, codigo_almoxarifado, forma_compra)
-  select m, 'Material ' || m, 'UN', 1 + m % 10, 1 + (m / 10) % 5, 1, 1, 1, 'DI' from generate_series(1, 6000) m;
-insert into korva_mat.estoque select m, 1, 50 + m % 200, null from generate_series(1, 6000) m where m % 7 <> 0;
+  select m, 'Material ' || m, 'UN', 1 + m % 10, 1 + (m / 10) % 5, 1, 1, 1, 'DI' from generate_series(1, %1 + %2) m;
+insert into korva_mat.estoque select m, 1, 50 + m % 200, null from generate_series(1, %1 + %2) m where m % 7 <> 0;
 insert into korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material)
-  select m, case when m <= 5000 then 1 else 2 end, m from generate_series(1, 6000) m;
+  select m, case when m <= %1 then 1 else 2 end, m from generate_series(1, %1 + %2) m;
 insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida, quantidade_caixa)
-  select m, 'P' || m, 'Produto ' || m, m, 'UN', 1 from generate_series(1, 6000) m;
+  select m, 'P' || m, 'Produto ' || m, m, 'UN', 1 from generate_series(1, %1 + %2) m;
 insert into korva_mat.parametro_materiais (codigo_empresa, periodo_consumo_inicial, periodo_consumo_final)
   values (1, current_date - 90, current_date);
-insert into korva_mat.conta_corrente_estoque (id_conta_corrente_estoque, codigo_empresa, codigo_almoxarifado, codigo_material,
-                                              codigo_tipo_movimentacao, data_saldo, quantidade)
-  select (m - 1) * 400 + k, 1, 1, m, case when k % 7 = 0 then 1 when k % 3 = 0 then 3 else 2 end,
-         current_date - (730 - k * 730 / 400), case when k % 7 = 0 then 30 + m % 5 else 1 + (m + k) % 9 end
-    from generate_series(1, 5000) m, generate_series(1, 400) k;
 insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao, codigo_fornecedor, codigo_empresa, enviada)
   select 2026, o, localtimestamp, 1, 1, 1 from generate_series(1, 100) o;
 insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material, quantidade, quantidade_recebida)
-  select m, 2026, 1 + m % 100, m, 100, m % 50 from generate_series(1, 5000, 5) m;
-)SQL";
+  select m, 2026, 1 + m % 100, m, 100, m % 50 from generate_series(1, %1, 5) m;
+insert into korva_ven.pedido select p, 1, localtimestamp, case when p % 4 = 0 then 'F' else 'A' end from generate_series(1, 400) p;
+insert into korva_ven.item_pedido select m, 1 + m % 400, m, 10 + m % 7, case when m % 3 = 0 then 10 + m % 7 else m % 5 end
+  from generate_series(1, %1, 10) m;
+insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data)
+  select m, case when k = 3 and m % 60 = 0 then 'B' when k = 2 then 'B' else 'D' end, localtimestamp - (4 - k) * interval '1 day'
+    from generate_series(20, %1, 20) m, generate_series(1, 3) k;
+)SQL")
+        .arg(f.materiais)
+        .arg(f.outros);
+}
+
+// A purchase every seventh movement, sales and write-offs in between, spread
+// evenly over the last two years (several a day in the deep shape).
+QString movimentos(const Forma& f)
+{
+    return QStringLiteral(R"SQL(
+insert into korva_mat.conta_corrente_estoque (id_conta_corrente_estoque, codigo_empresa, codigo_almoxarifado, codigo_material,
+                                              codigo_tipo_movimentacao, data_saldo, quantidade)
+  select (m - 1)::bigint * %2 + k, 1, 1, m, case when k % 7 = 0 then 1 when k % 3 = 0 then 3 else 2 end,
+         current_date - (730 - k::bigint * 730 / %2), case when k % 7 = 0 then 30 + m % 5 else 1 + (m + k) % 9 end
+    from generate_series(1, %1) m, generate_series(1, %2) k;
+)SQL")
+        .arg(f.materiais)
+        .arg(f.movimentos);
+}
+
+// Bulk load: the movements go in with the table's indexes dropped (and built
+// again from their own definitions afterwards) and without the per-row
+// checks and the per-statement trigger (the data is generated consistent);
+// the kept totals are then derived from all movements in one pass, by the
+// routine the trigger runs.
+void carrega(platform::db::Connection& c, const Forma& f)
+{
+    c.execScript(catalogo(f));
+    const QString tabela = QStringLiteral("'korva_mat.conta_corrente_estoque'::regclass");
+    QStringList recria, remove;
+    QSqlQuery& q = c.run(QStringLiteral("select case when k.oid is null then pg_get_indexdef(i.indexrelid)"
+                                        "  else format('ALTER TABLE %s ADD CONSTRAINT %I %s', i.indrelid::regclass, k.conname,"
+                                        "              pg_get_constraintdef(k.oid)) end,"
+                                        "  case when k.oid is null then format('DROP INDEX %s', i.indexrelid::regclass)"
+                                        "  else format('ALTER TABLE %s DROP CONSTRAINT %I', i.indrelid::regclass, k.conname) end"
+                                        "  from pg_index i left join pg_constraint k on k.conindid = i.indexrelid and k.contype in ('p', 'u')"
+                                        " where i.indrelid = ") + tabela,
+                         {});
+    while (q.next()) {
+        recria << q.value(0).toString();
+        remove << q.value(1).toString();
+    }
+    c.execScript(remove.join(QStringLiteral(";\n")));
+    c.execScript(QStringLiteral("SET session_replication_role = replica;\n") + movimentos(f));
+    c.execScript(recria.join(QStringLiteral(";\n")));
+    c.execScript(QStringLiteral(
+        "BEGIN;\n"
+        "CREATE TEMP TABLE saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;\n"
+        "INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM korva_mat.conta_corrente_estoque;\n"
+        "ANALYZE saldo_diario_tocados;\n"
+        "ANALYZE korva_mat.conta_corrente_estoque;\n"
+        "SELECT korva_mat.reconstroi_saldos();\n"
+        "COMMIT;\n"
+        "RESET session_replication_role"));
+    // Every table, the small registers too: without statistics the planner
+    // takes them for larger than they are and joins by loops.
+    c.execScript(QStringLiteral("VACUUM (ANALYZE)"));
+}
+
+// The list's text with the benchmark's values written in, for EXPLAIN and for
+// the table of its result (neither can be prepared).
+QString comValores(QString text, const purchasing::ParametrosLista& p)
+{
+    const QDate d1 = p.meses.primeiraData(), d2 = p.meses.segundaData(), d3 = p.meses.terceiraData();
+    const std::pair<const char*, QString> valores[] = {
+        {"codigo_fornecedor", QStringLiteral("1")}, {"codigo_marca", QStringLiteral("0")},
+        {"codigo_familia", QStringLiteral("0")}, {"codigo_grupo", QStringLiteral("0")},
+        {"matriz", QStringLiteral("0")}, {"empresa", QStringLiteral("1")},
+        {"primeira_data", QLatin1Char('\'') + d1.toString(Qt::ISODate) + QLatin1Char('\'')},
+        {"segunda_data", QLatin1Char('\'') + d2.toString(Qt::ISODate) + QLatin1Char('\'')},
+        {"terceira_data", QLatin1Char('\'') + d3.toString(Qt::ISODate) + QLatin1Char('\'')}};
+    for (const auto& [nome, valor] : valores)
+        text.replace(QRegularExpression(QStringLiteral("(?<!:):%1\\b").arg(QString::fromLatin1(nome)),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     valor);
+    return text;
+}
+
+// Opens a dataset and reads every row, as the screen's grid would.
+struct Abertura {
+    int linhas = 0;
+    double soma = 0;
+};
+Abertura abre(const QString& sql, const std::function<void(platform::db::Query&)>& parametros)
+{
+    platform::db::Query q;
+    q.SQL().SetText(sql);
+    parametros(q);
+    q.Open();
+    Abertura a;
+    a.linhas = q.RecordCount();
+    for (q.First(); !q.Eof(); q.Next()) a.soma += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
+    return a;
+}
+
+int mede(platform::db::Connection& c, const Forma& f, int vezes)
+{
+    module::LibraryLoad();
+    module::DBSync(&c);
+    purchasing::ParametrosLista p;
+    p.codigoFornecedor = 1;
+    p.empresa = 1;
+    p.meses = purchasing::CalculaMesesConsumo(QDate::currentDate());
+    int acima = 0;
+    for (Metodo m : {Metodo::A, Metodo::B}) {
+        const QString sql = purchasing::MontaSqlMaterial(m, {});
+        const QString tabela = QStringLiteral("korva_bench_lista_%1").arg(purchasing::NomeMetodo(m).toLower());
+        c.execScript(QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1 AS %2").arg(tabela, comValores(sql, p)));
+        c.execScript(QStringLiteral("VACUUM (ANALYZE) %1").arg(tabela));
+        const QString leitura = QStringLiteral("SELECT * FROM %1").arg(tabela);
+
+        Abertura lista, plana;
+        const auto abreLista = [&] { lista = abre(sql, [&](platform::db::Query& q) { purchasing::AplicaParametros(q, m, p); }); };
+        const auto abrePlana = [&] { plana = abre(leitura, [](platform::db::Query&) {}); };
+        abreLista(); // warm the caches and the statements
+        abrePlana();
+        // In turns, so that a busy moment of the machine falls on both.
+        std::vector<double> tl, tp;
+        for (int i = 0; i < vezes; ++i) {
+            tl.push_back(bench::mede(1, abreLista).mediana);
+            tp.push_back(bench::mede(1, abrePlana).mediana);
+        }
+        std::sort(tl.begin(), tl.end());
+        std::sort(tp.begin(), tp.end());
+        const double ml = tl[tl.size() / 2], mp = tp[tp.size() / 2];
+        const double razao = ml / mp, razaoMenor = tl.front() / tp.front();
+        if (razao > 1.5) ++acima;
+        std::printf("\n%s %s: %d materials (suggestions sum %.0f; plain table %d rows, sum %.0f)\n"
+                    "  list        %7.1f ms median of %d, fastest %7.1f ms\n"
+                    "  plain read  %7.1f ms median of %d, fastest %7.1f ms\n"
+                    "  ratio       %7.2f median, %.2f fastest (target <= 1.5 median)%s\n",
+                    f.nome, qPrintable(purchasing::NomeMetodo(m)), lista.linhas, lista.soma, plana.linhas, plana.soma,
+                    ml, vezes, tl.front(), mp, vezes, tp.front(), razao, razaoMenor, razao > 1.5 ? "  ABOVE TARGET" : "");
+
+        QSqlQuery& plan = c.run(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + comValores(sql, p), {});
+        while (plan.next()) std::printf("  %s\n", qPrintable(plan.value(0).toString()));
+    }
+    module::LibraryExit();
+    return acima;
+}
 
 } // namespace
 
@@ -77,87 +235,54 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const bool emTransacao = args.removeAll(QStringLiteral("--in-transaction")) > 0;
     const bool carregado = args.removeAll(QStringLiteral("--loaded")) > 0;
+    const bool guarda = args.removeAll(QStringLiteral("--keep")) > 0;
+    if (args.removeAll(QStringLiteral("--sql")) > 0) {
+        // The lists' texts with the benchmark's values, for trying them in psql.
+        purchasing::ParametrosLista p;
+        p.meses = purchasing::CalculaMesesConsumo(QDate::currentDate());
+        for (Metodo m : {Metodo::A, Metodo::B})
+            std::printf("-- %s\n%s;\n", qPrintable(purchasing::NomeMetodo(m)), qPrintable(comValores(purchasing::MontaSqlMaterial(m, {}), p)));
+        return 0;
+    }
+    QString soForma;
+    if (const int i = args.indexOf(QStringLiteral("--shape")); i >= 0 && i + 1 < args.size()) {
+        soForma = args.at(i + 1);
+        args.remove(i, 2);
+    }
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
-    const QString copia = origem + QStringLiteral("_compras");
-
-    std::unique_ptr<platform::db::Connection> admin;
-    platform::db::ConnectionOptions o;
-    o.dbname = origem;
-    if (!emTransacao && !carregado) {
-        platform::db::ConnectionOptions a;
-        a.dbname = QStringLiteral("postgres");
-        admin = std::make_unique<platform::db::Connection>(a);
-        admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-        admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
-        o.dbname = copia;
-    }
-    auto c = std::make_unique<platform::db::Connection>(o);
-
-    QElapsedTimer load;
-    load.start();
-    if (emTransacao) c->execScript(QStringLiteral("begin"));
-    if (!carregado) {
-        c->execScript(QString::fromUtf8(Dados));
-        // Every table, the small registers too: without statistics the
-        // planner takes them for larger than they are and joins by loops.
-        c->execScript(QString::fromLatin1(emTransacao ? "ANALYZE" : "VACUUM (ANALYZE)"));
-    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("data: %lld movements, %lld daily balances, %lld running consumption rows, loaded in %.1f s (%s)\n",
-                c->scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
-                c->scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
-                c->scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado")).toLongLong(),
-                double(load.elapsed()) / 1000.0,
-                emTransacao ? "one open transaction" : carregado ? "already there" : "committed and vacuumed");
 
-    module::LibraryLoad();
-    module::DBSync(c.get());
-    purchasing::ParametrosLista p;
-    p.codigoFornecedor = 1;
-    p.empresa = 1;
-    p.meses = purchasing::CalculaMesesConsumo(QDate::currentDate());
-
-    for (Metodo m : {Metodo::A, Metodo::B}) {
-        const QString sql = purchasing::MontaSqlMaterial(m, {});
-        int rows = 0;
-        double checksum = 0;
-        const auto open = [&] {
-            platform::db::Query q;
-            q.SQL().SetText(sql);
-            purchasing::AplicaParametros(q, m, p);
-            q.Open();
-            rows = q.RecordCount();
-            checksum = 0;
-            for (q.First(); !q.Eof(); q.Next()) checksum += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
-        };
-        open(); // warm the caches and the prepared statement
-        const auto [ms, minimo] = bench::mede(11, open);
-        std::printf("\n%s: %d materials, list opened in %.1f ms (median of 11, fastest %.1f ms; target < 300 ms; suggestions sum %.0f)\n",
-                    qPrintable(purchasing::NomeMetodo(m)), rows, ms, minimo, checksum);
-
-        // EXPLAIN cannot be prepared: the plan is printed for the same text
-        // with the benchmark's own values written in.
-        QString text = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql;
-        const QDate d1 = p.meses.primeiraData(), d2 = p.meses.segundaData(), d3 = p.meses.terceiraData();
-        const std::pair<const char*, QString> valores[] = {
-            {"codigo_fornecedor", QStringLiteral("1")}, {"codigo_marca", QStringLiteral("0")},
-            {"codigo_familia", QStringLiteral("0")}, {"codigo_grupo", QStringLiteral("0")},
-            {"matriz", QStringLiteral("0")}, {"empresa", QStringLiteral("1")},
-            {"primeira_data", QLatin1Char('\'') + d1.toString(Qt::ISODate) + QLatin1Char('\'')},
-            {"segunda_data", QLatin1Char('\'') + d2.toString(Qt::ISODate) + QLatin1Char('\'')},
-            {"terceira_data", QLatin1Char('\'') + d3.toString(Qt::ISODate) + QLatin1Char('\'')}};
-        for (const auto& [nome, valor] : valores)
-            text.replace(QRegularExpression(QStringLiteral("(?<!:):%1\\b").arg(QString::fromLatin1(nome)),
-                                            QRegularExpression::CaseInsensitiveOption),
-                         valor);
-        QSqlQuery& plan = c->run(text, {});
-        while (plan.next()) std::printf("  %s\n", qPrintable(plan.value(0).toString()));
+    int acima = 0;
+    for (const Forma& f : Formas) {
+        if (!soForma.isEmpty() && soForma != QLatin1String(f.nome)) continue;
+        if (carregado && soForma.isEmpty() && &f != &Formas[0]) break;
+        std::unique_ptr<platform::db::Connection> admin;
+        platform::db::ConnectionOptions o;
+        o.dbname = origem;
+        const QString copia = origem + QStringLiteral("_compras_") + QLatin1String(f.nome);
+        if (!carregado) {
+            platform::db::ConnectionOptions a;
+            a.dbname = QStringLiteral("postgres");
+            admin = std::make_unique<platform::db::Connection>(a);
+            admin->execScript(QStringLiteral("SET client_min_messages = warning; DROP DATABASE IF EXISTS %1").arg(copia));
+            admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+            o.dbname = copia;
+        }
+        auto c = std::make_unique<platform::db::Connection>(o);
+        c->execScript(QStringLiteral("SET client_min_messages = warning"));
+        QElapsedTimer load;
+        load.start();
+        if (!carregado) carrega(*c, f);
+        std::printf("%s: %lld movements, %lld daily balances, %lld running consumption rows, loaded in %.1f s (%s)\n", f.nome,
+                    c->scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toLongLong(),
+                    c->scalar(QStringLiteral("select count(*) from korva_mat.saldo_diario")).toLongLong(),
+                    c->scalar(QStringLiteral("select count(*) from korva_mat.consumo_acumulado")).toLongLong(),
+                    double(load.elapsed()) / 1000.0, carregado ? "already there" : "bulk-loaded, committed and vacuumed");
+        acima += mede(*c, f, 15);
+        c.reset();
+        if (admin && !guarda) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
     }
-    module::LibraryExit();
-    if (emTransacao) c->execScript(QStringLiteral("rollback"));
-    c.reset();
-    if (admin) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
+    std::printf("\n%s\n", acima == 0 ? "every list within 1.5x of its plain read" : "some list above 1.5x of its plain read");
     return 0;
 }

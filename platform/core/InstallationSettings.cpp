@@ -50,4 +50,15 @@ int InstallationSettings::intValue(const QString& key, int fallback) const
     return ok && n >= 0 ? n : fallback;
 }
 
+QStringList InstallationSettings::listValue(const QString& key) const
+{
+    // QSettings reads "a, b" as a list already; a single item as a text.
+    const QVariant v = values_.value(key);
+    const QStringList raw = v.typeId() == QMetaType::QStringList ? v.toStringList() : v.toString().split(QLatin1Char(','));
+    QStringList items;
+    for (const QString& item : raw)
+        if (!item.trimmed().isEmpty()) items << item.trimmed();
+    return items;
+}
+
 } // namespace korva::platform

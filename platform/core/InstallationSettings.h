@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace korva::platform {
@@ -27,6 +28,20 @@ public:
     int statementTimeoutMs() const { return intValue(QStringLiteral("database/statement_timeout_ms"), 300000); }
     // A criterion the user composed in a filter dialog.
     int filterTimeoutMs() const { return intValue(QStringLiteral("database/filter_timeout_ms"), 30000); }
+
+    // Outside peers over HTTP: milliseconds to connect (TLS included) and
+    // without a byte once the request is out.
+    int httpConnectTimeoutMs() const { return intValue(QStringLiteral("net/connect_timeout_ms"), 15000); }
+    int httpIdleTimeoutMs() const { return intValue(QStringLiteral("net/idle_timeout_ms"), 60000); }
+    // PEM files of roots trusted besides the system's (a private CA of the
+    // installation), comma-separated.
+    QStringList extraRootFiles() const { return listValue(QStringLiteral("net/extra_roots")); }
+    // Hosts that may receive credentials over plain "http" (a peer inside the
+    // plant's own network), comma-separated; none by default.
+    QStringList plainHttpCredentialHosts() const { return listValue(QStringLiteral("net/plain_http_credentials")); }
+
+    // A comma-separated list, blanks trimmed, empty items left out.
+    QStringList listValue(const QString& key) const;
 
 private:
     QVariantHash values_;

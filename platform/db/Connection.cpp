@@ -253,8 +253,15 @@ void Connection::open()
     // for its values: the module's lists take "0 means any" parameters, whose
     // generic plan (chosen by the server after five executions) guesses one
     // row and joins by nested loops, ten times slower on a large list.
+    // No JIT compilation: the module's statements are short interactive
+    // reads, which the server compiles once their estimate passes 100 000,
+    // and the compiling costs more than it saves. Measured on the purchasing
+    // list of method B (5 000 materials over 2 000 000 movements, one run):
+    // 49-70 ms to execute without it, 200-700 ms with it (the compile alone
+    // 135 ms: generation 13, optimisation 9, emission 113).
     execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; "
-                              "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan")
+                              "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan; "
+                              "SET jit = off")
                    .arg(quotedZone));
     if (options.lockTimeoutMs > 0 || options.statementTimeoutMs > 0)
         execScript(setTimeout("lock_timeout", options.lockTimeoutMs) + QStringLiteral("; ") +

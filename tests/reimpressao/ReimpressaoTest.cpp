@@ -234,6 +234,43 @@ TEST_F(ReimpressaoTest, TheEditFormShowsItsFiguresFormatted)
     EXPECT_EQ(numero("select frete from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 2000);
 }
 
+// Opening a saved order and walking through every field without typing
+// leaves it as it was: the freight rule and the total's recomputation write
+// nothing that is already there, so closing asks nothing. A changed figure
+// still recomputes the total.
+TEST_F(ReimpressaoTest, WalkingThroughTheEditFormChangesNothing)
+{
+    db.exec(QStringLiteral("update korva_mat.ordem_compra set valor_total = 155 where numero_ordem_compra = 1001"));
+    abreLista();
+    QStringList visitados;
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        QApplication::processEvents();
+        for (QWidget* w : e.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&e) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            e.SetActiveControl(w);
+            visitados << w->objectName();
+        }
+        e.SetActiveControl(nullptr);
+        e.B_Sair->Click();
+    });
+    detalhes(1001);
+    EXPECT_TRUE(visitados.contains(QStringLiteral("DBEditFrete")));
+    EXPECT_TRUE(visitados.contains(QStringLiteral("DBEditDesconto1")));
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Dados alterados. Deseja gravar o registro?")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        digita(e, e.DBEditFrete, QStringLiteral("6"));
+        dialogs.push(ui::mrYes);
+        e.B_Sair->Click();
+    });
+    detalhes(1001);
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Dados alterados. Deseja gravar o registro?")));
+    EXPECT_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 156);
+}
+
 TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
 {
     abreLista();

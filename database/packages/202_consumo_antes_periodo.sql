@@ -1,0 +1,96 @@
+-- Keeps korva_mat.consumo_antes_periodo (schema/106_consumo_antes_periodo.sql)
+-- and lets the period consumption read it.
+
+-- The running consumption before each kept date of the given materials (all
+-- materials when null), from the running consumption itself.
+CREATE OR REPLACE FUNCTION korva_mat.guarda_consumo_antes_periodo(p_materiais bigint[]) RETURNS void
+LANGUAGE sql AS $$
+  DELETE FROM korva_mat.consumo_antes_periodo k
+   WHERE p_materiais IS NULL OR k.codigo_material = ANY (p_materiais)
+      OR k.data_limite NOT IN (SELECT p.periodo_consumo_inicial FROM korva_mat.parametro_materiais p
+                                WHERE p.periodo_consumo_inicial IS NOT NULL);
+  INSERT INTO korva_mat.consumo_antes_periodo (data_limite, codigo_material, quantidade_acumulada)
+  SELECT l.data_limite, c.codigo_material,
+         (SELECT a.quantidade_acumulada
+            FROM korva_mat.consumo_acumulado a
+           WHERE a.codigo_material = c.codigo_material
+             AND a.data_saldo < l.data_limite
+           ORDER BY a.data_saldo DESC
+           LIMIT 1)
+    FROM (SELECT DISTINCT p.periodo_consumo_inicial AS data_limite FROM korva_mat.parametro_materiais p
+           WHERE p.periodo_consumo_inicial IS NOT NULL) l
+   CROSS JOIN korva_mat.consumo_atual c
+   WHERE (p_materiais IS NULL OR c.codigo_material = ANY (p_materiais))
+     AND NOT EXISTS (SELECT 1 FROM korva_mat.consumo_antes_periodo k
+                      WHERE k.data_limite = l.data_limite AND k.codigo_material = c.codigo_material);
+$$;
+
+-- A period that starts on another date: the kept dates follow.
+CREATE OR REPLACE FUNCTION korva_mat.consumo_antes_periodo_parametros() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM korva_mat.guarda_consumo_antes_periodo(NULL);
+  RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER IF EXISTS parametro_materiais_consumo_antes ON korva_mat.parametro_materiais;
+CREATE TRIGGER parametro_materiais_consumo_antes
+  AFTER INSERT OR DELETE OR UPDATE OF periodo_consumo_inicial ON korva_mat.parametro_materiais
+  FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.consumo_antes_periodo_parametros();
+
+-- The current running total is rebuilt after the running consumption of the
+-- touched materials (korva_mat.reconstroi_saldos): so are their kept rows.
+CREATE OR REPLACE FUNCTION korva_mat.consumo_antes_periodo_materiais() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    PERFORM korva_mat.guarda_consumo_antes_periodo(ARRAY(SELECT DISTINCT codigo_material FROM novos));
+  END IF;
+  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+    PERFORM korva_mat.guarda_consumo_antes_periodo(ARRAY(SELECT DISTINCT codigo_material FROM antigos));
+  END IF;
+  RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER IF EXISTS consumo_atual_antes_periodo_ins ON korva_mat.consumo_atual;
+DROP TRIGGER IF EXISTS consumo_atual_antes_periodo_upd ON korva_mat.consumo_atual;
+DROP TRIGGER IF EXISTS consumo_atual_antes_periodo_del ON korva_mat.consumo_atual;
+CREATE TRIGGER consumo_atual_antes_periodo_ins AFTER INSERT ON korva_mat.consumo_atual
+  REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.consumo_antes_periodo_materiais();
+CREATE TRIGGER consumo_atual_antes_periodo_upd AFTER UPDATE ON korva_mat.consumo_atual
+  REFERENCING OLD TABLE AS antigos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.consumo_antes_periodo_materiais();
+CREATE TRIGGER consumo_atual_antes_periodo_del AFTER DELETE ON korva_mat.consumo_atual
+  REFERENCING OLD TABLE AS antigos FOR EACH STATEMENT EXECUTE FUNCTION korva_mat.consumo_antes_periodo_materiais();
+
+-- Rows of the kept dates that exist before this file.
+SELECT korva_mat.guarda_consumo_antes_periodo(NULL);
+
+-- Sales and write-offs of every material from a moment (included) to a moment
+-- (excluded), over every company: the running consumption before the end
+-- less the one before the start. The first is read from the current running
+-- total when that is before the end, the second from the kept rows when the
+-- start is a kept date. Null for a material that had no consumption before
+-- the end; no rows for an empty or reversed period.
+CREATE OR REPLACE FUNCTION korva_mat.consumos_entre(p_desde timestamp, p_ate timestamp)
+RETURNS TABLE (codigo_material bigint, quantidade numeric) LANGUAGE sql STABLE AS $$
+  SELECT c.codigo_material,
+         CASE WHEN c.data_saldo < p_ate THEN c.quantidade_acumulada
+              ELSE (SELECT a.quantidade_acumulada
+                      FROM korva_mat.consumo_acumulado a
+                     WHERE a.codigo_material = c.codigo_material
+                       AND a.data_saldo < p_ate
+                     ORDER BY a.data_saldo DESC
+                     LIMIT 1) END
+         - coalesce(CASE WHEN k.codigo_material IS NOT NULL THEN k.quantidade_acumulada
+                         ELSE (SELECT a.quantidade_acumulada
+                                 FROM korva_mat.consumo_acumulado a
+                                WHERE a.codigo_material = c.codigo_material
+                                  AND a.data_saldo < p_desde
+                                ORDER BY a.data_saldo DESC
+                                LIMIT 1) END, 0)
+    FROM korva_mat.consumo_atual c
+    LEFT JOIN korva_mat.consumo_antes_periodo k ON k.data_limite = p_desde AND k.codigo_material = c.codigo_material
+   WHERE p_desde < p_ate;
+$$;

@@ -1,0 +1,343 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/core/InstallationSettings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <optional>
+
+namespace korva::platform::net {
+
+HttpRequest& HttpRequest::basicAuth(const QString& user, const QString& password)
+{
+    return header("Authorization", "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
+}
+
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+namespace {
+
+// Swallows what the user types or clicks while a request waits: a second
+// click on "&Grava" must not start a second save once the first returns.
+class InputSwallower : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+QString peer(const QUrl& url)
+{
+    return url.host() + QLatin1Char(':') + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+QSslConfiguration tlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QList<QSslCertificate> roots = tls.caCertificates();
+    for (const QString& file : InstallationSettings::current().extraRootFiles()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw NetworkError(NetworkFailure::Tls,
+                               QStringLiteral("O arquivo de certificados raiz \"%1\" das configurações da instalação não pôde ser lido.").arg(file),
+                               f.errorString());
+        roots += QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+    }
+    tls.setCaCertificates(roots);
+    return tls;
+}
+
+bool carriesCredentials(const HttpRequest& r)
+{
+    for (const auto& h : r.headers)
+        if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+constexpr qsizetype maxReply = 64 * 1024 * 1024;
+
+// Reads one HTTP/1.1 response as it arrives. done() once it is whole.
+class ReplyParser {
+public:
+    // False when the bytes are not HTTP.
+    bool feed(const QByteArray& bytes, bool noBody)
+    {
+        buffer_ += bytes;
+        for (;;) {
+            if (!headed_) {
+                const qsizetype end = buffer_.indexOf("\r\n\r\n");
+                if (end < 0) return buffer_.size() < 65536;
+                if (!head(buffer_.left(end))) return false;
+                buffer_.remove(0, end + 4);
+                // An interim 1xx answer is followed by the real one.
+                if (reply.status >= 100 && reply.status < 200) {
+                    headed_ = false;
+                    reply = HttpReply();
+                    continue;
+                }
+                headed_ = true;
+                if (noBody || reply.status == 204 || reply.status == 304) {
+                    complete_ = true;
+                    return true;
+                }
+            }
+            return body();
+        }
+    }
+    // The peer closed: a body without a length ends here.
+    bool closed()
+    {
+        if (headed_ && !chunked_ && length_ < 0) {
+            reply.body += buffer_;
+            buffer_.clear();
+            complete_ = true;
+        }
+        return complete_;
+    }
+    bool done() const { return complete_; }
+    bool started() const { return headed_ || !buffer_.isEmpty(); }
+
+    HttpReply reply;
+
+private:
+    bool head(const QByteArray& text)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        const QByteArray status = lines.value(0).trimmed();
+        if (!status.startsWith("HTTP/1.")) return false;
+        const qsizetype sp1 = status.indexOf(' ');
+        const qsizetype sp2 = status.indexOf(' ', sp1 + 1);
+        bool ok = false;
+        reply.status = status.mid(sp1 + 1, sp2 < 0 ? -1 : sp2 - sp1 - 1).toInt(&ok);
+        if (sp1 < 0 || !ok) return false;
+        reply.reason = sp2 < 0 ? QByteArray() : status.mid(sp2 + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) continue;
+            reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        chunked_ = reply.header("Transfer-Encoding").toLower().contains("chunked");
+        const QByteArray len = reply.header("Content-Length");
+        length_ = chunked_ || len.isEmpty() ? -1 : len.toLongLong(&ok);
+        return chunked_ || len.isEmpty() || (ok && length_ >= 0);
+    }
+
+    bool body()
+    {
+        if (!chunked_) {
+            if (length_ >= 0 && buffer_.size() >= length_) {
+                reply.body = buffer_.left(length_);
+                complete_ = true;
+            }
+            return buffer_.size() <= maxReply;
+        }
+        for (;;) {
+            const qsizetype eol = buffer_.indexOf("\r\n");
+            if (eol < 0) return buffer_.size() < 1024;
+            bool ok = false;
+            const qint64 size = buffer_.left(eol).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) return false;
+            if (size == 0) {
+                complete_ = true;
+                return true;
+            }
+            if (buffer_.size() < eol + 2 + size + 2) return reply.body.size() + buffer_.size() <= maxReply;
+            reply.body += buffer_.mid(eol + 2, size);
+            buffer_.remove(0, eol + 2 + size + 2);
+        }
+    }
+
+    QByteArray buffer_;
+    bool headed_ = false;
+    bool chunked_ = false;
+    bool complete_ = false;
+    qint64 length_ = -1;
+};
+
+QByteArray requestText(const HttpRequest& r)
+{
+    const QUrl& url = r.url;
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const bool https = url.scheme().toLower() == QLatin1String("https");
+    QByteArray host = QUrl::toAce(url.host());
+    if (url.host().contains(QLatin1Char(':'))) host = '[' + host + ']';
+    if (url.port() > 0 && url.port() != (https ? 443 : 80)) host += ':' + QByteArray::number(url.port());
+
+    QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    bool accept = false, agent = false;
+    for (const auto& [name, value] : r.headers) {
+        out += name + ": " + value + "\r\n";
+        accept = accept || name.compare("Accept", Qt::CaseInsensitive) == 0;
+        agent = agent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
+    }
+    if (!accept) out += "Accept: */*\r\n";
+    if (!agent) out += "User-Agent: Korva\r\n";
+    if (!r.body.isEmpty() || (r.method != "GET" && r.method != "HEAD"))
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    return out + r.body;
+}
+
+} // namespace
+
+HttpReply HttpClient::send(const HttpRequest& request)
+{
+    const QUrl& url = request.url;
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("Endereço inválido: \"%1\".").arg(url.toString(QUrl::RemoveUserInfo)));
+    const InstallationSettings& settings = InstallationSettings::current();
+    if (scheme == QLatin1String("http") && carriesCredentials(request)
+        && !settings.plainHttpCredentialHosts().contains(url.host(), Qt::CaseInsensitive))
+        throw NetworkError(NetworkFailure::Other,
+                           QStringLiteral("Credenciais não são enviadas sem TLS (http) para %1: use https ou permita o servidor nas configurações da instalação.")
+                               .arg(peer(url)));
+    const bool https = scheme == QLatin1String("https");
+    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : settings.httpConnectTimeoutMs();
+    const int idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : settings.httpIdleTimeoutMs();
+    const quint16 port = quint16(url.port(https ? 443 : 80));
+
+    // A socket per call: nothing outlives the exchange, and nothing is sent
+    // twice (a request is never retried behind the caller's back).
+    QSslSocket socket;
+    if (https) {
+        QSslConfiguration tls = tlsConfiguration();
+        tls.setProtocol(QSsl::SecureProtocols);
+        socket.setSslConfiguration(tls);
+        socket.setPeerVerifyName(url.host());
+    }
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    ReplyParser parser;
+    const bool noBody = request.method == "HEAD";
+    bool timedOut = false, sent = false, malformed = false;
+    std::optional<QAbstractSocket::SocketError> failure;
+    QString failureText;
+
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    const auto ready = [&] {
+        sent = true;
+        socket.write(requestText(request));
+        timer.start(idleMs);
+    };
+    if (https) QObject::connect(&socket, &QSslSocket::encrypted, &loop, ready);
+    else QObject::connect(&socket, &QAbstractSocket::connected, &loop, ready);
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &loop, [&] { timer.start(idleMs); });
+    QObject::connect(&socket, &QIODevice::readyRead, &loop, [&] {
+        timer.start(idleMs);
+        if (!parser.feed(socket.readAll(), noBody)) {
+            malformed = true;
+            loop.quit();
+        } else if (parser.done()) {
+            loop.quit();
+        }
+    });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+        // The peer closing after a body without a length is the body's end.
+        if (e == QAbstractSocket::RemoteHostClosedError && parser.closed()) {
+            loop.quit();
+            return;
+        }
+        if (!failure) {
+            failure = e;
+            failureText = socket.errorString();
+        }
+        loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, [&] {
+        parser.closed();
+        loop.quit();
+    });
+
+    timer.start(connectMs);
+    if (https) socket.connectToHostEncrypted(url.host(), port);
+    else socket.connectToHost(url.host(), port);
+
+    InputSwallower swallower;
+    const bool onUiThread = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                            && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (onUiThread) QCoreApplication::instance()->installEventFilter(&swallower);
+    if (!failure) loop.exec();
+    if (onUiThread) {
+        // What the windowing system queued during the wait is dropped too.
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&swallower);
+    }
+    timer.stop();
+    QObject::disconnect(&socket, nullptr, &loop, nullptr);
+    socket.abort();
+
+    if (parser.done()) return parser.reply;
+    if (timedOut)
+        throw NetworkError(NetworkFailure::Timeout,
+                           sent ? QStringLiteral("%1 não respondeu em %2 s.").arg(peer(url)).arg(idleMs / 1000.0)
+                                : QStringLiteral("Tempo esgotado ao conectar a %1 (%2 s).").arg(peer(url)).arg(connectMs / 1000.0));
+    if (malformed)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 respondeu algo que não é HTTP.").arg(peer(url)));
+    switch (failure.value_or(QAbstractSocket::RemoteHostClosedError)) {
+    case QAbstractSocket::ConnectionRefusedError:
+        throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), failureText);
+    case QAbstractSocket::HostNotFoundError:
+        throw NetworkError(NetworkFailure::HostNotFound, QStringLiteral("Servidor não encontrado: %1.").arg(url.host()), failureText);
+    case QAbstractSocket::SocketTimeoutError:
+        throw NetworkError(NetworkFailure::Timeout, QStringLiteral("Tempo esgotado na comunicação com %1.").arg(peer(url)), failureText);
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        throw NetworkError(NetworkFailure::Tls, QStringLiteral("O certificado de %1 não foi aceito: %2").arg(peer(url), failureText),
+                           failureText);
+    case QAbstractSocket::RemoteHostClosedError:
+        throw NetworkError(NetworkFailure::Other,
+                           QStringLiteral("%1 fechou a conexão sem responder.").arg(peer(url)), failureText);
+    default:
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), failureText),
+                           failureText);
+    }
+}
+
+} // namespace korva::platform::net

@@ -1,0 +1,180 @@
+#include "platform/net/HttpClient.h"
+#include "platform/core/InstallationSettings.h"
+#include "tests/support/StandInServer.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace korva::platform::net;
+using korva::test::StandInReply;
+using korva::test::StandInServer;
+using korva::test::StandInTls;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { StandInServer::useTestSettings(); }
+    HttpClient client;
+};
+
+HttpRequest request(const QByteArray& method, const QString& url, const QByteArray& body = {})
+{
+    HttpRequest r;
+    r.method = method;
+    r.url = QUrl(url);
+    r.body = body;
+    return r;
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, SendsMethodPathHeadersAndBodyAsGiven)
+{
+    StandInServer server;
+    const QByteArray body = QStringLiteral(R"({"nome":"Açougue"})").toUtf8();
+    for (const QByteArray method : {"GET", "POST", "PUT", "DELETE"}) {
+        HttpRequest r = request(method, server.url() + "/api/v1//familia?x=1", body);
+        r.basicAuth(QStringLiteral("usuário"), "s3:nha").header("Content-Type", "application/json").header("Content-Encoding", "UTF-8");
+        const HttpReply reply = client.send(r);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, R"({"status":"OK","message":"Integração OK"})");
+        EXPECT_EQ(reply.header("content-type"), "application/json");
+    }
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_EQ(got[3].method, "DELETE");
+    for (const auto& g : got) {
+        EXPECT_EQ(g.path, "/api/v1//familia?x=1");
+        EXPECT_EQ(g.body, body) << g.method.constData();
+        // Credentials go with the first request, not after a challenge.
+        EXPECT_EQ(g.header("Authorization"), "Basic " + QStringLiteral("usuário:s3:nha").toUtf8().toBase64());
+        EXPECT_EQ(g.header("Content-Encoding"), "UTF-8");
+        EXPECT_EQ(g.header("Content-Type"), "application/json");
+    }
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAreRepliesWithTheirBodyAndRedirectsAreNotFollowed)
+{
+    StandInServer server;
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {{403, ""}, {403, "sem acesso"}, {404, R"({"x":1})"}, {500, "falhou"}, {201, "criado"}};
+    for (const Case& c : cases) {
+        server.push(StandInReply::json(c.status, c.body));
+        const HttpReply reply = client.send(request("POST", server.url() + "/a", "{}"));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.ok(), c.status / 100 == 2);
+    }
+    StandInReply moved = StandInReply::json(302, "movido");
+    moved.headers = {{"Location", (server.url() + "/outro").toUtf8()}};
+    server.clear();
+    server.push(moved);
+    const HttpReply reply = client.send(request("POST", server.url() + "/a", "{}"));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.body, "movido");
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(HttpClientTest, TlsVerifiesChainAndHostAgainstTheInstallationsRoots)
+{
+    StandInServer trusted(StandInTls::Trusted), untrusted(StandInTls::Untrusted), wrongHost(StandInTls::WrongHost);
+    EXPECT_EQ(client.send(request("POST", trusted.url() + "/a", "{}")).status, 200);
+    EXPECT_EQ(trusted.requests().size(), 1);
+
+    for (StandInServer* s : {&untrusted, &wrongHost}) {
+        try {
+            client.send(request("POST", s->url() + "/a", "{}"));
+            ADD_FAILURE() << "accepted " << s->url().toStdString();
+        } catch (const NetworkError& e) {
+            EXPECT_EQ(e.kind(), NetworkFailure::Tls) << e.message().toStdString();
+        }
+        EXPECT_TRUE(s->requests().isEmpty());
+    }
+
+    // Without the extra root in the settings the test CA is a stranger.
+    qputenv("KORVA_SETTINGS", "/nonexistent/korva.conf");
+    korva::platform::InstallationSettings::load();
+    EXPECT_THROW(client.send(request("GET", trusted.url() + "/a")), NetworkError);
+    EXPECT_EQ(trusted.requests().size(), 1);
+}
+
+TEST_F(HttpClientTest, FailureKinds)
+{
+    StandInServer server;
+    StandInReply closed;
+    closed.close = true;
+    StandInReply slow;
+    slow.delayMs = 2000;
+
+    struct Case {
+        const char* name;
+        QString url;
+        std::optional<StandInReply> reply;
+        NetworkFailure kind;
+        bool credentials = false;
+    };
+    const Case cases[] = {
+        {"refused", StandInServer::refusedUrl() + "/a", {}, NetworkFailure::Refused},
+        {"closed socket", server.url() + "/a", closed, NetworkFailure::Other},
+        {"no byte within the idle time", server.url() + "/a", slow, NetworkFailure::Timeout},
+        // A server that never answers the TLS handshake: the connect time runs out.
+        {"handshake never answered", QStringLiteral("https://127.0.0.1:%1/a").arg(server.port()), {}, NetworkFailure::Timeout},
+        {"host not found", "http://servidor.invalid/a", {}, NetworkFailure::HostNotFound},
+        {"credentials over plain http to a host not allowed", QStringLiteral("http://localhost:%1/a").arg(server.port()), {},
+         NetworkFailure::Other, true},
+        {"not an http address", "ftp://127.0.0.1/a", {}, NetworkFailure::Other},
+    };
+    for (const Case& c : cases) {
+        server.clear();
+        if (c.reply) server.push(*c.reply);
+        HttpRequest r = request("POST", c.url, "{}");
+        r.connectTimeoutMs = 500;
+        r.idleTimeoutMs = 500;
+        if (c.credentials) r.basicAuth("u", "segredo");
+        try {
+            client.send(r);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const NetworkError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("segredo")) << c.name;
+        }
+        if (c.credentials) {
+            EXPECT_TRUE(server.requests().isEmpty());
+        }
+        // Never sent twice behind the caller's back.
+        EXPECT_LE(server.requests().size(), 1) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, InputMadeWhileWaitingIsDropped)
+{
+    StandInServer server;
+    StandInReply slow;
+    slow.delayMs = 300;
+    server.push(slow);
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    QTimer::singleShot(50, &edit, [&] {
+        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    });
+    EXPECT_EQ(client.send(request("POST", server.url() + "/a", "{}")).status, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "");
+
+    // Outside a request the same key arrives.
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "x");
+}
