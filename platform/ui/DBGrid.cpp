@@ -63,9 +63,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole) {
+        if (role == Qt::DisplayRole || role == Qt::TextAlignmentRole) {
             const GridColumn* c = grid->VisibleColumn(index.column());
-            if (c && c->Lookup.List) return lookupText(*c, index);
+            // A look-up shows a name, whatever the key's type.
+            if (c && c->Lookup.List)
+                return role == Qt::DisplayRole ? QVariant(lookupText(*c, index)) : QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
         if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole) && grid->OnRowColors) {
             const RowColors c = grid->RowColorsAt(index.row());
