@@ -1,5 +1,6 @@
 #include "framework/Cadastros.h"
 
+#include "framework/Controles.h"
 #include "platform/core/Error.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void LigaCadastro(ui::SpeedButton* botao, const QString& classe)
     const Cadastro* c = ProcuraCadastro(classe);
     botao->setEnabled(c != nullptr);
     if (!c) {
+        MantemDesabilitado(botao);
         const QString hint = botao->Hint().isEmpty() ? classe : botao->Hint();
         botao->SetHint(hint + QStringLiteral(" (ainda não disponível)"));
         return;
@@ -74,6 +76,55 @@ QString ListaCadastros()
     QString lista;
     for (const Cadastro& c : Cadastros()) lista += c.classe + QLatin1Char('\t') + c.titulo + QLatin1Char('\n');
     return lista;
+}
+
+// ---- a register's list ----------------------------------------------------------
+
+TF_Cadastro::TF_Cadastro(QWidget* owner, platform::db::Query& tabela, platform::db::DataSource& fonte)
+    : TF_EntryGrid2(owner), tabela_(tabela), fonte_(fonte)
+{
+}
+
+ui::DBGrid* TF_Cadastro::Grade(const char* nome, std::initializer_list<ui::GridColumn> colunas)
+{
+    auto* g = new ui::DBGrid(Client());
+    g->setObjectName(QString::fromLatin1(nome));
+    g->SetReadOnly(true);
+    g->SetDataSource(&fonte_);
+    g->SetColumns(QList<ui::GridColumn>(colunas.begin(), colunas.end()));
+    g->OnTitleClick = [this](ui::DBGrid& grade, int coluna) { OnCliqueTitulo(grade, coluna); };
+    g->OnDblClick = [this](QObject*) { B_Altera->Click(); };
+    ClientLayout()->addWidget(g, 1);
+    Grid = g;
+    return g;
+}
+
+void TF_Cadastro::FormCreate()
+{
+    TF_EntryGrid2::FormCreate();
+    MainTable = &tabela_;
+    if (CriaRegistro) Registro = CriaRegistro();
+}
+
+void TF_Cadastro::FormDestroy()
+{
+    TF_EntryGrid2::FormDestroy();
+    if (Registro) Registro->Free();
+    Registro = nullptr;
+}
+
+void TF_Cadastro::B_NovoClick(QObject*) { Registro->NovoRegistro(tabela_); }
+
+void TF_Cadastro::B_AlteraClick(QObject* sender)
+{
+    TF_EntryGrid2::B_AlteraClick(sender);
+    if (temLinha()) Registro->AlteraRegistro(tabela_);
+}
+
+void TF_Cadastro::B_ExcluiClick(QObject* sender)
+{
+    TF_EntryGrid2::B_ExcluiClick(sender);
+    if (temLinha()) Registro->ExcluiRegistro(tabela_);
 }
 
 } // namespace korva::framework

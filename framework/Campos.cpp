@@ -4,6 +4,7 @@
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Exceptions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
         ui::Label* rot = nullptr;
         if (!c.rotulo.isEmpty() && c.tipo != TipoCampo::Marca && c.tipo != TipoCampo::Opcoes) {
             rot = Rotulo(pai, c.rotulo, foco);
-            rot->setObjectName(QStringLiteral("lbl_") + c.nome);
+            rot->setObjectName(c.nomeRotulo.isEmpty() ? QStringLiteral("lbl_") + c.nome : c.nomeRotulo);
             rotulos_[c.nome] = rot;
         }
         if (!c.mesmaLinha || !resto) {
@@ -59,9 +60,9 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
         if (!c.sufixo.isEmpty()) resto->addWidget(new ui::Label(c.sufixo, pai));
         // A row whose controls have fixed widths keeps them to the left.
         if (c.largura && !item) resto->setAlignment(w, Qt::AlignLeft);
-        if (!ordem_.empty()) QWidget::setTabOrder(ordem_.back(), foco);
         ordem_.push_back(foco);
     }
+    OrdemTab(ordem_);
     // Rows of fixed-width controls end in a stretch so they keep their size.
     for (int r = 0; r <= linha; ++r)
         if (auto* h = qobject_cast<QHBoxLayout*>(grade_->itemAtPosition(r, 1) ? grade_->itemAtPosition(r, 1)->layout() : nullptr)) {
@@ -262,6 +263,7 @@ bool CampoCodificado::Verifica()
     if (vazio(v)) {
         if (!f->IsNull() && Edit->DataSource() && Editando(f->dataSet())) f->Clear();
         Descricao->SetCaption(c_.vazio);
+        if (AoLimpar) AoLimpar(*this);
         return true;
     }
     const QString d = procura(v);
@@ -270,6 +272,7 @@ bool CampoCodificado::Verifica()
         if (c_.seDesconhecido == SeDesconhecido::Limpa || vazio(anterior_)) f->Clear();
         else f->SetValue(anterior_);
         Descricao->SetCaption(vazio(f->Value()) ? c_.vazio : procura(f->Value()));
+        if (AoLimpar && vazio(f->Value())) AoLimpar(*this);
         Edit->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -283,7 +286,7 @@ bool CampoCodificado::Pesquisa()
 {
     if (!Edit->isEnabled() || Edit->ReadOnly()) return false;
     Edit->setFocus(Qt::OtherFocusReason);
-    const QVariant v = PesquisaCodigo(c_.pesquisa, c_.porPalavra);
+    const QVariant v = c_.pesquisar ? c_.pesquisar() : PesquisaCodigo(c_.pesquisa, c_.porPalavra);
     if (vazio(v)) return false;
     db::Field* f = campo();
     if (!f) return false;
@@ -300,7 +303,8 @@ bool CampoCodificado::Pesquisa()
 bool CampoCodificado::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == Edit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3) {
-        if (Botao->isEnabled()) Pesquisa();
+        // A screen's exit check may stop the search's step (Abort); it ends here.
+        if (Botao->isEnabled()) ui::guarded([this] { Pesquisa(); });
         return true;
     }
     return QObject::eventFilter(watched, e);

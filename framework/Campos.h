@@ -61,6 +61,8 @@ struct Codificacao {
     QString hint{};                             // the search button's hint ("F3 Pesquisa" when empty)
     bool porPalavra = true;                     // the search binds the typed words as :wordsearch
     std::function<QString(const QVariant& codigo)> busca{}; // the screen's own look-up (empty text: unknown)
+    // The screen's own search dialog in place of the global search (the chosen code, or a null value).
+    std::function<QVariant()> pesquisar{};
     // The screen's own exit check in place of the look-up (it shows the description itself).
     std::function<void(class CampoCodificado&)> aoSair{};
     QString nomeBotao{};    // object names of the button and the description
@@ -84,6 +86,7 @@ struct CampoTela {
     Codificacao codigo{};                       // TipoCampo::Codigo
     QString sufixo{};                           // a text after the control ("%")
     bool direita = false;                       // the value to the right (numbers)
+    QString nomeRotulo{};                       // object name of the caption (lbl_<nome> when empty)
 };
 
 class CampoCodificado;
@@ -141,6 +144,9 @@ public:
     void Atualiza();
     // After the code was found (by typing or search).
     std::function<void(CampoCodificado&)> AoEncontrar;
+    // After the code was emptied, or cleared as unknown: the screen clears
+    // what it stored beside it.
+    std::function<void(CampoCodificado&)> AoLimpar;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -21,13 +21,22 @@ bool exactly(const QObject* o)
     return o->metaObject() == &T::staticMetaObject;
 }
 
+constexpr char kMantemDesabilitado[] = "korvaMantemDesabilitado";
+
 } // namespace
+
+void MantemDesabilitado(QWidget* Controle)
+{
+    Controle->setProperty(kMantemDesabilitado, true);
+    Controle->setEnabled(false);
+}
 
 void HabilitaControles(QWidget* Container, bool Habilita)
 {
     for (QObject* child : Container->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
+        if (w->property(kMantemDesabilitado).toBool()) continue;
         if (!w->children().isEmpty() && !qobject_cast<ui::DBGrid*>(w)) HabilitaControles(w, Habilita);
         if (qobject_cast<ui::DateEdit*>(w) || qobject_cast<ui::CurrencyEdit*>(w) || qobject_cast<ui::DBLookupComboBox*>(w) ||
             qobject_cast<ui::DBGrid*>(w) || qobject_cast<ui::DBCheckBox*>(w) || qobject_cast<ui::RadioGroup*>(w) ||

@@ -10,6 +10,9 @@ class QWidget;
 namespace korva::framework {
 
 void HabilitaControles(QWidget* Container, bool Habilita);
+// The control stays off whatever HabilitaControles says of its container (a
+// button to a register not built yet).
+void MantemDesabilitado(QWidget* Controle);
 void HabilitaEdicao(QWidget* Controle, bool Habilita);
 void AplicaEstadoEdicao(QWidget* Controle, bool Habilita);
 void HabilitaCampoDiferimento(const QString& CodigoSituacao, platform::ui::DBEdit* Campo, int Diferimento = -1);

@@ -3,7 +3,10 @@
 #include "framework/Tela.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace korva::framework {
 
@@ -19,9 +22,9 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
     for (ui::SpeedButton* b : {Adiciona, Modifica, Exclui}) botoes_->addWidget(b);
     botoes_->addStretch(1);
 
+    const QString n = !nomes.sufixoMenu.isEmpty() ? nomes.sufixoMenu : s.isEmpty() ? QStringLiteral("1") : s;
     Menu = new ui::PopupMenu(grade);
-    Menu->setObjectName(QStringLiteral("PopupMenu") + (s.isEmpty() ? QStringLiteral("1") : s));
-    const QString n = s.isEmpty() ? QStringLiteral("1") : s;
+    Menu->setObjectName(QStringLiteral("PopupMenu") + n);
     Adiciona1 = Menu->AddItem(QStringLiteral("Adiciona") + n, QStringLiteral("&Adiciona"), nomes.atalhoAdiciona, grade);
     Modifica1 = Menu->AddItem(QStringLiteral("Modifica") + n, QStringLiteral("&Modifica"), nomes.atalhoModifica, grade);
     Exclui1 = Menu->AddItem(QStringLiteral("Exclui") + n, QStringLiteral("&Exclui"), nomes.atalhoExclui, grade);
@@ -35,6 +38,40 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
     Modifica1->OnClick = [this](QObject*) { Modifica->Click(); };
     Exclui1->OnClick = [this](QObject*) { Exclui->Click(); };
     grade->OnDblClick = [this](QObject*) { Modifica->Click(); };
+    grade->installEventFilter(this);
+}
+
+// The entry of the list whose shortcut is the key and is also claimed by an
+// action of a control around the grid (the form's): Qt would run neither.
+ui::MenuItem* ListaDependente::disputado(const QKeyEvent& tecla) const
+{
+    const QKeySequence seq(tecla.keyCombination());
+    for (ui::MenuItem* m : {Adiciona1, Modifica1, Exclui1}) {
+        if (!m->shortcuts().contains(seq)) continue;
+        for (QWidget* w = grade_->parentWidget(); w; w = w->parentWidget()) {
+            for (QAction* a : w->actions())
+                if (a != m && a->isEnabled() && a->shortcuts().contains(seq)) return m;
+            if (w->isWindow()) break;
+        }
+    }
+    return nullptr;
+}
+
+bool ListaDependente::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grade_ && e->type() == QEvent::ShortcutOverride) {
+        // Taking the override sends the key to the grid, which runs the list's entry.
+        pendente_ = disputado(*static_cast<QKeyEvent*>(e));
+        if (pendente_) e->accept();
+        return pendente_ != nullptr;
+    }
+    if (watched == grade_ && e->type() == QEvent::KeyPress && pendente_) {
+        ui::MenuItem* m = std::exchange(pendente_, nullptr);
+        if (m != disputado(*static_cast<QKeyEvent*>(e))) return false;
+        if (m->isEnabled()) m->trigger();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 void ListaDependente::Novo()

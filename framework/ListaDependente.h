@@ -4,6 +4,8 @@
 // a grid, the same entries in its pop-up menu, double click (and Enter) for
 // "Modifica", Insert and Delete keys for the other two. The screen gives the
 // record dialog; the kit asks before deleting and writes the delete.
+// While the grid has the focus its keys are the list's, even where the form
+// has the same shortcut (a record form's "Novo" on Insert).
 //
 //     auto* pagamentos = new ListaDependente(GroupBoxPagamento, DBGrid2, Q_Pagamento, {.sufixo = u"2"_s});
 //     pagamentos->AbreRegistro = [this](bool novo) { F_Pagamento->novo = novo; F_Pagamento->ShowModal(); };
@@ -18,12 +20,14 @@
 #include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace korva::framework {
 
 struct NomesLista {
     QString sufixo;                                   // b_adiciona<sufixo>, Adiciona1 ... when empty
+    QString sufixoMenu{};                             // PopupMenu<n>, Adiciona<n>...: the sufixo (or "1") when empty
     QString atalhoAdiciona = QStringLiteral("Ins");
     QString atalhoModifica = QStringLiteral("Enter");
     QString atalhoExclui = QStringLiteral("Del");
@@ -61,7 +65,12 @@ public:
     // All three on or off (the rights or the parent's state).
     void Habilita(bool sim);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    platform::ui::MenuItem* disputado(const QKeyEvent& tecla) const;
+    platform::ui::MenuItem* pendente_ = nullptr;
     platform::ui::DBGrid* grade_;
     platform::db::Query& lista_;
     QString pergunta_;

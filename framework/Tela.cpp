@@ -1,6 +1,5 @@
 #include "framework/Tela.h"
-
-#include <QValidator>
+#include "platform/ui/Edits.h"
 
 namespace korva::framework {
 
@@ -10,6 +9,11 @@ void Habilita(QWidget* controle, bool sim)
 {
     controle->setEnabled(sim);
     ui::SetColor(controle, sim ? ui::clWindow() : ui::clMenu());
+}
+
+void OrdemTab(const std::vector<QWidget*>& controles)
+{
+    for (size_t i = 1; i < controles.size(); ++i) QWidget::setTabOrder(controles[i - 1], controles[i]);
 }
 
 ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QString& hint, const QString& glyph)
@@ -22,6 +26,15 @@ ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QStri
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(24, 24);
     return b;
+}
+
+void PesquisaPorF3(ui::Edit* edit, ui::SpeedButton* botao)
+{
+    edit->OnKeyDown = [botao](QObject*, int& key) {
+        if (key != Qt::Key_F3 || !botao->isEnabled()) return;
+        key = 0;
+        botao->Click();
+    };
 }
 
 ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QString& caption, const QString& glyph, int larguraMinima,
@@ -58,32 +71,19 @@ ui::Label* RotuloDescricao(QWidget* parent, const QString& nome)
 
 namespace {
 
-class Caixa : public QValidator {
-public:
-    Caixa(QObject* parent, bool maiusculas) : QValidator(parent), maiusculas_(maiusculas) {}
-    State validate(QString& input, int&) const override
-    {
-        input = maiusculas_ ? input.toUpper() : input.toLower();
-        return Acceptable;
-    }
-
-private:
-    bool maiusculas_;
-};
-
 QVariant escolhido(const QVariant& v) { return v.isValid() ? v : QVariant(); }
 
 } // namespace
 
-void Maiusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, true)); }
-void Minusculas(QLineEdit* edit) { edit->setValidator(new Caixa(edit, false)); }
+void Maiusculas(QLineEdit* edit) { ui::SetCharCase(edit, ui::CharCase::Upper); }
+void Minusculas(QLineEdit* edit) { ui::SetCharCase(edit, ui::CharCase::Lower); }
 
-QVariant PesquisaCodigo(const QString& sql, bool porPalavra)
+QVariant PesquisaCodigo(const QString& sql, bool porPalavra, int coluna)
 {
     auto* p = F_PesquisaGlobal;
     p->Query.Close();
     p->Query.SQL().SetText(sql);
-    p->ResultField = 2;
+    p->ResultField = coluna;
     p->WordSearch = porPalavra;
     return p->Open();
 }

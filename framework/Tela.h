@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace korva::framework {
 
@@ -84,6 +85,8 @@ void Habilita(QWidget* controle, bool sim);
 // own: F3 in the edit is the keyboard's way to it).
 platform::ui::SpeedButton* BotaoPesquisa(QWidget* parent, const QString& nome, const QString& hint = QStringLiteral("F3 Pesquisa"),
                                          const QString& glyph = QStringLiteral("localiza"));
+// F3 in the edit clicks the search button beside it (while the button is on).
+void PesquisaPorF3(platform::ui::Edit* edit, platform::ui::SpeedButton* botao);
 // A command button with caption and, when given, glyph.
 platform::ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QString& caption, const QString& glyph = {},
                                  int larguraMinima = 96, const QString& hint = {});
@@ -91,6 +94,9 @@ platform::ui::SpeedButton* Botao(QWidget* parent, const QString& nome, const QSt
 platform::ui::Label* Rotulo(QWidget* parent, const QString& caption, QWidget* buddy = nullptr);
 // The bold, selectable description beside a code.
 platform::ui::Label* RotuloDescricao(QWidget* parent, const QString& nome);
+
+// Tab goes through the controls in this order.
+void OrdemTab(const std::vector<QWidget*>& controles);
 
 // Whatever is typed into the edit comes out in capitals (or small letters).
 void Maiusculas(QLineEdit* edit);
@@ -100,8 +106,8 @@ void Minusculas(QLineEdit* edit);
 
 // The global search over sql, whose second column is the code (by word, the
 // typed words bound as :wordsearch): the chosen code, or a null value when the
-// user gave up.
-QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true);
+// user gave up. `coluna` (from 1) when the code is another column.
+QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true, int coluna = 2);
 // The same through the operator searches: the chosen value of column
 // `coluna` (from 1), or a null value.
 QVariant PesquisaCodigo2(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1);

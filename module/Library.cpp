@@ -6,6 +6,8 @@
 #include "framework/PesquisaGlobal.h"
 #include "framework/PesquisaGlobal5Report.h"
 #include "framework/Listagem.h"
+#include "integration/DeDadosParaJSON.h"
+#include "materials/Registros.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -29,6 +31,7 @@ void LibraryLoad()
 {
     // The installation's settings (database time-outs...), read once per load.
     platform::InstallationSettings::load();
+    integration::CriaListasCampos();
     if (!ModuleApplication) ModuleApplication = new Application();
     using namespace framework;
     if (!F_PesquisaGlobal) F_PesquisaGlobal = ui::Form::Create<TF_PesquisaGlobal>();
@@ -41,6 +44,7 @@ void LibraryLoad()
     // The browse forms print their lists through the list reports.
     framework::RegistraListagem(framework::ImprimeListagem);
     framework::RegistraDialogosFiltro();
+    materials::RegistraCadastros();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
@@ -82,6 +86,7 @@ void LibraryExit()
         ModuleApplication = nullptr;
         delete app;
     }
+    integration::LiberaListasCampos();
 }
 
 void LeParametrosSessao(QString& Texto)

@@ -21,260 +21,192 @@ namespace db = platform::db;
 
 namespace {
 
-ui::SpeedButton* botao(QWidget* parent, const char* name, const QString& caption, const QString& glyph)
+using framework::CampoTela;
+using framework::Codificacao;
+using framework::TipoCampo;
+using namespace Qt::StringLiterals;
+
+// A coded field whose exit check is the dialog's own.
+CampoTela codificado(const QString& rotulo, const QString& campo, const QString& nome, Codificacao c,
+                     std::function<void()> aoSair)
 {
-    auto* b = new ui::SpeedButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->SetGlyph(glyph);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setMinimumWidth(100);
-    return b;
+    c.aoSair = [aoSair = std::move(aoSair)](framework::CampoCodificado&) { aoSair(); };
+    return {.rotulo = rotulo, .campo = campo, .tipo = TipoCampo::Codigo, .nome = nome, .largura = 70, .codigo = std::move(c)};
+}
+
+CampoTela desconto(const char* campo, const char* nome, bool novaLinha)
+{
+    return {.campo = QString::fromLatin1(campo), .nome = QString::fromLatin1(nome), .largura = 70, .mesmaLinha = !novaLinha,
+            .sufixo = u"%"_s, .direita = true};
 }
 
 } // namespace
 
 TF_Compra_Direta_Ordem::TF_Compra_Direta_Ordem(TF_Compra_Direta* tela) : TF_Single_Form(tela), tela_(tela)
 {
-    setObjectName(QStringLiteral("F_Compra_Direta_Ordem"));
-    SetCaption(QStringLiteral("Detalhe Compra Direta"));
+    setObjectName(u"F_Compra_Direta_Ordem"_s);
+    SetCaption(u"Detalhe Compra Direta"_s);
     db::DataSource* ds = &tela->DS_Ordem_Compra;
     QWidget* c = Client();
+    auto sai = [this](void (TF_Compra_Direta_Ordem::*f)(QObject*)) { return [this, f] { (this->*f)(nullptr); }; };
 
-    auto edit = [&](const char* name, const char* campo, int largura) {
-        auto* e = framework::Liga(new ui::DBEdit(c), ds, campo, name);
-        if (largura) e->setFixedWidth(largura);
-        return e;
-    };
-    auto data = [&](const char* name, const char* campo) {
-        auto* e = framework::Liga(new ui::DBDateEdit(c), ds, campo, name);
-        e->setFixedWidth(120);
-        return e;
-    };
-    auto rotulo = [&](const QString& caption, QWidget* buddy) {
-        auto* l = new ui::Label(caption, c);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto codificado = [&](QWidget* e, QWidget* b, QWidget* l) {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        h->addWidget(e);
-        h->addWidget(b);
-        h->addSpacing(4);
-        h->addWidget(l, 1);
-        return h;
-    };
-
-    DBEdit15 = edit("DBEdit15", "CODIGO_EMPRESA", 70);
-    b_empresa = framework::BotaoPesquisa(c, "b_empresa", QStringLiteral("Pesquisa Empresa"));
-    Label22 = framework::RotuloDescricao(c, "Label22");
-    DBEdit1 = edit("DBEdit1", "ANO_ORDEM_COMPRA", 60);
-    DBEdit2 = edit("DBEdit2", "NUMERO_ORDEM_COMPRA", 90);
-    for (ui::DBEdit* e : {DBEdit1, DBEdit2}) {
-        e->SetReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        ui::SetColor(e, ui::clMenu());
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    DBEdit4 = edit("DBEdit4", "NUMERO_ORDEM", 160);
-    DBEdit4->setMaxLength(22);
-    dbEmpenho = edit("dbEmpenho", "CODIGO_EMPENHO", 70);
-    pesq_Empenho = framework::BotaoPesquisa(c, "pesq_Empenho", QStringLiteral("Pesquisa Empenho"));
-    lblEmpenhoDesc = framework::RotuloDescricao(c, "lblEmpenhoDesc");
-    DBEdit16 = edit("DBEdit16", "CODIGO_INDICE", 70);
-    b_moeda = framework::BotaoPesquisa(c, "b_moeda", QStringLiteral("Pesquisa Índice"));
-    Label25 = framework::RotuloDescricao(c, "Label25");
-    DBDateEdit1 = data("DBDateEdit1", "DATA_EMISSAO");
-    DBDateEdit3 = data("DBDateEdit3", "DATA_FATURAMENTO");
-    DBDateEdit2 = data("DBDateEdit2", "PREVISAO_ENTREGA");
-
-    auto* g = new QGridLayout;
-    g->setContentsMargins(4, 4, 4, 0);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(6);
-    g->addWidget(rotulo(QStringLiteral("Empresa"), DBEdit15), 0, 0, Qt::AlignRight);
-    g->addLayout(codificado(DBEdit15, b_empresa, Label22), 0, 1);
-    g->addWidget(rotulo(QStringLiteral("Ordem Compra"), DBEdit1), 0, 2, Qt::AlignRight);
-    auto* ordem = new QHBoxLayout;
-    ordem->setSpacing(4);
-    ordem->addWidget(DBEdit1);
-    ordem->addWidget(new ui::Label(QStringLiteral("/"), c));
-    ordem->addWidget(DBEdit2);
-    ordem->addStretch(1);
-    g->addLayout(ordem, 0, 3);
-    g->addWidget(rotulo(QStringLiteral("Índice"), DBEdit16), 1, 0, Qt::AlignRight);
-    g->addLayout(codificado(DBEdit16, b_moeda, Label25), 1, 1);
-    g->addWidget(rotulo(QStringLiteral("Documento"), DBEdit4), 1, 2, Qt::AlignRight);
-    g->addWidget(DBEdit4, 1, 3, Qt::AlignLeft);
-    lblEmpenho = rotulo(QStringLiteral("Empenho"), dbEmpenho);
-    lblEmpenho->setObjectName(QStringLiteral("lblEmpenho"));
-    g->addWidget(lblEmpenho, 2, 0, Qt::AlignRight);
-    g->addLayout(codificado(dbEmpenho, pesq_Empenho, lblEmpenhoDesc), 2, 1, 1, 3);
-    auto* datas = new QHBoxLayout;
-    datas->setSpacing(8);
-    datas->addWidget(DBDateEdit1);
-    datas->addSpacing(12);
-    datas->addWidget(rotulo(QStringLiteral("Data Faturamento"), DBDateEdit3));
-    datas->addWidget(DBDateEdit3);
-    datas->addSpacing(12);
-    datas->addWidget(rotulo(QStringLiteral("Previsão Entrega"), DBDateEdit2));
-    datas->addWidget(DBDateEdit2);
-    datas->addStretch(1);
-    g->addWidget(rotulo(QStringLiteral("Emissão"), DBDateEdit1), 3, 0, Qt::AlignRight);
-    g->addLayout(datas, 3, 1, 1, 3);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    ClientLayout()->addLayout(g);
+    auto* cabecalho = new QWidget(c);
+    Cabecalho = std::make_unique<framework::LinhasCampos>(cabecalho, ds, std::initializer_list<CampoTela>{
+        codificado(u"Empresa"_s, u"CODIGO_EMPRESA"_s, u"DBEdit15"_s,
+                   {.pesquisa = u"select /*PRG #1513*/ Razao_Social \"Razão Social\", Codigo_Empresa \"Código\"\n"
+                                "  from KORVA_FIS.Empresa\n"
+                                " where Razao_Social like :wordsearch\n"
+                                "   and korva.permissao_empresa(empresa.codigo_empresa) = 1\n"
+                                " order by Codigo_Empresa"_s,
+                    .hint = u"Pesquisa Empresa"_s, .nomeBotao = u"b_empresa"_s, .nomeDescricao = u"Label22"_s},
+                   sai(&TF_Compra_Direta_Ordem::DBEdit15Exit)),
+        {.rotulo = u"Ordem Compra"_s, .campo = u"ANO_ORDEM_COMPRA"_s, .nome = u"DBEdit1"_s, .largura = 60, .somenteLeitura = true,
+         .mesmaLinha = true, .sufixo = u"/"_s, .direita = true},
+        {.campo = u"NUMERO_ORDEM_COMPRA"_s, .nome = u"DBEdit2"_s, .largura = 90, .somenteLeitura = true, .mesmaLinha = true,
+         .direita = true},
+        codificado(u"Índice"_s, u"CODIGO_INDICE"_s, u"DBEdit16"_s,
+                   {.pesquisa = u"select /*PRG #1513*/ Descricao \"Descrição\", Codigo_Indice \"Código\"\n"
+                                "  from KORVA_FIN.Indice\n"
+                                " where descricao like :wordsearch\n"
+                                " order by Codigo_Indice"_s,
+                    .hint = u"Pesquisa Índice"_s, .nomeBotao = u"b_moeda"_s, .nomeDescricao = u"Label25"_s},
+                   sai(&TF_Compra_Direta_Ordem::DBEdit16Exit)),
+        {.rotulo = u"Documento"_s, .campo = u"NUMERO_ORDEM"_s, .nome = u"DBEdit4"_s, .largura = 160, .tamanho = 22,
+         .mesmaLinha = true},
+        codificado(u"Empenho"_s, u"CODIGO_EMPENHO"_s, u"dbEmpenho"_s,
+                   {.pesquisa = u"select /*PRG #1513*/ Descricao \"Descrição\", Codigo_Empenho \"Código\"\n"
+                                "  from KORVA_GER.Empenho\n"
+                                " where descricao like :wordsearch\n"
+                                "   and ativo = 1 and tipo_empenho_financeiro = 1\n"
+                                " order by Codigo_Empenho"_s,
+                    .hint = u"Pesquisa Empenho"_s, .nomeBotao = u"pesq_Empenho"_s, .nomeDescricao = u"lblEmpenhoDesc"_s},
+                   sai(&TF_Compra_Direta_Ordem::dbEmpenhoExit)),
+        {.rotulo = u"Emissão"_s, .campo = u"DATA_EMISSAO"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit1"_s, .largura = 120},
+        {.rotulo = u"Data Faturamento"_s, .campo = u"DATA_FATURAMENTO"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit3"_s,
+         .largura = 120, .mesmaLinha = true},
+        {.rotulo = u"Previsão Entrega"_s, .campo = u"PREVISAO_ENTREGA"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit2"_s,
+         .largura = 120, .mesmaLinha = true},
+    });
+    Cabecalho->rotulo(u"dbEmpenho"_s)->setObjectName(u"lblEmpenho"_s);
+    ClientLayout()->addWidget(cabecalho);
 
     // Discounts and freight side by side.
     auto* meio = new QHBoxLayout;
     meio->setSpacing(8);
-    auto* descontos = new ui::GroupBox(QStringLiteral("Descontos"), c);
-    descontos->setObjectName(QStringLiteral("GroupBoxDescontos"));
-    auto* dl = new QGridLayout(descontos);
-    dl->setHorizontalSpacing(4);
-    const char* nomes[] = {"DBEdit3", "DBEdit5", "DBEdit8", "DBEdit9", "DBEdit10", "DBEdit12"};
-    const char* campos[] = {"DESCONTO", "DESCONTO2", "DESCONTO3", "DESCONTO4", "DESCONTO5", "DESCONTO6"};
-    ui::DBEdit** alvos[] = {&DBEdit3, &DBEdit5, &DBEdit8, &DBEdit9, &DBEdit10, &DBEdit12};
-    for (int i = 0; i < 6; ++i) {
-        ui::DBEdit* e = edit(nomes[i], campos[i], 70);
-        e->setParent(descontos);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *alvos[i] = e;
-        const int linha = i / 3, coluna = (i % 3) * 2;
-        dl->addWidget(e, linha, coluna);
-        dl->addWidget(new ui::Label(QStringLiteral("%"), descontos), linha, coluna + 1);
-    }
-    dl->setColumnStretch(6, 1);
+    auto* descontos = new ui::GroupBox(u"Descontos"_s, c);
+    descontos->setObjectName(u"GroupBoxDescontos"_s);
+    Descontos = std::make_unique<framework::LinhasCampos>(descontos, ds, std::initializer_list<CampoTela>{
+        desconto("DESCONTO", "DBEdit3", true), desconto("DESCONTO2", "DBEdit5", false), desconto("DESCONTO3", "DBEdit8", false),
+        desconto("DESCONTO4", "DBEdit9", true), desconto("DESCONTO5", "DBEdit10", false), desconto("DESCONTO6", "DBEdit12", false),
+    });
     meio->addWidget(descontos);
-
-    auto* frete = new ui::GroupBox(QStringLiteral("Frete"), c);
-    frete->setObjectName(QStringLiteral("GroupBoxFrete"));
-    auto* fl = new QGridLayout(frete);
-    fl->setHorizontalSpacing(6);
-    AdrockDBRadioGroup1 = new ui::DBRadioGroup(QString(), frete);
-    AdrockDBRadioGroup1->setObjectName(QStringLiteral("AdrockDBRadioGroup1"));
-    AdrockDBRadioGroup1->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB"), QStringLiteral("A Retirar"),
-                                   QStringLiteral("CIF/FOB")});
-    AdrockDBRadioGroup1->Values = {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("I")};
-    AdrockDBRadioGroup1->SetColumns(4);
-    AdrockDBRadioGroup1->setFlat(true);
-    AdrockDBRadioGroup1->SetDataSource(ds);
-    AdrockDBRadioGroup1->SetDataField(QStringLiteral("TIPO_FRETE"));
-    DBEdit6 = edit("DBEdit6", "FRETE", 100);
-    DBEdit6->setParent(frete);
-    DBEdit6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DBEdit14 = edit("DBEdit14", "LIMITE_FRETE_CIF", 150);
-    DBEdit14->setParent(frete);
-    DBEdit14->setMaxLength(20);
-    Label20 = new ui::Label(QStringLiteral("CIF Até"), frete);
-    Label20->setObjectName(QStringLiteral("Label20"));
-    Label20->setBuddy(DBEdit14);
-    fl->addWidget(AdrockDBRadioGroup1, 0, 0, 1, 4);
-    auto* valorFrete = new ui::Label(QStringLiteral("Valor Frete "), frete);
-    valorFrete->setBuddy(DBEdit6);
-    fl->addWidget(valorFrete, 1, 0, Qt::AlignRight);
-    fl->addWidget(DBEdit6, 1, 1);
-    fl->addWidget(Label20, 1, 2, Qt::AlignRight);
-    fl->addWidget(DBEdit14, 1, 3);
-    fl->setColumnStretch(3, 1);
+    auto* frete = new ui::GroupBox(u"Frete"_s, c);
+    frete->setObjectName(u"GroupBoxFrete"_s);
+    Frete = std::make_unique<framework::LinhasCampos>(frete, ds, std::initializer_list<CampoTela>{
+        {.campo = u"TIPO_FRETE"_s, .tipo = TipoCampo::Opcoes, .nome = u"AdrockDBRadioGroup1"_s,
+         .itens = {u"CIF"_s, u"FOB"_s, u"A Retirar"_s, u"CIF/FOB"_s}, .valores = {u"C"_s, u"F"_s, u"A"_s, u"I"_s}, .colunas = 4},
+        {.rotulo = u"Valor Frete "_s, .campo = u"FRETE"_s, .nome = u"DBEdit6"_s, .largura = 100, .direita = true},
+        {.rotulo = u"CIF Até"_s, .campo = u"LIMITE_FRETE_CIF"_s, .nome = u"DBEdit14"_s, .largura = 150, .tamanho = 20,
+         .mesmaLinha = true, .nomeRotulo = u"Label20"_s},
+    });
     meio->addWidget(frete, 1);
     ClientLayout()->addLayout(meio);
 
-    DBEdit13 = edit("DBEdit13", "SEQUENCIAL_TRANSPORTADORA", 70);
-    b_transportadora = framework::BotaoPesquisa(c, "b_transportadora", QStringLiteral("Pesquisa Transportadora"));
-    lb_transportadora = framework::RotuloDescricao(c, "lb_transportadora");
-    DBEdit11 = edit("DBEdit11", "SEQUENCIAL_LOCAL_ENTREGA", 70);
-    b_local_entrega = framework::BotaoPesquisa(c, "b_local_entrega", QStringLiteral("Pesquisa Local de Entrega"));
-    Label12 = framework::RotuloDescricao(c, "Label12");
-    auto* g2 = new QGridLayout;
-    g2->setContentsMargins(4, 0, 4, 0);
-    g2->setHorizontalSpacing(8);
-    g2->addWidget(rotulo(QStringLiteral("Transportadora"), DBEdit13), 0, 0, Qt::AlignRight);
-    g2->addLayout(codificado(DBEdit13, b_transportadora, lb_transportadora), 0, 1);
-    g2->addWidget(rotulo(QStringLiteral("Local de Entrega"), DBEdit11), 1, 0, Qt::AlignRight);
-    g2->addLayout(codificado(DBEdit11, b_local_entrega, Label12), 1, 1);
-    g2->setColumnStretch(1, 1);
-    ClientLayout()->addLayout(g2);
+    auto* entrega = new QWidget(c);
+    Entrega = std::make_unique<framework::LinhasCampos>(entrega, ds, std::initializer_list<CampoTela>{
+        codificado(u"Transportadora"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"DBEdit13"_s,
+                   {.pesquisa = u"select /*PRG #1513*/ T.razao_social \"Razão Social\", T.sequencial_transportadora \"Código\"\n"
+                                "  from Korva_Ven.Transportadora T, korva_ven.v_entidade e\n"
+                                " where t.razao_social like :wordsearch\n"
+                                "   and t.id_entidade = e.id_entidade"_s,
+                    .hint = u"Pesquisa Transportadora"_s, .nomeBotao = u"b_transportadora"_s,
+                    .nomeDescricao = u"lb_transportadora"_s},
+                   sai(&TF_Compra_Direta_Ordem::DBEdit13Exit)),
+        codificado(u"Local de Entrega"_s, u"SEQUENCIAL_LOCAL_ENTREGA"_s, u"DBEdit11"_s,
+                   {.pesquisa = u"select /*PRG #1513*/ Descricao_Local \"Local\", sequencial_local_entrega \"Código\"\n"
+                                "  from Korva_Mat.Local_Entrega\n"
+                                " where Descricao_Local like :wordsearch"_s,
+                    .hint = u"Pesquisa Local de Entrega"_s, .nomeBotao = u"b_local_entrega"_s, .nomeDescricao = u"Label12"_s},
+                   sai(&TF_Compra_Direta_Ordem::DBEdit11Exit)),
+    });
+    ClientLayout()->addWidget(entrega);
 
-    auto* obs = new ui::GroupBox(QStringLiteral("Observações"), c);
-    obs->setObjectName(QStringLiteral("GroupBoxObservacoes"));
-    auto* ol = new QHBoxLayout(obs);
-    DBMemo1 = new ui::DBMemo(obs);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setToolTip(QStringLiteral("Observação Pública"));
-    DBMemo1->SetDataSource(ds);
-    DBMemo1->SetDataField(QStringLiteral("OBSERVACAO"));
-    DBMemo2 = new ui::DBMemo(obs);
-    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-    DBMemo2->setToolTip(QStringLiteral("Observação Sigilosa"));
-    DBMemo2->SetDataField(QStringLiteral("OBSERVACAO_SIGILOSA"));
-    for (ui::DBMemo* m : {DBMemo1, DBMemo2}) {
-        m->setTabChangesFocus(true);
-        m->setMinimumHeight(60);
-        m->setMaximumHeight(90);
-        ol->addWidget(m, 1);
-    }
+    auto* obs = new ui::GroupBox(u"Observações"_s, c);
+    obs->setObjectName(u"GroupBoxObservacoes"_s);
+    Observacoes = std::make_unique<framework::LinhasCampos>(obs, ds, std::initializer_list<CampoTela>{
+        {.campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo1"_s},
+        {.campo = u"OBSERVACAO_SIGILOSA"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo2"_s, .mesmaLinha = true},
+    });
     ClientLayout()->addWidget(obs);
 
-    GroupBoxPagamento = new ui::GroupBox(QStringLiteral("Pagamento"), c);
-    GroupBoxPagamento->setObjectName(QStringLiteral("GroupBoxPagamento"));
+    auto* cab = Cabecalho.get();
+    DBEdit15 = cab->get<ui::DBEdit>("DBEdit15");
+    Label22 = cab->get<ui::Label>("Label22");
+    DBEdit1 = cab->get<ui::DBEdit>("DBEdit1");
+    DBEdit2 = cab->get<ui::DBEdit>("DBEdit2");
+    DBEdit4 = cab->get<ui::DBEdit>("DBEdit4");
+    lblEmpenho = cab->rotulo(u"dbEmpenho"_s);
+    dbEmpenho = cab->get<ui::DBEdit>("dbEmpenho");
+    pesq_Empenho = cab->get<ui::SpeedButton>("pesq_Empenho");
+    lblEmpenhoDesc = cab->get<ui::Label>("lblEmpenhoDesc");
+    DBEdit16 = cab->get<ui::DBEdit>("DBEdit16");
+    Label25 = cab->get<ui::Label>("Label25");
+    DBDateEdit3 = cab->get<ui::DBDateEdit>("DBDateEdit3");
+    DBDateEdit2 = cab->get<ui::DBDateEdit>("DBDateEdit2");
+    DBEdit3 = Descontos->get<ui::DBEdit>("DBEdit3");
+    DBEdit12 = Descontos->get<ui::DBEdit>("DBEdit12");
+    AdrockDBRadioGroup1 = Frete->get<ui::DBRadioGroup>("AdrockDBRadioGroup1");
+    AdrockDBRadioGroup1->setFlat(true);
+    DBEdit6 = Frete->get<ui::DBEdit>("DBEdit6");
+    Label20 = Frete->rotulo(u"DBEdit14"_s);
+    DBEdit14 = Frete->get<ui::DBEdit>("DBEdit14");
+    DBEdit13 = Entrega->get<ui::DBEdit>("DBEdit13");
+    b_transportadora = Entrega->get<ui::SpeedButton>("b_transportadora");
+    lb_transportadora = Entrega->get<ui::Label>("lb_transportadora");
+    DBEdit11 = Entrega->get<ui::DBEdit>("DBEdit11");
+    Label12 = Entrega->get<ui::Label>("Label12");
+    DBMemo1 = Observacoes->get<ui::DBMemo>("DBMemo1");
+    DBMemo2 = Observacoes->get<ui::DBMemo>("DBMemo2");
+    DBMemo1->setToolTip(u"Observação Pública"_s);
+    DBMemo2->setToolTip(u"Observação Sigilosa"_s);
+    DBMemo2->SetDataSource(nullptr); // bound when shown, for users with the right
+    for (ui::DBMemo* m : {DBMemo1, DBMemo2}) {
+        m->setMinimumHeight(60);
+        m->setMaximumHeight(90);
+    }
+
+    GroupBoxPagamento = new ui::GroupBox(u"Pagamento"_s, c);
+    GroupBoxPagamento->setObjectName(u"GroupBoxPagamento"_s);
     auto* pl = new QHBoxLayout(GroupBoxPagamento);
     DBGrid2 = new ui::DBGrid(GroupBoxPagamento);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setObjectName(u"DBGrid2"_s);
     DBGrid2->SetDataSource(&tela->DS_Pagamento_Ordem);
     DBGrid2->SetReadOnly(true);
-    DBGrid2->SetColumns({ui::GridColumn(QStringLiteral("CODIGO_FORMA_PAGAMENTO"), QStringLiteral("Forma"), 60),
-                         ui::GridColumn(QStringLiteral("DESCRICAO_FORMA"), QStringLiteral("Descrição"), 300),
-                         ui::GridColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 100),
-                         ui::GridColumn(QStringLiteral("PERCENTUAL_PAGAMENTO"), QStringLiteral("Percentual"), 90)});
+    DBGrid2->SetColumns({{u"CODIGO_FORMA_PAGAMENTO"_s, u"Forma"_s, 60}, {u"DESCRICAO_FORMA"_s, u"Descrição"_s, 300},
+                         {u"DATA"_s, u"Data"_s, 100}, {u"PERCENTUAL_PAGAMENTO"_s, u"Percentual"_s, 90}});
     DBGrid2->horizontalHeader()->setStretchLastSection(true);
     DBGrid2->setMinimumHeight(110);
     pl->addWidget(DBGrid2, 1);
-    auto* pb = new QVBoxLayout;
-    b_adiciona2 = botao(GroupBoxPagamento, "b_adiciona2", QStringLiteral("&Adiciona"), QStringLiteral("adiciona"));
-    b_modifica2 = botao(GroupBoxPagamento, "b_modifica2", QStringLiteral("&Modifica"), QStringLiteral("altera"));
-    b_exclui2 = botao(GroupBoxPagamento, "b_exclui2", QStringLiteral("&Exclui"), QStringLiteral("exclui"));
-    pb->addWidget(b_adiciona2);
-    pb->addWidget(b_modifica2);
-    pb->addWidget(b_exclui2);
-    pb->addStretch(1);
-    pl->addLayout(pb);
+    Pagamentos = new framework::ListaDependente(GroupBoxPagamento, DBGrid2, tela->Q_Pagamento_Ordem,
+                                                {.sufixo = u"2"_s, .sufixoMenu = u"1"_s, .atalhoExclui = u"Ctrl+Del"_s});
+    Pagamentos->AbreRegistro = [this](bool novo) {
+        auto* f = static_cast<TF_Compra_Direta_Ordem_Pagamento*>(tela_->F_Compra_Direta_Ordem_Pagamento);
+        if (!f) return;
+        f->novo = novo;
+        f->ShowModal();
+    };
+    pl->addLayout(Pagamentos->botoes());
+    b_adiciona2 = Pagamentos->Adiciona;
+    b_modifica2 = Pagamentos->Modifica;
+    b_exclui2 = Pagamentos->Exclui;
     ClientLayout()->addWidget(GroupBoxPagamento, 1);
 
-    PopupMenu1 = new ui::PopupMenu(DBGrid2);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Adiciona1 = PopupMenu1->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"), DBGrid2);
-    Modifica1 = PopupMenu1->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QStringLiteral("Enter"), DBGrid2);
-    Exclui1 = PopupMenu1->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QStringLiteral("Ctrl+Del"), DBGrid2);
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid2->viewport()->mapToGlobal(p)); });
-
-    QWidget* ordemTab[] = {DBEdit15, DBEdit16, DBEdit4, dbEmpenho, DBDateEdit1, DBDateEdit3, DBDateEdit2,
-                           DBEdit3, DBEdit5, DBEdit8, DBEdit9, DBEdit10, DBEdit12, AdrockDBRadioGroup1,
-                           DBEdit6, DBEdit14, DBEdit13, DBEdit11, DBMemo1, DBMemo2, DBGrid2};
-    for (size_t i = 1; i < std::size(ordemTab); ++i) setTabOrder(ordemTab[i - 1], ordemTab[i]);
-
+    std::vector<QWidget*> ordem;
+    for (auto* l : {cab, Descontos.get(), Frete.get(), Entrega.get(), Observacoes.get()})
+        ordem.insert(ordem.end(), l->ordem().begin(), l->ordem().end());
+    ordem.push_back(DBGrid2);
+    framework::OrdemTab(ordem);
     AdrockDBRadioGroup1->OnClick = [this](QObject* s) { AdrockDBRadioGroup1Click(s); };
-    b_empresa->OnClick = [this](QObject* s) { b_empresaClick(s); };
-    pesq_Empenho->OnClick = [this](QObject* s) { pesq_EmpenhoClick(s); };
-    b_moeda->OnClick = [this](QObject* s) { b_moedaClick(s); };
-    b_local_entrega->OnClick = [this](QObject* s) { b_local_entregaClick(s); };
-    b_transportadora->OnClick = [this](QObject* s) { b_transportadoraClick(s); };
-    DBEdit15->OnExit = [this](QObject* s) { DBEdit15Exit(s); };
-    dbEmpenho->OnExit = [this](QObject* s) { dbEmpenhoExit(s); };
-    DBEdit16->OnExit = [this](QObject* s) { DBEdit16Exit(s); };
-    DBEdit11->OnExit = [this](QObject* s) { DBEdit11Exit(s); };
-    DBEdit13->OnExit = [this](QObject* s) { DBEdit13Exit(s); };
-    b_adiciona2->OnClick = [this](QObject* s) { b_adiciona2Click(s); };
-    b_modifica2->OnClick = [this](QObject* s) { b_modifica2Click(s); };
-    b_exclui2->OnClick = [this](QObject* s) { b_exclui2Click(s); };
-    Adiciona1->OnClick = [this](QObject*) { b_adiciona2->Click(); };
-    Modifica1->OnClick = [this](QObject*) { b_modifica2->Click(); };
-    Exclui1->OnClick = [this](QObject*) { b_exclui2->Click(); };
-    DBGrid2->OnDblClick = [this](QObject*) { b_modifica2->Click(); };
     resize(860, 660);
 }
 
@@ -378,26 +310,11 @@ void TF_Compra_Direta_Ordem::descricoes()
 
 void TF_Compra_Direta_Ordem::FormKeyPress(int& key)
 {
-    if (key == Qt::Key_F3) {
-        QWidget* ativo = ActiveControl();
-        const std::pair<QWidget*, ui::SpeedButton*> pares[] = {{DBEdit15, b_empresa},
-                                                               {dbEmpenho, pesq_Empenho},
-                                                               {DBEdit16, b_moeda},
-                                                               {DBEdit11, b_local_entrega},
-                                                               {DBEdit13, b_transportadora}};
-        for (const auto& [e, b] : pares) {
-            if (ativo != e) continue;
-            if (b == b_transportadora && !b->isEnabled()) return;
-            key = 0;
-            b->Click();
-            return;
-        }
-    }
     // Enter on the payment grid is its menu's "&Modifica" (the menu's keys
     // come before the form's Enter rule).
     if (key == Qt::Key_Return && ActiveControl() == DBGrid2) {
         key = 0;
-        Modifica1->Click();
+        Pagamentos->Modifica1->Click();
         return;
     }
     // Enter: the next control, the next column in a grid; a memo keeps it.
@@ -430,72 +347,7 @@ void TF_Compra_Direta_Ordem::AdrockDBRadioGroup1Click(QObject*)
     }
 }
 
-// ---- searches and exit checks ------------------------------------------------
-
-bool TF_Compra_Direta_Ordem::pesquisa(const QString& sql, const char* campo)
-{
-    const QVariant v = framework::PesquisaCodigo(sql);
-    if (!v.isValid() || v.isNull()) return false;
-    poeEmEdicao();
-    tela_->Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).SetValue(v);
-    return true;
-}
-
-void TF_Compra_Direta_Ordem::b_empresaClick(QObject*)
-{
-    SetActiveControl(DBEdit15);
-    if (pesquisa(QStringLiteral("select /*PRG #1513*/ Razao_Social \"Razão Social\", Codigo_Empresa \"Código\"\n"
-                                "  from KORVA_FIS.Empresa\n"
-                                " where Razao_Social like :wordsearch\n"
-                                "   and korva.permissao_empresa(empresa.codigo_empresa) = 1\n"
-                                " order by Codigo_Empresa"),
-                 "CODIGO_EMPRESA"))
-        DBEdit15Exit(DBEdit15);
-}
-
-void TF_Compra_Direta_Ordem::pesq_EmpenhoClick(QObject*)
-{
-    SetActiveControl(dbEmpenho);
-    if (pesquisa(QStringLiteral("select /*PRG #1513*/ Descricao \"Descrição\", Codigo_Empenho \"Código\"\n"
-                                "  from KORVA_GER.Empenho\n"
-                                " where descricao like :wordsearch\n"
-                                "   and ativo = 1 and tipo_empenho_financeiro = 1\n"
-                                " order by Codigo_Empenho"),
-                 "CODIGO_EMPENHO"))
-        dbEmpenhoExit(dbEmpenho);
-}
-
-void TF_Compra_Direta_Ordem::b_moedaClick(QObject*)
-{
-    SetActiveControl(DBEdit16);
-    if (pesquisa(QStringLiteral("select /*PRG #1513*/ Descricao \"Descrição\", Codigo_Indice \"Código\"\n"
-                                "  from KORVA_FIN.Indice\n"
-                                " where descricao like :wordsearch\n"
-                                " order by Codigo_Indice"),
-                 "CODIGO_INDICE"))
-        DBEdit16Exit(DBEdit16);
-}
-
-void TF_Compra_Direta_Ordem::b_local_entregaClick(QObject*)
-{
-    SetActiveControl(DBEdit11);
-    if (pesquisa(QStringLiteral("select /*PRG #1513*/ Descricao_Local \"Local\", sequencial_local_entrega \"Código\"\n"
-                                "  from Korva_Mat.Local_Entrega\n"
-                                " where Descricao_Local like :wordsearch"),
-                 "SEQUENCIAL_LOCAL_ENTREGA"))
-        DBEdit11Exit(DBEdit11);
-}
-
-void TF_Compra_Direta_Ordem::b_transportadoraClick(QObject*)
-{
-    SetActiveControl(DBEdit13);
-    if (pesquisa(QStringLiteral("select /*PRG #1513*/ T.razao_social \"Razão Social\", T.sequencial_transportadora \"Código\"\n"
-                                "  from Korva_Ven.Transportadora T, korva_ven.v_entidade e\n"
-                                " where t.razao_social like :wordsearch\n"
-                                "   and t.id_entidade = e.id_entidade"),
-                 "SEQUENCIAL_TRANSPORTADORA"))
-        DBEdit13Exit(DBEdit13);
-}
+// ---- exit checks ---------------------------------------------------------------
 
 void TF_Compra_Direta_Ordem::DBEdit15Exit(QObject*)
 {
@@ -570,38 +422,6 @@ void TF_Compra_Direta_Ordem::DBEdit13Exit(QObject*)
                                 ui::MsgDlgType::Error, ui::mbOK);
         throw Abort();
     }
-}
-
-// ---- payment rows ------------------------------------------------------------
-
-void TF_Compra_Direta_Ordem::b_adiciona2Click(QObject*)
-{
-    auto* f = static_cast<TF_Compra_Direta_Ordem_Pagamento*>(tela_->F_Compra_Direta_Ordem_Pagamento);
-    if (!f) return;
-    f->novo = true;
-    f->ShowModal();
-}
-
-void TF_Compra_Direta_Ordem::b_modifica2Click(QObject*)
-{
-    auto* f = static_cast<TF_Compra_Direta_Ordem_Pagamento*>(tela_->F_Compra_Direta_Ordem_Pagamento);
-    // Nothing to change in an empty list.
-    if (!f || tela_->Q_Pagamento_Ordem.IsEmpty()) return;
-    f->novo = false;
-    f->ShowModal();
-}
-
-void TF_Compra_Direta_Ordem::b_exclui2Click(QObject*)
-{
-    db::Query& q = tela_->Q_Pagamento_Ordem;
-    if (!q.Active() || q.IsEmpty()) return;
-    if (ui::Dialogs::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::MsgDlgType::Confirmation, ui::mbYesNo)
-        != ui::mrYes)
-        return;
-    q.Delete();
-    // A refused delete brings the row the database kept back to the list.
-    framework::AplicaPendentes(q);
-    DBGrid2->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- closing -----------------------------------------------------------------

@@ -5,8 +5,12 @@
 // are bound to the screen's DS_Ordem_Compra and DS_Pagamento_Ordem.
 
 #include "framework/Bases.h"
+#include "framework/Campos.h"
+#include "framework/ListaDependente.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+
+#include <memory>
 
 namespace korva::purchasing {
 
@@ -20,8 +24,9 @@ class TF_Compra_Direta_Ordem : public framework::TF_Single_Form {
 public:
     explicit TF_Compra_Direta_Ordem(TF_Compra_Direta* tela);
 
+    // Declared in rows; the pointers are those the rules (and their tests) name.
+    std::unique_ptr<framework::LinhasCampos> Cabecalho, Descontos, Frete, Entrega, Observacoes;
     ui::DBEdit* DBEdit15; // company
-    ui::SpeedButton* b_empresa;
     ui::Label* Label22;
     ui::DBEdit* DBEdit1; // year
     ui::DBEdit* DBEdit2; // number
@@ -31,16 +36,10 @@ public:
     ui::SpeedButton* pesq_Empenho;
     ui::Label* lblEmpenhoDesc;
     ui::DBEdit* DBEdit16; // currency index
-    ui::SpeedButton* b_moeda;
     ui::Label* Label25;
-    ui::DBDateEdit* DBDateEdit1; // issue
     ui::DBDateEdit* DBDateEdit3; // billing
     ui::DBDateEdit* DBDateEdit2; // delivery forecast
-    ui::DBEdit* DBEdit3;
-    ui::DBEdit* DBEdit5;
-    ui::DBEdit* DBEdit8;
-    ui::DBEdit* DBEdit9;
-    ui::DBEdit* DBEdit10;
+    ui::DBEdit* DBEdit3;         // first and last discount
     ui::DBEdit* DBEdit12;
     ui::DBRadioGroup* AdrockDBRadioGroup1; // freight type
     ui::DBEdit* DBEdit6;                   // freight value
@@ -50,19 +49,15 @@ public:
     ui::SpeedButton* b_transportadora;
     ui::Label* lb_transportadora;
     ui::DBEdit* DBEdit11; // delivery place
-    ui::SpeedButton* b_local_entrega;
     ui::Label* Label12;
     ui::DBMemo* DBMemo1; // public observation
     ui::DBMemo* DBMemo2; // confidential observation
     ui::GroupBox* GroupBoxPagamento;
     ui::DBGrid* DBGrid2;
+    framework::ListaDependente* Pagamentos;
     ui::SpeedButton* b_adiciona2;
     ui::SpeedButton* b_modifica2;
     ui::SpeedButton* b_exclui2;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Adiciona1;
-    ui::MenuItem* Modifica1;
-    ui::MenuItem* Exclui1;
 
     TF_Compra_Direta_Custo* F_Compra_Direta_Custo = nullptr;
 
@@ -73,19 +68,11 @@ public:
     void FormKeyPress(int& key) override;
 
     void AdrockDBRadioGroup1Click(QObject* sender);
-    void b_empresaClick(QObject* sender);
-    void pesq_EmpenhoClick(QObject* sender);
-    void b_moedaClick(QObject* sender);
-    void b_local_entregaClick(QObject* sender);
-    void b_transportadoraClick(QObject* sender);
     void DBEdit15Exit(QObject* sender);
     void dbEmpenhoExit(QObject* sender);
     void DBEdit16Exit(QObject* sender);
     void DBEdit11Exit(QObject* sender);
     void DBEdit13Exit(QObject* sender);
-    void b_adiciona2Click(QObject* sender);
-    void b_modifica2Click(QObject* sender);
-    void b_exclui2Click(QObject* sender);
 
     // The connected user may read and write the confidential observation.
     bool PermiteObservacaoSigilosa() const { return sigilosa_; }
@@ -94,8 +81,6 @@ private:
     // The order's column as a number (0 for empty).
     double codigo(const char* campo) const;
     void poeEmEdicao();
-    // Runs a search of the global dialog; the chosen code goes into the column.
-    bool pesquisa(const QString& sql, const char* campo);
     void descricoes();
     TF_Compra_Direta* tela_;
     bool sigilosa_ = false;

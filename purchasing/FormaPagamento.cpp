@@ -1,6 +1,5 @@
 #include "purchasing/FormaPagamento.h"
 
-#include "framework/Cadastros.h"
 #include "framework/Tela.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +15,8 @@ const bool registrado = RegistraCadastro(u"TF_Forma_Pagamento"_s, u"Formas de Pa
 }
 
 TF_Forma_Pagamento::TF_Forma_Pagamento(QWidget* owner)
-    : TF_EntryGrid2(owner), Q_Forma_Pagamento(u"Data_Base"_s), DS_Forma_Pagamento(&Q_Forma_Pagamento)
+    : TF_Cadastro(owner, Q_Forma_Pagamento, DS_Forma_Pagamento), Q_Forma_Pagamento(u"Data_Base"_s),
+      DS_Forma_Pagamento(&Q_Forma_Pagamento)
 {
     (void)registrado;
     setObjectName(u"F_Forma_Pagamento"_s);
@@ -52,48 +52,13 @@ TF_Forma_Pagamento::TF_Forma_Pagamento(QWidget* owner)
         Campo(q, "DESCRICAO_TIPO").SetAsString(Campo(q, "TIPO").AsString() == u"VI"_s ? u"A Vista"_s : u"A Prazo"_s);
     };
 
-    DBGrid1 = new ui::DBGrid(Client());
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(&DS_Forma_Pagamento);
-    DBGrid1->SetColumns({{u"CODIGO_FORMA_PAGAMENTO"_s, u"Código"_s, 70},
-                         {u"DESCRICAO"_s, u"Forma de Pagamento"_s, 300},
-                         {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 80},
-                         {u"DESCRICAO_DATA"_s, u"Prazo em Data"_s, 100},
-                         {u"DIAS"_s, u"Dias"_s, 60}});
-    DBGrid1->OnTitleClick = [this](ui::DBGrid& g, int column) { OnCliqueTitulo(g, column); };
-    DBGrid1->OnDblClick = [this](QObject*) { B_Altera->Click(); };
-    ClientLayout()->addWidget(DBGrid1, 1);
-    Grid = DBGrid1;
+    DBGrid1 = Grade("DBGrid1", {{u"CODIGO_FORMA_PAGAMENTO"_s, u"Código"_s, 70},
+                                {u"DESCRICAO"_s, u"Forma de Pagamento"_s, 300},
+                                {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 80},
+                                {u"DESCRICAO_DATA"_s, u"Prazo em Data"_s, 100},
+                                {u"DIAS"_s, u"Dias"_s, 60}});
+    CriaRegistro = [this] { return ui::Form::Create<TF_Forma_Pagamento_Detalhe>(*this); };
     resize(680, 400);
-}
-
-void TF_Forma_Pagamento::FormCreate()
-{
-    TF_EntryGrid2::FormCreate();
-    MainTable = &Q_Forma_Pagamento;
-    F_Forma_Pagamento_Detalhe = ui::Form::Create<TF_Forma_Pagamento_Detalhe>(*this);
-}
-
-void TF_Forma_Pagamento::FormDestroy()
-{
-    TF_EntryGrid2::FormDestroy();
-    if (F_Forma_Pagamento_Detalhe) F_Forma_Pagamento_Detalhe->Free();
-    F_Forma_Pagamento_Detalhe = nullptr;
-}
-
-void TF_Forma_Pagamento::B_NovoClick(QObject*) { F_Forma_Pagamento_Detalhe->NovoRegistro(Q_Forma_Pagamento); }
-
-void TF_Forma_Pagamento::B_AlteraClick(QObject* sender)
-{
-    TF_EntryGrid2::B_AlteraClick(sender);
-    F_Forma_Pagamento_Detalhe->AlteraRegistro(Q_Forma_Pagamento);
-}
-
-void TF_Forma_Pagamento::B_ExcluiClick(QObject* sender)
-{
-    TF_EntryGrid2::B_ExcluiClick(sender);
-    F_Forma_Pagamento_Detalhe->ExcluiRegistro(Q_Forma_Pagamento);
 }
 
 TF_Forma_Pagamento_Detalhe::TF_Forma_Pagamento_Detalhe(TF_Forma_Pagamento& lista) : TF_DetailGrid2(&lista)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "framework/Cadastros.h"
 #include "framework/Campos.h"
-#include "framework/DetailGrid.h"
-#include "framework/EntryGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
@@ -15,9 +14,7 @@ namespace korva::purchasing {
 
 namespace ui = platform::ui;
 
-class TF_Forma_Pagamento_Detalhe;
-
-class TF_Forma_Pagamento : public framework::TF_EntryGrid2 {
+class TF_Forma_Pagamento : public framework::TF_Cadastro {
     Q_OBJECT
 public:
     explicit TF_Forma_Pagamento(QWidget* owner = nullptr);
@@ -26,13 +23,6 @@ public:
     platform::db::UpdateSQL UpdateSQL1;
     platform::db::DataSource DS_Forma_Pagamento;
     ui::DBGrid* DBGrid1;
-    TF_Forma_Pagamento_Detalhe* F_Forma_Pagamento_Detalhe = nullptr;
-
-    void FormCreate() override;
-    void FormDestroy() override;
-    void B_NovoClick(QObject* sender) override;
-    void B_AlteraClick(QObject* sender) override;
-    void B_ExcluiClick(QObject* sender) override;
 };
 
 class TF_Forma_Pagamento_Detalhe : public framework::TF_DetailGrid2 {

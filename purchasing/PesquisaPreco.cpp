@@ -95,7 +95,8 @@ QHBoxLayout* linha(std::initializer_list<QWidget*> ws, bool stretch = true)
 // ---- the list -----------------------------------------------------------------
 
 TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
-    : TF_EntryGrid2(owner), Q_Pesquisa_Preco(u"Data_Base"_s), DS_Pesquisa_Preco(&Q_Pesquisa_Preco)
+    : TF_Cadastro(owner, Q_Pesquisa_Preco, DS_Pesquisa_Preco), Q_Pesquisa_Preco(u"Data_Base"_s),
+      DS_Pesquisa_Preco(&Q_Pesquisa_Preco)
 {
     setObjectName(u"F_Pesquisa_Preco_Novo"_s);
     SetCaption(u"Pesquisa de Preço"_s);
@@ -218,32 +219,21 @@ TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
     g->setColumnStretch(1, 1);
     ClientLayout()->addWidget(Panel1);
 
-    DBGrid1 = new ui::DBGrid(Client());
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(&DS_Pesquisa_Preco);
-    DBGrid1->SetColumns({{u"Data"_s, u"Data"_s, 85},
-                         {u"Código do Fornecedor"_s, u"Código"_s, 65},
-                         {u"Razão Social"_s, u"Razão Social"_s, 260},
-                         {u"Data de Validade"_s, u"Data de Validade"_s, 115},
-                         {u"Valor do Frete"_s, u"Valor do Frete"_s, 95},
-                         {u"Descrição do Tipo de Pesquisa"_s, u"Tipo de Pesquisa"_s, 115},
-                         {u"Vendedor"_s, u"Vendedor"_s, 120}});
-    DBGrid1->OnTitleClick = [this](ui::DBGrid& grid, int column) { OnCliqueTitulo(grid, column); };
-    DBGrid1->OnDblClick = [this](QObject*) { B_Altera->Click(); };
-    ClientLayout()->addWidget(DBGrid1, 1);
-    Grid = DBGrid1;
+    DBGrid1 = Grade("DBGrid1", {{u"Data"_s, u"Data"_s, 85},
+                                {u"Código do Fornecedor"_s, u"Código"_s, 65},
+                                {u"Razão Social"_s, u"Razão Social"_s, 260},
+                                {u"Data de Validade"_s, u"Data de Validade"_s, 115},
+                                {u"Valor do Frete"_s, u"Valor do Frete"_s, 95},
+                                {u"Descrição do Tipo de Pesquisa"_s, u"Tipo de Pesquisa"_s, 115},
+                                {u"Vendedor"_s, u"Vendedor"_s, 120}});
+    CriaRegistro = [this] { return ui::Form::Create<TF_Pesquisa_Preco_Novo_Detalhe>(*this); };
 
     CheckBox1->OnClick = [this](QObject* s) { CheckBox1Click(s); };
     CheckBox2->OnClick = [this](QObject* s) { CheckBox2Click(s); };
     Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
     Edit2->OnExit = [this](QObject* s) { Edit2Exit(s); };
-    Edit1->OnKeyDown = [this](QObject*, int& key) {
-        if (key == Qt::Key_F3) { key = 0; b_fornecedor->Click(); }
-    };
-    Edit2->OnKeyDown = [this](QObject*, int& key) {
-        if (key == Qt::Key_F3 && b_material->isEnabled()) { key = 0; b_material->Click(); }
-    };
+    framework::PesquisaPorF3(Edit1, b_fornecedor);
+    framework::PesquisaPorF3(Edit2, b_material);
     b_fornecedor->OnClick = [this](QObject* s) { b_fornecedorClick(s); };
     b_material->OnClick = [this](QObject* s) { b_materialClick(s); };
     b_executa->OnClick = [this](QObject* s) { b_executaClick(s); };
@@ -252,16 +242,15 @@ TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
 
 void TF_Pesquisa_Preco_Novo::FormCreate()
 {
-    TF_EntryGrid2::FormCreate();
-    MainTable = &Q_Pesquisa_Preco;
     anterior_ = F_Pesquisa_Preco_Novo;
     F_Pesquisa_Preco_Novo = this;
-    F_Pesquisa_Preco_Novo_Detalhe = ui::Form::Create<TF_Pesquisa_Preco_Novo_Detalhe>(*this);
+    TF_Cadastro::FormCreate();
+    F_Pesquisa_Preco_Novo_Detalhe = static_cast<TF_Pesquisa_Preco_Novo_Detalhe*>(Registro);
 }
 
 void TF_Pesquisa_Preco_Novo::FormShow()
 {
-    TF_EntryGrid2::FormShow();
+    TF_Cadastro::FormShow();
     DateEdit1->setEnabled(false);
     DateEdit2->setEnabled(false);
     Edit2->setEnabled(false);
@@ -271,36 +260,19 @@ void TF_Pesquisa_Preco_Novo::FormShow()
 
 void TF_Pesquisa_Preco_Novo::FormDestroy()
 {
-    TF_EntryGrid2::FormDestroy();
-    if (F_Pesquisa_Preco_Novo_Detalhe) F_Pesquisa_Preco_Novo_Detalhe->Free();
+    TF_Cadastro::FormDestroy();
     F_Pesquisa_Preco_Novo_Detalhe = nullptr;
     if (F_Pesquisa_Preco_Novo == this) F_Pesquisa_Preco_Novo = anterior_;
 }
 
 void TF_Pesquisa_Preco_Novo::FormClose(ui::CloseAction& action)
 {
-    TF_EntryGrid2::FormClose(action);
+    TF_Cadastro::FormClose(action);
     if (LiberaAoFechar && action != ui::CloseAction::None) action = ui::CloseAction::Free;
 }
 
 qint64 TF_Pesquisa_Preco_Novo::Fornecedor() const { return qint64(framework::TextoParaNumero(Edit1->Text(), 0)); }
 qint64 TF_Pesquisa_Preco_Novo::Material() const { return qint64(framework::TextoParaNumero(Edit2->Text(), 0)); }
-
-void TF_Pesquisa_Preco_Novo::B_NovoClick(QObject*) { F_Pesquisa_Preco_Novo_Detalhe->NovoRegistro(Q_Pesquisa_Preco); }
-
-void TF_Pesquisa_Preco_Novo::B_AlteraClick(QObject* sender)
-{
-    TF_EntryGrid2::B_AlteraClick(sender);
-    if (!Q_Pesquisa_Preco.Active() || Q_Pesquisa_Preco.IsEmpty()) return;
-    F_Pesquisa_Preco_Novo_Detalhe->AlteraRegistro(Q_Pesquisa_Preco);
-}
-
-void TF_Pesquisa_Preco_Novo::B_ExcluiClick(QObject* sender)
-{
-    TF_EntryGrid2::B_ExcluiClick(sender);
-    if (!Q_Pesquisa_Preco.Active() || Q_Pesquisa_Preco.IsEmpty()) return;
-    F_Pesquisa_Preco_Novo_Detalhe->ExcluiRegistro(Q_Pesquisa_Preco);
-}
 
 void TF_Pesquisa_Preco_Novo::B_CopiarClick(QObject*)
 {

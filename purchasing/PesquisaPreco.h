@@ -1,7 +1,6 @@
 #pragma once
 
-#include "framework/DetailGrid.h"
-#include "framework/EntryGrid.h"
+#include "framework/Cadastros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
@@ -18,7 +17,7 @@ class TF_Pesquisa_Preco_Novo_Detalhe;
 class TF_Pesquisa_Preco_Novo_Detalhe_Item;
 class TF_Pesquisa_Preco_Novo_Detalhe_Pagamento;
 
-class TF_Pesquisa_Preco_Novo : public framework::TF_EntryGrid2 {
+class TF_Pesquisa_Preco_Novo : public framework::TF_Cadastro {
     Q_OBJECT
 public:
     explicit TF_Pesquisa_Preco_Novo(QWidget* owner = nullptr);
@@ -52,9 +51,6 @@ public:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
     void FormDestroy() override;
-    void B_NovoClick(QObject* sender) override;
-    void B_AlteraClick(QObject* sender) override;
-    void B_ExcluiClick(QObject* sender) override;
     virtual void B_CopiarClick(QObject* sender);
     virtual void b_executaClick(QObject* sender);
     virtual void b_fornecedorClick(QObject* sender);

@@ -31,12 +31,12 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT coalesce((SELECT e.quantidade FROM korva_mat.estoques_em(p_data, p_empresa) e
                     WHERE e.codigo_material = p_material::bigint), 0);
 $$;
-
 -- Sales and write-offs of every material from a moment (included) to a moment
 -- (excluded), over every company: the running consumption before the end
--- less the one before the start, the first read from the current running
--- total when that is before the end. Null for a material that had no
--- consumption before the end; no rows for an empty or reversed period.
+-- less the one before the start. The first is read from the current running
+-- total when that is before the end, the second from the kept rows when the
+-- start is a kept date. Null for a material that had no consumption before
+-- the end; no rows for an empty or reversed period.
 CREATE OR REPLACE FUNCTION korva_mat.consumos_entre(p_desde timestamp, p_ate timestamp)
 RETURNS TABLE (codigo_material bigint, quantidade numeric) LANGUAGE sql STABLE AS $$
   SELECT c.codigo_material,
@@ -47,13 +47,15 @@ RETURNS TABLE (codigo_material bigint, quantidade numeric) LANGUAGE sql STABLE A
                        AND a.data_saldo < p_ate
                      ORDER BY a.data_saldo DESC
                      LIMIT 1) END
-         - coalesce((SELECT a.quantidade_acumulada
-                       FROM korva_mat.consumo_acumulado a
-                      WHERE a.codigo_material = c.codigo_material
-                        AND a.data_saldo < p_desde
-                      ORDER BY a.data_saldo DESC
-                      LIMIT 1), 0)
+         - coalesce(CASE WHEN k.codigo_material IS NOT NULL THEN k.quantidade_acumulada
+                         ELSE (SELECT a.quantidade_acumulada
+                                 FROM korva_mat.consumo_acumulado a
+                                WHERE a.codigo_material = c.codigo_material
+                                  AND a.data_saldo < p_desde
+                                ORDER BY a.data_saldo DESC
+                                LIMIT 1) END, 0)
     FROM korva_mat.consumo_atual c
+    LEFT JOIN korva_mat.consumo_antes_periodo k ON k.data_limite = p_desde AND k.codigo_material = c.codigo_material
    WHERE p_desde < p_ate;
 $$;
 

@@ -1,5 +1,5 @@
--- Keeps korva_mat.consumo_antes_periodo (schema/106_consumo_antes_periodo.sql)
--- and lets the period consumption read it.
+-- Keeps korva_mat.consumo_antes_periodo (schema/106_consumo_antes_periodo.sql),
+-- which korva_mat.consumos_entre (packages/201) reads.
 
 -- The running consumption before each kept date of the given materials (all
 -- materials when null), from the running consumption itself.
@@ -66,31 +66,3 @@ CREATE TRIGGER consumo_atual_antes_periodo_del AFTER DELETE ON korva_mat.consumo
 
 -- Rows of the kept dates that exist before this file.
 SELECT korva_mat.guarda_consumo_antes_periodo(NULL);
-
--- Sales and write-offs of every material from a moment (included) to a moment
--- (excluded), over every company: the running consumption before the end
--- less the one before the start. The first is read from the current running
--- total when that is before the end, the second from the kept rows when the
--- start is a kept date. Null for a material that had no consumption before
--- the end; no rows for an empty or reversed period.
-CREATE OR REPLACE FUNCTION korva_mat.consumos_entre(p_desde timestamp, p_ate timestamp)
-RETURNS TABLE (codigo_material bigint, quantidade numeric) LANGUAGE sql STABLE AS $$
-  SELECT c.codigo_material,
-         CASE WHEN c.data_saldo < p_ate THEN c.quantidade_acumulada
-              ELSE (SELECT a.quantidade_acumulada
-                      FROM korva_mat.consumo_acumulado a
-                     WHERE a.codigo_material = c.codigo_material
-                       AND a.data_saldo < p_ate
-                     ORDER BY a.data_saldo DESC
-                     LIMIT 1) END
-         - coalesce(CASE WHEN k.codigo_material IS NOT NULL THEN k.quantidade_acumulada
-                         ELSE (SELECT a.quantidade_acumulada
-                                 FROM korva_mat.consumo_acumulado a
-                                WHERE a.codigo_material = c.codigo_material
-                                  AND a.data_saldo < p_desde
-                                ORDER BY a.data_saldo DESC
-                                LIMIT 1) END, 0)
-    FROM korva_mat.consumo_atual c
-    LEFT JOIN korva_mat.consumo_antes_periodo k ON k.data_limite = p_desde AND k.codigo_material = c.codigo_material
-   WHERE p_desde < p_ate;
-$$;

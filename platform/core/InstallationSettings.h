@@ -28,6 +28,16 @@ public:
     int statementTimeoutMs() const { return intValue(QStringLiteral("database/statement_timeout_ms"), 300000); }
     // A criterion the user composed in a filter dialog.
     int filterTimeoutMs() const { return intValue(QStringLiteral("database/filter_timeout_ms"), 30000); }
+    // How long a look-up's write waits for rows another workstation's open
+    // transaction holds before it gives up.
+    int lookupLockTimeoutMs() const { return intValue(QStringLiteral("database/lookup_lock_timeout_ms"), 3000); }
+
+    // The postal-code service: its SOAP endpoint (".../WS/ConsultaCepWS.dll/soap/IXPDCep")
+    // and the authentication value it expects from the installation.
+    QString cepEndpoint() const { return value(QStringLiteral("cep/endpoint")).toString().trimmed(); }
+    QString cepHashAut() const { return value(QStringLiteral("cep/hash_aut")).toString(); }
+    // The fiscal-document manager's read time-out, in milliseconds.
+    int edocReadTimeoutMs() const { return intValue(QStringLiteral("edoc/read_timeout_ms"), 12000); }
 
     // Outside peers over HTTP: milliseconds to connect (TLS included) and
     // without a byte once the request is out.

@@ -81,6 +81,17 @@ Field& DataSet::AddCalculatedField(const QString& name, FieldType type, int size
     return *fields_.back();
 }
 
+void DataSet::CopyFieldDefs(DataSet& from)
+{
+    for (int i = 0; i < from.FieldCount(); ++i) {
+        Field& source = from.Fields(i);
+        if (source.Calculated()) continue;
+        Field& copy = AddField(source.FieldName(), source.DataType(), source.Size);
+        copy.Origin = source.Origin;
+        if (source.DataType() == FieldType::DataSet) copy.NestedFields().CopyFieldDefs(source.NestedFields());
+    }
+}
+
 void DataSet::beginDefineFields()
 {
     defining_ = true;
@@ -171,6 +182,19 @@ QVariant DataSet::oldValueFor(int fieldIndex) const
         return pick(r.original.empty() ? r.values : r.original);
     }
     return QVariant();
+}
+
+// The stored value of a field on the current record, written in place (no
+// events): nested rows live there.
+QVariant& DataSet::currentSlot(int fieldIndex)
+{
+    std::vector<QVariant>* values = nullptr;
+    if (readRow_ >= 0 && readRow_ < int(rows_.size())) values = &rows_[size_t(readRow_)].values;
+    else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) values = &buffer_;
+    else if (current_ >= 0 && current_ < int(rows_.size())) values = &rows_[size_t(current_)].values;
+    if (!values || fieldIndex < 0 || fieldIndex >= int(values->size()))
+        throw Error(QStringLiteral("%1: não há registro atual").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name));
+    return (*values)[size_t(fieldIndex)];
 }
 
 void DataSet::setFieldValue(Field& field, const QVariant& value)

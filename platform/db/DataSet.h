@@ -56,6 +56,9 @@ public:
     // A field of a memory table, or a calculated field of any dataset.
     Field& AddField(const QString& name, FieldType type, int size = 0);
     Field& AddCalculatedField(const QString& name, FieldType type, int size = 0);
+    // Adds to this (closed) dataset the data fields of another: names, types,
+    // sizes, origins and nested definitions.
+    void CopyFieldDefs(DataSet& from);
     QVariant FieldValue(const QString& name) const { return FieldByName(name).Value(); }
     void SetFieldValue(const QString& name, const QVariant& value) { FieldByName(name).SetValue(value); }
 
@@ -180,6 +183,7 @@ private:
     const std::vector<QVariant>& readBuffer() const;
     std::vector<QVariant>& writeBuffer();
     void setFieldValue(Field& field, const QVariant& value);
+    QVariant& currentSlot(int fieldIndex);
     void notify(DataEvent event, Field* field = nullptr);
     void calculate(int rowIndex);
     void calculateBuffer();

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+using NestedRows = std::shared_ptr<korva::platform::db::DataSet>;
+Q_DECLARE_METATYPE(NestedRows)
+
 namespace korva::platform::db {
 
 QString fieldTypeName(FieldType type)
@@ -22,6 +25,7 @@ QString fieldTypeName(FieldType type)
     case FieldType::DateTime: return QStringLiteral("DateTime");
     case FieldType::Memo: return QStringLiteral("Memo");
     case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::DataSet: return QStringLiteral("DataSet");
     case FieldType::Unknown: break;
     }
     return QStringLiteral("Unknown");
@@ -68,6 +72,34 @@ std::optional<QDateTime> parseDateTime(const QString& text)
 Field::Field(DataSet& dataSet, QString name, FieldType type, int index, bool calculated)
     : dataSet_(&dataSet), name_(std::move(name)), type_(type), index_(index), calculated_(calculated)
 {
+}
+
+Field::~Field() = default;
+
+DataSet& Field::NestedFields()
+{
+    if (type_ != FieldType::DataSet)
+        throw Error(QStringLiteral("O campo '%1' não é um conjunto de dados").arg(name_));
+    if (!nestedFields_) {
+        nestedFields_ = std::make_unique<DataSet>();
+        nestedFields_->Name = name_;
+    }
+    return *nestedFields_;
+}
+
+DataSet& Field::NestedDataSet() const
+{
+    Field& self = const_cast<Field&>(*this);
+    DataSet& definition = self.NestedFields();
+    QVariant& slot = dataSet_->currentSlot(index_);
+    if (!slot.canConvert<NestedRows>() || !slot.value<NestedRows>()) {
+        auto rows = std::make_shared<DataSet>();
+        rows->Name = name_;
+        rows->CopyFieldDefs(definition);
+        rows->Open();
+        slot = QVariant::fromValue(rows);
+    }
+    return *slot.value<NestedRows>();
 }
 
 Qt::Alignment Field::Alignment() const
@@ -187,6 +219,9 @@ QVariant Field::convert(const QVariant& value) const
     }
     case FieldType::Blob:
         return value.typeId() == QMetaType::QByteArray ? value : QVariant(value.toString().toUtf8());
+    case FieldType::DataSet:
+        if (!value.canConvert<NestedRows>()) throw Error(QStringLiteral("O campo '%1' guarda um conjunto de dados").arg(name_));
+        return value;
     case FieldType::Unknown:
         break;
     }
@@ -296,6 +331,8 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
         return v.toTime().toString(formatSettings().longTimeFormat);
     case FieldType::Blob:
         return forDisplay ? QStringLiteral("(BLOB)") : QString();
+    case FieldType::DataSet:
+        return forDisplay ? QStringLiteral("(DATASET)") : QString();
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:

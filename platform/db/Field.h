@@ -5,13 +5,15 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace korva::platform::db {
 
 class DataSet;
 
 enum class FieldType {
-    Unknown, String, Integer, LargeInt, Float, Currency, Boolean, Date, Time, DateTime, Memo, Blob
+    Unknown, String, Integer, LargeInt, Float, Currency, Boolean, Date, Time, DateTime, Memo, Blob,
+    DataSet // a nested dataset: each record holds rows of its own (memory tables only)
 };
 
 QString fieldTypeName(FieldType type);
@@ -22,6 +24,7 @@ FieldType fieldTypeOf(const QVariant& value);
 class Field {
 public:
     Field(DataSet& dataSet, QString name, FieldType type, int index, bool calculated);
+    ~Field();
 
     DataSet& dataSet() const { return *dataSet_; }
     const QString& FieldName() const { return name_; }
@@ -36,6 +39,9 @@ public:
     int DisplayWidth = 0;
     QString DisplayFormat; // "#,##0.00", "dd/mm/yyyy"
     QString EditFormat;
+    // Where the value comes from; readers such as the JSON converter take kind
+    // hints from it ("Boolean", "Integer", "JSONObject", "JSONArray").
+    QString Origin;
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
     void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
     Qt::Alignment Alignment() const;
@@ -72,6 +78,13 @@ public:
     // Converts a value to the field's type; raises on text that is no number or date.
     QVariant convert(const QVariant& value) const;
 
+    // A nested-dataset field: its fields are defined once on NestedFields()
+    // (before the owner opens); NestedDataSet() gives the rows of the current
+    // record, an open memory table made on first use with those fields.
+    // Raises for other fields and when there is no current record.
+    DataSet& NestedFields();
+    DataSet& NestedDataSet() const;
+
     std::function<void(Field&)> OnChange;
     std::function<void(Field&)> OnValidate;
     std::function<void(Field&, QString& text, bool displayText)> OnGetText;
@@ -87,6 +100,7 @@ private:
     QString displayLabel_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     bool alignmentSet_ = false;
+    std::unique_ptr<DataSet> nestedFields_;
 };
 
 } // namespace korva::platform::db

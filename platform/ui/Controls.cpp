@@ -460,6 +460,15 @@ void ComboBox::SetText(const QString& t)
     else setCurrentIndex(-1);
 }
 
+void ComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (IgnoreTypedKeys && !isEditable() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->accept();
+        return;
+    }
+    Control<QComboBox>::keyPressEvent(e);
+}
+
 void ComboBox::SetItems(const QStringList& items)
 {
     const QString keep = currentText();

@@ -281,7 +281,13 @@ public:
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int i) { setCurrentIndex(i); }
     void SetItems(const QStringList& items);
+    // A list the user opens and walks with the arrows only: typed characters
+    // do not pick an item.
+    bool IgnoreTypedKeys = false;
     Notify OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A date typed as dd/mm/yyyy (empty allowed), with a calendar to pick from.

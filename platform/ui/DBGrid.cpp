@@ -423,10 +423,10 @@ void DBGrid::SetColumns(const QList<GridColumn>& columns)
     columns_ = columns;
     visible_.clear();
     QStringList names;
-    for (const GridColumn& c : columns_)
-        if (c.Visible) {
-            names << c.FieldName;
-            visible_ << &c;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_.at(i).Visible) {
+            names << columns_.at(i).FieldName;
+            visible_ << i;
         }
     model_->SetColumns(names);
     applyColumns();
@@ -435,7 +435,7 @@ void DBGrid::SetColumns(const QList<GridColumn>& columns)
 
 const GridColumn* DBGrid::VisibleColumn(int index) const
 {
-    return index >= 0 && index < visible_.size() ? visible_[index] : nullptr;
+    return index >= 0 && index < visible_.size() ? &columns_.at(visible_.at(index)) : nullptr;
 }
 
 RowColors DBGrid::RowColorsAt(int row) const
@@ -516,7 +516,7 @@ db::Field* DBGrid::ColumnField(int index) const
 void DBGrid::applyColumns()
 {
     int visible = -1;
-    for (const GridColumn& c : columns_) {
+    for (const GridColumn& c : std::as_const(columns_)) {
         if (!c.Visible) continue;
         ++visible;
         if (visible >= model_->columnCount()) break;

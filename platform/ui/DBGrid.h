@@ -148,7 +148,9 @@ private:
     CellDelegate* delegate_ = nullptr;
     db::CallbackLink editLink_;
     QList<GridColumn> columns_;
-    QList<const GridColumn*> visible_;
+    // Indexes into columns_: its elements move when the list, shared with a
+    // caller's copy of Columns(), detaches.
+    QList<int> visible_;
     bool readOnly_ = false;
     bool syncing_ = false;
     int column_ = 0; // kept across the model's resets

@@ -8,7 +8,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace korva::platform::ui {
 
@@ -89,9 +92,18 @@ int Form::ShowModal()
         return mrCancel;
     }
     if (scripted) {
+        // The script runs in the dialog's own event loop: a form that lets
+        // events through while it is shown (FormShow's ProcessMessages) would
+        // otherwise run it before exec() has a loop to end, and wait forever.
+        auto corre = std::make_shared<std::function<void()>>();
+        const int nivel = QThread::currentThread()->loopLevel();
         QPointer<Form> self(this);
-        QTimer::singleShot(0, this, [self, script] {
+        *corre = [self, script, nivel, fraca = std::weak_ptr(corre)] {
             if (!self) return;
+            if (QThread::currentThread()->loopLevel() <= nivel) {
+                if (auto c = fraca.lock()) QTimer::singleShot(0, self, [c] { (*c)(); });
+                return;
+            }
             // The driven form is the active window, as the buyer's would be.
             self->activateWindow();
             QApplication::processEvents();
@@ -106,7 +118,8 @@ int Form::ShowModal()
                 self->modalResult_ = mrCancel;
                 self->endModal();
             }
-        });
+        };
+        QTimer::singleShot(0, this, [corre] { (*corre)(); });
     }
     const int r = exec();
     modalRunning_ = false;

@@ -2,6 +2,7 @@
 // the coded field, the dependent list and the register registry, typed and
 // clicked on a real database.
 #include "framework/Cadastros.h"
+#include "framework/Controles.h"
 #include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
 #include "tests/framework/KitSample.h"
@@ -271,6 +272,37 @@ TEST_F(KitTest, TheItemsGridEditsInPlace)
               u"1:primeira:KG:2,2:segunda:-:2"_s);
 }
 
+// In a record form Insert is the form's "Novo" and, on a dependent list, the
+// list's "Adiciona": the key belongs to the list while its grid has the focus.
+TEST_F(KitTest, InsertOnTheDependentListAddsAnItemAndElsewhereANewRecord)
+{
+    lista->Q_Kit.Locate(u"codigo"_s, 1);
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        QApplication::setActiveWindow(&cad);
+        ui::ModalDriver::push([&](ui::Form& item) {
+            auto& d = static_cast<TF_KitItem&>(item);
+            type(d.Campos->controle(u"E_Texto"_s), u"terceira"_s);
+            QTest::mouseClick(d.B_Grava, Qt::LeftButton);
+        });
+        cad.G_Itens->setFocus();
+        QTest::keyClick(cad.G_Itens, Qt::Key_Insert);
+        EXPECT_EQ(itens(1), u"1:primeira,2:segunda,3:terceira"_s);
+        EXPECT_EQ(lista->Q_Kit.State(), DataSetState::Edit) << "the record stays the one being edited";
+
+        // In an edit of the record the key is the form's: the record is saved and a new one begins.
+        QApplication::setActiveWindow(&cad);
+        type(cad.Campos->controle(u"E_Nome"_s), u"sal refinado"_s);
+        QTest::keyClick(cad.Campos->controle(u"E_Nome"_s), Qt::Key_Insert);
+        EXPECT_EQ(lista->Q_Kit.State(), DataSetState::Insert);
+        EXPECT_EQ(kit(1), u"SAL REFINADO:1:S:VI"_s);
+        lista->Q_Kit.Cancel();
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+}
+
 // A register opens by its class name; a button to one not built yet is off
 // and says so.
 TEST_F(KitTest, RegistersOpenByClassName)
@@ -285,6 +317,32 @@ TEST_F(KitTest, RegistersOpenByClassName)
     EXPECT_FALSE(falta.isEnabled());
     EXPECT_EQ(falta.Hint(), u"Cadastro de Clientes (ainda não disponível)"_s);
     EXPECT_TRUE(pronto.isEnabled());
+    // Switching its container's controls on leaves it off.
+    QWidget painel;
+    auto* botoes = new QWidget(&painel);
+    for (ui::SpeedButton* b : {&pronto, &falta}) b->setParent(botoes);
+    framework::HabilitaControles(&painel, false);
+    framework::HabilitaControles(&painel, true);
+    EXPECT_FALSE(falta.isEnabled());
+    EXPECT_TRUE(pronto.isEnabled());
+    for (ui::SpeedButton* b : {&pronto, &falta}) b->setParent(nullptr);
+
+    // Modal, through the button: the register is shown with its rows, its
+    // result comes back and the form is freed.
+    QPointer<ui::Form> aberto;
+    int linhas = -1;
+    ui::ModalDriver::push([&](ui::Form& f) {
+        aberto = &f;
+        linhas = static_cast<TF_KitLista&>(f).Grade->model()->rowCount();
+        EXPECT_TRUE(f.isModal());
+        QTest::mouseClick(static_cast<TF_KitLista&>(f).B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(&pronto, Qt::LeftButton);
+    EXPECT_EQ(linhas, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(aberto.isNull());
+    ui::ModalDriver::push([&](ui::Form& f) { f.SetModalResult(ui::mrOk); });
+    EXPECT_EQ(framework::AbreCadastro(u"tf_kitlista"_s), ui::mrOk);
 
     // Modeless, the form goes when closed.
     framework::AbreCadastro(u"TF_KitLista"_s, false);

@@ -562,3 +562,58 @@ TEST_F(DataSetTest, ARefusalNamesItsConstraint)
         }
     }
 }
+
+// A memory table with a nested-dataset field: each record keeps its own rows,
+// also through insert, edit and cancel, and the origin text is copied with
+// the definitions.
+TEST(MemoryTableTest, NestedRowsBelongToTheirRecord)
+{
+    DataSet pedido;
+    pedido.AddField(QStringLiteral("NUMERO"), FieldType::Integer);
+    Field& itens = pedido.AddField(QStringLiteral("ITENS"), FieldType::DataSet);
+    itens.Origin = QStringLiteral("JSONArray");
+    itens.NestedFields().AddField(QStringLiteral("QTD"), FieldType::Float).Origin = QStringLiteral("peso");
+    pedido.Open();
+    EXPECT_THROW(itens.NestedDataSet(), Error);
+
+    auto addPedido = [&](int numero, QList<double> qtds) {
+        pedido.Append();
+        pedido.FieldByName(QStringLiteral("NUMERO")).SetValue(numero);
+        DataSet& rows = itens.NestedDataSet();
+        for (double q : qtds) {
+            rows.Append();
+            rows.FieldByName(QStringLiteral("QTD")).SetValue(q);
+            rows.Post();
+        }
+        pedido.Post();
+    };
+    addPedido(1, {5, 7});
+    addPedido(2, {1});
+    pedido.Append(); // a record given up takes its rows with it
+    itens.NestedDataSet().Append();
+    itens.NestedDataSet().Post();
+    pedido.Cancel();
+
+    ASSERT_EQ(pedido.RecordCount(), 2);
+    pedido.First();
+    DataSet& first = itens.NestedDataSet();
+    EXPECT_EQ(first.RecordCount(), 2);
+    EXPECT_EQ(first.FieldByName(QStringLiteral("qtd")).Origin, QStringLiteral("peso"));
+    pedido.Next();
+    EXPECT_EQ(itens.NestedDataSet().RecordCount(), 1);
+    EXPECT_EQ(itens.NestedDataSet().FieldByName(QStringLiteral("QTD")).AsFloat(), 1.0);
+    pedido.Edit(); // editing sees the record's rows, not a fresh set
+    EXPECT_EQ(itens.NestedDataSet().RecordCount(), 1);
+    pedido.Cancel();
+    pedido.First();
+    EXPECT_EQ(itens.NestedDataSet().RecordCount(), 2);
+
+    EXPECT_THROW(pedido.FieldByName(QStringLiteral("NUMERO")).NestedFields(), Error);
+    DataSet copia;
+    copia.CopyFieldDefs(pedido);
+    copia.Open();
+    ASSERT_EQ(copia.FieldCount(), 2);
+    EXPECT_EQ(copia.Fields(1).Origin, QStringLiteral("JSONArray"));
+    copia.Append();
+    EXPECT_EQ(copia.Fields(1).NestedDataSet().FieldCount(), 1);
+}

@@ -563,3 +563,20 @@ TEST_F(GridColumnsTest, BandsSpanTheirColumnsAndRowsTakeTheirFont)
     ds.FieldByName(u"ativo"_s).SetAsString(u"S"_s);
     EXPECT_FALSE(font(1).isValid());
 }
+
+// A screen copies the columns to change a few and drops its copy; a reset of
+// the rows meanwhile must not leave the grid reading the copy's columns.
+TEST_F(GridColumnsTest, ColumnsStayTheGridsOwnAfterACopyOfThemIsDropped)
+{
+    {
+        QList<GridColumn> copy = grid->Columns();
+        grid->SetDataSource(&src); // resets the rows while the copy shares the columns
+        copy[0].Title = u"Outro"_s;
+    }
+    QList<QByteArray> noise(64, QByteArray(sizeof(GridColumn) * 4, 'x')); // takes the freed memory
+    QStringList titles;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        titles << grid->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{u"Ativo"_s, u"Unid."_s, u"Grupo"_s, u"Código"_s}));
+    EXPECT_GT(grid->horizontalHeader()->sizeHint().height(), 0);
+}

@@ -1,0 +1,35 @@
+#include "materials/Registros.h"
+
+#include "framework/Cadastros.h"
+#include "materials/EmbalagemConservacao.h"
+#include "materials/Familia.h"
+#include "materials/Linha.h"
+#include "materials/MarcaIdentificacao.h"
+#include "materials/UnidadeMedida.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korva::materials {
+
+namespace {
+
+template <class T>
+void registra(const QString& classe, const QString& titulo)
+{
+    framework::RegistraCadastro(classe, titulo, [](QWidget* dono) { return ui::Form::Create<T>(dono); });
+}
+
+} // namespace
+
+void RegistraCadastros()
+{
+    registra<TF_Unidade_Medida>(u"TF_Unidade_Medida"_s, u"Unidades de Medida"_s);
+    registra<TF_Marca>(u"TF_Marca"_s, u"Marcas"_s);
+    registra<TF_Identificacao>(u"TF_Identificacao"_s, u"Identificações"_s);
+    registra<TF_Embalagem>(u"TF_Embalagem"_s, u"Embalagens"_s);
+    registra<TF_Tipo_Conservacao>(u"TF_Tipo_Conservacao"_s, u"Tipos de Conservação"_s);
+    registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
+    registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
+}
+
+} // namespace korva::materials

@@ -1,0 +1,55 @@
+// The host's window with the real module loaded in the process, as the ERP
+// runs it: the registers the module offers reach its "Cadastros" menu and
+// open from there.
+#include "host/HostSession.h"
+#include "host/MainWindow.h"
+#include "host/ModuleLoader.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("insert into korva_mat.forma_pagamento values (1, 'À VISTA', 0, 0, 'VI'), (2, '28 DIAS', 0, 28, 'PR')"));
+    korva::host::HostSettings settings;
+    settings.connection = db.conninfo();
+    auto connection = korva::host::connectHost(settings);
+    korva::host::writeSessionParameters(*connection, settings);
+    korva::host::ModuleLoader module;
+    module.load(QStringLiteral(KORVA_MODULE_LIB));
+    module.dbSync(connection.get());
+    {
+        korva::host::MainWindow window(module, QString());
+        window.show();
+        auto* menu = window.findChild<QMenu*>(QStringLiteral("menuCadastros"));
+        ASSERT_NE(menu, nullptr);
+        QStringList titulos;
+        for (QAction* a : menu->actions()) titulos << a->text();
+        EXPECT_TRUE(titulos.contains(QStringLiteral("Formas de Pagamento"))) << titulos.join(u',').toStdString();
+
+        auto* abre = window.findChild<QAction*>(QStringLiteral("actCadastro_TF_Forma_Pagamento"));
+        ASSERT_NE(abre, nullptr);
+        abre->trigger();
+        // A window of its own beside the host, showing the table's rows.
+        QPointer<QWidget> cadastro;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("F_Forma_Pagamento") && w->isVisible()) cadastro = w;
+        ASSERT_FALSE(cadastro.isNull());
+        EXPECT_FALSE(cadastro->isModal());
+        auto* grade = cadastro->findChild<QAbstractItemView*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grade, nullptr);
+        EXPECT_EQ(grade->model()->rowCount(), 2);
+        EXPECT_EQ(grade->model()->index(1, 1).data().toString(), QStringLiteral("28 DIAS"));
+        cadastro->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(cadastro.isNull()) << "freed when closed";
+    }
+    module.unload();
+}
