@@ -138,6 +138,9 @@ void carrega(platform::db::Connection& c, const Forma& f)
         "ANALYZE saldo_diario_tocados;\n"
         "ANALYZE korva_mat.conta_corrente_estoque;\n"
         "SELECT korva_mat.reconstroi_saldos();\n"
+        // The triggers that keep the running consumption before each period
+        // start are off while loading: derive those rows as they would.
+        "SELECT korva_mat.guarda_consumo_antes_periodo(NULL);\n"
         "COMMIT;\n"
         "RESET session_replication_role"));
     // Every table, the small registers too: without statistics the planner
