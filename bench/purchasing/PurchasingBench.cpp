@@ -268,7 +268,9 @@ int main(int argc, char** argv)
             platform::db::ConnectionOptions a;
             a.dbname = QStringLiteral("postgres");
             admin = std::make_unique<platform::db::Connection>(a);
-            admin->execScript(QStringLiteral("SET client_min_messages = warning; DROP DATABASE IF EXISTS %1").arg(copia));
+            admin->execScript(QStringLiteral("SET client_min_messages = warning"));
+            // On its own: a database is not dropped within a script's transaction.
+            admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
             admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
             o.dbname = copia;
         }

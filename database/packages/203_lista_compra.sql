@@ -13,6 +13,9 @@
 -- the filters among the joins it guessed one row and joined by loops, minutes
 -- on a large supplier). The filters then cost a read of the supplier's other
 -- materials' figures, no more than an unfiltered list.
+-- Measured on bench/purchasing (loaded machine): planning 3.8-9.0 ms per
+-- opening of the whole statement, 0.1-0.3 ms for the statement over the
+-- routine; the deep shape's method B list from 4.6 to 2.5 times its plain read.
 
 -- The materials linked to the suppliers whose links count: the supplier
 -- itself, or with p_matriz = 1 every supplier of the same CGC together with
