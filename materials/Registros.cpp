@@ -5,6 +5,7 @@
 #include "materials/EmbalagemConservacao.h"
 #include "materials/Familia.h"
 #include "materials/Linha.h"
+#include "materials/Material.h"
 #include "materials/MarcaIdentificacao.h"
 #include "materials/UnidadeMedida.h"
 
@@ -32,6 +33,7 @@ void RegistraCadastros()
     registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
+    LigaCadastroMaterialCompras();
 }
 
 } // namespace korva::materials

@@ -184,9 +184,7 @@ CREATE INDEX ncm_ws_atualizacao ON korva_fis.ncm_ws (data_ultima_atualizacao);
 
 -- Materials and sales products point to their classification.
 ALTER TABLE korva_mat.material
-  ADD COLUMN IF NOT EXISTS id_classificacao_fiscal bigint REFERENCES korva_fis.classificacao_fiscal,
-  ADD COLUMN IF NOT EXISTS tipo_produto integer,
-  ADD COLUMN IF NOT EXISTS tipo_servico integer;
+  ADD COLUMN IF NOT EXISTS id_classificacao_fiscal bigint REFERENCES korva_fis.classificacao_fiscal;
 ALTER TABLE korva_ven.produto
   ADD COLUMN IF NOT EXISTS id_classificacao_fiscal bigint REFERENCES korva_fis.classificacao_fiscal,
   ADD COLUMN IF NOT EXISTS principal integer;
