@@ -171,6 +171,8 @@ TF_Grupo_Detalhe* TF_Grupo::F_Grupo_Detalhe() const { return static_cast<TF_Grup
 void TF_Grupo::FormShow()
 {
     TF_Cadastro::FormShow();
+    // Granting writes permission rows: it takes both rights.
+    b_permissao->setEnabled(!NO_Insert && !NO_Update);
     const bool porEmpresa = ParametroSistema(u"UTILIZA_GRUPO_CONTAS"_s).toLongLong() == 1;
     QList<ui::GridColumn> colunas = DBGrid1->Columns();
     for (ui::GridColumn& c : colunas) {
