@@ -4,6 +4,7 @@
 // (target under 2 s). The data goes into a copy of the given database,
 // dropped at the end.
 //   korva-bench-fiscal [dbname]     (server from the PG* variables)
+#include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "fiscal/GrupoUsuario.h"
 #include "module/Library.h"
@@ -62,11 +63,7 @@ int main(int argc, char** argv)
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_fiscal");
 
-    platform::db::ConnectionOptions a;
-    a.dbname = QStringLiteral("postgres");
-    auto admin = std::make_unique<platform::db::Connection>(a);
-    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-    admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+    auto admin = bench::criaCopia(origem, copia);
     int falhas = 0;
     {
         platform::db::ConnectionOptions o;

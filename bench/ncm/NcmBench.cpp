@@ -4,6 +4,7 @@
 // lists over 10 000 NCM rows and 10 000 classifications, and the
 // classification list. Prints medians and fastest runs in milliseconds.
 //   korva-bench-ncm [dbname]     (server from the PG* variables)
+#include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "fiscal/ClassificacaoFiscal.h"
 #include "fiscal/ClassificacaoFiscalAtualizaNcm.h"
@@ -61,11 +62,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_ncm");
-    platform::db::ConnectionOptions a;
-    a.dbname = QStringLiteral("postgres");
-    auto admin = std::make_unique<platform::db::Connection>(a);
-    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-    admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+    auto admin = bench::criaCopia(origem, copia);
     platform::db::ConnectionOptions o;
     o.dbname = copia;
     auto c = std::make_unique<platform::db::Connection>(o);
