@@ -860,11 +860,11 @@ ListaDependente* TF_Classificacao_Fiscal_Detalhe::botoesLista(QWidget* pai, QVBo
 
 void TF_Classificacao_Fiscal_Detalhe::ligaDialogos()
 {
-    F_IPI_CFOP = new TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(*this);
-    F_PC_CFOP = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(*this);
-    F_PC_CFOP_Fisica = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(*this);
-    F_Cliente = new TF_ClassificacaoFiscalDetalheCliente(*this);
-    F_FCP = new TF_ClassificacaoFiscalDetalheFCP(*this);
+    F_IPI_CFOP = ui::Form::Create<TF_Classificacao_Fiscal_Detalhe_IPI_CFOP>(*this);
+    F_PC_CFOP = ui::Form::Create<TF_ClassificacaoFiscalDetalhePISCOFINSCFOP>(*this);
+    F_PC_CFOP_Fisica = ui::Form::Create<TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica>(*this);
+    F_Cliente = ui::Form::Create<TF_ClassificacaoFiscalDetalheCliente>(*this);
+    F_FCP = ui::Form::Create<TF_ClassificacaoFiscalDetalheFCP>(*this);
     const auto liga = [](ListaDependente* l, framework::TF_DetailGridBase* f, db::Query& q, bool excecao) {
         l->Registro = f;
         l->AbreRegistro = [f, &q](bool novo) {
