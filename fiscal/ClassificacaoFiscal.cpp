@@ -496,7 +496,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
     RG_TipoTributacao->OnClick = [this](QObject*) { RegraTipoTributacao(); };
     auto* descIpi = Liga(new ui::DBText(camposIpi), ds, "DESCRICAO_SITUACAO_IPI", "DBText_SituacaoIpi");
     CamposIpi->codificado(u"DBEdit_SituacaoIpi"_s)->Descricao->setVisible(false);
-    CamposIpi->insereApos(u"b_DBEdit_SituacaoIpi"_s, descIpi);
+    CamposIpi->insereApos(CamposIpi->codificado(u"DBEdit_SituacaoIpi"_s)->Botao->objectName(), descIpi);
     DBGrid_IPI_CFOP = grade(TS_IPI, "DBGrid_IPI_CFOP", &DS_IPI_CFOP,
                             {{u"CODIGO_NATUREZA_OPERACAO"_s, u"CFOP"_s, 70}, {u"DESCRICAO_SITUACAO_IPI"_s, u"Situação Tributária"_s, 200},
                              {u"DESCRICAO_TIPO_TRIBUTACAO_IPI"_s, u"Tipo Tributação"_s, 110},

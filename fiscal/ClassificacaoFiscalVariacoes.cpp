@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -136,6 +137,12 @@ void regraAliquotas(db::Query& q, bool habilita, std::initializer_list<QWidget*>
     }
 }
 
+// The rows go into the dialog's client area, above its stretch.
+void poeCampos(TF_DetailGridBase* f, LinhasCampos& campos)
+{
+    if (campos.layout() != f->Client()->layout()) f->ClientLayout()->addLayout(campos.layout());
+}
+
 void habilitaCodigo(CampoCodificado* c, bool sim)
 {
     c->Edit->setEnabled(sim);
@@ -171,7 +178,9 @@ TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CF
         {.rotulo = u"Observações"_s, .campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo_Observacao"_s,
          .tamanho = 2000},
     });
+    poeCampos(this, *Campos);
     CFOP = Campos->codificado(u"DBEdit_CFOP"_s);
+    ui::DigitsOnly(CFOP->Edit);
     Situacao = Campos->codificado(u"DBEdit_Situacao"_s);
     descricaoNaLinha(*Campos, Client(), ds, u"DBEdit_CFOP"_s, "DESCRICAO_CFOP");
     descricaoNaLinha(*Campos, Client(), ds, u"DBEdit_Situacao"_s, "DESCRICAO_SITUACAO_IPI");
@@ -319,7 +328,9 @@ TF_ClassificacaoFiscalDetalhePISCOFINSCFOP::TF_ClassificacaoFiscalDetalhePISCOFI
                [this](CampoCodificado& c) { saiObservacao(q_, "ID_OBSERVACAO_PIS_COFINS", "DESC_OBSERVACAO_PIS_COFINS", c); },
                pesquisaObservacao(q_, "ID_OBSERVACAO_PIS_COFINS", "DESC_OBSERVACAO_PIS_COFINS")),
     });
+    poeCampos(this, *Campos);
     CFOP = Campos->codificado(u"DBEdit_CFOP"_s);
+    ui::DigitsOnly(CFOP->Edit);
     Situacao = Campos->codificado(u"DBEdit_Situacao"_s);
     Natureza = Campos->codificado(u"DBEdit_Natureza"_s);
     Observacao = Campos->codificado(u"DBEdit_Observacao"_s);
@@ -507,7 +518,9 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
                [this](CampoCodificado& c) { saiObservacao(q_, "ID_OBSERVACAO_PIS_COFINS", "DESC_OBSERVACAO", c); },
                pesquisaObservacao(q_, "ID_OBSERVACAO_PIS_COFINS", "DESC_OBSERVACAO")),
     });
+    poeCampos(this, *Campos);
     Cliente = Campos->codificado(u"DBEdit_Cliente"_s);
+    ui::DigitsOnly(Cliente->Edit);
     Situacao = Campos->codificado(u"DBEdit_Situacao"_s);
     Natureza = Campos->codificado(u"DBEdit_Natureza"_s);
     Observacao = Campos->codificado(u"DBEdit_Observacao"_s);
@@ -619,6 +632,7 @@ TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TF_Classifica
         taxa(u"Alíquota FCP"_s, "ALIQUOTA_FCP", "DBEdit_AliquotaFCP"),
         taxa(u"Somente se Alíquota ICMS igual"_s, "ALIQUOTA_ICMS", "DBEdit_AliquotaICMS"),
     });
+    poeCampos(this, *Campos);
     UF = Campos->codificado(u"DBEdit_UF"_s);
     descricaoNaLinha(*Campos, Client(), ds, u"DBEdit_UF"_s, "NOME_ESTADO");
     ClientLayout()->addStretch(1);

@@ -316,6 +316,8 @@ void TF_Grupo_Detalhe::criaCabecalho()
         {.rotulo = u"Gerar Solicitação de compra automática"_s, .campo = u"GERA_SOLICITACAO_AUTOMATICA"_s,
          .tipo = TipoCampo::Marca, .nome = u"DBCheckBox2"_s, .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
     });
+    // The rows above whatever the client area holds already.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->insertLayout(0, Campos->layout());
     Familia = Campos->codificado(u"DBEdit1"_s);
     DBEdit2 = Campos->get<ui::DBEdit>("DBEdit2");
     DBEdit4 = Campos->get<ui::DBCurrencyEdit>("DBEdit4");
@@ -634,6 +636,9 @@ void TF_Grupo_Detalhe::FormShow()
     const bool agri = RamoAtividadeEmpresa(EmpresaAtual().toDouble()).trimmed().toUpper() == u"AGRI"_s;
     Panel_Margem->setVisible(agri);
     Campos->rotulo(u"DBEdit5"_s)->setVisible(agri);
+    // A hidden figure takes its "%" along.
+    const auto sufixo = [this](const char* nome) { return Client()->findChild<QWidget*>(u"suf_"_s + QString::fromLatin1(nome)); };
+    if (QWidget* s = sufixo("DBEdit5")) s->setVisible(agri);
     const bool porEmpresa = ParametroSistema(u"UTILIZA_GRUPO_CONTAS"_s).toLongLong() != 0;
     DBGridConta->parentWidget()->setVisible(porEmpresa);
     Panel_ContaUnica->setVisible(!porEmpresa);
@@ -646,6 +651,7 @@ void TF_Grupo_Detalhe::FormShow()
     pdv.Open();
     Panel_MargemLucro->setVisible(!pdv.IsEmpty());
     Campos->rotulo(u"DBEdit_MargemLucro"_s)->setVisible(!pdv.IsEmpty());
+    if (QWidget* s = sufixo("DBEdit_MargemLucro")) s->setVisible(!pdv.IsEmpty());
     OnCommit = [this](bool Exclusao) { GrupoDetalheOnCommit(Exclusao); };
 }
 

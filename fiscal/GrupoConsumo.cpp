@@ -421,6 +421,8 @@ TF_Grupo_Detalhe_Objeto_Empenho::TF_Grupo_Detalhe_Objeto_Empenho(TF_Grupo_Detalh
                     },
                     .nomeBotao = u"B_Empenho"_s}},
     });
+    // The rows above whatever the client area holds already.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->insertLayout(0, Campos->layout());
     Campos->codificado(u"DBEdit1"_s)->AoEncontrar = [&q](CampoCodificado& c) {
         if (Editando(q)) Campo(q, "DESCRICAO").SetAsString(c.Descricao->Caption());
     };

@@ -357,6 +357,8 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                     .pesquisar = [] { return PesquisaCodigo2(kEmpresas + u" ORDER BY Razao_Social"_s, 1, 2, 1); },
                     .nomeBotao = u"b_Empresa"_s}},
     });
+    // The rows above whatever the client area holds already.
+    if (CamposEmpresa->layout() != Client()->layout()) ClientLayout()->insertLayout(0, CamposEmpresa->layout());
     Empresa = CamposEmpresa->codificado(u"DBEdit1"_s);
     Empresa->AoEncontrar = [&q](CampoCodificado& c) {
         if (Editando(q)) Campo(q, "RAZAO_SOCIAL").SetAsString(c.Descricao->Caption());

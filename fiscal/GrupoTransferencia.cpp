@@ -63,6 +63,8 @@ TF_Grupo_Detalhe_Transferencia::TF_Grupo_Detalhe_Transferencia(TF_Grupo_Detalhe&
                     },
                     .nomeBotao = u"b_Transportadora"_s}},
     });
+    // The rows above whatever the client area holds already.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->insertLayout(0, Campos->layout());
     ClientLayout()->addStretch(1);
     Campos->codificado(u"DBEdit1"_s)->AoEncontrar = descricao("DESCRICAO_EMPRESA");
     Campos->codificado(u"DBEdit2"_s)->AoEncontrar = descricao("DESCRICAO_CATEGORIA");

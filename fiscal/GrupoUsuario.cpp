@@ -63,6 +63,8 @@ TF_Grupo_Detalhe_Usuario::TF_Grupo_Detalhe_Usuario(TF_Grupo_Detalhe& grupo) : TF
          .codigo = {.pesquisar = [] { return PesquisaCodigo2(u"SELECT user_id \"Código\", USERNAME \"Usuário\" FROM ALL_USERS"_s, 2, 1, 1); },
                     .aoSair = [](CampoCodificado&) {}, .nomeBotao = u"b_Usuario"_s}},
     });
+    // The rows above whatever the client area holds already.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->insertLayout(0, Campos->layout());
     auto* opcoes = new ui::GroupBox(u"Opções:"_s, Client());
     opcoes->setObjectName(u"GroupBox1"_s);
     ClientLayout()->addWidget(opcoes);

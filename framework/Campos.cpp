@@ -175,14 +175,24 @@ QWidget* LinhasCampos::controle(const QString& nome) const
 
 void LinhasCampos::insereApos(const QString& nome, QWidget* w)
 {
+    // A declared control, or a widget of a row by its name (a coded field's button).
     QWidget* alvo = controle(nome);
+    const std::function<bool(QBoxLayout*)> insere = [&](QBoxLayout* h) {
+        for (int i = 0; i < h->count(); ++i) {
+            QLayoutItem* it = h->itemAt(i);
+            QWidget* x = it->widget();
+            if (x && (x == alvo || (!alvo && x->objectName() == nome))) {
+                h->insertWidget(i + 1, w);
+                return true;
+            }
+            if (auto* dentro = qobject_cast<QBoxLayout*>(it->layout()); dentro && insere(dentro)) return true;
+        }
+        return false;
+    };
     for (int r = 0; r < grade_->rowCount(); ++r) {
         QLayoutItem* item = grade_->itemAtPosition(r, 1);
-        auto* h = item ? qobject_cast<QHBoxLayout*>(item->layout()) : nullptr;
-        const int i = h ? h->indexOf(alvo) : -1;
-        if (i < 0) continue;
-        h->insertWidget(i + 1, w);
-        return;
+        auto* h = item ? qobject_cast<QBoxLayout*>(item->layout()) : nullptr;
+        if (h && insere(h)) return;
     }
 }
 

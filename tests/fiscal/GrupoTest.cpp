@@ -914,6 +914,7 @@ TEST_F(GrupoTest, TheMarginIsShownOnlyForAgriculturalCompanies)
         edita(lista, false, [&](TF_Grupo_Detalhe& d) {
             EXPECT_EQ(!d.Panel_Margem->isHidden(), mostra) << (ramo ? ramo : "null");
             EXPECT_EQ(!d.Campos->rotulo(u"DBEdit5"_s)->isHidden(), mostra) << (ramo ? ramo : "null");
+            EXPECT_EQ(!d.findChild<QWidget*>(u"suf_DBEdit5"_s)->isHidden(), mostra) << (ramo ? ramo : "null");
         });
     }
 }
