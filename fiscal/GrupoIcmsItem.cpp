@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DotAsComma.h"
 #include "platform/ui/PageStyle.h"
 
 #include <QHBoxLayout>
@@ -216,8 +217,12 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
         };
     }
     criaPaginas();
+    for (const auto* c : {Cabecalho.get(), CamposGeral.get(), CamposSt.get(), CamposStAntecipado.get(), CamposDifal.get(),
+                          CamposSimples.get(), CamposConsumidor.get(), CamposCredito.get(), CamposFundersul.get()})
+        for (QWidget* w : c->ordem())
+            if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
     FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
-    resize(900, 666);
+    resize(900, 640);
 }
 
 void TF_Grupo_Icms_Item::criaPaginas()
@@ -505,10 +510,18 @@ void TF_Grupo_Icms_Item::criaPaginas()
          " ALIQUOTA_RETENCAO_BENEFICIO,\n"
          "       COALESCE(PKG_GRUPO_ICMS_BENEFICIOFISCAL.FORMULA_BENEFICIO(B.BENEFICIO_FISCAL, B.UF, 'N'),\n"
          "                'Fórmula para Cálculo ainda não definida! Realize a parametrização no Cadastro de Fórmulas Benefício"
-         " Fiscal') FORMULA\n"
+         " Fiscal') FORMULA,\n"
+         "       EL.RAZAO_SOCIAL NOME_EMPRESA, F.RAZAO_SOCIAL NOME_FORNECEDOR, CC.DESCRICAO NOME_CONTA_CONTABIL, CC.CONTA,\n"
+         "       OC.DESCRICAO NOME_OBJ_CUSTO, ET.CODIGO_ESPECIE, ET.DESCRICAO NOME_ESPECIE, H.DESCRICAO HISTORICO_ICMS\n"
          "  FROM KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL B\n"
          "  JOIN KORVA_VEN.V_BENEFICIO_FISCAL V ON V.CODIGO_BENEFICIO_FISCAL = B.BENEFICIO_FISCAL\n"
          "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = B.CODIGO_EMPRESA\n"
+         "  LEFT JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = B.EMPRESA_LOCAL_RETENCAO\n"
+         "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = B.FORNECEDOR_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = B.CONTA_CONTABIL_RETENCAO\n"
+         "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = B.OBJETO_CUSTO_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = B.ESPECIE_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIS.HISTORICO_ICMS H ON H.ID_HISTORICO_ICMS = B.ID_HISTORICO_ICMS\n"
          " WHERE B.SEQUENCIAL_ITEM_GRUPO_ICMS = :sequencial_item_grupo_icms\n"
          " ORDER BY B.CODIGO_EMPRESA, B.UF"_s);
     QStringList cb, pb, mb;
@@ -770,7 +783,7 @@ TF_Grupo_Icms_Item_Imposto::TF_Grupo_Icms_Item_Imposto(TF_Grupo_Icms_Item& regra
     setObjectName(u"F_Grupo_Icms_Item_Imposto"_s);
     SetCaption(u"Detalhes Impostos Agregados"_s);
     Campos = std::make_unique<LinhasCampos>(Client(), &regra.DS_Imposto, std::initializer_list<CampoTela>{
-        {.rotulo = u"Ordem"_s, .campo = u"ORDEM"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit2"_s, .largura = 60},
+        {.rotulo = u"Ordem"_s, .campo = u"ORDEM"_s, .nome = u"DBEdit2"_s, .largura = 60, .tamanho = 6},
         {.rotulo = u"Tipo Imposto"_s, .campo = u"CODIGO_TIPO_IMPOSTO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit1"_s,
          .largura = 60,
          .codigo = {.pesquisa = u"SELECT T.DESCRICAO \"Nome\", T.CODIGO_TIPO_IMPOSTO \"Código\"\n"
@@ -788,6 +801,7 @@ TF_Grupo_Icms_Item_Imposto::TF_Grupo_Icms_Item_Imposto(TF_Grupo_Icms_Item& regra
          .tamanho = 4000},
     });
     ClientLayout()->addLayout(Campos->layout());
+    ui::DotAsComma(Campos->controle(u"DBEdit3"_s));
     Campos->codificado(u"DBEdit1"_s)->AoEncontrar = [&regra](CampoCodificado& c) {
         Campo(regra.Q_Imposto, "DESCRICAO_TIPO_IMPOSTO").SetAsString(c.Descricao->Caption());
     };
