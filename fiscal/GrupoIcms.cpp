@@ -349,9 +349,9 @@ public:
     {
         Q_Relatorio.SQL().SetText(
             u"SELECT /*PRG# 4433*/ G.SEQUENCIAL_GRUPO_ICMS, G.CODIGO_GRUPO_ICMS, G.DESCRICAO DESC_GRUPO_ICMS, I.DESTINO,\n"
-             "       TO_CHAR(I.SEQUENCIAL_CATEGORIA_PEDIDO, '99999999') || ' - ' || C.DESCRICAO DESC_CATEGORIA,\n"
+             "       TO_CHAR(I.SEQUENCIAL_CATEGORIA_PEDIDO, 'FM99999999') || ' - ' || C.DESCRICAO DESC_CATEGORIA,\n"
              "       I.SEQUENCIAL_CATEGORIA_PEDIDO, I.CODIGO_NATUREZA_OPERACAO,\n"
-             "       TO_CHAR(I.CODIGO_SITUACAO_TRIBUTARIA::numeric, '99999000') || ' - ' || S.DESCRICAO DESC_SITUACAO_TRIBUTARIA,\n"
+             "       LPAD(I.CODIGO_SITUACAO_TRIBUTARIA, 3, '0') || ' - ' || S.DESCRICAO DESC_SITUACAO_TRIBUTARIA,\n"
              "       I.CODIGO_SITUACAO_TRIBUTARIA, I.ALIQUOTA, I.REDUCAO, I.GERA_COMISSAO, I.GERA_CONTAS_RECEBER,\n"
              "       I.GERA_SAIDA_ESTOQUE, SUBSTR(I.OBSERVACAO, 1, 255) OBSERVACAO, I.SEQUENCIAL_ITEM_GRUPO_ICMS\n"
              "  FROM KORVA_VEN.GRUPO_ICMS G\n"
@@ -388,7 +388,13 @@ public:
             {1, 44, u"Categoria", Qt::AlignLeft}, {46, 12, u"CFOP", Qt::AlignLeft}, {59, 40, u"S.Tribut.", Qt::AlignLeft},
             {100, 16, u"Alíquota", Qt::AlignRight}, {117, 16, u"Redução", Qt::AlignRight}, {134, 14, u"Comissão", Qt::AlignCenter},
             {149, 14, u"A Receber", Qt::AlignCenter}, {164, 12, u"Estoque", Qt::AlignCenter}, {177, 20, u"Observação", Qt::AlignLeft}};
-        for (const auto& t : titulos) g1.header().addLabel(t.x, 6, t.w, 4.5, QString::fromUtf16(t.t), titulo, t.a);
+        for (const auto& t : titulos) {
+            // The check-box columns' titles take their own width over the narrow column.
+            if (t.a == Qt::AlignCenter)
+                g1.header().addLabel(t.x - 1, 6, QString::fromUtf16(t.t), titulo);
+            else
+                g1.header().addLabel(t.x, 6, t.w, 4.5, QString::fromUtf16(t.t), titulo, t.a);
+        }
 
         auto& g2 = Relatorio.addGroup(u"DESTINO"_s, 5.5);
         g2.header().Color = QColor::fromRgb(0xE2, 0xE2, 0xE2); // 14869218
