@@ -8,6 +8,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DotAsComma.h"
 #include "platform/ui/Edits.h"
 
 #include <QGridLayout>
@@ -84,10 +85,8 @@ TF_Grupo_Icms::TF_Grupo_Icms(QWidget* owner)
         throw platform::Abort();
     };
     DBGrid1 = Grade("DBGrid1", {{u"CODIGO_GRUPO_ICMS"_s, u"Grupo Icms"_s, 90}, {u"DESCRICAO"_s, u"Descrição"_s, 400}});
-    CriaRegistro = [this] {
-        auto* d = ui::Form::Create<TF_Grupo_Icms_Detalhe>(*this);
-        return d;
-    };
+    CriaRegistro = [this] { return ui::Form::Create<TF_Grupo_Icms_Detalhe>(*this); };
+    B_Print->setEnabled(true);
     resize(640, 460);
 }
 
@@ -145,7 +144,7 @@ TF_Grupo_Icms_Detalhe::TF_Grupo_Icms_Detalhe(TF_Grupo_Icms& lista)
     setObjectName(u"F_Grupo_Icms_Detalhe"_s);
     SetCaption(u"Grupo Icms Detalhe"_s);
     Campos = std::make_unique<LinhasCampos>(Client(), &lista.DS_Grupo_Icms, std::initializer_list<CampoTela>{
-        {.rotulo = u"Código"_s, .campo = u"CODIGO_GRUPO_ICMS"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit1"_s, .largura = 90},
+        {.rotulo = u"Código"_s, .campo = u"CODIGO_GRUPO_ICMS"_s, .nome = u"DBEdit1"_s, .largura = 90, .tamanho = 12},
         {.rotulo = u"Descrição"_s, .campo = u"DESCRICAO"_s, .nome = u"DBEdit2"_s, .tamanho = 100},
     });
     ClientLayout()->addLayout(Campos->layout());
@@ -225,13 +224,13 @@ TF_Grupo_Icms_Detalhe::TF_Grupo_Icms_Detalhe(TF_Grupo_Icms& lista)
     DBGrid1->SetReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGrid1->SetColumns({{u"DESTINO"_s, u"Destino"_s, 60},
-                         {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 110},
+    DBGrid1->SetColumns({{u"DESTINO"_s, u"Destino"_s, 55},
+                         {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 105},
                          {u"CODIGO_NATUREZA_OPERACAO"_s, u"Nat. Operação"_s, 90},
                          {u"CODIGO_SITUACAO_TRIBUTARIA"_s, u"Situação Trib."_s, 90},
-                         {u"NOME"_s, u"Nome"_s, 260},
-                         {u"ALIQUOTA"_s, u"Alíquota"_s, 70},
-                         {u"REDUCAO"_s, u"Redução"_s, 70}});
+                         {u"NOME"_s, u"Nome"_s, 200},
+                         {u"ALIQUOTA"_s, u"Alíquota"_s, 65},
+                         {u"REDUCAO"_s, u"Redução"_s, 65}});
     DBGrid1->OnDblClick = [this](QObject*) { b_modifica->Click(); };
     DBGrid1->OnTitleClick = [](ui::DBGrid& g, int coluna) { OrdenaPorColuna(g, coluna); };
     linha->addWidget(DBGrid1, 1);
@@ -253,7 +252,7 @@ TF_Grupo_Icms_Detalhe::TF_Grupo_Icms_Detalhe(TF_Grupo_Icms& lista)
     Adiciona1->OnClick = [this](QObject*) { b_adiciona->Click(); };
     Modifica1->OnClick = [this](QObject*) { b_modifica->Click(); };
     Exclui1->OnClick = [this](QObject*) { b_exclui->Click(); };
-    resize(820, 520);
+    resize(880, 520);
 }
 
 void TF_Grupo_Icms_Detalhe::FormShow()
@@ -350,9 +349,9 @@ public:
     {
         Q_Relatorio.SQL().SetText(
             u"SELECT /*PRG# 4433*/ G.SEQUENCIAL_GRUPO_ICMS, G.CODIGO_GRUPO_ICMS, G.DESCRICAO DESC_GRUPO_ICMS, I.DESTINO,\n"
-             "       TO_CHAR(I.SEQUENCIAL_CATEGORIA_PEDIDO, '99999999') || ' - ' || C.DESCRICAO DESC_CATEGORIA,\n"
+             "       TO_CHAR(I.SEQUENCIAL_CATEGORIA_PEDIDO, 'FM99999999') || ' - ' || C.DESCRICAO DESC_CATEGORIA,\n"
              "       I.SEQUENCIAL_CATEGORIA_PEDIDO, I.CODIGO_NATUREZA_OPERACAO,\n"
-             "       TO_CHAR(I.CODIGO_SITUACAO_TRIBUTARIA::numeric, '99999000') || ' - ' || S.DESCRICAO DESC_SITUACAO_TRIBUTARIA,\n"
+             "       LPAD(I.CODIGO_SITUACAO_TRIBUTARIA, 3, '0') || ' - ' || S.DESCRICAO DESC_SITUACAO_TRIBUTARIA,\n"
              "       I.CODIGO_SITUACAO_TRIBUTARIA, I.ALIQUOTA, I.REDUCAO, I.GERA_COMISSAO, I.GERA_CONTAS_RECEBER,\n"
              "       I.GERA_SAIDA_ESTOQUE, SUBSTR(I.OBSERVACAO, 1, 255) OBSERVACAO, I.SEQUENCIAL_ITEM_GRUPO_ICMS\n"
              "  FROM KORVA_VEN.GRUPO_ICMS G\n"
@@ -375,35 +374,47 @@ public:
         negrito.setBold(true);
         const QFont normal = platform::report::reportFont();
 
+        // Columns in mm across the 197 mm of the page.
+        QFont titulo = negrito;
+        titulo.setPointSizeF(negrito.pointSizeF() * 0.85);
+        QFont linha = normal;
+        linha.setPointSizeF(normal.pointSizeF() * 0.85);
         auto& g1 = Relatorio.addGroup(u"CODIGO_GRUPO_ICMS"_s, 11);
         g1.header().Color = QColor::fromRgb(0xCF, 0xCF, 0xCF); // 13619151
-        g1.header().addLabel(1, 1, u"Grupo ICMS:"_s, negrito);
-        g1.header().addDataText(24, 1, 20, 4.5, Q_Relatorio, u"CODIGO_GRUPO_ICMS"_s, negrito);
-        g1.header().addDataText(45, 1, 140, 4.5, Q_Relatorio, u"DESC_GRUPO_ICMS"_s, negrito);
-        const struct { double x; const char16_t* t; } titulos[] = {
-            {1, u"Categoria"}, {60, u"CFOP"}, {75, u"S.Tribut."}, {118, u"Alíquota"}, {136, u"Redução"},
-            {153, u"Comissão"}, {167, u"A Receber"}, {181, u"Estoque"}, {195, u"Observação"}};
-        for (const auto& t : titulos) g1.header().addLabel(t.x, 6, QString::fromUtf16(t.t), negrito);
+        g1.header().addLabel(1, 1, 28, 4.5, u"Grupo ICMS:"_s, negrito);
+        g1.header().addDataText(30, 1, 20, 4.5, Q_Relatorio, u"CODIGO_GRUPO_ICMS"_s, negrito);
+        g1.header().addDataText(52, 1, 140, 4.5, Q_Relatorio, u"DESC_GRUPO_ICMS"_s, negrito);
+        const struct { double x, w; const char16_t* t; Qt::Alignment a; } titulos[] = {
+            {1, 44, u"Categoria", Qt::AlignLeft}, {46, 12, u"CFOP", Qt::AlignLeft}, {59, 40, u"S.Tribut.", Qt::AlignLeft},
+            {100, 16, u"Alíquota", Qt::AlignRight}, {117, 16, u"Redução", Qt::AlignRight}, {134, 14, u"Comissão", Qt::AlignCenter},
+            {149, 14, u"A Receber", Qt::AlignCenter}, {164, 12, u"Estoque", Qt::AlignCenter}, {177, 20, u"Observação", Qt::AlignLeft}};
+        for (const auto& t : titulos) {
+            // The check-box columns' titles take their own width over the narrow column.
+            if (t.a == Qt::AlignCenter)
+                g1.header().addLabel(t.x - 1, 6, QString::fromUtf16(t.t), titulo);
+            else
+                g1.header().addLabel(t.x, 6, t.w, 4.5, QString::fromUtf16(t.t), titulo, t.a);
+        }
 
         auto& g2 = Relatorio.addGroup(u"DESTINO"_s, 5.5);
         g2.header().Color = QColor::fromRgb(0xE2, 0xE2, 0xE2); // 14869218
-        g2.header().addLabel(1, 0.5, u"Destino:"_s, negrito);
-        g2.header().addDataText(18, 0.5, 20, 4.5, Q_Relatorio, u"DESTINO"_s, negrito);
+        g2.header().addLabel(1, 0.5, 18, 4.5, u"Destino:"_s, negrito);
+        g2.header().addDataText(20, 0.5, 20, 4.5, Q_Relatorio, u"DESTINO"_s, negrito);
 
         auto& d = Relatorio.addBand(platform::report::BandKind::Detail, 5);
-        d.addDataText(1, 0.5, 58, 4, Q_Relatorio, u"DESC_CATEGORIA"_s, normal);
-        d.addDataText(60, 0.5, 14, 4, Q_Relatorio, u"CODIGO_NATUREZA_OPERACAO"_s, normal);
-        d.addDataText(75, 0.5, 42, 4, Q_Relatorio, u"DESC_SITUACAO_TRIBUTARIA"_s, normal);
-        d.addDataText(118, 0.5, 16, 4, Q_Relatorio, u"ALIQUOTA"_s, normal, Qt::AlignRight);
-        d.addDataText(136, 0.5, 15, 4, Q_Relatorio, u"REDUCAO"_s, normal, Qt::AlignRight);
+        d.addDataText(1, 0.5, 44, 4, Q_Relatorio, u"DESC_CATEGORIA"_s, linha);
+        d.addDataText(46, 0.5, 12, 4, Q_Relatorio, u"CODIGO_NATUREZA_OPERACAO"_s, linha);
+        d.addDataText(59, 0.5, 40, 4, Q_Relatorio, u"DESC_SITUACAO_TRIBUTARIA"_s, linha);
+        d.addDataText(100, 0.5, 16, 4, Q_Relatorio, u"ALIQUOTA"_s, linha, Qt::AlignRight);
+        d.addDataText(117, 0.5, 16, 4, Q_Relatorio, u"REDUCAO"_s, linha, Qt::AlignRight);
         Q_Relatorio.AfterOpen = [](DataSet& q) {
             Campo(q, "ALIQUOTA").DisplayFormat = Campo(q, "REDUCAO").DisplayFormat = u"0.00 %"_s;
         };
         Q_R_ImpostosAgregados.AfterOpen = [](DataSet& q) { Campo(q, "ALIQUOTA").DisplayFormat = u"0.00 %"_s; };
-        marcas_[0] = &MarcaDe(d, 156, u"GERA_COMISSAO"_s);
-        marcas_[1] = &MarcaDe(d, 170, u"GERA_CONTAS_RECEBER"_s);
-        marcas_[2] = &MarcaDe(d, 184, u"GERA_SAIDA_ESTOQUE"_s);
-        auto& obs = d.addMemo(195, 0.5, 0, 4, {}, normal);
+        marcas_[0] = &MarcaDe(d, 139.3, u"GERA_COMISSAO"_s);
+        marcas_[1] = &MarcaDe(d, 154.3, u"GERA_CONTAS_RECEBER"_s);
+        marcas_[2] = &MarcaDe(d, 168.3, u"GERA_SAIDA_ESTOQUE"_s);
+        auto& obs = d.addMemo(177, 0.5, 20, 4, {}, linha);
         observacao_ = &obs;
         d.BeforePrint = [this](platform::report::Band&, bool&) {
             observacao_->Lines = QStringList{Campo(Q_Relatorio, "OBSERVACAO").AsString()};
@@ -416,15 +427,15 @@ public:
         };
         sub_ = &Relatorio.addSubDetail(4.5, &Q_R_ImpostosAgregados);
         auto& h = sub_->addHeader(9);
-        h.addLabel(20, 0.5, u"Impostos Agregados"_s, negrito);
-        h.addLabel(20, 4.5, u"Ordem"_s, negrito);
-        h.addLabel(35, 4.5, u"Tipo Imposto"_s, negrito);
-        h.addLabel(60, 4.5, u"Nome"_s, negrito);
-        h.addLabel(130, 4.5, u"Aliquota"_s, negrito);
-        sub_->detail().addDataText(20, 0.5, 14, 4, Q_R_ImpostosAgregados, u"ORDEM"_s, normal);
-        sub_->detail().addDataText(35, 0.5, 24, 4, Q_R_ImpostosAgregados, u"CODIGO_TIPO_IMPOSTO"_s, normal);
-        sub_->detail().addDataText(60, 0.5, 68, 4, Q_R_ImpostosAgregados, u"DESCRICAO_TIPO_IMPOSTO"_s, normal);
-        sub_->detail().addDataText(130, 0.5, 20, 4, Q_R_ImpostosAgregados, u"ALIQUOTA"_s, normal, Qt::AlignRight);
+        h.addLabel(20, 0.5, 60, 4, u"Impostos Agregados"_s, titulo);
+        h.addLabel(20, 4.5, 14, 4, u"Ordem"_s, titulo);
+        h.addLabel(35, 4.5, 24, 4, u"Tipo Imposto"_s, titulo);
+        h.addLabel(60, 4.5, 60, 4, u"Nome"_s, titulo);
+        h.addLabel(122, 4.5, 20, 4, u"Aliquota"_s, titulo, Qt::AlignRight);
+        sub_->detail().addDataText(20, 0.5, 14, 4, Q_R_ImpostosAgregados, u"ORDEM"_s, linha);
+        sub_->detail().addDataText(35, 0.5, 24, 4, Q_R_ImpostosAgregados, u"CODIGO_TIPO_IMPOSTO"_s, linha);
+        sub_->detail().addDataText(60, 0.5, 60, 4, Q_R_ImpostosAgregados, u"DESCRICAO_TIPO_IMPOSTO"_s, linha);
+        sub_->detail().addDataText(122, 0.5, 20, 4, Q_R_ImpostosAgregados, u"ALIQUOTA"_s, linha, Qt::AlignRight);
 
         auto& rodape = *QRLabel4;
         rodape.Caption = u"Usuário: "_s + UsuarioBanco();
@@ -505,6 +516,7 @@ TF_Grupo_Icms_Detalhe_Copiar::TF_Grupo_Icms_Detalhe_Copiar(TF_Grupo_Icms_Detalhe
     Edit2->setObjectName(u"Edit2"_s);
     nEdit5 = new ui::NumericEdit(destino, 2);
     nEdit5->setObjectName(u"nEdit5"_s);
+    ui::DotAsComma(nEdit5);
     Label14 = RotuloDescricao(destino, u"Label14"_s);
     Label15 = RotuloDescricao(destino, u"Label15"_s);
     Label16 = RotuloDescricao(destino, u"Label16"_s);
@@ -580,6 +592,8 @@ void TF_Grupo_Icms_Detalhe_Copiar::FormShow()
     Label15->SetCaption(Campo(q, "DESCRICAO_CATEGORIA").AsString());
     Label16->SetCaption(Campo(q, "NOME").AsString());
     Label17->SetCaption(Campo(q, "DESCRICAO_SITUACAO_TRIBUTARIA").AsString());
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
 }
 
 void TF_Grupo_Icms_Detalhe_Copiar::Edit1Exit()

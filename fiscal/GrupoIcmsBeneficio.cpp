@@ -5,6 +5,7 @@
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DotAsComma.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -236,6 +237,9 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
     Pnl_ApuracaoEFD->layout()->addWidget(B_Substituicao);
     B_Substituicao->OnClick = [this](QObject*) { InsereCampoSubstituicao(); };
     ClientLayout()->addStretch(1);
+    for (const auto* c : {CamposResolucao.get(), CamposAliquota.get(), CamposDecreto.get(), CamposRetencao.get()})
+        for (QWidget* w : c->ordem())
+            if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
     FirstTabField = DBLookupComboBox1;
     resize(720, 638);
 }

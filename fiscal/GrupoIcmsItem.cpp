@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DotAsComma.h"
 #include "platform/ui/PageStyle.h"
 
 #include <QHBoxLayout>
@@ -132,6 +133,17 @@ ConsultasRegra consultas()
     return c;
 }
 
+// The rule's presumed credit with the retention of `retencao`, computed by the database.
+QVariant presumido(DataSet& q, const char* retencao)
+{
+    auto c = consulta(u"SELECT PKG_GRUPO_ICMS.CALCULA_PRESUMIDO(:A, :R, :T) P FROM DUAL"_s);
+    c->ParamByName(u"A"_s).SetValue(Valor(q, "ALIQUOTA"));
+    c->ParamByName(u"R"_s).SetValue(Valor(q, "REDUCAO"));
+    c->ParamByName(u"T"_s).SetValue(Valor(q, retencao));
+    c->Open();
+    return Valor(*c, "P");
+}
+
 CampoTela valor(const char16_t* rotulo, const char* campo, bool mesmaLinha = false, int largura = 90)
 {
     return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Valor,
@@ -199,25 +211,15 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
     const struct { const char* edit; const char* coluna; } descricoes[] = {
         {"DBEdit2", "NOME"}, {"DBEdit4", "DESCRICAO_DESTINO"}, {"DBEdit1", "DESCRICAO_CATEGORIA"},
         {"DBEdit3", "DESCRICAO_SITUACAO_TRIBUTARIA"}};
-    for (const auto& d : descricoes) {
-        CampoCodificado* c = Cabecalho->codificado(QString::fromLatin1(d.edit));
-        const QString coluna = QString::fromLatin1(d.coluna);
-        c->AoEncontrar = [this, coluna](CampoCodificado& cc) {
-            Campo(Q_Item_Grupo_Icms, coluna.toLatin1().constData()).SetAsString(cc.Descricao->Caption());
-            if (coluna == u"DESCRICAO_SITUACAO_TRIBUTARIA"_s) {
-                const SituacaoCst s = situacao(Campo(Q_Item_Grupo_Icms, "CODIGO_SITUACAO_TRIBUTARIA").AsString());
-                if (!s.tipoTributacao.isNull()) Campo(Q_Item_Grupo_Icms, "CODIGO_TIPO_TRIBUTACAO").SetValue(s.tipoTributacao);
-            }
-            AplicaHabilitacao();
-        };
-        c->AoLimpar = [this, coluna](CampoCodificado&) {
-            Campo(Q_Item_Grupo_Icms, coluna.toLatin1().constData()).Clear();
-            AplicaHabilitacao();
-        };
-    }
+    for (const auto& d : descricoes)
+        ligaDescricao(Cabecalho->codificado(QString::fromLatin1(d.edit)), QString::fromLatin1(d.coluna));
     criaPaginas();
+    for (const auto* c : {Cabecalho.get(), CamposGeral.get(), CamposSt.get(), CamposStAntecipado.get(), CamposDifal.get(),
+                          CamposSimples.get(), CamposConsumidor.get(), CamposCredito.get(), CamposFundersul.get()})
+        for (QWidget* w : c->ordem())
+            if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
     FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
-    resize(900, 666);
+    resize(900, 640);
 }
 
 void TF_Grupo_Icms_Item::criaPaginas()
@@ -285,7 +287,6 @@ void TF_Grupo_Icms_Item::criaPaginas()
     caixa(TS_STAntecipado, *CamposStAntecipado);
     CamposStAntecipado->get<ui::DBRadioGroup>("cxDBRG_TipoDocumentoIcmsstAntec")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
     // Leaving the internal rate with no operation rate takes the rule's rate.
-    CamposStAntecipado->controle(u"ICMS_INTERNO_DESTINO"_s)->installEventFilter(this);
     static_cast<ui::DBCurrencyEdit*>(CamposStAntecipado->controle(u"ICMS_INTERNO_DESTINO"_s))->OnExit = [this](QObject*) {
         if (!Editando(Q_Item_Grupo_Icms)) return;
         if (Campo(Q_Item_Grupo_Icms, "ICMS_OPERACAO").AsFloat() <= 0 && Campo(Q_Item_Grupo_Icms, "ALIQUOTA").AsFloat() > 0)
@@ -321,18 +322,14 @@ void TF_Grupo_Icms_Item::criaPaginas()
         marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSN"),
     });
     caixa(TS_SimplesNacional, *CamposSimples);
+    CamposSimples->get<ui::DBCheckBox>("POSSUI_EXCEC_SIMPLES_NACIONAL")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+    ligaDescricao(CamposSimples->codificado(u"edtCSTSimplesNacional"_s), u"DESCRICAO_CST_SIMPLES_NACIONAL"_s);
     // Leaving the retention computes the presumed credit (in the database, numeric) when it has none yet.
     static_cast<ui::DBCurrencyEdit*>(CamposSimples->controle(u"RETENCAO_SIMPLES_NACIONAL"_s))->OnExit = [this](QObject*) {
         db::Query& q = Q_Item_Grupo_Icms;
         if (!Editando(q) || Campo(q, "ALIQUOTA").AsFloat() <= 0) return;
-        if (Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").IsNull() || Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat() <= 0) {
-            auto c = consulta(u"SELECT PKG_GRUPO_ICMS.CALCULA_PRESUMIDO(:A, :R, :T) P FROM DUAL"_s);
-            c->ParamByName(u"A"_s).SetValue(Valor(q, "ALIQUOTA"));
-            c->ParamByName(u"R"_s).SetValue(Valor(q, "REDUCAO"));
-            c->ParamByName(u"T"_s).SetValue(Valor(q, "RETENCAO_SIMPLES_NACIONAL"));
-            c->Open();
-            Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").SetValue(Valor(*c, "P"));
-        }
+        if (Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").IsNull() || Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat() <= 0)
+            Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").SetValue(presumido(q, "RETENCAO_SIMPLES_NACIONAL"));
         if (Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat() < 0) Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").SetAsInteger(0);
     };
 
@@ -347,6 +344,7 @@ void TF_Grupo_Icms_Item::criaPaginas()
         marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSC"),
     });
     caixa(TS_ConsumidorFinal, *CamposConsumidor);
+    ligaDescricao(CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s), u"DESCRICAO_CST_CONSUMIDOR_FINAL"_s);
 
     CamposCredito = std::make_unique<LinhasCampos>(TS_CreditoPresumido, ds, std::initializer_list<CampoTela>{
         marca(u"Gerar Título Pagar", "GERAR_TITULO_PAGAR_RETENCAO"), valor(u"Alíquota", "ALIQUOTA_RETENCAO", true),
@@ -361,19 +359,25 @@ void TF_Grupo_Icms_Item::criaPaginas()
         valor(u"Presumido", "ALIQUOTA_CREDITO_PRESUMIDO"),
     });
     caixa(TS_CreditoPresumido, *CamposCredito);
+    // Unchecking the retention payable clears its references.
+    CamposCredito->get<ui::DBCheckBox>("GERAR_TITULO_PAGAR_RETENCAO")->OnClick = [this](QObject*) {
+        db::Query& q = Q_Item_Grupo_Icms;
+        if (Campo(q, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() != 1) {
+            if (!Editando(q)) q.Edit();
+            for (const char* c : {"EMPRESA_LOCAL_RETENCAO", "NOME_EMPRESA", "ESPECIE_RETENCAO", "CODIGO_ESPECIE", "NOME_ESPECIE",
+                                  "FORNECEDOR_RETENCAO", "NOME_FORNECEDOR", "CONTA", "NOME_CONTA_CONTABIL", "OBJETO_CUSTO_RETENCAO",
+                                  "NOME_OBJ_CUSTO", "CONTA_CONTABIL_RETENCAO"})
+                Campo(q, c).Clear();
+        }
+        AplicaHabilitacao();
+    };
     // Leaving the retention rate computes the presumed credit when it has none.
     static_cast<ui::DBCurrencyEdit*>(CamposCredito->controle(u"ALIQUOTA_RETENCAO"_s))->OnExit = [this](QObject*) {
         db::Query& q = Q_Item_Grupo_Icms;
         if (!Editando(q)) return;
         if ((Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").IsNull() || Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat() <= 0)
-            && Campo(q, "ALIQUOTA").AsFloat() > 0) {
-            auto c = consulta(u"SELECT PKG_GRUPO_ICMS.CALCULA_PRESUMIDO(:A, :R, :T) P FROM DUAL"_s);
-            c->ParamByName(u"A"_s).SetValue(Valor(q, "ALIQUOTA"));
-            c->ParamByName(u"R"_s).SetValue(Valor(q, "REDUCAO"));
-            c->ParamByName(u"T"_s).SetValue(Valor(q, "ALIQUOTA_RETENCAO"));
-            c->Open();
-            Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetValue(Valor(*c, "P"));
-        }
+            && Campo(q, "ALIQUOTA").AsFloat() > 0)
+            Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetValue(presumido(q, "ALIQUOTA_RETENCAO"));
         if (Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat() < 0) Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetAsInteger(0);
     };
 
@@ -389,6 +393,17 @@ void TF_Grupo_Icms_Item::criaPaginas()
          .largura = 70, .mesmaLinha = true},
     });
     caixa(TS_Fundersul, *CamposFundersul);
+    // The payable's references only with "Gerar Titulo Pagar"; unchecking it clears them.
+    CamposFundersul->get<ui::DBCheckBox>("GERAR_TITULO_PAGAR_FUNDERSUL")->OnClick = [this](QObject*) {
+        db::Query& q = Q_Item_Grupo_Icms;
+        if (Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() != 1) {
+            if (!Editando(q)) q.Edit();
+            for (const char* c : {"EMPRESA_LOCAL_FUNDERSUL", "ESPECIE_FUNDERSUL", "FORNECEDOR_FUNDERSUL", "CONTA_CONTABIL_FUNDERSUL",
+                                  "OBJETO_CUSTO_FUNDERSUL"})
+                Campo(q, c).Clear();
+        }
+        AplicaHabilitacao();
+    };
     // An empty rate is 0; a negative one is refused.
     static_cast<ui::DBCurrencyEdit*>(CamposFundersul->controle(u"DBE_Aliquota"_s))->OnExit = [this](QObject*) {
         if (Campo(Q_Item_Grupo_Icms, "ALIQUOTA_FUNDERSUL").AsFloat() >= 0) return;
@@ -505,10 +520,18 @@ void TF_Grupo_Icms_Item::criaPaginas()
          " ALIQUOTA_RETENCAO_BENEFICIO,\n"
          "       COALESCE(PKG_GRUPO_ICMS_BENEFICIOFISCAL.FORMULA_BENEFICIO(B.BENEFICIO_FISCAL, B.UF, 'N'),\n"
          "                'Fórmula para Cálculo ainda não definida! Realize a parametrização no Cadastro de Fórmulas Benefício"
-         " Fiscal') FORMULA\n"
+         " Fiscal') FORMULA,\n"
+         "       EL.RAZAO_SOCIAL NOME_EMPRESA, F.RAZAO_SOCIAL NOME_FORNECEDOR, CC.DESCRICAO NOME_CONTA_CONTABIL, CC.CONTA,\n"
+         "       OC.DESCRICAO NOME_OBJ_CUSTO, ET.CODIGO_ESPECIE, ET.DESCRICAO NOME_ESPECIE, H.DESCRICAO HISTORICO_ICMS\n"
          "  FROM KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL B\n"
          "  JOIN KORVA_VEN.V_BENEFICIO_FISCAL V ON V.CODIGO_BENEFICIO_FISCAL = B.BENEFICIO_FISCAL\n"
          "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = B.CODIGO_EMPRESA\n"
+         "  LEFT JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = B.EMPRESA_LOCAL_RETENCAO\n"
+         "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = B.FORNECEDOR_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = B.CONTA_CONTABIL_RETENCAO\n"
+         "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = B.OBJETO_CUSTO_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = B.ESPECIE_RETENCAO\n"
+         "  LEFT JOIN KORVA_FIS.HISTORICO_ICMS H ON H.ID_HISTORICO_ICMS = B.ID_HISTORICO_ICMS\n"
          " WHERE B.SEQUENCIAL_ITEM_GRUPO_ICMS = :sequencial_item_grupo_icms\n"
          " ORDER BY B.CODIGO_EMPRESA, B.UF"_s);
     QStringList cb, pb, mb;
@@ -605,6 +628,23 @@ void TF_Grupo_Icms_Item::Spb_ExcluirBeneficioFiscalClick()
 {
     if (Qr_BeneficioFiscal.IsEmpty()) return;
     comBeneficio(*this, [this](TF_Grupo_Icms_Item_BeneficioFiscal& f) { f.ExcluiRegistro(Qr_BeneficioFiscal); });
+}
+
+void TF_Grupo_Icms_Item::ligaDescricao(CampoCodificado* c, const QString& coluna)
+{
+    c->AoEncontrar = [this, coluna](CampoCodificado& cc) {
+        Q_Item_Grupo_Icms.FieldByName(coluna).SetAsString(cc.Descricao->Caption());
+        if (coluna == u"DESCRICAO_SITUACAO_TRIBUTARIA"_s) {
+            // The CST's tax type goes with it.
+            const SituacaoCst s = situacao(Campo(Q_Item_Grupo_Icms, "CODIGO_SITUACAO_TRIBUTARIA").AsString());
+            if (!s.tipoTributacao.isNull()) Campo(Q_Item_Grupo_Icms, "CODIGO_TIPO_TRIBUTACAO").SetValue(s.tipoTributacao);
+        }
+        AplicaHabilitacao();
+    };
+    c->AoLimpar = [this, coluna](CampoCodificado&) {
+        Q_Item_Grupo_Icms.FieldByName(coluna).Clear();
+        AplicaHabilitacao();
+    };
 }
 
 void TF_Grupo_Icms_Item::FormCreate()
@@ -711,6 +751,37 @@ void TF_Grupo_Icms_Item::AplicaHabilitacao()
     CamposDifal->controle(u"ALIQUOTA_FUNDO_POBREZA_DIFAL"_s)->setVisible(h.aliquotaFundoPobreza);
     if (h.limpaFundoPobreza && edita && !Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").IsNull())
         Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").Clear();
+    // The Simples Nacional exception and the final consumer: their substitution values by their own CST.
+    const bool simples = Campo(q, "POSSUI_EXCEC_SIMPLES_NACIONAL").AsInteger() == 1;
+    const QString cstSn = Campo(q, "CST_SIMPLES_NACIONAL").AsString().trimmed();
+    const int stSn = situacao(cstSn).substituicao;
+    for (QWidget* w : CamposSimples->ordem()) {
+        auto* d = dynamic_cast<ui::DataAware*>(w);
+        if (!d || d->DataField() == u"POSSUI_EXCEC_SIMPLES_NACIONAL"_s) continue;
+        const QString f = d->DataField();
+        bool on = simples;
+        if (f.endsWith(u"_SSN"_s)) on = simples && !cstSn.isEmpty() && stSn == 1;
+        if (f == u"CALCULA_ICMSST_RETIDO_SSN"_s) on = simples && cstSn == u"060"_s;
+        if (f == u"ICMS_DIFERIDO_SIMPLES_NACIONAL"_s) on = simples && !cstSn.isEmpty();
+        Habilita(w, on);
+    }
+    if (auto* b = CamposSimples->codificado(u"edtCSTSimplesNacional"_s)) b->Botao->setEnabled(simples);
+    const QString cstCf = Campo(q, "CST_CONSUMIDOR_FINAL").AsString().trimmed();
+    const int stCf = situacao(cstCf).substituicao;
+    for (QWidget* w : CamposConsumidor->ordem()) {
+        auto* d = dynamic_cast<ui::DataAware*>(w);
+        if (!d) continue;
+        const QString f = d->DataField();
+        if (f.endsWith(u"_SSC"_s)) Habilita(w, !cstCf.isEmpty() && stCf == 1);
+        if (f == u"CALCULA_ICMSST_RETIDO_SSC"_s) Habilita(w, cstCf == u"060"_s);
+        if (f == u"ICMS_DIFERIDO_CONSUMIDOR_FINAL"_s) Habilita(w, !cstCf.isEmpty());
+    }
+    const bool fundersul = Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() == 1;
+    for (const char* c : {"DBE_EmpresaLocal", "DBE_Especie", "DBE_Fornecedor", "DBE_ContaContabil", "DBE_ObjetoCusto"})
+        Habilita(CamposFundersul->controle(QString::fromLatin1(c)), fundersul);
+    const bool retencao = Campo(q, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;
+    for (const char* c : {"DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"})
+        Habilita(CamposCredito->controle(QString::fromLatin1(c)), retencao);
     // Pages.
     ui::SetButtonStyle(*PageControl1, h.paginasBotoes);
     PageControl1->SetTabVisible(TS_Geral, h.paginaGeral);
@@ -770,7 +841,7 @@ TF_Grupo_Icms_Item_Imposto::TF_Grupo_Icms_Item_Imposto(TF_Grupo_Icms_Item& regra
     setObjectName(u"F_Grupo_Icms_Item_Imposto"_s);
     SetCaption(u"Detalhes Impostos Agregados"_s);
     Campos = std::make_unique<LinhasCampos>(Client(), &regra.DS_Imposto, std::initializer_list<CampoTela>{
-        {.rotulo = u"Ordem"_s, .campo = u"ORDEM"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit2"_s, .largura = 60},
+        {.rotulo = u"Ordem"_s, .campo = u"ORDEM"_s, .nome = u"DBEdit2"_s, .largura = 60, .tamanho = 6},
         {.rotulo = u"Tipo Imposto"_s, .campo = u"CODIGO_TIPO_IMPOSTO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit1"_s,
          .largura = 60,
          .codigo = {.pesquisa = u"SELECT T.DESCRICAO \"Nome\", T.CODIGO_TIPO_IMPOSTO \"Código\"\n"
@@ -788,6 +859,7 @@ TF_Grupo_Icms_Item_Imposto::TF_Grupo_Icms_Item_Imposto(TF_Grupo_Icms_Item& regra
          .tamanho = 4000},
     });
     ClientLayout()->addLayout(Campos->layout());
+    ui::DotAsComma(Campos->controle(u"DBEdit3"_s));
     Campos->codificado(u"DBEdit1"_s)->AoEncontrar = [&regra](CampoCodificado& c) {
         Campo(regra.Q_Imposto, "DESCRICAO_TIPO_IMPOSTO").SetAsString(c.Descricao->Caption());
     };

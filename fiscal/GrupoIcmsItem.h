@@ -52,10 +52,11 @@ public:
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override;
-    void FormActivate() override {}
 
 private:
     QWidget* controleDoCampo(const QString& campo) const;
+    // The coded field keeps its description in the view's column and re-runs the enabling rules.
+    void ligaDescricao(framework::CampoCodificado* c, const QString& coluna);
     void criaPaginas();
 };
 

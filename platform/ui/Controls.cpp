@@ -176,6 +176,7 @@ void SpeedButton::SetGlyph(const QString& role)
         {QStringLiteral("detalhes"), QStyle::SP_FileDialogInfoView},
         {QStringLiteral("adiciona"), QStyle::SP_ArrowDown},
         {QStringLiteral("remove"), QStyle::SP_ArrowUp},
+        {QStringLiteral("copia"), QStyle::SP_FileLinkIcon},
     };
     auto it = glyphs.find(role.toLower());
     if (it != glyphs.end()) {

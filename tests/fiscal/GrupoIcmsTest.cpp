@@ -2,6 +2,7 @@
 // before its first rule, the rule's save and refusals, its aggregated taxes
 // and price-list exclusions, the copy, the delete and the printed list.
 #include "fiscal/GrupoIcms.h"
+#include "fiscal/GrupoIcmsBeneficio.h"
 #include "fiscal/GrupoIcmsItem.h"
 #include "framework/Tela.h"
 #include "tests/materials/MateriaisFixture.h"
@@ -326,4 +327,49 @@ TEST_F(GrupoIcmsTest, ThePrintedListGroupsByDestinationAndLeavesOutUnknownCsts)
         EXPECT_TRUE(t.contains(u"FETHAB"_s));
         EXPECT_TRUE(t.contains(u"12.00 %"_s) || t.contains(u"12,00 %"_s)) << tudo.toStdString();
     });
+}
+
+TEST_F(GrupoIcmsTest, ASecondPresumedCreditForTheCompanyAndStateIsRefusedAnotherStateTaken)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social, id_pais, uf) values (2, 'Filial MS', 1, 'MS');"
+            "insert into korva_ven.beneficio_fiscal values ('CP', 'Crédito Presumido'), ('ID', 'Desonerado');"
+            "insert into korva_fis.historico_icms (id_historico_icms, codigo_historico, descricao) values (1, 'MT02', 'Crédito');"_s);
+    auto* l = lista();
+    QStringList recusados;
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            for (const char* empresa : {"1", "1", "2"}) {
+                ui::ModalDriver::push([&, empresa](ui::Form& f) {
+                    auto& b = static_cast<TF_Grupo_Icms_Item_BeneficioFiscal&>(f);
+                    type(b.CamposEmpresa->codificado(u"Edit_CodigoEmpresa"_s)->Edit, QString::fromLatin1(empresa));
+                    leave(b.CamposEmpresa->codificado(u"Edit_CodigoEmpresa"_s)->Edit);
+                    auto* aliquota = c(*b.CamposAliquota, "ALIQUOTA_CREDITO_PRESUMIDO");
+                    aliquota->setFocus();
+                    static_cast<QLineEdit*>(aliquota)->selectAll();
+                    QTest::keyClicks(aliquota, u"5.5"_s); // the dot is the decimal comma
+                    type(c(*b.CamposDecreto, "DECRETO"), u"Decreto 1"_s);
+                    type(c(*b.CamposEfd, "CODIGO_AJUSTE"), u"MT020001"_s);
+                    type(b.CamposEfd->codificado(u"DBEdit2"_s)->Edit, u"1"_s);
+                    leave(b.CamposEfd->codificado(u"DBEdit2"_s)->Edit);
+                    type(c(*b.CamposEfd, "CODIGO_AJUSTE_APURACAO"), u"MT02"_s);
+                    type(c(*b.CamposEfd, "DBMemo1"), u"obs"_s);
+                    click(b.B_Grava);
+                    if (!b.isVisible()) return;
+                    recusados << dialogs.texts().last();
+                    dialogs.push(ui::mrNo);
+                    click(b.B_Sair);
+                });
+                click(r.Spb_AdicionarBeneficioFiscal);
+            }
+            EXPECT_EQ(r.Qr_BeneficioFiscal.RecordCount(), 2);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    ASSERT_EQ(recusados.size(), 1);
+    EXPECT_TRUE(recusados[0].contains(u"cadastado para Empresa \"Frigorífico\" e UF \"MT\"."_s)) << recusados[0].toStdString();
+    EXPECT_EQ(linha(u"select string_agg(codigo_empresa || uf || '/' || aliquota_credito_presumido, ',' order by codigo_empresa)"
+                    " from korva_ven.grupo_icms_beneficio_fiscal"_s),
+              u"1MT/5.5000,2MS/5.5000"_s);
 }
