@@ -118,6 +118,7 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     cbOperador = new ui::ComboBox(Client());
     cbOperador->setObjectName(u"cbOperador"_s);
     cbOperador->SetItems(kOperadores);
+    cbOperador->SetItemIndex(0);
     edtConteudo = new ui::Edit(Client());
     edtConteudo->setObjectName(u"edtConteudo"_s);
     edtConteudo->OnKeyDown = [this](QObject*, int& key) {
@@ -199,8 +200,7 @@ void TF_Entidade2::marcaPapel(ui::CheckBox* caixa)
 void TF_Entidade2::Pesquisa()
 {
     ui::HourGlass espera;
-    const std::vector<framework::ParametroSalvo> antes = framework::SalvaParametros(qryEntidades);
-    qryEntidades.Close();
+    // The condition is made before the list closes: a refused one leaves the rows shown.
     QString sql = sqlOriginal_;
     QString parametro;
     const QString texto = edtConteudo->Text();
@@ -214,6 +214,7 @@ void TF_Entidade2::Pesquisa()
         sql = sql.left(sql.indexOf(kContinuacao)) + kContinuacao + u"\nAND "_s + coluna + u" "_s + condicao + u"\n"_s +
               sql.mid(sql.indexOf(kOrderBy));
     }
+    qryEntidades.Close();
     qryEntidades.SQL().SetText(sql);
     bindParametros();
     if (!texto.isEmpty()) qryEntidades.ParamByName(u"VALOR_PESQUISA"_s).SetAsString(parametro);

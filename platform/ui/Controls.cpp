@@ -336,7 +336,7 @@ void Edit::keyPressEvent(QKeyEvent* e)
     if (OnKeyDown) {
         int key = e->key();
         guarded([&] { OnKeyDown(this, key); });
-        if (key == 0) return;
+        if (key == 0 && e->key() != 0) return; // eaten by the handler
     }
     Control<QLineEdit>::keyPressEvent(e);
 }
