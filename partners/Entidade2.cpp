@@ -69,14 +69,20 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
         "       e.cidade, e.cep, e.uf, e.e_mail, e.caixa_postal, e.fone, e.fax, e.tipo_entidade, e.cpf_cnpj, e.rg_inscricao,\n"
         "       e.aprovacao, e.data_validade, e.observacao, e.data_nascimento, e.codigo_antigo, e.celular,\n"
         "       e.complemento_endereco, e.simples_nacional, e.numero_rg,\n"
-        "       (SELECT MAX(f.codigo_funcionario) FROM korva_rh.funcionario f\n"
-        "         WHERE f.id_entidade = e.id_entidade AND f.data_demissao IS NULL) codigo_funcionario,\n"
+        "       f.codigo_funcionario_ativo codigo_funcionario,\n"
         "       e.ativa\n"
         "  FROM korva_ven.entidade e\n"
-        " WHERE (EXISTS (SELECT 1 FROM korva_ven.relacionamento_entidade r\n"
-        "                 WHERE r.id_entidade = e.id_entidade\n"
-        "                   AND r.id_tipo_entidade IN (:tipo1, :tipo2, :tipo3, :tipo4, :tipo5, :tipo6, :tipo7, :tipo8, :tipo9))\n"
-        "        OR NOT EXISTS (SELECT 1 FROM korva_ven.relacionamento_entidade r WHERE r.id_entidade = e.id_entidade))\n"
+        // Each partner's links and staff rows are read once, in one pass each,
+        // instead of a look-up per partner: the list holds every partner.
+        "  LEFT JOIN (SELECT r.id_entidade id_entidade_papel,\n"
+        "                    bool_or(r.id_tipo_entidade IN (:tipo1, :tipo2, :tipo3, :tipo4, :tipo5, :tipo6, :tipo7, :tipo8, :tipo9))\n"
+        "                      papel_marcado\n"
+        "               FROM korva_ven.relacionamento_entidade r GROUP BY r.id_entidade) p\n"
+        "    ON p.id_entidade_papel = e.id_entidade\n"
+        "  LEFT JOIN (SELECT f.id_entidade id_entidade_funcionario, MAX(f.codigo_funcionario) codigo_funcionario_ativo\n"
+        "               FROM korva_rh.funcionario f WHERE f.data_demissao IS NULL GROUP BY f.id_entidade) f\n"
+        "    ON f.id_entidade_funcionario = e.id_entidade\n"
+        " WHERE (p.papel_marcado OR p.id_entidade_papel IS NULL)\n"
         "   AND e.ativa = :ativa\n"_s +
         kContinuacao + u"\n"_s + kOrderBy);
     sqlOriginal_ = qryEntidades.SQL().Text();

@@ -194,6 +194,13 @@ TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
                                             u"A entidade \"CLIENTE\" não pode ser excluída porque está relacionada a outras"
                                             " informações no sistema."_s}));
     EXPECT_EQ(linha(u"select count(*) from korva_ven.entidade where id_entidade = 3"_s), u"1"_s);
+    // Another column and operator.
+    lista->cbCampo->SetText(u"id_entidade"_s);
+    lista->cbOperador->SetText(u"="_s);
+    type(lista->edtConteudo, u"3"_s);
+    click(lista->B_Pesquisar);
+    EXPECT_EQ(nomes(), QStringList{u"CLIENTE"_s});
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(EntidadeRegrasTest, TheRightsMaskTakesRegistrationOrFullRights)
