@@ -1,5 +1,6 @@
 #include "partners/Entidade2.h"
 
+#include "framework/Cadastros.h"
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -57,8 +58,10 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     MainTable = &qryEntidades;
     B_Filtro->setVisible(false);
     Filtro1->setVisible(false);
-    B_PreCadastros = framework::Botao(ToolBar1, "B_PreCadastros", u"&Pré Cadastros"_s, u"localiza"_s, 96,
-                                      u"Consulta os Pré Cadastros Pendentes"_s);
+    // A toolbar button like the others, before "&Imprime".
+    B_PreCadastros = ToolBar1->AddButton(u"B_PreCadastros"_s, u"&Pré Cadastros"_s, u"Consulta os Pré Cadastros Pendentes"_s,
+                                         u"localiza"_s);
+    ToolBar1->buttons()->removeWidget(B_PreCadastros);
     ToolBar1->buttons()->insertWidget(ToolBar1->buttons()->indexOf(B_Print), B_PreCadastros);
     B_PreCadastros->OnClick = [this](QObject*) { B_PreCadastrosClick(); };
     PreCadastros1 = PopupMenu1->AddItem(u"PreCadastros1"_s, u"&Pré Cadastros"_s, QString(), this);
@@ -96,6 +99,8 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
         auto* c = new ui::CheckBox(i.nome, GB_Papeis);
         c->setObjectName(u"cb"_s + i.coluna);
         cbPapel[size_t(i.papel)] = c;
+        // The captions stay whole; the window is wide enough for all of them.
+        c->setMinimumWidth(c->sizeHint().width());
         papeis->addWidget(c);
         c->OnClick = [this, c](QObject*) { marcaPapel(c); };
     }
@@ -153,7 +158,9 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     ListaEntidades = new ui::DBGrid(Client());
     ListaEntidades->setObjectName(u"ListaEntidades"_s);
     ListaEntidades->SetDataSource(&dsEntidades);
-    ListaEntidades->SetColumns({{u"CODIGO_ENTIDADE"_s, u"Entidade"_s, 80}, {u"NOME"_s, u"Razão Social"_s, 330},
+    ui::GridColumn nome{u"NOME"_s, u"Razão Social"_s, 330};
+    nome.Stretch = true;
+    ListaEntidades->SetColumns({{u"CODIGO_ENTIDADE"_s, u"Entidade"_s, 80}, nome,
                                 {u"FANTASIA"_s, u"Nome Fantasia"_s, 220}, {u"CPF_CNPJ"_s, u"CPF / CNPJ"_s, 150},
                                 {u"RG_INSCRICAO"_s, u"Inscrição Estadual"_s, 130}});
     ListaEntidades->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -170,7 +177,7 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     };
     Grid = ListaEntidades;
     ClientLayout()->addWidget(ListaEntidades, 1);
-    resize(1000, 620);
+    resize(1240, 620);
 }
 
 void TF_Entidade2::bindParametros()
@@ -329,6 +336,7 @@ void TF_Entidade2::B_PreCadastrosClick()
 
 void RegistraCadastroEntidade()
 {
+    framework::RegistraCadastro(u"TF_Entidade2"_s, u"Entidades"_s, [](QWidget* dono) { return ui::Form::Create<TF_Entidade2>(dono); });
     purchasing::TF_Compra_Direta::AbreCadastroEntidade = [](purchasing::TF_Compra_Direta&) {
         auto* f = ui::Form::Create<TF_Entidade2>(nullptr);
         ui::FreeAtExit libera(f);

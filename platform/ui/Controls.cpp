@@ -176,6 +176,8 @@ void SpeedButton::SetGlyph(const QString& role)
         {QStringLiteral("detalhes"), QStyle::SP_FileDialogInfoView},
         {QStringLiteral("adiciona"), QStyle::SP_ArrowDown},
         {QStringLiteral("remove"), QStyle::SP_ArrowUp},
+        {QStringLiteral("historico"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("bloquear"), QStyle::SP_BrowserStop},
     };
     auto it = glyphs.find(role.toLower());
     if (it != glyphs.end()) {

@@ -294,4 +294,11 @@ TEST_F(EntidadeTelasTest, AMaskedEditOfAWindowThatIsNotActiveTakesEveryTypedChar
     e->selectAll();
     typeInto(cep, u"78005000"_s);
     EXPECT_EQ(e->text(), u"78005-000"_s);
+
+    // A click anywhere into an empty masked edit types from its first position.
+    QApplication::setActiveWindow(hub_);
+    auto* doc = qobject_cast<QLineEdit*>(campo("edtCpfCnpj"));
+    QTest::mouseClick(doc, Qt::LeftButton, {}, QPoint(doc->width() - 12, doc->height() / 2));
+    typeInto(doc, u"11444777000161"_s);
+    EXPECT_EQ(doc->text(), u"11.444.777/0001-61"_s);
 }
