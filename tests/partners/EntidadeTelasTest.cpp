@@ -302,3 +302,81 @@ TEST_F(EntidadeTelasTest, AMaskedEditOfAWindowThatIsNotActiveTakesEveryTypedChar
     typeInto(doc, u"11444777000161"_s);
     EXPECT_EQ(doc->text(), u"11.444.777/0001-61"_s);
 }
+
+TEST_F(EntidadeTelasTest, PhoneAndEMailKindsAreChosenInTheirCellsAndTheNumberIsCheckedAsTyped)
+{
+    config(u"utiliza_telemarketing"_s, 1);
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, rg_inscricao,"
+            " cep, endereco, numero, bairro, cidade, uf) values"
+            " (9, 9, 'CLIENTE', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT')"_s);
+    auto* h = hub(9);
+    QApplication::setActiveWindow(h);
+    // Opens the cell's drop-down and takes the item as the keyboard would.
+    auto escolhe = [](ui::DBGrid* g, int coluna, const QString& item) {
+        const QModelIndex celula = g->model()->index(g->currentIndex().row(), coluna);
+        g->setCurrentIndex(celula);
+        g->edit(celula);
+        auto* lista = g->findChild<QComboBox*>();
+        ASSERT_NE(lista, nullptr);
+        ASSERT_GE(lista->findText(item), 0) << item.toStdString();
+        lista->setCurrentIndex(lista->findText(item));
+        QWidget* foco = lista->isEditable() ? static_cast<QWidget*>(lista->lineEdit()) : lista;
+        QTest::keyClick(foco, Qt::Key_Return);
+    };
+
+    click(h->B_AdicionaTelefone);
+    escolhe(h->GridTelefone, 0, u"Comercial"_s);
+    EXPECT_EQ(Campo(h->qryTelefone, "DESCRICAO_TIPO").AsString(), u"Comercial"_s);
+    dialogs.clear();
+    EXPECT_FALSE(h->GridTelefone->WriteCell(3, u"88888888"_s, true));
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Número de Telefone Inválido!"_s});
+    EXPECT_TRUE(Campo(h->qryTelefone, "NUMERO_TELEFONE").IsNull());
+    EXPECT_TRUE(h->GridTelefone->WriteCell(2, u"65"_s, true));
+    EXPECT_TRUE(h->GridTelefone->WriteCell(3, u"33221100"_s, true));
+    h->qryTelefone.Post();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select tipo_telefone || ':' || ddd || ':' || numero_telefone from korva_ven.telefone_entidade"
+                    " where id_entidade = 9"_s),
+              u"CO:65:33221100"_s);
+
+    click(h->B_AdicionaEmail);
+    EXPECT_EQ(h->GridEmail->model()->index(0, 0).data().toString(), u"Faturamento"_s);
+    escolhe(h->GridEmail, 0, u"Nota Fiscal"_s);
+    EXPECT_EQ(Campo(h->qryEmail, "TIPO_MAIL").AsString(), u"NF"_s);
+    EXPECT_EQ(h->GridEmail->model()->index(0, 0).data().toString(), u"Nota Fiscal"_s);
+}
+
+TEST_F(EntidadeTelasTest, LegalFormLayouts)
+{
+    struct Caso {
+        int opcao;
+        const char* documento;
+        const char* nome;
+        bool rg, complemento, cidadeLivre;
+        const char* valores;  // TIPO_ENTIDADE:CPF_CNPJ:RG_INSCRICAO:CEP after the choice
+    } casos[] = {
+        {1, "CPF", "Nome", true, false, false, "F:-:ISENTO:-"},
+        {2, "NºDocumento", "Nome", false, true, true, "E:=:ISENTO:00000-000"},
+        {0, "CNPJ", "Razão Social", false, false, false, "J:-:-:00000-000"},
+    };
+    auto* h = hub();
+    const QString codigo = Campo(h->qryEntidade, "CODIGO_ENTIDADE").AsString();
+    auto valor = [&](const char* c) {
+        const QString v = Campo(h->qryEntidade, c).AsString();
+        return v.isEmpty() ? u"-"_s : v == codigo ? u"="_s : v;
+    };
+    for (const Caso& c : casos) {
+        QApplication::setActiveWindow(h);
+        clickOption(h->dbrgFormaJuridica, c.opcao);
+        EXPECT_EQ(h->Campos->rotulo(u"edtCpfCnpj"_s)->text(), QString::fromUtf8(c.documento)) << c.opcao;
+        EXPECT_EQ(h->Campos->rotulo(u"edtNome"_s)->text(), QString::fromUtf8(c.nome)) << c.opcao;
+        EXPECT_EQ(!campo("edtRG")->isHidden(), c.rg) << c.opcao;
+        EXPECT_EQ(!campo("edtComplemento")->isHidden(), c.complemento) << c.opcao;
+        EXPECT_EQ(!qobject_cast<QLineEdit*>(campo("edtCidade"))->isReadOnly() && campo("edtCidade")->isEnabled(), c.cidadeLivre)
+            << c.opcao;
+        EXPECT_EQ(QStringList({valor("TIPO_ENTIDADE"), valor("CPF_CNPJ"), valor("RG_INSCRICAO"), valor("CEP")}).join(u':'),
+                  QString::fromUtf8(c.valores))
+            << c.opcao;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
