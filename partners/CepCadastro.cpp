@@ -2,6 +2,8 @@
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
+#include "platform/core/Error.h"
+#include "platform/db/Constraint.h"
 #include "platform/ui/Edits.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +14,20 @@ using namespace framework;
 
 namespace {
 const QString kMascaraCep = u"00000\\-000;1;_"_s;
+
+template <class F>
+void comMensagens(F&& grava)
+{
+    static const db::ConstraintMessages mensagens{{u"cep_pkey"_s, u"Cep já cadastrado!"_s},
+                                                  {u"cep_codigo_cidade_fkey"_s, u"Cidade não cadastrada!"_s}};
+    try {
+        grava();
+    } catch (const platform::Error& e) {
+        if (const QString m = db::ConstraintMessage(e, mensagens); !m.isEmpty()) platform::raise(m);
+        throw;
+    }
 }
+} // namespace
 
 TF_CepCadastro::TF_CepCadastro(QWidget* owner) : TF_Cadastro(owner, Q_Cep, DS_Cep), DS_Cep(&Q_Cep)
 {
@@ -36,11 +51,39 @@ TF_CepCadastro::TF_CepCadastro(QWidget* owner) : TF_Cadastro(owner, Q_Cep, DS_Ce
     resize(700, 440);
 }
 
+void TF_CepCadastro::B_PrintClick(QObject* sender)
+{
+    TF_Cadastro::B_PrintClick(sender);
+    if (!Q_Cep.Active()) return;
+    TF_Relatorio_Cep relatorio(Q_Cep);
+    VisualizaPaginas([&relatorio] { return relatorio.Prepara(); });
+}
+
+TF_Relatorio_Cep::TF_Relatorio_Cep(db::DataSet& cep)
+{
+    QRLabel1->Caption = u"Cep"_s;
+    Relatorio.Title = u"Cep"_s;
+    Relatorio.DataSet = &cep;
+    ColumnHeaderBand1 = &Relatorio.addBand(report::BandKind::ColumnHeader, 6);
+    ColumnHeaderBand1->Name = u"ColumnHeaderBand1"_s;
+    ColumnHeaderBand1->Color = QColor(0xC0, 0xC0, 0xC0);
+    DetailBand1 = &Relatorio.addBand(report::BandKind::Detail, 5);
+    DetailBand1->Name = u"DetailBand1"_s;
+    const QFont titulo = report::reportFont(8, true), texto = report::reportFont(8);
+    ColumnHeaderBand1->addLabel(1, 0.8, 30, 4.5, u"Cep"_s, titulo);
+    ColumnHeaderBand1->addLabel(35, 0.8, 120, 4.5, u"Cidade"_s, titulo);
+    DetailBand1->addDataText(1, 0.4, 30, 4.2, cep, u"CEP"_s, texto);
+    DetailBand1->addDataText(35, 0.4, 120, 4.2, cep, u"CIDADE"_s, texto);
+}
+
 void TF_CepCadastro::FormShow()
 {
     TF_Cadastro::FormShow();
     Q_Cep.Close();
     Q_Cep.Open();
+    // The postal-code report prints whether or not the list has a printed list.
+    B_Print->setEnabled(true);
+    Imprime1->setEnabled(true);
 }
 
 TF_CepCadastroDetalhe::TF_CepCadastroDetalhe(TF_CepCadastro& lista) : TF_DetailGrid2(&lista)
@@ -67,6 +110,20 @@ TF_CepCadastroDetalhe::TF_CepCadastroDetalhe(TF_CepCadastro& lista) : TF_DetailG
     cidade->AoLimpar = [&q](CampoCodificado&) { Campo(q, "CIDADE").Clear(); };
     FirstTabField = Campos->controle(u"DBEdit1"_s);
     resize(520, 220);
+}
+
+} // namespace korva::partners
+
+namespace korva::partners {
+
+void TF_CepCadastroDetalhe::B_NovoClick(QObject* sender)
+{
+    comMensagens([&] { TF_DetailGrid2::B_NovoClick(sender); });
+}
+
+void TF_CepCadastroDetalhe::B_GravaClick(QObject* sender)
+{
+    comMensagens([&] { TF_DetailGrid2::B_GravaClick(sender); });
 }
 
 } // namespace korva::partners

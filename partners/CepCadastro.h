@@ -5,6 +5,7 @@
 
 #include "framework/Cadastros.h"
 #include "framework/Campos.h"
+#include "framework/Listagem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -15,6 +16,7 @@ namespace korva::partners {
 
 namespace db = platform::db;
 namespace ui = platform::ui;
+namespace report = platform::report;
 
 class TF_CepCadastro : public framework::TF_Cadastro {
     Q_OBJECT
@@ -25,6 +27,16 @@ public:
     db::DataSource DS_Cep;
     ui::DBGrid* DBGrid1;
     void FormShow() override;
+    // The browse list's printed list, then the postal-code report.
+    void B_PrintClick(QObject* sender) override;
+};
+
+// The postal codes of the register: "Cep" and "Cidade" of each row.
+class TF_Relatorio_Cep : public framework::TF_Relatorio_Default {
+public:
+    explicit TF_Relatorio_Cep(db::DataSet& cep);
+    report::Band* ColumnHeaderBand1;
+    report::Band* DetailBand1;
 };
 
 class TF_CepCadastroDetalhe : public framework::TF_DetailGrid2 {
@@ -32,6 +44,9 @@ class TF_CepCadastroDetalhe : public framework::TF_DetailGrid2 {
 public:
     explicit TF_CepCadastroDetalhe(TF_CepCadastro& lista);
     std::unique_ptr<framework::LinhasCampos> Campos;
+    // A refused code or city is told in words.
+    void B_NovoClick(QObject* sender) override;
+    void B_GravaClick(QObject* sender) override;
 };
 
 } // namespace korva::partners

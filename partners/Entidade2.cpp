@@ -1,5 +1,6 @@
 #include "partners/Entidade2.h"
 
+#include "framework/Cadastros.h"
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -57,8 +58,10 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     MainTable = &qryEntidades;
     B_Filtro->setVisible(false);
     Filtro1->setVisible(false);
-    B_PreCadastros = framework::Botao(ToolBar1, "B_PreCadastros", u"&Pré Cadastros"_s, u"localiza"_s, 96,
-                                      u"Consulta os Pré Cadastros Pendentes"_s);
+    // A toolbar button like the others, before "&Imprime".
+    B_PreCadastros = ToolBar1->AddButton(u"B_PreCadastros"_s, u"&Pré Cadastros"_s, u"Consulta os Pré Cadastros Pendentes"_s,
+                                         u"localiza"_s);
+    ToolBar1->buttons()->removeWidget(B_PreCadastros);
     ToolBar1->buttons()->insertWidget(ToolBar1->buttons()->indexOf(B_Print), B_PreCadastros);
     B_PreCadastros->OnClick = [this](QObject*) { B_PreCadastrosClick(); };
     PreCadastros1 = PopupMenu1->AddItem(u"PreCadastros1"_s, u"&Pré Cadastros"_s, QString(), this);
@@ -69,14 +72,20 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
         "       e.cidade, e.cep, e.uf, e.e_mail, e.caixa_postal, e.fone, e.fax, e.tipo_entidade, e.cpf_cnpj, e.rg_inscricao,\n"
         "       e.aprovacao, e.data_validade, e.observacao, e.data_nascimento, e.codigo_antigo, e.celular,\n"
         "       e.complemento_endereco, e.simples_nacional, e.numero_rg,\n"
-        "       (SELECT MAX(f.codigo_funcionario) FROM korva_rh.funcionario f\n"
-        "         WHERE f.id_entidade = e.id_entidade AND f.data_demissao IS NULL) codigo_funcionario,\n"
+        "       f.codigo_funcionario_ativo codigo_funcionario,\n"
         "       e.ativa\n"
         "  FROM korva_ven.entidade e\n"
-        " WHERE (EXISTS (SELECT 1 FROM korva_ven.relacionamento_entidade r\n"
-        "                 WHERE r.id_entidade = e.id_entidade\n"
-        "                   AND r.id_tipo_entidade IN (:tipo1, :tipo2, :tipo3, :tipo4, :tipo5, :tipo6, :tipo7, :tipo8, :tipo9))\n"
-        "        OR NOT EXISTS (SELECT 1 FROM korva_ven.relacionamento_entidade r WHERE r.id_entidade = e.id_entidade))\n"
+        // Each partner's links and staff rows are read once, in one pass each,
+        // instead of a look-up per partner: the list holds every partner.
+        "  LEFT JOIN (SELECT r.id_entidade id_entidade_papel,\n"
+        "                    bool_or(r.id_tipo_entidade IN (:tipo1, :tipo2, :tipo3, :tipo4, :tipo5, :tipo6, :tipo7, :tipo8, :tipo9))\n"
+        "                      papel_marcado\n"
+        "               FROM korva_ven.relacionamento_entidade r GROUP BY r.id_entidade) p\n"
+        "    ON p.id_entidade_papel = e.id_entidade\n"
+        "  LEFT JOIN (SELECT f.id_entidade id_entidade_funcionario, MAX(f.codigo_funcionario) codigo_funcionario_ativo\n"
+        "               FROM korva_rh.funcionario f WHERE f.data_demissao IS NULL GROUP BY f.id_entidade) f\n"
+        "    ON f.id_entidade_funcionario = e.id_entidade\n"
+        " WHERE (p.papel_marcado OR p.id_entidade_papel IS NULL)\n"
         "   AND e.ativa = :ativa\n"_s +
         kContinuacao + u"\n"_s + kOrderBy);
     sqlOriginal_ = qryEntidades.SQL().Text();
@@ -90,6 +99,8 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
         auto* c = new ui::CheckBox(i.nome, GB_Papeis);
         c->setObjectName(u"cb"_s + i.coluna);
         cbPapel[size_t(i.papel)] = c;
+        // The captions stay whole; the window is wide enough for all of them.
+        c->setMinimumWidth(c->sizeHint().width());
         papeis->addWidget(c);
         c->OnClick = [this, c](QObject*) { marcaPapel(c); };
     }
@@ -118,6 +129,7 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     cbOperador = new ui::ComboBox(Client());
     cbOperador->setObjectName(u"cbOperador"_s);
     cbOperador->SetItems(kOperadores);
+    cbOperador->SetItemIndex(0);
     edtConteudo = new ui::Edit(Client());
     edtConteudo->setObjectName(u"edtConteudo"_s);
     edtConteudo->OnKeyDown = [this](QObject*, int& key) {
@@ -146,7 +158,9 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     ListaEntidades = new ui::DBGrid(Client());
     ListaEntidades->setObjectName(u"ListaEntidades"_s);
     ListaEntidades->SetDataSource(&dsEntidades);
-    ListaEntidades->SetColumns({{u"CODIGO_ENTIDADE"_s, u"Entidade"_s, 80}, {u"NOME"_s, u"Razão Social"_s, 330},
+    ui::GridColumn nome{u"NOME"_s, u"Razão Social"_s, 330};
+    nome.Stretch = true;
+    ListaEntidades->SetColumns({{u"CODIGO_ENTIDADE"_s, u"Entidade"_s, 80}, nome,
                                 {u"FANTASIA"_s, u"Nome Fantasia"_s, 220}, {u"CPF_CNPJ"_s, u"CPF / CNPJ"_s, 150},
                                 {u"RG_INSCRICAO"_s, u"Inscrição Estadual"_s, 130}});
     ListaEntidades->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -163,7 +177,7 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
     };
     Grid = ListaEntidades;
     ClientLayout()->addWidget(ListaEntidades, 1);
-    resize(1000, 620);
+    resize(1240, 620);
 }
 
 void TF_Entidade2::bindParametros()
@@ -199,8 +213,7 @@ void TF_Entidade2::marcaPapel(ui::CheckBox* caixa)
 void TF_Entidade2::Pesquisa()
 {
     ui::HourGlass espera;
-    const std::vector<framework::ParametroSalvo> antes = framework::SalvaParametros(qryEntidades);
-    qryEntidades.Close();
+    // The condition is made before the list closes: a refused one leaves the rows shown.
     QString sql = sqlOriginal_;
     QString parametro;
     const QString texto = edtConteudo->Text();
@@ -214,6 +227,7 @@ void TF_Entidade2::Pesquisa()
         sql = sql.left(sql.indexOf(kContinuacao)) + kContinuacao + u"\nAND "_s + coluna + u" "_s + condicao + u"\n"_s +
               sql.mid(sql.indexOf(kOrderBy));
     }
+    qryEntidades.Close();
     qryEntidades.SQL().SetText(sql);
     bindParametros();
     if (!texto.isEmpty()) qryEntidades.ParamByName(u"VALOR_PESQUISA"_s).SetAsString(parametro);
@@ -322,6 +336,7 @@ void TF_Entidade2::B_PreCadastrosClick()
 
 void RegistraCadastroEntidade()
 {
+    framework::RegistraCadastro(u"TF_Entidade2"_s, u"Entidades"_s, [](QWidget* dono) { return ui::Form::Create<TF_Entidade2>(dono); });
     purchasing::TF_Compra_Direta::AbreCadastroEntidade = [](purchasing::TF_Compra_Direta&) {
         auto* f = ui::Form::Create<TF_Entidade2>(nullptr);
         ui::FreeAtExit libera(f);

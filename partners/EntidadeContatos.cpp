@@ -69,8 +69,14 @@ void TF_Entidade2_Detalhe::montaTelefones()
     GridTelefone = new ui::DBGrid(TS_Telefones);
     GridTelefone->setObjectName(u"GridTelefone"_s);
     GridTelefone->SetDataSource(&dsTelefone);
-    GridTelefone->SetColumns({{u"DESCRICAO_TIPO"_s, u"Tipo"_s, 120}, {u"DDI"_s, u"DDI"_s, 50}, {u"DDD"_s, u"DDD"_s, 50},
-                              {u"NUMERO_TELEFONE"_s, u"Número"_s, 140}});
+    ui::GridColumn tipo{u"DESCRICAO_TIPO"_s, u"Tipo"_s, 120};
+    for (const auto& [codigo, nome] : kTiposTelefone) tipo.PickList << nome;
+    GridTelefone->SetColumns({tipo, {u"DDI"_s, u"DDI"_s, 50}, {u"DDD"_s, u"DDD"_s, 50}, {u"NUMERO_TELEFONE"_s, u"Número"_s, 140}});
+    // The number is checked as it is typed, before the row is posted.
+    GridTelefone->OnValidate = [this](ui::DBGrid& g, int coluna, const QVariant& valor) {
+        if (g.VisibleColumn(coluna)->FieldName == u"NUMERO_TELEFONE"_s)
+            ValidaDigitosTelefone(*this, 1, valor.toString(), u"T"_s);
+    };
     pagina->addWidget(GridTelefone, 1);
     auto* botoes = new QVBoxLayout;
     B_AdicionaTelefone = framework::Botao(TS_Telefones, "B_AdicionaTelefone", u"&Adiciona"_s, u"novo"_s);
@@ -124,7 +130,9 @@ void TF_Entidade2_Detalhe::montaEmails()
     GridEmail = new ui::DBGrid(TS_Email);
     GridEmail->setObjectName(u"GridEmail"_s);
     GridEmail->SetDataSource(&dsEmail);
-    GridEmail->SetColumns({{u"TIPO_MAIL"_s, u"Tipo"_s, 80}, {u"EMAIL"_s, u"E-Mail"_s, 360}});
+    ui::GridColumn tipoEmail{u"TIPO_MAIL"_s, u"Tipo"_s, 140};
+    tipoEmail.Lookup = {&qryTipoEmail, u"CODIGO"_s, u"DESCRICAO"_s};
+    GridEmail->SetColumns({tipoEmail, {u"EMAIL"_s, u"E-Mail"_s, 360}});
     pagina->addWidget(GridEmail, 1);
     auto* botoes = new QVBoxLayout;
     B_AdicionaEmail = framework::Botao(TS_Email, "B_AdicionaEmail", u"&Adiciona"_s, u"novo"_s);

@@ -359,8 +359,9 @@ void TF_Entidade2_Detalhe::monta()
         cb->setFocusPolicy(Qt::NoFocus);
         rbPapel[size_t(i.papel)] = rb;
         cbPapel[size_t(i.papel)] = cb;
-        tipos->addWidget(cb, n % 5, (n / 5) * 2);
-        tipos->addWidget(rb, n % 5, (n / 5) * 2 + 1);
+        // Three rows of three: the page fits a 768-pixel screen.
+        tipos->addWidget(cb, n % 3, (n / 3) * 2);
+        tipos->addWidget(rb, n % 3, (n / 3) * 2 + 1);
         QObject::connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on) RadioPapelClick();
         });
@@ -370,8 +371,8 @@ void TF_Entidade2_Detalhe::monta()
     bbDelTipoEntidade = framework::Botao(GB_Tipos, "bbDelTipoEntidade", u"&Excluir"_s, u"exclui"_s);
     bbEditTipoEntidade->OnClick = [this](QObject*) { bbEditTipoEntidadeClick(); };
     bbDelTipoEntidade->OnClick = [this](QObject*) { bbDelTipoEntidadeClick(); };
-    tipos->addWidget(bbEditTipoEntidade, 0, 4);
-    tipos->addWidget(bbDelTipoEntidade, 1, 4);
+    tipos->addWidget(bbEditTipoEntidade, 0, 6);
+    tipos->addWidget(bbDelTipoEntidade, 1, 6);
 
     auto* adicionais = new ui::GroupBox(u"Dados Adicionais"_s, TS_Dados);
     adicionais->setObjectName(u"GB_Adicionais"_s);
@@ -388,6 +389,7 @@ void TF_Entidade2_Detalhe::monta()
          .valores = {u"1"_s, u"0"_s}},
     });
     B_Sefaz = framework::Botao(adicionais, "B_Sefaz", u"Obter dados na SEFAZ e atualizar"_s, {}, 96);
+    B_Sefaz->setMinimumWidth(B_Sefaz->sizeHint().width());
     Adicionais->insereApos(u"cbSimplesNacional"_s, B_Sefaz);
     B_Sefaz->OnClick = [this](QObject*) { B_SefazClick(); };
     PnlSefaz = new QLabel(u"Realizando consulta na SEFAZ, por favor aguarde!"_s, TS_Dados);
@@ -423,9 +425,10 @@ void TF_Entidade2_Detalhe::monta()
             if (!e->Text().trimmed().isEmpty()) ValidaDigitosTelefone(*this, 0, e->Text(), t);
         };
     }
+    Campos->layout()->setVerticalSpacing(3);
     montaTelefones();
     montaEmails();
-    resize(900, 640);
+    resize(1120, 700);
 }
 
 // ---- interfaces ---------------------------------------------------------------------------

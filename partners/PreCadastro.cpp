@@ -97,6 +97,7 @@ TF_ConsultaPreCadastroEntidade::TF_ConsultaPreCadastroEntidade(QWidget* owner)
     cbOperador = new ui::ComboBox(Client());
     cbOperador->setObjectName(u"cbOperador"_s);
     cbOperador->SetItems({u"Contendo"_s, u"Iniciado"_s, u"Finalizado"_s, u"="_s, u"<"_s, u"<="_s, u">"_s, u">="_s, u"<>"_s});
+    cbOperador->SetItemIndex(0);
     edtConteudo = new ui::Edit(Client());
     edtConteudo->setObjectName(u"edtConteudo"_s);
     framework::Maiusculas(edtConteudo);

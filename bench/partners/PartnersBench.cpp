@@ -71,6 +71,23 @@ int main(int argc, char** argv)
         const auto todas = bench::mede(11, [&] { lista->Atualiza_Grid(); });
         std::printf("\"Todas\" (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 400 ms)\n",
                     lista->qryEntidades.RecordCount(), todas.mediana, todas.menor);
+        // Where the time goes: the server's own run of the list's query, then the
+        // open with the grid detached (query and fetch), the rest is the grid.
+        {
+            QString sql = lista->qryEntidades.SQL().Text();
+            QStringList ids;
+            for (int i = 1; i <= 9; ++i)
+                ids << lista->qryEntidades.ParamByName(QStringLiteral("tipo%1").arg(i)).AsString();
+            for (int i = 9; i >= 1; --i) sql.replace(QStringLiteral(":tipo%1").arg(i), ids[i - 1]);
+            sql.replace(QStringLiteral(":ativa"), QStringLiteral("1"));
+            const auto servidor = bench::mede(5, [&] { c->execScript(QStringLiteral("EXPLAIN ANALYZE ") + sql); });
+            lista->dsEntidades.SetEnabled(false);
+            const auto semGrade = bench::mede(5, [&] { lista->Atualiza_Grid(); });
+            lista->dsEntidades.SetEnabled(true);
+            std::printf("  of which: server %.1f ms (EXPLAIN ANALYZE, median of 5), query and fetch without the grid %.1f ms\n",
+                        servidor.mediana, semGrade.mediana);
+        }
+        lista->cbOperador->SetText(QStringLiteral("Contendo"));
         lista->edtConteudo->SetText(QStringLiteral("abc"));
         const auto busca = bench::mede(11, [&] { lista->Pesquisa(); });
         std::printf("\"Contendo\" on nome (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 300 ms)\n",

@@ -177,6 +177,8 @@ void SpeedButton::SetGlyph(const QString& role)
         {QStringLiteral("adiciona"), QStyle::SP_ArrowDown},
         {QStringLiteral("remove"), QStyle::SP_ArrowUp},
         {QStringLiteral("copia"), QStyle::SP_FileLinkIcon},
+        {QStringLiteral("historico"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("bloquear"), QStyle::SP_BrowserStop},
     };
     auto it = glyphs.find(role.toLower());
     if (it != glyphs.end()) {
@@ -337,7 +339,7 @@ void Edit::keyPressEvent(QKeyEvent* e)
     if (OnKeyDown) {
         int key = e->key();
         guarded([&] { OnKeyDown(this, key); });
-        if (key == 0) return;
+        if (key == 0 && e->key() != 0) return; // eaten by the handler
     }
     Control<QLineEdit>::keyPressEvent(e);
 }

@@ -139,7 +139,11 @@ namespace {
 void followText(QLineEdit* edit, const std::function<void()>& changedOtherwise)
 {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, changedOtherwise] {
-        if (!(edit->isModified() && edit->hasFocus())) changedOtherwise();
+        // The focus edit of a window that is not active is typed into too
+        // (hasFocus is false there): writing each key at once would put the
+        // text back and a mask's cursor at its end.
+        const bool typing = edit->isModified() && (edit->hasFocus() || edit->window()->focusWidget() == edit);
+        if (!typing) changedOtherwise();
     });
 }
 

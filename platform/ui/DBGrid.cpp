@@ -628,7 +628,7 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
     if (OnKeyDown) {
         int key = e->key();
         guarded([&] { OnKeyDown(*this, key); });
-        if (key == 0) return;
+        if (key == 0 && e->key() != 0) return; // eaten by the handler
     }
     if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier && OnSearch) {
         Search(SelectedIndex());

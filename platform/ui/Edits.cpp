@@ -127,9 +127,32 @@ QString EditMask::Stored(const QString& shown) const
     return typed ? out : QString();
 }
 
+namespace {
+
+// A click into a masked edit that holds nothing puts the cursor at its first
+// position, so that what is typed fills the mask from the start.
+class InicioDaMascara : public QObject {
+public:
+    InicioDaMascara(QLineEdit* edit, const EditMask& mask) : QObject(edit), edit_(edit), mask_(mask) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && !mask_.IsEmpty() && !edit_->hasSelectedText() &&
+            mask_.Stored(edit_->displayText()).isEmpty())
+            edit_->setCursorPosition(0);
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    const EditMask& mask_;
+};
+
+} // namespace
+
 MaskEdit::MaskEdit(QWidget* parent, const QString& mask) : Edit(parent)
 {
     if (!mask.isEmpty()) SetEditMask(mask);
+    installEventFilter(new InicioDaMascara(this, mask_));
 }
 
 void MaskEdit::SetEditMask(const QString& classic)
@@ -141,6 +164,7 @@ void MaskEdit::SetEditMask(const QString& classic)
 DBMaskEdit::DBMaskEdit(QWidget* parent, const QString& mask) : DBEdit(parent)
 {
     if (!mask.isEmpty()) SetEditMask(mask);
+    installEventFilter(new InicioDaMascara(this, mask_));
 }
 
 void DBMaskEdit::SetEditMask(const QString& classic)

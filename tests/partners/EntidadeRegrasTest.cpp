@@ -150,7 +150,7 @@ TEST_F(EntidadeRegrasTest, PredicatesBindTheValue)
     EXPECT_THROW(Predicado(u"; drop table x"_s, u"1"_s, &p), platform::Error);
 }
 
-TEST_F(EntidadeRegrasTest, DISABLED_TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
+TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
 {
     db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj) values"
             " (1, 1, 'SEM PAPEL', 1, 'J', '1'), (2, 2, 'FORNECEDOR D''ÁGUA', 1, 'J', '2'), (3, 3, 'CLIENTE', 1, 'J', '3'),"
@@ -184,7 +184,7 @@ TEST_F(EntidadeRegrasTest, DISABLED_TheListLoadsByRoleAndStateAndSearchesWithABo
 
     // A partner other data refers to stays.
     ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"FORNECEDOR D'ÁGUA"_s));
-    type(lista->edtConteudo, QString());
+    clear(lista->edtConteudo);
     click(lista->B_Pesquisar);
     ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"CLIENTE"_s));
     dialogs.clear();
@@ -194,6 +194,13 @@ TEST_F(EntidadeRegrasTest, DISABLED_TheListLoadsByRoleAndStateAndSearchesWithABo
                                             u"A entidade \"CLIENTE\" não pode ser excluída porque está relacionada a outras"
                                             " informações no sistema."_s}));
     EXPECT_EQ(linha(u"select count(*) from korva_ven.entidade where id_entidade = 3"_s), u"1"_s);
+    // Another column and operator.
+    lista->cbCampo->SetText(u"id_entidade"_s);
+    lista->cbOperador->SetText(u"="_s);
+    type(lista->edtConteudo, u"3"_s);
+    click(lista->B_Pesquisar);
+    EXPECT_EQ(nomes(), QStringList{u"CLIENTE"_s});
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(EntidadeRegrasTest, TheRightsMaskTakesRegistrationOrFullRights)
