@@ -8,6 +8,9 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/GridColumns.h"
+
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@ using namespace framework;
 
 TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor = nullptr;
 TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia = nullptr;
+TF_Entidade2_Fornecedor_Grupo* F_Entidade2_Fornecedor_Grupo = nullptr;
 
 namespace {
 
@@ -142,7 +146,9 @@ const QString kContasFornecedor =
 
 // ---- the form ---------------------------------------------------------------------
 
-TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner) : TF_Entidade2_Papel(owner, 3), DS_Bloqueio(&Q_Bloqueio), DS_Ocorrencia(&Q_Ocorrencia)
+TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
+    : TF_Entidade2_Papel(owner, 3), DS_Bloqueio(&Q_Bloqueio), DS_Ocorrencia(&Q_Ocorrencia), DS_Grupos(&Q_Grupos),
+      DS_Materiais(&Q_Materiais)
 {
     setObjectName(u"F_Entidade2_Fornecedor"_s);
     SetCaption(u"Fornecedor"_s);
@@ -178,6 +184,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner) : TF_Entidade2_
     PageControl1->setObjectName(u"PageControl1"_s);
     ClientLayout()->addWidget(PageControl1, 1);
     TS_Informacoes = PageControl1->AddSheet(u"TS_Informacoes"_s, u"Informações"_s);
+    TS_Fornecimento = PageControl1->AddSheet(u"TS_Fornecimento"_s, u"Fornecimento"_s);
     TS_Recebimento = PageControl1->AddSheet(u"TS_Recebimento"_s, u"Recebimento"_s);
     TS_Fiscal = PageControl1->AddSheet(u"TS_Fiscal"_s, u"Fiscal"_s);
     TS_Indices = PageControl1->AddSheet(u"TS_Indices"_s, u"Índices de desempenho"_s);
@@ -253,6 +260,67 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner) : TF_Entidade2_
         if (!VerificaChavePix()) throw platform::Abort();
     };
     info->addStretch(1);
+
+    // Fornecimento
+    Q_Grupos.SQL().SetText(kTag + u" SELECT GF.CODIGO_FORNECEDOR, GF.CODIGO_FAMILIA, F.NOME NOME_FAMILIA, GF.CODIGO_GRUPO,"
+                                  " G.NOME NOME_GRUPO\n"
+                                  "  FROM KORVA_MAT.GRUPO_FORNECEDOR GF\n"
+                                  "  LEFT JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = GF.CODIGO_FAMILIA\n"
+                                  "  LEFT JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = GF.CODIGO_FAMILIA AND G.CODIGO_GRUPO = GF.CODIGO_GRUPO\n"
+                                  " WHERE GF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR ORDER BY GF.CODIGO_FAMILIA, GF.CODIGO_GRUPO"_s);
+    Q_Materiais.SQL().SetText(kTag + u" SELECT V.CODIGO_MATERIAL, V.NOME_MATERIAL, V.CODIGO_MATERIAL_FORNECEDOR, V.DESCRICAO,"
+                                     " V.CODIGO_UNIDADE_MEDIDA, V.SEQUENCIAL_MATERIAL_FORNECEDOR\n"
+                                     "  FROM KORVA_MAT.V_MATERIAL_FORNECEDOR V\n"
+                                     " WHERE V.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND V.CODIGO_FAMILIA_MATERIAL = :CODIGO_FAMILIA\n"
+                                     "   AND V.CODIGO_GRUPO_MATERIAL = :CODIGO_GRUPO ORDER BY V.CODIGO_MATERIAL"_s);
+    Q_Grupos.AfterScroll = [this](db::DataSet&) { abreMateriais(); };
+    {
+        auto* v = new QVBoxLayout(TS_Fornecimento);
+        auto* g = new QHBoxLayout;
+        v->addLayout(g, 1);
+        GridGrupos = new ui::DBGrid(TS_Fornecimento);
+        GridGrupos->setObjectName(u"GridGrupos"_s);
+        GridGrupos->SetDataSource(&DS_Grupos);
+        GridGrupos->SetReadOnly(true);
+        ui::GridColumn nomeGrupo{u"NOME_GRUPO"_s, u"Nome"_s, 220};
+        nomeGrupo.Stretch = true;
+        GridGrupos->SetColumns({{u"CODIGO_FAMILIA"_s, u"Família"_s, 70}, {u"NOME_FAMILIA"_s, u"Nome"_s, 200},
+                                {u"CODIGO_GRUPO"_s, u"Grupo"_s, 70}, nomeGrupo});
+        GridGrupos->OnTitleClick = [](ui::DBGrid& grade, int coluna) { AlternaOrdenacaoGrid(grade, coluna); };
+        g->addWidget(GridGrupos, 1);
+        auto* bg = new QVBoxLayout;
+        g->addLayout(bg);
+        B_AdicionaGrupo = Botao(TS_Fornecimento, u"B_AdicionaGrupo"_s, u"&Adiciona"_s);
+        B_ModificaGrupo = Botao(TS_Fornecimento, u"B_ModificaGrupo"_s, u"&Modifica"_s);
+        B_ExcluiGrupo = Botao(TS_Fornecimento, u"B_ExcluiGrupo"_s, u"&Exclui"_s);
+        for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo}) bg->addWidget(b);
+        bg->addStretch(1);
+        auto* m = new QHBoxLayout;
+        v->addLayout(m, 1);
+        GridMateriais = new ui::DBGrid(TS_Fornecimento);
+        GridMateriais->setObjectName(u"GridMateriais"_s);
+        GridMateriais->SetDataSource(&DS_Materiais);
+        GridMateriais->SetReadOnly(true);
+        ui::GridColumn descricao{u"DESCRICAO"_s, u"Descrição Material Fornecedor"_s, 220};
+        descricao.Stretch = true;
+        GridMateriais->SetColumns({{u"CODIGO_MATERIAL"_s, u"Material"_s, 70}, {u"NOME_MATERIAL"_s, u"Descrição Material"_s, 240},
+                                   {u"CODIGO_MATERIAL_FORNECEDOR"_s, u"Fabricante"_s, 100}, descricao,
+                                   {u"CODIGO_UNIDADE_MEDIDA"_s, u"Und."_s, 50}});
+        GridMateriais->OnTitleClick = [](ui::DBGrid& grade, int coluna) { AlternaOrdenacaoGrid(grade, coluna); };
+        ui::SetMultiSelect(*GridMateriais, true);
+        m->addWidget(GridMateriais, 1);
+        auto* bm = new QVBoxLayout;
+        m->addLayout(bm);
+        B_AdicionaMaterial = Botao(TS_Fornecimento, u"B_AdicionaMaterial"_s, u"Adiciona"_s);
+        B_ExcluiMaterial = Botao(TS_Fornecimento, u"B_ExcluiMaterial"_s, u"Exclui"_s);
+        for (auto* b : {B_AdicionaMaterial, B_ExcluiMaterial}) bm->addWidget(b);
+        bm->addStretch(1);
+        connect(B_AdicionaGrupo, &QAbstractButton::clicked, this, [this] { AdicionaGrupoClick(); });
+        connect(B_ModificaGrupo, &QAbstractButton::clicked, this, [this] { ModificaGrupoClick(); });
+        connect(B_ExcluiGrupo, &QAbstractButton::clicked, this, [this] { ExcluiGrupoClick(); });
+        connect(B_AdicionaMaterial, &QAbstractButton::clicked, this, [this] { AdicionaMaterialClick(); });
+        connect(B_ExcluiMaterial, &QAbstractButton::clicked, this, [this] { ExcluiMaterialClick(); });
+    }
 
     // Recebimento
     QVBoxLayout* rec;
@@ -431,6 +499,9 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner) : TF_Entidade2_
 
 TF_Entidade2_Fornecedor::~TF_Entidade2_Fornecedor()
 {
+    Q_Grupos.AfterScroll = nullptr;
+    Q_Materiais.Close();
+    Q_Grupos.Close();
     Q_Ocorrencia.Close();
     Q_Bloqueio.Close();
     if (F_Entidade2_Fornecedor == this) F_Entidade2_Fornecedor = nullptr;
@@ -736,7 +807,192 @@ void TF_Entidade2_Fornecedor::abreListas()
         q->ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(Campo(Q_Papel, "CODIGO_FORNECEDOR").AsFloat());
         q->Open();
     }
+    Q_Grupos.Close();
+    Q_Grupos.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    Q_Grupos.Open();
+    abreMateriais();
     atualizaBloqueio();
+}
+
+qint64 TF_Entidade2_Fornecedor::Codigo() const { return Campo(Q_Papel, "CODIGO_FORNECEDOR").AsInteger(); }
+
+void TF_Entidade2_Fornecedor::abreMateriais()
+{
+    Q_Materiais.Close();
+    Q_Materiais.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    Q_Materiais.ParamByName(u"CODIGO_FAMILIA"_s).SetAsFloat(Q_Grupos.IsEmpty() ? -1 : Campo(Q_Grupos, "CODIGO_FAMILIA").AsFloat());
+    Q_Materiais.ParamByName(u"CODIGO_GRUPO"_s).SetAsFloat(Q_Grupos.IsEmpty() ? -1 : Campo(Q_Grupos, "CODIGO_GRUPO").AsFloat());
+    Q_Materiais.Open();
+    habilitaFornecimento();
+}
+
+void TF_Entidade2_Fornecedor::habilitaFornecimento()
+{
+    const bool grupo = Q_Grupos.Active() && !Q_Grupos.IsEmpty() && Hub().Ativa();
+    for (auto* b : {B_ModificaGrupo, B_ExcluiGrupo, B_AdicionaMaterial}) b->setEnabled(grupo);
+    B_ExcluiMaterial->setEnabled(grupo && Q_Materiais.Active() && !Q_Materiais.IsEmpty());
+}
+
+void TF_Entidade2_Fornecedor::AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo)
+{
+    Q_Grupos.Close();
+    Q_Grupos.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(fornecedor));
+    Q_Grupos.Open();
+    bool achou = false;
+    for (Q_Grupos.First(); !Q_Grupos.Eof(); Q_Grupos.Next())
+        if (Campo(Q_Grupos, "CODIGO_FAMILIA").AsInteger() == familia && Campo(Q_Grupos, "CODIGO_GRUPO").AsInteger() == grupo) {
+            achou = true;
+            break;
+        }
+    if (!achou) Q_Grupos.Last();
+    abreMateriais();
+}
+
+void TF_Entidade2_Fornecedor::AtualizaGridMaterial(qint64, qint64 material)
+{
+    abreMateriais();
+    if (!Q_Materiais.Locate(u"CODIGO_MATERIAL"_s, material)) Q_Materiais.Last();
+}
+
+void TF_Entidade2_Fornecedor::AdicionaGrupoClick()
+{
+    if (!SalvaAntes()) return;
+    auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Grupo>(*this);
+    ui::FreeAtExit libera(d);
+    d->PreparaDetalhe(Codigo(), -1, -1, true);
+    d->ShowModal();
+}
+
+void TF_Entidade2_Fornecedor::ModificaGrupoClick()
+{
+    if (Q_Grupos.IsEmpty()) return;
+    const qint64 familia = Campo(Q_Grupos, "CODIGO_FAMILIA").AsInteger(), grupo = Campo(Q_Grupos, "CODIGO_GRUPO").AsInteger();
+    {
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Grupo>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Codigo(), familia, grupo, false);
+        d->ShowModal();
+    }
+    AtualizaGridFamiliaGrupo(Codigo(), familia, grupo);
+}
+
+void TF_Entidade2_Fornecedor::ExcluiGrupoClick()
+{
+    if (Q_Grupos.IsEmpty()) return;
+    const QVariant familia = Valor(Q_Grupos, "CODIGO_FAMILIA"), grupo = Valor(Q_Grupos, "CODIGO_GRUPO");
+    db::Query q;
+    q.SQL().SetText(kTag + u" SELECT 1 FROM KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+                           "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL\n"
+                           " WHERE MF.CODIGO_FORNECEDOR = :FORNECEDOR AND M.CODIGO_FAMILIA = :FAMILIA AND M.CODIGO_GRUPO = :GRUPO"
+                           " LIMIT 1"_s);
+    q.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    q.ParamByName(u"FAMILIA"_s).SetAsFloat(familia.toDouble());
+    q.ParamByName(u"GRUPO"_s).SetAsFloat(grupo.toDouble());
+    q.Open();
+    if (!q.IsEmpty()) {
+        ui::Dialogs::MessageDlg(u"É necessario excluir os materiais! "_s, ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    if (ui::Dialogs::MessageBox(u"Deseja excluir esta linha?"_s, u"Mensagem"_s, ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    struct Reabre {
+        TF_Entidade2_Fornecedor* f;
+        ~Reabre() { f->AtualizaGridFamiliaGrupo(f->Codigo(), -1, -1); }
+    } reabre{this};
+    db::Query d;
+    d.SQL().SetText(kTag + u" DELETE FROM KORVA_MAT.GRUPO_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
+                           " AND CODIGO_FAMILIA = :FAMILIA AND CODIGO_GRUPO = :GRUPO"_s);
+    d.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    d.ParamByName(u"FAMILIA"_s).SetAsFloat(familia.toDouble());
+    d.ParamByName(u"GRUPO"_s).SetAsFloat(grupo.toDouble());
+    d.ExecSQL();
+}
+
+void TF_Entidade2_Fornecedor::AdicionaMaterialClick()
+{
+    if (Q_Grupos.IsEmpty()) return;
+    const double familia = Campo(Q_Grupos, "CODIGO_FAMILIA").AsFloat(), grupo = Campo(Q_Grupos, "CODIGO_GRUPO").AsFloat();
+    const QString nomeFamilia = Campo(Q_Grupos, "NOME_FAMILIA").AsString(), nomeGrupo = Campo(Q_Grupos, "NOME_GRUPO").AsString();
+    db::Query c;
+    c.SQL().SetText(kTag + u" SELECT M.NOME, M.CODIGO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA,\n"
+                           "       (SELECT 1 FROM KORVA_MAT.MATERIAL_FORNECEDOR MF WHERE MF.CODIGO_FORNECEDOR = :FORNECEDOR"
+                           " AND MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL) JA\n"
+                           "  FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_FAMILIA = :FAMILIA AND M.CODIGO_GRUPO = :GRUPO\n"
+                           " ORDER BY M.CODIGO_MATERIAL"_s);
+    c.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    c.ParamByName(u"FAMILIA"_s).SetAsFloat(familia);
+    c.ParamByName(u"GRUPO"_s).SetAsFloat(grupo);
+    c.Open();
+    if (c.IsEmpty()) {
+        ui::Dialogs::MessageDlg(u"Não existe materiais cadastrados pertencentes a família %1 e grupo %2"_s.arg(nomeFamilia, nomeGrupo),
+                                ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    struct Candidato {
+        double material;
+        QString unidade;
+    };
+    std::vector<Candidato> candidatos;
+    for (c.First(); !c.Eof(); c.Next())
+        if (Campo(c, "JA").IsNull()) candidatos.push_back({Campo(c, "CODIGO_MATERIAL").AsFloat(), Campo(c, "CODIGO_UNIDADE_MEDIDA").AsString()});
+    if (candidatos.empty()) {
+        ui::Dialogs::MessageDlg(u"Todos os materiais desta família/grupo já foram adicionados"_s, ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    if (ui::Dialogs::MessageDlg(u"Deseja incluir todos os materiais pertencentes a família %1 e grupo %2 ?"_s.arg(nomeFamilia, nomeGrupo),
+                                ui::MsgDlgType::Information, ui::mbYesNo) != ui::mrYes)
+        return;
+    // One commit per material; the list is refreshed once, at the end.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+        ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    db::Database& base = db::Database::Get(u"Data_Base"_s);
+    db::Query ins;
+    ins.SQL().SetText(kTag + u" INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR,"
+                             " CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
+                             "VALUES (NEXTVAL('korva_mat.sq_material_fornecedor'), :FORNECEDOR, :MATERIAL, :UNIDADE, :CODIGO)"_s);
+    try {
+        for (const Candidato& m : candidatos) {
+            if (!base.InTransaction()) base.StartTransaction();
+            ins.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+            ins.ParamByName(u"MATERIAL"_s).SetAsFloat(m.material);
+            ins.ParamByName(u"UNIDADE"_s).SetAsString(m.unidade);
+            ins.ParamByName(u"CODIGO"_s).SetAsString(QString::number(qint64(m.material)));
+            ins.ExecSQL();
+            base.Commit();
+        }
+    } catch (...) {
+        if (base.InTransaction()) base.Rollback();
+        abreMateriais();
+        throw;
+    }
+    abreMateriais();
+}
+
+void TF_Entidade2_Fornecedor::ExcluiMaterialClick()
+{
+    if (ui::Dialogs::MessageDlg(u"Deseja excluir o(s) registro(s)?"_s, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    const QList<int> linhas = ui::SelectedRecords(*GridMateriais);
+    if (linhas.isEmpty()) {
+        ui::Dialogs::MessageDlg(u"ATENÇÃO: É necessário selecionar o(s) materiais(es) !"_s, ui::MsgDlgType::Information, ui::mbOK);
+        GridMateriais->setFocus();
+        return;
+    }
+    // The codes go as one bound array.
+    QStringList codigos;
+    for (int r : linhas) {
+        Q_Materiais.SetRecNo(r);
+        codigos << QString::number(Campo(Q_Materiais, "CODIGO_MATERIAL").AsInteger());
+    }
+    db::Query d;
+    d.SQL().SetText(kTag + u" DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
+                           " AND CODIGO_MATERIAL = ANY(CAST(:MATERIAIS AS bigint[]))"_s);
+    d.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    d.ParamByName(u"MATERIAIS"_s).SetAsString(u"{"_s + codigos.join(u","_s) + u"}"_s);
+    d.ExecSQL();
+    abreMateriais();
 }
 
 void TF_Entidade2_Fornecedor::FormCreate()
@@ -818,6 +1074,102 @@ void TF_Entidade2_Fornecedor_Ocorrencia::FormShow()
     auto* memo = Campos->get<ui::DBMemo>("mmHistorico");
     memo->setEnabled(vazio(Valor(f_.Q_Ocorrencia, "USUARIO_LEITURA")));
     if (memo->isEnabled()) memo->setFocus();
+}
+
+// ---- the group dialog ---------------------------------------------------------------
+
+TF_Entidade2_Fornecedor_Grupo::TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornecedor& fornecedor)
+    : TF_DetalheProprio(&fornecedor, Q_Grupo), DS_Grupo(&Q_Grupo), f_(fornecedor)
+{
+    setObjectName(u"F_Entidade2_Fornecedor_Grupo"_s);
+    SetCaption(u"Família/Grupo"_s);
+    F_Entidade2_Fornecedor_Grupo = this;
+    B_Novo->setVisible(true);
+    const QString tag = u"/*PRG # 4373*/"_s;
+    Q_Grupo.SQL().SetText(tag + u" SELECT CODIGO_FORNECEDOR, CODIGO_FAMILIA, CODIGO_GRUPO FROM KORVA_MAT.GRUPO_FORNECEDOR\n"
+                                " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_FAMILIA = :FAMILIA AND CODIGO_GRUPO = :GRUPO"_s);
+    Q_Grupo.SetCachedUpdates(true);
+    Q_Grupo.SetUpdateObject(&Upd_Grupo);
+    Upd_Grupo.InsertSQL().SetText(tag + u" INSERT INTO KORVA_MAT.GRUPO_FORNECEDOR (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_FORNECEDOR)\n"
+                                        "VALUES (:CODIGO_FAMILIA, :CODIGO_GRUPO, :CODIGO_FORNECEDOR)"_s);
+    Upd_Grupo.ModifySQL().SetText(tag + u" UPDATE KORVA_MAT.GRUPO_FORNECEDOR SET CODIGO_FAMILIA = :CODIGO_FAMILIA,"
+                                        " CODIGO_GRUPO = :CODIGO_GRUPO\n WHERE CODIGO_FAMILIA = :OLD_CODIGO_FAMILIA"
+                                        " AND CODIGO_GRUPO = :OLD_CODIGO_GRUPO AND CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"_s);
+    Upd_Grupo.DeleteSQL().SetText(tag + u" DELETE FROM KORVA_MAT.GRUPO_FORNECEDOR WHERE CODIGO_FAMILIA = :OLD_CODIGO_FAMILIA"
+                                        " AND CODIGO_GRUPO = :OLD_CODIGO_GRUPO AND CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"_s);
+    Q_Grupo.OnNewRecord = [this](db::DataSet& q) { Campo(q, "CODIGO_FORNECEDOR").SetAsFloat(double(fornecedor_)); };
+    MensagensRestricao = {{u"mat0148_0005"_s, u"Esta família e este grupo de materiais já estão cadastrados."_s}};
+    Campos = std::make_unique<LinhasCampos>(Client(), &DS_Grupo, std::initializer_list<CampoTela>{
+        {.rotulo = u"Família"_s, .campo = u"CODIGO_FAMILIA"_s, .tipo = TipoCampo::Codigo, .nome = u"edtFamilia"_s, .largura = 70,
+         .codigo = {.pesquisa = u"SELECT NOME \"Familia\", CODIGO_FAMILIA \"Código\" FROM KORVA_MAT.FAMILIA ORDER BY NOME"_s,
+                    .tabela = u"KORVA_MAT.FAMILIA"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_FAMILIA"_s, .porPalavra = false}},
+        {.rotulo = u"Grupo"_s, .campo = u"CODIGO_GRUPO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtGrupo"_s, .largura = 70,
+         .codigo = {.busca = [this](const QVariant& v) {
+                        db::Query q;
+                        q.SQL().SetText(u"SELECT NOME FROM KORVA_MAT.GRUPO WHERE CODIGO_FAMILIA = :FAMILIA AND CODIGO_GRUPO = :GRUPO"_s);
+                        q.ParamByName(u"FAMILIA"_s).SetAsFloat(Campo(Q_Grupo, "CODIGO_FAMILIA").AsFloat());
+                        q.ParamByName(u"GRUPO"_s).SetAsFloat(v.toDouble());
+                        q.Open();
+                        return q.IsEmpty() ? QString() : Campo(q, "NOME").AsString();
+                    },
+                    .pesquisar = [this]() -> QVariant {
+                        if (vazio(Valor(Q_Grupo, "CODIGO_FAMILIA"))) {
+                            ui::Dialogs::MessageBox(u"O código da família não é válido."_s, u"Mensagem"_s,
+                                                    ui::MB_OK | ui::MB_ICONINFORMATION);
+                            Campos->controle(u"edtFamilia"_s)->setFocus();
+                            return {};
+                        }
+                        auto* p = F_PesquisaGlobal;
+                        p->Query.Close();
+                        p->Query.SQL().SetText(u"SELECT NOME \"Grupo\", CODIGO_GRUPO \"Código\" FROM KORVA_MAT.GRUPO"
+                                               " WHERE CODIGO_FAMILIA = :FAMILIA ORDER BY CODIGO_GRUPO"_s);
+                        p->Query.ParamByName(u"FAMILIA"_s).SetAsFloat(Campo(Q_Grupo, "CODIGO_FAMILIA").AsFloat());
+                        p->ResultField = 2;
+                        p->WordSearch = false;
+                        return p->Open();
+                    }}},
+    });
+    ClientLayout()->addStretch(1);
+    resize(480, 170);
+}
+
+TF_Entidade2_Fornecedor_Grupo::~TF_Entidade2_Fornecedor_Grupo()
+{
+    Q_Grupo.Close();
+    if (F_Entidade2_Fornecedor_Grupo == this) F_Entidade2_Fornecedor_Grupo = nullptr;
+}
+
+void TF_Entidade2_Fornecedor_Grupo::PreparaDetalhe(qint64 fornecedor, qint64 familia, qint64 grupo, bool insere)
+{
+    fornecedor_ = fornecedor;
+    Q_Grupo.Close();
+    Q_Grupo.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(fornecedor));
+    Q_Grupo.ParamByName(u"FAMILIA"_s).SetAsFloat(double(familia));
+    Q_Grupo.ParamByName(u"GRUPO"_s).SetAsFloat(double(grupo));
+    Q_Grupo.Open();
+    if (insere) Q_Grupo.Insert();
+    for (const char* n : {"edtFamilia", "edtGrupo"})
+        if (CampoCodificado* c = Campos->codificado(QString::fromLatin1(n))) c->Atualiza();
+}
+
+bool TF_Entidade2_Fornecedor_Grupo::GravaGrupoFornecedor()
+{
+    try {
+        if (Editando(Q_Grupo)) Q_Grupo.Post();
+        Q_Grupo.ApplyUpdates();
+    } catch (...) {
+        if (Q_Grupo.Active() && !Editando(Q_Grupo) && !Q_Grupo.IsEmpty()) Q_Grupo.Edit();
+        throw;
+    }
+    Q_Grupo.CommitUpdates();
+    f_.AtualizaGridFamiliaGrupo(fornecedor_, Campo(Q_Grupo, "CODIGO_FAMILIA").AsInteger(), Campo(Q_Grupo, "CODIGO_GRUPO").AsInteger());
+    return true;
+}
+
+void TF_Entidade2_Fornecedor_Grupo::B_GravaClick(QObject*)
+{
+    SetActiveControl(nullptr);
+    if (GravaComMensagem()) SetModalResult(ui::mrOk);
 }
 
 void RegistraFornecedor() { RegistraPapel(3, AbreFormulario<TF_Entidade2_Fornecedor>()); }

@@ -16,9 +16,11 @@ namespace korva::partners {
 
 class TF_Entidade2_Fornecedor;
 class TF_Entidade2_Fornecedor_Ocorrencia;
+class TF_Entidade2_Fornecedor_Grupo;
 
 extern TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor;
 extern TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia;
+extern TF_Entidade2_Fornecedor_Grupo* F_Entidade2_Fornecedor_Grupo;
 
 class TF_Entidade2_Fornecedor : public TF_Entidade2_Papel {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     bool modifica = false;
 
     ui::PageControl* PageControl1;
-    ui::TabSheet *TS_Informacoes, *TS_Recebimento, *TS_Fiscal, *TS_Indices, *TS_Contabilidade, *TS_Bloqueio,
+    ui::TabSheet *TS_Informacoes, *TS_Fornecimento, *TS_Recebimento, *TS_Fiscal, *TS_Indices, *TS_Contabilidade, *TS_Bloqueio,
         *TS_Ocorrencia;
     std::unique_ptr<framework::LinhasCampos> Informacoes, Pagamento, Recebimento, Fiscal, Indices, Contabilidade;
     ui::SpeedButton* B_Bloqueio;
@@ -46,6 +48,21 @@ public:
     db::DataSource DS_Ocorrencia;
     ui::DBGrid* GridOcorrencia;
     framework::ListaDependente* Ocorrencias;
+
+    // Fornecimento: the supplier's groups and the materials of the current group.
+    db::Query Q_Grupos, Q_Materiais;
+    db::DataSource DS_Grupos, DS_Materiais;
+    ui::DBGrid *GridGrupos, *GridMateriais;
+    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaMaterial, *B_ExcluiMaterial;
+
+    void AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo);
+    void AtualizaGridMaterial(qint64 fornecedor, qint64 material);
+    void AdicionaGrupoClick();
+    void ModificaGrupoClick();
+    void ExcluiGrupoClick();
+    void AdicionaMaterialClick();
+    void ExcluiMaterialClick();
+    qint64 Codigo() const;
 
     // Saves the supplier before a child dialog opens: a row being edited or
     // inserted is saved (false when that failed); one in browse stays.
@@ -76,6 +93,8 @@ private:
     void limpaModelos();
     void atualizaBloqueio();
     void abreListas();
+    void abreMateriais();
+    void habilitaFornecimento();
     bool verificaModeloArquivo(framework::CampoCodificado& c);
     bool verificaModeloEtiqueta(framework::CampoCodificado& c);
 };
@@ -90,6 +109,26 @@ public:
 
 private:
     TF_Entidade2_Fornecedor& f_;
+};
+
+// One material group of the supplier.
+class TF_Entidade2_Fornecedor_Grupo : public framework::TF_DetalheProprio {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Grupo() override;
+    db::Query Q_Grupo;
+    db::UpdateSQL Upd_Grupo;
+    db::DataSource DS_Grupo;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void PreparaDetalhe(qint64 fornecedor, qint64 familia, qint64 grupo, bool insere);
+    bool GravaGrupoFornecedor();
+    bool Grava() override { return GravaGrupoFornecedor(); }
+    void B_GravaClick(QObject* sender) override;
+
+private:
+    TF_Entidade2_Fornecedor& f_;
+    qint64 fornecedor_ = 0;
 };
 
 // Plugs the supplier form into the partner hub (role code 3).

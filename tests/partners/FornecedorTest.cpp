@@ -263,3 +263,81 @@ TEST_F(FornecedorTest, AnInactivePartnerOpensTheFormReadOnly)
         click(f.B_Sair);
     });
 }
+
+TEST_F(FornecedorTest, GroupsAndMaterialsOfTheSupplierThroughTheFornecimentoTab)
+{
+    db.exec(u"insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade'), ('KG', 'Quilo');"
+            "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
+            "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'TEMPEROS');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FITAS'), (2, 1, 'SAL');"
+            "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (10, 'CAIXA 40X30', 'UN', 1, 1, 1), (11, 'CAIXA 60X40', 'UN', 1, 1, 1),"
+            " (12, 'CAIXA TÉRMICA', 'KG', 1, 1, 1)"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_Fornecimento);
+        auto grupo = [this](int familia, int g) {
+            ui::ModalDriver::push([this, familia, g](ui::Form& d) {
+                auto& dg = static_cast<TF_Entidade2_Fornecedor_Grupo&>(d);
+                type(dg.Campos->controle(u"edtFamilia"_s), QString::number(familia));
+                leave(dg.Campos->controle(u"edtFamilia"_s));
+                type(dg.Campos->controle(u"edtGrupo"_s), QString::number(g));
+                leave(dg.Campos->controle(u"edtGrupo"_s));
+                click(dg.B_Grava);
+                if (dg.ModalResult() != ui::mrOk) {
+                    dialogs.push(ui::IDNO);
+                    click(dg.B_Sair);
+                }
+            });
+            click(F_Entidade2_Fornecedor->B_AdicionaGrupo);
+        };
+        // The new supplier is saved before its first group.
+        grupo(1, 2);
+        grupo(1, 1);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+        EXPECT_EQ(Campo(f.Q_Grupos, "NOME_GRUPO").AsString(), u"CAIXAS"_s);
+        grupo(1, 1);
+        EXPECT_TRUE(dialogs.texts().contains(u"Esta família e este grupo de materiais já estão cadastrados."_s));
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+
+        // Every material of the group, one row each, the supplier's code the material's.
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(f.Q_Materiais.RecordCount(), 3);
+        dialogs.clear();
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Todos os materiais desta família/grupo já foram adicionados"_s});
+        // A group with materials stays.
+        dialogs.clear();
+        click(f.B_ExcluiGrupo);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"É necessario excluir os materiais! "_s});
+        // Two selected materials go in one delete.
+        f.GridMateriais->setFocus();
+        f.GridMateriais->selectRow(0);
+        f.GridMateriais->selectionModel()->select(f.GridMateriais->model()->index(2, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_ExcluiMaterial);
+        EXPECT_EQ(f.Q_Materiais.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.Q_Materiais, "CODIGO_MATERIAL").AsInteger(), 11);
+        // The other group has no catalogue materials.
+        f.Q_Grupos.Last();
+        dialogs.clear();
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Não existe materiais cadastrados pertencentes a família EMBALAGENS e grupo FITAS"_s});
+        dialogs.clear();
+        dialogs.push(ui::IDYES);
+        click(f.B_ExcluiGrupo);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 1);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(mf.codigo_material || '/' || mf.codigo_material_fornecedor || '/' || mf.codigo_unidade_medida, ',')"
+                    " from korva_mat.material_fornecedor mf join korva_mat.fornecedor f using (codigo_fornecedor)"
+                    " where f.id_entidade = $1"_s, {id}),
+              u"11/11/UN"_s);
+    EXPECT_EQ(linha(u"select string_agg(g.codigo_familia || '.' || g.codigo_grupo, ',') from korva_mat.grupo_fornecedor g"
+                    " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
+              u"1.1"_s);
+}
