@@ -100,9 +100,6 @@ ALTER TABLE korva_mat.fornecedor
   ADD COLUMN IF NOT EXISTS codigo_conta_contabil         bigint       REFERENCES korva_fis.conta_contabil,
   ADD COLUMN IF NOT EXISTS id_historico                  bigint       REFERENCES korva_fis.historico;
 
--- One supplier per partner.
-CREATE UNIQUE INDEX IF NOT EXISTS fornecedor_uk_entidade ON korva_mat.fornecedor (id_entidade);
-
 -- The refusals the screens name.
 ALTER TABLE korva_mat.grupo_fornecedor RENAME CONSTRAINT grupo_fornecedor_pkey TO mat0148_0005;
 ALTER TABLE korva_mat.material_fornecedor
