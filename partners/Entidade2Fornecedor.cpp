@@ -494,7 +494,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     };
     oco->addLayout(Ocorrencias->botoes());
 
-    resize(900, 620);
+    resize(1000, 680);
+    setMinimumWidth(960);
 }
 
 TF_Entidade2_Fornecedor::~TF_Entidade2_Fornecedor()

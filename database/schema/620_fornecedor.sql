@@ -102,9 +102,6 @@ ALTER TABLE korva_mat.fornecedor
 
 -- The refusals the screens name.
 ALTER TABLE korva_mat.grupo_fornecedor RENAME CONSTRAINT grupo_fornecedor_pkey TO mat0148_0005;
-ALTER TABLE korva_mat.material_fornecedor
-  ADD CONSTRAINT mat0166_0001 UNIQUE (codigo_fornecedor, codigo_material);
-DROP INDEX IF EXISTS korva_mat.material_fornecedor_forn;
 
 -- The supplier's materials with the material's own family and group.
 CREATE OR REPLACE VIEW korva_mat.v_material_fornecedor AS
