@@ -9,6 +9,7 @@
 #include "integration/DeDadosParaJSON.h"
 #include "materials/Registros.h"
 #include "partners/Entidade2.h"
+#include "partners/Entidade2Fornecedor.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -47,6 +48,7 @@ void LibraryLoad()
     framework::RegistraDialogosFiltro();
     materials::RegistraCadastros();
     partners::RegistraCadastroEntidade();
+    partners::RegistraFornecedor();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

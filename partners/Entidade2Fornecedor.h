@@ -1,0 +1,137 @@
+#pragma once
+
+// The supplier role of a partner: its row of KORVA_MAT.FORNECEDOR (payment
+// data, reception, fiscal flags, performance marks, ledger account), its
+// purchase block with the block history, and its occurrences.
+
+#include "framework/Campos.h"
+#include "framework/DetailGrid.h"
+#include "framework/ListaDependente.h"
+#include "partners/Papel.h"
+#include "platform/ui/DBGrid.h"
+
+#include <memory>
+
+namespace korva::partners {
+
+class TF_Entidade2_Fornecedor;
+class TF_Entidade2_Fornecedor_Ocorrencia;
+class TF_Entidade2_Fornecedor_Grupo;
+
+extern TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor;
+extern TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia;
+extern TF_Entidade2_Fornecedor_Grupo* F_Entidade2_Fornecedor_Grupo;
+
+class TF_Entidade2_Fornecedor : public TF_Entidade2_Papel {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor(QWidget* owner = nullptr);
+    ~TF_Entidade2_Fornecedor() override;
+
+    QString MASK_CNPJ;
+    bool modifica = false;
+
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TS_Informacoes, *TS_Fornecimento, *TS_Recebimento, *TS_Fiscal, *TS_Indices, *TS_Contabilidade, *TS_Bloqueio,
+        *TS_Ocorrencia;
+    std::unique_ptr<framework::LinhasCampos> Informacoes, Pagamento, Recebimento, Fiscal, Indices, Contabilidade;
+    ui::SpeedButton* B_Bloqueio;
+    ui::DBEdit* edtChavePix;
+    ui::DBComboBox* cbOrgaoSanitario;
+
+    db::Query Q_Bloqueio;
+    db::DataSource DS_Bloqueio;
+    ui::DBGrid* GridBloqueio;
+
+    db::Query Q_Ocorrencia;
+    db::UpdateSQL Upd_Ocorrencia;
+    db::DataSource DS_Ocorrencia;
+    ui::DBGrid* GridOcorrencia;
+    framework::ListaDependente* Ocorrencias;
+
+    // Fornecimento: the supplier's groups and the materials of the current group.
+    db::Query Q_Grupos, Q_Materiais;
+    db::DataSource DS_Grupos, DS_Materiais;
+    ui::DBGrid *GridGrupos, *GridMateriais;
+    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaMaterial, *B_ExcluiMaterial;
+
+    void AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo);
+    void AtualizaGridMaterial(qint64 fornecedor, qint64 material);
+    void AdicionaGrupoClick();
+    void ModificaGrupoClick();
+    void ExcluiGrupoClick();
+    void AdicionaMaterialClick();
+    void ExcluiMaterialClick();
+    qint64 Codigo() const;
+
+    // Saves the supplier before a child dialog opens: a row being edited or
+    // inserted is saved (false when that failed); one in browse stays.
+    bool SalvaAntes();
+    // The latest block type of the supplier ("B" blocked), empty when none.
+    QString TipoBloqueio();
+    void B_BloqueioClick();
+    // The PIX key's test on leaving it: false (after the message) when wrong.
+    bool VerificaChavePix();
+    // Counts the usable supplier accounts of a company (0: all) and says so
+    // when there is none.
+    int VerificaContasFornecedor(qint64 empresa, const QString& mensagem = {});
+
+    void FormCreate() override;
+    void FormShow() override;
+    void B_GravaClick(QObject* sender) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    int tamanhoChave_ = 100;
+    void validaAntesDeGravar();
+    void novaLinha();
+    void tipoFornecedorMudou();
+    void tipoChaveMudou();
+    void formaRecepcaoMudou();
+    void limpaModelos();
+    void atualizaBloqueio();
+    void abreListas();
+    void abreMateriais();
+    void habilitaFornecimento();
+    bool verificaModeloArquivo(framework::CampoCodificado& c);
+    bool verificaModeloEtiqueta(framework::CampoCodificado& c);
+};
+
+class TF_Entidade2_Fornecedor_Ocorrencia : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Ocorrencia(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Ocorrencia() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void FormShow() override;
+
+private:
+    TF_Entidade2_Fornecedor& f_;
+};
+
+// One material group of the supplier.
+class TF_Entidade2_Fornecedor_Grupo : public framework::TF_DetalheProprio {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Grupo() override;
+    db::Query Q_Grupo;
+    db::UpdateSQL Upd_Grupo;
+    db::DataSource DS_Grupo;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void PreparaDetalhe(qint64 fornecedor, qint64 familia, qint64 grupo, bool insere);
+    bool GravaGrupoFornecedor();
+    bool Grava() override { return GravaGrupoFornecedor(); }
+    void B_GravaClick(QObject* sender) override;
+
+private:
+    TF_Entidade2_Fornecedor& f_;
+    qint64 fornecedor_ = 0;
+};
+
+// Plugs the supplier form into the partner hub (role code 3).
+void RegistraFornecedor();
+
+} // namespace korva::partners

@@ -1,0 +1,343 @@
+// The supplier role form through its controls on a real database, opened
+// from the partner hub as the buyer opens it.
+#include "partners/Entidade2Fornecedor.h"
+#include "platform/db/Database.h"
+
+#include "tests/partners/PartnersFixture.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class FornecedorTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraFornecedor();
+        db.exec(u"insert into korva_fin.banco values ('001', 'BANCO DO BRASIL'), ('237', 'BRADESCO');"
+                "insert into korva_mat.tipo_fornecedor (codigo_tipo_fornecedor, descricao) values ('IND', 'INDÚSTRIA');"_s);
+    }
+    // A new legal person saved in the hub, its supplier form run by `script`.
+    qint64 novoFornecedor(std::function<void(TF_Entidade2_Fornecedor&)> script, const QString& cnpj = u"11222333000181"_s)
+    {
+        hub();
+        pessoaJuridica(cnpj);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abrePapel(Papel::Fornecedor, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Fornecedor&>(f)); });
+        return id;
+    }
+    static QWidget* controle(TF_Entidade2_Fornecedor& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    static ui::RadioGroup* opcoes(TF_Entidade2_Fornecedor& f, const char* nome)
+    {
+        return qobject_cast<ui::RadioGroup*>(controle(f, nome));
+    }
+    QString fornecedor(qint64 id, const QString& colunas)
+    {
+        return linha(u"select concat_ws(':', %1) from korva_mat.fornecedor where id_entidade = $1"_s.arg(colunas), {id});
+    }
+};
+
+} // namespace
+
+TEST_F(FornecedorTest, ANewSupplierGetsThePartnersCodeIdentityAndDefaultsAndOneLink)
+{
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        EXPECT_EQ(f.B_Bloqueio->text(), u"&Bloquear Compra"_s);
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(fornecedor(id, u"codigo_fornecedor = (select codigo_entidade from korva_ven.entidade where id_entidade = $1),"
+                             " razao_social, cgc, inscricao_estadual, cidade, uf, e_mail, nome_vendedor, tipo_fornecedor, situacao,"
+                             " tipo_conta, balanco_atual, balanco_ultimo, balanco_penultimo, preco_justo, qualidade, pontualidade,"
+                             " atendimento, forma_envio_cotacao, forma_calculo_difal, sujeito_retencao_iva, sujeito_prazo_fixo_vecto,"
+                             " previdencia_sobre_receita_bru, liminar_excluir_icms_base_pis, forma_lancamento,"
+                             " natureza_estabelecimento, indice_desempenho is null"_s),
+              u"t:FRIGORÍFICO PANTANAL LTDA:11.222.333/0001-81:133456789:CUIABÁ:MT:compras@pantanal.com.br:JOANA:M:A:1:B:B:B:"
+              "0.00:0.00:0.00:0.00:W:U:0:0:0:0:B:0:t"_s);
+    // A second save changes the row and adds no link.
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        type(controle(f, "edtTipo"), u"IND"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(fornecedor(id, u"(select codigo_tipo_fornecedor from korva_mat.tipo_fornecedor t where t.id_tipo_fornecedor ="
+                             " fornecedor.id_tipo_fornecedor), nome_vendedor"_s),
+              u"IND:JOANA"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1"_s, {id}), u"1"_s);
+}
+
+TEST_F(FornecedorTest, PaymentDataIsCheckedBeforeTheRowIsWritten)
+{
+    struct Caso {
+        int forma;            // 0 deposit, 2 PIX
+        int tipoChave;        // -1 none; 0 telephone, 1 e-mail, 2 CPF/CNPJ, 3 random
+        QString banco, agencia, conta, chave;
+        QString mensagem;     // empty: saved
+        QString gravada = {}; // the key as stored
+    };
+    const QString banco = u"Atenção! É obrigatório informar o Banco! Por favor, verifique!!"_s;
+    const QString cpf = u"Padrão tipo chave CPF/CNPJ está incorreto! Por favor, verifique!"_s;
+    const QString fone = u"Padrão tipo chave Telefone está incorreto! Por favor, verifique!"_s;
+    const Caso casos[] = {
+        {0, -1, {}, u"1234"_s, u"5678"_s, {}, banco},
+        {0, -1, u"001"_s, {}, u"5678"_s, {}, u"Atenção! É obrigatório informar a Agência! Por favor, verifique!!"_s},
+        {0, -1, u"001"_s, u"1234"_s, {}, {}, u"Atenção! É obrigatório informar a Conta! Por favor, verifique!!"_s},
+        {0, -1, u"001"_s, u"1234"_s, u"5678"_s, {}, {}},
+        {2, -1, {}, {}, {}, {}, u"Atenção! É obrigatório informar o Tipo Chave Pix! Por favor, verifique!!"_s},
+        {2, 0, {}, {}, {}, {}, u"Atenção! É obrigatório informar a Chave Pix! Por favor, verifique!!"_s},
+        {2, 0, {}, {}, {}, u"65999887766"_s, {}, u"+5565999887766"_s},
+        {2, 0, {}, {}, {}, u"6599988776"_s, fone},
+        {2, 1, {}, {}, {}, u"compras.pantanal.com"_s, u"Padrão tipo chave E-mail está incorreto! Por favor, verifique!"_s},
+        {2, 2, {}, {}, {}, u"123456789012"_s, cpf},
+        {2, 2, {}, {}, {}, u"12345678901"_s, {}, u"12345678901"_s},
+        {2, 2, {}, {}, {}, u"12.345.678/0001"_s, cpf}, // only the 12 digits are taken
+        {2, 3, {}, {}, {}, QString(33, u'a'), {}, QString(32, u'a')},
+    };
+    // Each case its own partner (a document is registered once).
+    const QStringList cnpjs = {u"30000000000152"_s, u"30000007000174"_s, u"30000014000176"_s, u"30000021000178"_s,
+                               u"30000028000190"_s, u"30000035000191"_s, u"30000042000193"_s, u"30000049000105"_s,
+                               u"30000056000107"_s, u"30000063000109"_s, u"30000070000100"_s, u"30000077000122"_s,
+                               u"30000084000124"_s, u"30000091000126"_s};
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString cnpj = cnpjs[n];
+        SCOPED_TRACE(n++);
+        dialogs.clear();
+        QString gravou;
+        novoFornecedor([&](TF_Entidade2_Fornecedor& f) {
+            clickOption(opcoes(f, "rgFormaPagamento"), c.forma);
+            if (!c.banco.isEmpty()) {
+                type(controle(f, "edtBanco"), c.banco);
+                leave(controle(f, "edtBanco"));
+            }
+            if (!c.agencia.isEmpty()) type(controle(f, "edtAgencia"), c.agencia);
+            if (!c.conta.isEmpty()) type(controle(f, "edtConta"), c.conta);
+            if (c.tipoChave >= 0) clickOption(opcoes(f, "rgTipoChave"), c.tipoChave);
+            if (!c.chave.isEmpty()) type(f.edtChavePix, c.chave);
+            click(f.B_Grava);
+            gravou = f.ModalResult() == ui::mrOk ? u"ok"_s : QString();
+            if (gravou.isEmpty()) {
+                dialogs.push(ui::IDNO);
+                click(f.B_Sair);
+            }
+        }, cnpj);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        const QString& esperado = c.mensagem;
+        if (esperado.isEmpty()) {
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_EQ(gravou, u"ok"_s);
+            if (!c.gravada.isEmpty()) EXPECT_EQ(fornecedor(id, u"chave_pix"_s), c.gravada);
+        } else {
+            EXPECT_TRUE(dialogs.texts().contains(esperado)) << dialogs.texts().join(u" | "_s).toStdString();
+            EXPECT_EQ(linha(u"select count(*) from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"0"_s);
+        }
+        hub_->Free();
+        hub_ = nullptr;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(FornecedorTest, ReceptionFormsNeedTheirModelAndRawMaterialNeedsTheSanitaryBody)
+{
+    db.exec(u"insert into korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao) values (5, 'EDI');"
+            "insert into korva_ven.layout_etiqueta_terceiros (id_layout_etiqueta_terceiros, descricao) values (6, 'GS1')"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        clickOption(opcoes(f, "rgFormaRecepcao"), 1);
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts().value(0),
+                  u"Campo Modelo Arquivo é obrigatório preenchimento!\nFoi selecionada a Forma Recepção Produtos/Materiais"
+                  " \"Recepcionar pela Etiqueta do Fornecedor usando dados do arquivo\"!"_s);
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TS_Recebimento);
+        type(controle(f, "edtModeloArquivo"), u"5"_s);
+        leave(controle(f, "edtModeloArquivo"));
+        EXPECT_EQ(Campo(f.Q_Papel, "DESCRICAO_MODELO_ARQUIVO").AsString(), u"EDI"_s);
+        // Form "1" uses the label model: the file model goes.
+        clickOption(opcoes(f, "rgFormaRecepcao"), 2);
+        EXPECT_TRUE(Campo(f.Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC").IsNull());
+        type(controle(f, "edtModeloEtiqueta"), u"6"_s);
+        leave(controle(f, "edtModeloEtiqueta"));
+        // Raw material with SIF and no sanitary body.
+        clickOption(opcoes(f, "rgTipoFornecedor"), 1);
+        EXPECT_TRUE(controle(f, "edtSif")->isEnabled());
+        type(controle(f, "edtSif"), u"1234"_s);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Órgão Sanitário deve ser informado! Por favor, verifique!!"_s});
+        escolheItem(f.cbOrgaoSanitario, 2);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(fornecedor(id, u"forma_recepcao_prod_mat, id_layout_arquivo_exp_rec is null, id_layout_etiqueta_terceiros,"
+                             " tipo_fornecedor, sif, orgao_sanitario"_s),
+              u"1:t:6:P:1234:SIF"_s);
+}
+
+TEST_F(FornecedorTest, BlockingThenUnblockingWritesBThenDAndThePurchasingScreenSeesIt)
+{
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // No supplier row yet: the click saves first.
+        dialogs.push(ui::mrOk, u"protesto em cartório"_s);
+        click(f.B_Bloqueio);
+        EXPECT_EQ(f.B_Bloqueio->text(), u"Des&bloquear Compra"_s);
+        EXPECT_EQ(f.Q_Bloqueio.RecordCount(), 1);
+        dialogs.push(ui::mrCancel);
+        click(f.B_Bloqueio);
+        EXPECT_EQ(f.Q_Bloqueio.RecordCount(), 1);
+        dialogs.push(ui::mrOk, u"acordo"_s);
+        click(f.B_Bloqueio);
+        EXPECT_EQ(f.B_Bloqueio->text(), u"&Bloquear Compra"_s);
+        f.Q_Bloqueio.Last();
+        EXPECT_EQ(Campo(f.Q_Bloqueio, "DESCRICAO_TIPO").AsString(), u"Desbloqueado"_s);
+        dialogs.push(ui::mrOk, QString());
+        click(f.B_Bloqueio);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(h.tipo || '/' || coalesce(h.motivo, '-') || '/' || (h.usuario = current_user), ','"
+                    " order by h.sequencial_historico_bloqueio) from korva_mat.historico_bloqueio_fornecedor h"
+                    " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
+              u"B/protesto em cartório/true,D/acordo/true,B/-/true"_s);
+}
+
+TEST_F(FornecedorTest, AnOccurrenceCommitsThePendingPartnerAndAReadOneKeepsItsText)
+{
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& o = static_cast<TF_Entidade2_Fornecedor_Ocorrencia&>(d);
+            type(o.Campos->controle(u"mmHistorico"_s), u"Entrega atrasada em 3 dias"_s);
+            click(o.B_Grava);
+        });
+        click(f.Ocorrencias->Adiciona);
+        EXPECT_EQ(f.Q_Ocorrencia.RecordCount(), 1);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    // Another session sees the supplier, the partner and the occurrence (the dialog committed them).
+    EXPECT_EQ(linha(u"select concat_ws(':', o.historico, o.usuario = current_user, o.data_criacao = current_date,"
+                           " o.usuario_leitura is null, e.nome) from korva_mat.ocorrencia_fornecedor o"
+                           " join korva_mat.fornecedor f using (codigo_fornecedor) join korva_ven.entidade e on e.id_entidade ="
+                           " f.id_entidade where f.id_entidade = "_s + QString::number(id)),
+              u"Entrega atrasada em 3 dias:t:t:t:FRIGORÍFICO PANTANAL LTDA"_s);
+    db.exec(u"update korva_mat.ocorrencia_fornecedor set usuario_leitura = 'COMPRADOR', data_leitura = current_date"_s);
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& o = static_cast<TF_Entidade2_Fornecedor_Ocorrencia&>(d);
+            EXPECT_FALSE(o.Campos->controle(u"mmHistorico"_s)->isEnabled());
+            click(o.B_Sair);
+        });
+        click(f.Ocorrencias->Modifica);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(FornecedorTest, AnInactivePartnerOpensTheFormReadOnly)
+{
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    hub_->Free();
+    hub_ = nullptr;
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = "_s + QString::number(id));
+    hub(id);
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "edtVendedor"))->isReadOnly());
+        EXPECT_FALSE(opcoes(f, "rgFormaPagamento")->isEnabled());
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        EXPECT_TRUE(f.B_Sair->isEnabled());
+        click(f.B_Sair);
+    });
+}
+
+TEST_F(FornecedorTest, GroupsAndMaterialsOfTheSupplierThroughTheFornecimentoTab)
+{
+    db.exec(u"insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade'), ('KG', 'Quilo');"
+            "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
+            "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'TEMPEROS');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FITAS'), (2, 1, 'SAL');"
+            "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (10, 'CAIXA 40X30', 'UN', 1, 1, 1), (11, 'CAIXA 60X40', 'UN', 1, 1, 1),"
+            " (12, 'CAIXA TÉRMICA', 'KG', 1, 1, 1)"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_Fornecimento);
+        auto grupo = [this](int familia, int g) {
+            ui::ModalDriver::push([this, familia, g](ui::Form& d) {
+                auto& dg = static_cast<TF_Entidade2_Fornecedor_Grupo&>(d);
+                type(dg.Campos->controle(u"edtFamilia"_s), QString::number(familia));
+                leave(dg.Campos->controle(u"edtFamilia"_s));
+                type(dg.Campos->controle(u"edtGrupo"_s), QString::number(g));
+                leave(dg.Campos->controle(u"edtGrupo"_s));
+                click(dg.B_Grava);
+                if (dg.ModalResult() != ui::mrOk) {
+                    dialogs.push(ui::IDNO);
+                    click(dg.B_Sair);
+                }
+            });
+            click(F_Entidade2_Fornecedor->B_AdicionaGrupo);
+        };
+        // The new supplier is saved before its first group.
+        grupo(1, 2);
+        grupo(1, 1);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+        EXPECT_EQ(Campo(f.Q_Grupos, "NOME_GRUPO").AsString(), u"CAIXAS"_s);
+        grupo(1, 1);
+        EXPECT_TRUE(dialogs.texts().contains(u"Esta família e este grupo de materiais já estão cadastrados."_s));
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+
+        // Every material of the group, one row each, the supplier's code the material's.
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(f.Q_Materiais.RecordCount(), 3);
+        dialogs.clear();
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Todos os materiais desta família/grupo já foram adicionados"_s});
+        // A group with materials stays.
+        dialogs.clear();
+        click(f.B_ExcluiGrupo);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"É necessario excluir os materiais! "_s});
+        // Two selected materials go in one delete.
+        f.GridMateriais->setFocus();
+        f.GridMateriais->selectRow(0);
+        f.GridMateriais->selectionModel()->select(f.GridMateriais->model()->index(2, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_ExcluiMaterial);
+        EXPECT_EQ(f.Q_Materiais.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.Q_Materiais, "CODIGO_MATERIAL").AsInteger(), 11);
+        // The other group has no catalogue materials.
+        f.Q_Grupos.Last();
+        dialogs.clear();
+        click(f.B_AdicionaMaterial);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Não existe materiais cadastrados pertencentes a família EMBALAGENS e grupo FITAS"_s});
+        dialogs.clear();
+        dialogs.push(ui::IDYES);
+        click(f.B_ExcluiGrupo);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 1);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(mf.codigo_material || '/' || mf.codigo_material_fornecedor || '/' || mf.codigo_unidade_medida, ',')"
+                    " from korva_mat.material_fornecedor mf join korva_mat.fornecedor f using (codigo_fornecedor)"
+                    " where f.id_entidade = $1"_s, {id}),
+              u"11/11/UN"_s);
+    EXPECT_EQ(linha(u"select string_agg(g.codigo_familia || '.' || g.codigo_grupo, ',') from korva_mat.grupo_fornecedor g"
+                    " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
+              u"1.1"_s);
+}
