@@ -4,6 +4,7 @@
 #include "fiscal/Grupo.h"
 #include "fiscal/GrupoIcms.h"
 #include "framework/Cadastros.h"
+#include "materials/Almoxarifado.h"
 #include "materials/EmbalagemConservacao.h"
 #include "materials/Familia.h"
 #include "materials/Linha.h"
@@ -33,6 +34,7 @@ void RegistraCadastros()
     registra<TF_Embalagem>(u"TF_Embalagem"_s, u"Embalagens"_s);
     registra<TF_Tipo_Conservacao>(u"TF_Tipo_Conservacao"_s, u"Tipos de Conservação"_s);
     registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
+    registra<TF_Almoxarifado>(u"TF_Almoxarifado"_s, u"Almoxarifados"_s);
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
     registra<fiscal::TF_Grupo>(u"TF_Grupo"_s, u"Grupos"_s);
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -32,9 +33,20 @@ void guarded(const char* where, F&& f)
     }
 }
 
-__attribute__((constructor)) void korvaLibraryLoad()
+// The library's load runs at the host's first call, not from an ELF
+// constructor: a constructor runs before the dynamic initialisers of the
+// objects linked after this one, which would wipe what the load registers
+// (the purchasing screen's material and partner buttons were lost that way).
+bool loaded = false;
+
+template <class F>
+void entry(const char* where, F&& f)
 {
-    guarded("load", [] { korva::module::LibraryLoad(); });
+    if (!loaded) {
+        loaded = true;
+        guarded("load", [] { korva::module::LibraryLoad(); });
+    }
+    guarded(where, std::forward<F>(f));
 }
 
 } // namespace
@@ -43,13 +55,13 @@ KORVA_EXPORT void DBSync(void* unused1, void* handle, void* unused2)
 {
     (void)unused1;
     (void)unused2;
-    guarded("DBSync", [handle] { korva::module::DBSync(static_cast<korva::platform::db::Connection*>(handle)); });
+    entry("DBSync", [handle] { korva::module::DBSync(static_cast<korva::platform::db::Connection*>(handle)); });
 }
 
 KORVA_EXPORT void ex_ordem_compra_direta(void* unused, bool Modal)
 {
     (void)unused;
-    guarded("ex_ordem_compra_direta", [Modal] { korva::module::OrdemCompraDireta(Modal); });
+    entry("ex_ordem_compra_direta", [Modal] { korva::module::OrdemCompraDireta(Modal); });
 }
 
 // The supplier price-survey list, for the host's menu: the ERP keeps surveys
@@ -57,7 +69,7 @@ KORVA_EXPORT void ex_ordem_compra_direta(void* unused, bool Modal)
 KORVA_EXPORT void ex_pesquisa_preco_fornecedor(void* unused, bool Modal)
 {
     (void)unused;
-    guarded("ex_pesquisa_preco_fornecedor", [Modal] { korva::module::PesquisaPrecoFornecedor(Modal); });
+    entry("ex_pesquisa_preco_fornecedor", [Modal] { korva::module::PesquisaPrecoFornecedor(Modal); });
 }
 
 // The register registry, for the host's Cadastros menu. With no class, the
@@ -68,7 +80,7 @@ KORVA_EXPORT const char* ex_cadastro(void* unused, const char* classe, bool Moda
     (void)unused;
     static QByteArray lista;
     const char* r = nullptr;
-    guarded("ex_cadastro", [&] {
+    entry("ex_cadastro", [&] {
         if (!classe || !*classe) {
             lista = korva::module::ListaCadastros().toUtf8();
             r = lista.constData();
@@ -82,4 +94,5 @@ KORVA_EXPORT const char* ex_cadastro(void* unused, const char* classe, bool Moda
 KORVA_EXPORT void LibExit()
 {
     guarded("LibExit", [] { korva::module::LibraryExit(); });
+    loaded = false;
 }

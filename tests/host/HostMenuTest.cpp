@@ -6,12 +6,14 @@
 #include "host/ModuleLoader.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
@@ -51,5 +53,51 @@ TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(cadastro.isNull()) << "freed when closed";
     }
+    module.unload();
+}
+
+// The purchasing screen of the loaded library offers the material and partner
+// registers the other areas hook in at load; "A&diciona" opens the material list.
+TEST(HostMenu, ThePurchasingScreenOffersTheMaterialAndPartnerRegisters)
+{
+    korva::test::TestDatabase db;
+    db.loadDemo();
+    korva::host::HostSettings settings;
+    settings.connection = db.conninfo();
+    auto connection = korva::host::connectHost(settings);
+    korva::host::writeSessionParameters(*connection, settings);
+    korva::host::ModuleLoader module;
+    module.load(QStringLiteral(KORVA_MODULE_LIB));
+    module.dbSync(connection.get());
+    module.ordemCompraDireta(false);
+    QPointer<QWidget> compra;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_Compra_Direta") && w->isVisible()) compra = w;
+    ASSERT_FALSE(compra.isNull());
+    auto* material = compra->findChild<QAbstractButton*>(QStringLiteral("b_add_material"));
+    auto* parceiro = compra->findChild<QAbstractButton*>(QStringLiteral("b_cad_fornecedor"));
+    ASSERT_TRUE(material && parceiro);
+    EXPECT_TRUE(material->isVisibleTo(compra));
+    EXPECT_TRUE(parceiro->isVisibleTo(compra));
+
+    // Whatever window opens modally is read and closed (a message box too, so a failure cannot hang).
+    QString titulo;
+    int linhas = -1;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* lista = QApplication::activeModalWidget();
+        if (!lista || !lista->isVisible()) return;
+        titulo = lista->windowTitle();
+        if (auto* grade = lista->findChild<QAbstractItemView*>(QStringLiteral("DBGrid1"))) linhas = grade->model()->rowCount();
+        lista->close();
+    });
+    vigia.start();
+    QTest::mouseClick(material, Qt::LeftButton);
+    vigia.stop();
+    EXPECT_EQ(titulo, QStringLiteral("Suprimentos"));
+    EXPECT_GE(linhas, 0) << "its grid";
+    compra->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     module.unload();
 }

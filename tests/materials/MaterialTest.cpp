@@ -6,6 +6,7 @@
 #include "materials/MotivoBloqueio.h"
 #include "tests/materials/MateriaisFixture.h"
 
+#include <QPointer>
 #include <QProcess>
 
 using namespace korva;
@@ -285,3 +286,53 @@ TEST_F(MaterialTest, PrintsTheListedRows)
 }
 
 } // namespace
+
+namespace {
+// A record form that edits materials, as the real one registers itself.
+class DetalheDeTeste : public TF_Material_DetalheBase {
+public:
+    using TF_Material_DetalheBase::TF_Material_DetalheBase;
+    bool EditaMateriais() const override { return true; }
+};
+} // namespace
+
+// A new material given up in its record form leaves no row, and its drawn
+// code stays used: the next new material takes the one after it.
+TEST_F(MaterialTest, ACancelledNewMaterialStillUsesUpItsCode)
+{
+    db.exec(u"select setval('korva_mat.sq_codigo_material', 40)"_s);
+    TF_Material::CriaDetalhe = [](QWidget* dono) { return ui::Form::Create<DetalheDeTeste>(dono); };
+    struct Restaura {
+        ~Restaura() { TF_Material::CriaDetalhe = nullptr; }
+    } restaura;
+    auto* l = abre<TF_Material>();
+    ASSERT_TRUE(l->B_Novo->isEnabled());
+    QVariant codigos[2];
+    for (QVariant& codigo : codigos) {
+        ui::ModalDriver::push([&](ui::Form& f) {
+            codigo = l->Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).Value();
+            dialogs.push(ui::mrNo);
+            click(static_cast<TF_Material_DetalheBase&>(f).B_Sair);
+        });
+        click(l->B_Novo);
+    }
+    EXPECT_EQ(codigos[0].toInt(), 41);
+    EXPECT_EQ(codigos[1].toInt(), 42);
+    EXPECT_EQ(linha(u"select count(*) from korva_mat.material where codigo_material > 6"_s), u"0"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// With products registered from materials the list is not for use: it says so and closes.
+TEST_F(MaterialTest, WithProductRegistrationFromMaterialsTheListSaysSoAndCloses)
+{
+    config(u"ativa_cad_produto_suprimento"_s, 1);
+    auto* l = ui::Form::Create<TF_Material>();
+    QPointer<ui::Form> lista(l);
+    l->Show();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário configurar o sistema para ativar a utilização deste cadastro! Desative o "
+                                           "parâmetro \"Ativa Cadastro Produto/Suprimento\" nas Configurações do Sistema!"_s});
+    EXPECT_TRUE(lista.isNull() || !lista->isVisible());
+    if (lista) lista->Free();
+}

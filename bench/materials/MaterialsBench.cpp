@@ -1,0 +1,151 @@
+// The material list "Suprimentos" on 50 000 materials "M" (2 % blocked),
+// 12 000 sales products and 200 family/group pairs, in a copy of the given
+// database dropped at the end. Each step of the list is timed beside the bare
+// forward-only read of the statement it runs (every value read), in turns, on
+// the same connection: the ratio is what counts, the machine's load moves
+// both alike. Steps: the list's open (until the grid holds every row), a
+// "Contendo" search, a kind switch, a title click, a block with its reload.
+//   korva-bench-materials [dbname]   (server from the PG* variables)
+#include "bench/support/CopiaBanco.h"
+#include "bench/support/Medicao.h"
+#include "materials/Material.h"
+#include "module/Library.h"
+#include "platform/core/TimeZone.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <memory>
+
+using namespace korva;
+
+namespace {
+
+const char* const kCarga = R"SQL(
+insert into korva_fis.empresa (codigo_empresa, razao_social, ramo_atividade) values (1, 'Frigorífico Benchmark', 'FRIG');
+select pkg_korva.set_empresa(1);
+insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade');
+insert into korva_mat.identificacao values (1, 'Compra', 1);
+insert into korva_mat.marca values (1, 'Marca');
+insert into korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) values (1, 'Central', 1);
+insert into korva_mat.motivo_bloqueio_material values (1, 'Bloqueio', 1, 'B');
+insert into korva_mat.familia (codigo_familia, nome) select f, 'FAMILIA ' || f from generate_series(1, 20) f;
+insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome)
+  select f, g, 'GRUPO ' || f || '.' || g from generate_series(1, 20) f, generate_series(1, 10) g;
+insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)
+  select trim(session_user), codigo_familia, codigo_grupo, 1 from korva_mat.grupo;
+insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia, codigo_grupo,
+                                codigo_identificacao, codigo_marca, codigo_almoxarifado, xyz, observacao, ncm)
+  select m, 'MATERIAL ' || m, 'M', 'UN', 1 + m % 20, 1 + (m / 20) % 10, 1, 1, 1, 'X', 'observação ' || m, '0201' || (m % 1000)
+    from generate_series(1, 50000) m;
+insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida)
+  select m, lpad(m::text, 6, '0'), 'PRODUTO ' || m, m, 'UN' from generate_series(1, 12000) m;
+insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data, motivo)
+  select m, 'B', localtimestamp(0), 'Bloqueio' from generate_series(50, 50000, 50) m;
+select setval('korva_mat.sq_codigo_material', 50000);
+)SQL";
+
+// The bare read of what the list's query runs now: forward only, every value.
+void leitura(platform::db::Connection& c, platform::db::Query& q)
+{
+    QSqlQuery s(c.database());
+    s.setForwardOnly(true);
+    s.prepare(q.SQL().Text());
+    for (int i = 0; i < q.ParamCount(); ++i) s.bindValue(u':' + q.ParamAt(i).Name(), q.ParamAt(i).Value());
+    if (!s.exec()) std::printf("bare read failed\n");
+    const int n = s.record().count();
+    qint64 linhas = 0;
+    while (s.next()) {
+        for (int i = 0; i < n; ++i) (void)s.value(i);
+        ++linhas;
+    }
+    if (linhas != q.RecordCount()) std::printf("  (bare read %lld rows, list %d)\n", linhas, q.RecordCount());
+}
+
+int acima = 0;
+void relata(const char* passo, bench::Tempos lista, bench::Tempos bare, int linhas)
+{
+    const double r = lista.mediana / bare.mediana;
+    if (r > 2.0) ++acima;
+    std::printf("%-22s %6d rows  list %8.1f ms (fastest %8.1f)  bare %8.1f ms (fastest %8.1f)  ratio %.2f\n", passo, linhas,
+                lista.mediana, lista.menor, bare.mediana, bare.menor, r);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments().mid(1);
+    const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
+    const QString copia = origem + QStringLiteral("_materiais");
+    auto admin = bench::criaCopia(origem, copia);
+    {
+        platform::db::ConnectionOptions o;
+        o.dbname = copia;
+        auto c = std::make_unique<platform::db::Connection>(o);
+        QElapsedTimer carga;
+        carga.start();
+        c->execScript(QString::fromUtf8(kCarga));
+        c->execScript(QStringLiteral("VACUUM ANALYZE"));
+        std::printf("loaded 50000 materials, 12000 products, 1000 blocked, 200 family/group pairs in %.1f s\n",
+                    double(carga.elapsed()) / 1000.0);
+        module::LibraryLoad();
+        module::DBSync(c.get());
+        const int runs = 5;
+        auto* l = platform::ui::Form::Create<materials::TF_Material>();
+        l->Show();
+        auto& q = l->Q_Material;
+        auto grade = [&] { return l->DBGrid1->model()->rowCount(); };
+
+        relata("open", bench::mede(runs, [&] { l->MudaQueries(); (void)grade(); }), bench::mede(runs, [&] { leitura(*c, q); }),
+               q.RecordCount());
+
+        l->ComboBox1->SetItemIndex(1);
+        l->ComboBox2->SetItemIndex(0);
+        int vez = 0;
+        const auto busca = bench::mede(runs, [&] {
+            // Another value each time: the list reopens for it.
+            l->Word_Search->setText(QStringLiteral("MATERIAL %1").arg(1 + vez++ % 9));
+            l->B_PesquisaClick(nullptr);
+            (void)grade();
+        });
+        relata("search \"Contendo\"", busca, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        l->Word_Search->clear();
+        l->B_PesquisaClick(nullptr);
+
+        const auto tipo = bench::mede(runs, [&] {
+            l->MudaTipo(QStringLiteral("S"));
+            l->MudaTipo(QStringLiteral("M"));
+            (void)grade();
+        });
+        relata("kind switch (S, M)", tipo, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+
+        relata("title click", bench::mede(runs, [&] { l->DBGrid1->OnTitleClick(*l->DBGrid1, 1); (void)grade(); }),
+               bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+
+        platform::db::Query bloqueio;
+        bloqueio.SQL().SetText(l->Q_Bloquear.SQL().Text());
+        int material = 1;
+        const auto bloqueia = bench::mede(runs, [&] {
+            q.Locate(QStringLiteral("CODIGO_MATERIAL"), material++);
+            bloqueio.ParamByName(QStringLiteral("ID_MOTIVO_BLOQUEIO_MATERIAL")).SetAsInteger(1);
+            bloqueio.ParamByName(QStringLiteral("CODIGO_MATERIAL")).SetAsFloat(q.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat());
+            bloqueio.ExecSQL();
+            l->ReabreLista();
+            (void)grade();
+        });
+        relata("block and reload", bloqueia, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        l->Free();
+        module::LibraryExit();
+    }
+    admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
+    std::printf("\n%s\n", acima == 0 ? "every step within 2x of its bare read" : "some step above 2x of its bare read");
+    return 0;
+}
