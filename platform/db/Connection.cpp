@@ -90,13 +90,21 @@ PGconn* pgConnection(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+std::optional<DatabaseError> resultError(PGconn* c, PGresult* r, const QString& sql);
+
 // The server parses the text (unnamed statement of the extended protocol,
 // which holds one statement only) without running it.
 std::optional<DatabaseError> refusedAsOneStatement(PGconn* c, const QString& sql)
 {
     if (!c) return DatabaseError(QStringLiteral("Sem conexão com o banco de dados."), {}, QStringLiteral("08003"));
-    PGresult* r = PQprepare(c, "", sql.toUtf8().constData(), 0, nullptr);
-    if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+    return resultError(c, PQprepare(c, "", sql.toUtf8().constData(), 0, nullptr), sql);
+}
+
+// Takes the result: nothing when it succeeded, else its error.
+std::optional<DatabaseError> resultError(PGconn* c, PGresult* r, const QString& sql)
+{
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
         PQclear(r);
         return std::nullopt;
     }
@@ -422,8 +430,15 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
 
 void Connection::execScript(const QString& sql)
 {
-    QSqlQuery q(database());
-    if (!q.exec(sql)) fail(q.lastError(), sql);
+    // Qt's driver reports only the first statement's result of a script; libpq
+    // stops at the first failing statement and returns its error.
+    PGconn* c = pgConnection(database());
+    if (!c) {
+        QSqlQuery q(database());
+        if (!q.exec(sql)) fail(q.lastError(), sql);
+        return;
+    }
+    if (auto e = resultError(c, PQexec(c, sql.toUtf8().constData()), sql)) fail(*e);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values)

@@ -121,6 +121,27 @@ TEST(Connection, AOneStatementTextNeverRunsASecondStatement)
     }
 }
 
+TEST(Connection, AScriptFailsOnItsFirstFailingStatementWhereverItStands)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("create table korva.roteiro (n integer primary key)"));
+    for (const QString& script : {QStringLiteral("insert into korva.roteiro values (1); insert into korva.roteiro values (1); "
+                                                 "insert into korva.roteiro values (3)"),
+                                  QStringLiteral("select 1; select * from korva.nao_existe")}) {
+        SCOPED_TRACE(script.toStdString());
+        try {
+            db.exec(script);
+            ADD_FAILURE() << "reported success";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.sqlState() == QStringLiteral("23505") || e.sqlState() == QStringLiteral("42P01")) << e.technical().toStdString();
+        }
+    }
+    // Nothing after the failing statement ran; the session goes on.
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from korva.roteiro where n = 3")).toInt(), 0);
+    db.exec(QStringLiteral("insert into korva.roteiro values (4); insert into korva.roteiro values (5)"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from korva.roteiro")).toInt(), 2);
+}
+
 TEST(Connection, TimeOutsStopAStatementThatWaits)
 {
     korva::test::TestDatabase db;
