@@ -1383,7 +1383,8 @@ void TF_Material_Detalhe::antesDeGravar(DataSet& q)
     }
     // 13. Publication flags.
     bool mudou = false;
-    const bool inserindo = q.State() == db::DataSetState::Insert;
+    // A new row whose save failed is still an insert.
+    const bool inserindo = q.State() == db::DataSetState::Insert || q.GetUpdateStatus() == db::UpdateStatus::Inserted;
     for (const char* c : {"NOME", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_ALMOXARIFADO", "CODIGO_UNIDADE_MEDIDA", "TIPO_MATERIAL"}) {
         const db::Field& f = Campo(q, c);
         if (inserindo ? !f.IsNull() : f.AsString() != f.OldValue().toString()) mudou = true;

@@ -50,11 +50,12 @@ CREATE INDEX IF NOT EXISTS composicao_material ON korva_mat.composicao (codigo_m
 
 ------------------------------------------------------------------------------
 -- Supplier rows: one per material, supplier and supplier's code (the screen
--- warns first; the index holds against two sessions). A family and group
+-- warns first; the index holds against two sessions; rows without a code,
+-- which the screen never writes, are left as they are). A family and group
 -- list each supplier once (its primary key).
 ------------------------------------------------------------------------------
 CREATE UNIQUE INDEX IF NOT EXISTS material_fornecedor_unico
-  ON korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, coalesce(codigo_material_fornecedor, ''));
+  ON korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor);
 
 ------------------------------------------------------------------------------
 -- Change logs read by the material's history. PARAMETRO_LOG is written by

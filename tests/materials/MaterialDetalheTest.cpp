@@ -325,3 +325,58 @@ TEST_F(MaterialDetalheTest, TheTypeLayoutShowsTheTabsAndFieldsOfEachKind)
     form->NovoRegistro(Q_Material);
 }
 
+
+TEST_F(MaterialDetalheTest, AFailedAnnouncementUndoesTheWholeSaveAndTheNextSaveWritesIt)
+{
+    StandInServer::useTestSettings(u"idle_timeout_ms=1500\nconnect_timeout_ms=1500"_s);
+    StandInServer server;
+    db.exec(u"insert into korva_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) values"
+            " (1, 'VelmorraWebhooks', '%1', 'usr', 'x');"
+            "insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)"
+            " values (1, 1, 'Produtos', 'webhooks/produto')"_s.arg(server.url()));
+    StandInReply lenta;
+    lenta.delayMs = 3000;
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+    } casos[] = {
+        {"error reply", [&] { server.push(StandInReply::json(200, R"({"status":"Erro","message":"Produto recusado"})")); }},
+        {"500", [&] { server.push(StandInReply::json(500, R"({"message":"falha"})")); }},
+        {"time-out", [&] { server.push(lenta); }},
+        {"refused", [&] { db.exec(u"update korva_mat.integracao_api set url = '%1'"_s.arg(StandInServer::refusedUrl())); }},
+    };
+    auto nada = [this] {
+        return linha(u"select (select count(*) from korva_mat.material) || ':' || (select count(*) from korva_mat.material_fornecedor)"
+                     " || ':' || (select count(*) from korva_mat.estoque)"_s);
+    };
+    ui::ModalDriver::push([&](ui::Form&) {
+        preenche(0);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            errors.clear();
+            c.prepara();
+            form->Tag = 1; // no conversion needed for this save
+            click(form->B_Grava);
+            ASSERT_FALSE(errors.isEmpty());
+            EXPECT_TRUE(errors.first().startsWith(u"Erro ao comunicar com o WebHooks "_s)) << errors.first().toStdString();
+            EXPECT_FALSE(errors.first().contains(u'\r'));
+            EXPECT_EQ(nada(), u"0:0:0"_s);
+            EXPECT_EQ(form->WebHooks.EnviaWebHooks, u"S"_s);
+            EXPECT_TRUE(form->isVisible());
+        }
+        // The exchanges' log rows outlive the rolled-back saves.
+        EXPECT_GE(db.scalar(u"select count(*) from korva_mat.integracao_log"_s).toInt(), 2);
+        db.exec(u"update korva_mat.integracao_api set url = '%1'"_s.arg(server.url()));
+        errors.clear();
+        server.push(StandInReply::json(200, R"({"status":"OK","message":"ok"})"));
+        form->Tag = 1;
+        click(form->B_Grava);
+    });
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(nada(), u"1:3:1"_s);
+    EXPECT_EQ(form->WebHooks.EnviaWebHooks, u"N"_s);
+    // Still a new material for the peer: every attempt announced an insert.
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_TRUE(server.requests().last().body.contains("\"operacao\":\"insert\"")) << server.requests().last().body.toStdString();
+}
