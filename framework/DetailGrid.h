@@ -68,6 +68,11 @@ public:
     void Grava();
     void Cancela();
     void ExecutaOnExit();
+    // The delete of a dependent list that opens this dialog: the question in
+    // the dialog's language, then the row deleted and written with OnCommit
+    // in one transaction; a failure rolls back and cancels the pending rows.
+    QString PerguntaExclusao() const { return texto(QStringLiteral("IDS_0")); }
+    void ExcluiConfirmado(Query& MTable) { excluiComPergunta(MTable, ui::mrYes); }
 
     // Steps and handlers.
     void FormCreate() override;

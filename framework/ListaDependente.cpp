@@ -1,5 +1,6 @@
 #include "framework/ListaDependente.h"
 
+#include "framework/DetailGrid.h"
 #include "framework/Tela.h"
 #include "platform/ui/Dialogs.h"
 
@@ -76,7 +77,7 @@ bool ListaDependente::eventFilter(QObject* watched, QEvent* e)
 
 void ListaDependente::Novo()
 {
-    if (!Adiciona->isEnabled()) return;
+    if (!Adiciona->isEnabled() || (Permite && !Permite())) return;
     if (GravaPai && !GravaPai()) return;
     if (AbreRegistro) AbreRegistro(true);
 }
@@ -84,17 +85,20 @@ void ListaDependente::Novo()
 void ListaDependente::Altera()
 {
     // Nothing to change in an empty list.
-    if (!Modifica->isEnabled() || !lista_.Active() || lista_.IsEmpty()) return;
+    if (!Modifica->isEnabled() || (Permite && !Permite()) || !lista_.Active() || lista_.IsEmpty()) return;
     if (GravaPai && !GravaPai()) return;
     if (AbreRegistro) AbreRegistro(false);
 }
 
 void ListaDependente::Remove()
 {
-    if (!Exclui->isEnabled() || !lista_.Active() || lista_.IsEmpty()) return;
-    if (ui::Dialogs::MessageDlg(pergunta_, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
+    if (!Exclui->isEnabled() || (Permite && !Permite()) || !lista_.Active() || lista_.IsEmpty()) return;
+    const QString pergunta = Registro ? Registro->PerguntaExclusao() : pergunta_;
+    if (ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
     if (ExcluiRegistro) {
         ExcluiRegistro(lista_);
+    } else if (Registro) {
+        Registro->ExcluiConfirmado(lista_);
     } else {
         lista_.Delete();
         if (lista_.CachedUpdates()) ExecutaEmTransacao(lista_.database(), [this] { AplicaPendentes(lista_); });

@@ -10,6 +10,8 @@
 //     auto* pagamentos = new ListaDependente(GroupBoxPagamento, DBGrid2, Q_Pagamento, {.sufixo = u"2"_s});
 //     pagamentos->AbreRegistro = [this](bool novo) { F_Pagamento->novo = novo; F_Pagamento->ShowModal(); };
 //     pagamentos->GravaPai = [this] { return GravaOrdem(); };   // optional
+//     pagamentos->Registro = F_Pagamento;  // optional: the dialog's delete question and commit
+//     pagamentos->Permite = [this] { return Editando(Q_Ordem); }; // optional
 //     layout->addLayout(pagamentos->botoes());
 
 #include "platform/db/Query.h"
@@ -24,6 +26,8 @@ class QKeyEvent;
 class QVBoxLayout;
 
 namespace korva::framework {
+
+class TF_DetailGridBase;
 
 struct NomesLista {
     QString sufixo;                                   // b_adiciona<sufixo>, Adiciona1 ... when empty
@@ -57,6 +61,13 @@ public:
     // Deletes the current row; by default the row goes and, with cached
     // updates, is written at once (a refused delete brings the row back).
     std::function<void(platform::db::Query&)> ExcluiRegistro;
+    // The record dialog, when the delete is its own: its question (in its
+    // language) and its delete (OnCommit in the delete's transaction, the
+    // pending rows cancelled when it fails).
+    TF_DetailGridBase* Registro = nullptr;
+    // When given, the commands run only while it says so (the parent being
+    // edited); otherwise they do nothing.
+    std::function<bool()> Permite;
 
     // The commands, as the buttons run them.
     void Novo();

@@ -42,6 +42,24 @@ void TF_ListaRegistro::FormCreate()
     Detalhe = criaDetalhe();
 }
 
+void TF_ListaRegistro::FormShow()
+{
+    // "Imprime" prints the grid's rows, while there are any.
+    auto imprimivel = [this] {
+        const bool linhas = Principal.Active() && !Principal.IsEmpty();
+        B_Print->setEnabled(linhas);
+        Imprime1->setEnabled(linhas);
+    };
+    for (db::DataSet::Event* evento : {&Principal.AfterOpen, &Principal.AfterPost, &Principal.AfterDelete}) {
+        *evento = [antes = *evento, imprimivel](db::DataSet& q) {
+            if (antes) antes(q);
+            imprimivel();
+        };
+    }
+    TF_EntryGrid2::FormShow();
+    imprimivel();
+}
+
 void TF_ListaRegistro::FormDestroy()
 {
     TF_EntryGrid2::FormDestroy();

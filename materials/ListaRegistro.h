@@ -36,6 +36,7 @@ public:
     framework::TF_DetailGrid2* Detalhe = nullptr;
 
     void FormCreate() override;
+    void FormShow() override;
     void FormDestroy() override;
     void B_NovoClick(QObject* sender) override;
     void B_AlteraClick(QObject* sender) override;

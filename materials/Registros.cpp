@@ -4,6 +4,7 @@
 #include "materials/EmbalagemConservacao.h"
 #include "materials/Familia.h"
 #include "materials/Linha.h"
+#include "materials/Material.h"
 #include "materials/MarcaIdentificacao.h"
 #include "materials/UnidadeMedida.h"
 
@@ -30,6 +31,7 @@ void RegistraCadastros()
     registra<TF_Tipo_Conservacao>(u"TF_Tipo_Conservacao"_s, u"Tipos de Conservação"_s);
     registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
+    LigaCadastroMaterialCompras();
 }
 
 } // namespace korva::materials

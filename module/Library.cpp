@@ -8,6 +8,7 @@
 #include "framework/Listagem.h"
 #include "integration/DeDadosParaJSON.h"
 #include "materials/Registros.h"
+#include "partners/Entidade2.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -45,6 +46,7 @@ void LibraryLoad()
     framework::RegistraListagem(framework::ImprimeListagem);
     framework::RegistraDialogosFiltro();
     materials::RegistraCadastros();
+    partners::RegistraCadastroEntidade();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

@@ -2,6 +2,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/ListaDependente.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "platform/core/Error.h"
@@ -620,11 +621,24 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
                          {u"FORMA_PAGAMENTO"_s, u"Forma de Pagamento"_s, 300},
                          {u"DATA"_s, u"Data"_s, 90},
                          {u"PERCENTUAL"_s, u"Percentual"_s, 90}});
-    pl->addWidget(DBGrid3, 1);
-    b_adiciona_pagamento = framework::Botao(pag, u"b_adiciona_pagamento"_s, u"Adiciona"_s, {}, 80);
-    b_modifica_pagamento = framework::Botao(pag, u"b_modifica_pagamento"_s, u"Modifica"_s, {}, 80);
-    b_exclui_pagamento = framework::Botao(pag, u"b_exclui_pagamento"_s, u"Exclui"_s, {}, 80);
-    pl->addLayout(linha({b_adiciona_pagamento, b_modifica_pagamento, b_exclui_pagamento}));
+    // The payments act only while the survey is being edited; a new survey is saved first.
+    Pagamentos = new framework::ListaDependente(pag, DBGrid3, Q_Forma_Pagamento,
+                                                {.sufixo = u"_pagamento"_s, .sufixoMenu = u"3"_s, .atalhoAdiciona = u"Insert"_s,
+                                                 .atalhoModifica = u"Return"_s, .atalhoExclui = u"Ctrl+Del"_s});
+    Pagamentos->Permite = [this] { return editando(); };
+    Pagamentos->GravaPai = [this] { gravaCabecalhoNovo(); return true; };
+    Pagamentos->AbreRegistro = [this](bool novo) {
+        if (novo) F_Pesquisa_Preco_Novo_Detalhe_Pagamento->NovoRegistro(Q_Forma_Pagamento);
+        else F_Pesquisa_Preco_Novo_Detalhe_Pagamento->AlteraRegistro(Q_Forma_Pagamento);
+    };
+    b_adiciona_pagamento = Pagamentos->Adiciona;
+    b_modifica_pagamento = Pagamentos->Modifica;
+    b_exclui_pagamento = Pagamentos->Exclui;
+    PopupPagamento = Pagamentos->Menu;
+    auto* pg = new QHBoxLayout;
+    pg->addWidget(DBGrid3, 1);
+    pg->addLayout(Pagamentos->botoes());
+    pl->addLayout(pg, 1);
     fech->addWidget(pag, 1);
 
     // Page "Observações".
@@ -641,28 +655,18 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     modificaItem->OnClick = [this](QObject*) { if (editando()) ModificaItem(); };
     auto* excluiItem = PopupItem->AddItem(u"Exclui2"_s, u"Exclui"_s, u"Ctrl+Del"_s, DBGrid2);
     excluiItem->OnClick = [this](QObject*) { if (editando()) RemoveItem(); };
-    PopupPagamento = new ui::PopupMenu(DBGrid3);
-    auto* adicionaPag = PopupPagamento->AddItem(u"Adiciona3"_s, u"Adiciona"_s, u"Insert"_s, DBGrid3);
-    adicionaPag->OnClick = [this](QObject*) { if (editando()) AdicionaPagamento(); };
-    auto* modificaPag = PopupPagamento->AddItem(u"Modifica3"_s, u"Modifica"_s, u"Return"_s, DBGrid3);
-    modificaPag->OnClick = [this](QObject*) { if (editando()) ModificaPagamento(); };
-    auto* excluiPag = PopupPagamento->AddItem(u"Exclui3"_s, u"Exclui"_s, u"Ctrl+Del"_s, DBGrid3);
-    excluiPag->OnClick = [this](QObject*) { if (editando()) ExcluiPagamento(); };
-    for (ui::DBGrid* grid : {DBGrid1, DBGrid2, DBGrid3}) {
+    for (ui::DBGrid* grid : {DBGrid1, DBGrid2}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        ui::PopupMenu* menu = grid == DBGrid1 ? PopupMaterial : grid == DBGrid2 ? PopupItem : PopupPagamento;
+        ui::PopupMenu* menu = grid == DBGrid1 ? PopupMaterial : PopupItem;
         connect(grid, &QWidget::customContextMenuRequested, grid, [grid, menu](const QPoint& p) { menu->popup(grid->mapToGlobal(p)); });
-        grid->OnTitleClick = [](ui::DBGrid& g, int column) { framework::OrdenaPorColuna(g, column); };
     }
+    for (ui::DBGrid* grid : {DBGrid1, DBGrid2, DBGrid3})
+        grid->OnTitleClick = [](ui::DBGrid& g, int column) { framework::OrdenaPorColuna(g, column); };
 
     b_adiciona->OnClick = [this](QObject*) { AdicionaItem(); };
     b_remove->OnClick = [this](QObject*) { RemoveItem(); };
     b_modifica->OnClick = [this](QObject*) { ModificaItem(); };
     DBGrid2->OnDblClick = [this](QObject*) { if (b_modifica->isEnabled()) ModificaItem(); };
-    b_adiciona_pagamento->OnClick = [this](QObject*) { AdicionaPagamento(); };
-    b_modifica_pagamento->OnClick = [this](QObject*) { ModificaPagamento(); };
-    b_exclui_pagamento->OnClick = [this](QObject*) { ExcluiPagamento(); };
-    DBGrid3->OnDblClick = [this](QObject*) { if (b_modifica_pagamento->isEnabled()) ModificaPagamento(); };
     b_executa->OnClick = [this](QObject*) { PesquisaMaterial(); };
     Edit1->OnExit = [this](QObject*) { PesquisaMaterial(); };
 
@@ -709,6 +713,7 @@ void TF_Pesquisa_Preco_Novo_Detalhe::FormCreate()
     TF_DetailGrid2::FormCreate();
     F_Pesquisa_Preco_Novo_Detalhe_Item = ui::Form::Create<TF_Pesquisa_Preco_Novo_Detalhe_Item>(*this);
     F_Pesquisa_Preco_Novo_Detalhe_Pagamento = ui::Form::Create<TF_Pesquisa_Preco_Novo_Detalhe_Pagamento>(*this);
+    Pagamentos->Registro = F_Pesquisa_Preco_Novo_Detalhe_Pagamento;
 }
 
 void TF_Pesquisa_Preco_Novo_Detalhe::FormDestroy()
@@ -718,6 +723,7 @@ void TF_Pesquisa_Preco_Novo_Detalhe::FormDestroy()
     if (F_Pesquisa_Preco_Novo_Detalhe_Pagamento) F_Pesquisa_Preco_Novo_Detalhe_Pagamento->Free();
     F_Pesquisa_Preco_Novo_Detalhe_Item = nullptr;
     F_Pesquisa_Preco_Novo_Detalhe_Pagamento = nullptr;
+    Pagamentos->Registro = nullptr;
 }
 
 bool TF_Pesquisa_Preco_Novo_Detalhe::editando() const { return framework::Editando(Lista.Q_Pesquisa_Preco); }
@@ -836,27 +842,6 @@ void TF_Pesquisa_Preco_Novo_Detalhe::RemoveItem()
     Q_Item.Delete();
     framework::ExecutaEmTransacao(Q_Item.database(), [this] { framework::AplicaPendentes(Q_Item); });
     ReabreMaterial();
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe::AdicionaPagamento()
-{
-    if (!editando()) return;
-    gravaCabecalhoNovo();
-    F_Pesquisa_Preco_Novo_Detalhe_Pagamento->NovoRegistro(Q_Forma_Pagamento);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe::ModificaPagamento()
-{
-    if (!editando()) return;
-    if (!Q_Forma_Pagamento.Active() || Q_Forma_Pagamento.IsEmpty()) return;
-    F_Pesquisa_Preco_Novo_Detalhe_Pagamento->AlteraRegistro(Q_Forma_Pagamento);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe::ExcluiPagamento()
-{
-    if (!editando()) return;
-    if (!Q_Forma_Pagamento.Active() || Q_Forma_Pagamento.IsEmpty()) return;
-    F_Pesquisa_Preco_Novo_Detalhe_Pagamento->ExcluiRegistro(Q_Forma_Pagamento);
 }
 
 void TF_Pesquisa_Preco_Novo_Detalhe::PesquisaMaterial()

@@ -9,6 +9,10 @@
 
 // Supplier price surveys: the list of surveys with its search panel and the
 // survey record form with its quoted materials and payment terms.
+namespace korva::framework {
+class ListaDependente;
+}
+
 namespace korva::purchasing {
 
 namespace ui = platform::ui;
@@ -122,6 +126,7 @@ public:
     ui::PopupMenu* PopupMaterial;
     ui::PopupMenu* PopupItem;
     ui::PopupMenu* PopupPagamento;
+    framework::ListaDependente* Pagamentos; // its buttons and menu are the three above
 
     TF_Pesquisa_Preco_Novo_Detalhe_Item* F_Pesquisa_Preco_Novo_Detalhe_Item = nullptr;
     TF_Pesquisa_Preco_Novo_Detalhe_Pagamento* F_Pesquisa_Preco_Novo_Detalhe_Pagamento = nullptr;
@@ -133,9 +138,6 @@ public:
     void AdicionaItem();
     void ModificaItem();
     void RemoveItem();
-    void AdicionaPagamento();
-    void ModificaPagamento();
-    void ExcluiPagamento();
     void PesquisaMaterial();
     void ReabreMaterial();
     // The stored payment percentages of the current survey (Null as 0).

@@ -138,6 +138,9 @@ void carrega(platform::db::Connection& c, const Forma& f)
         "ANALYZE saldo_diario_tocados;\n"
         "ANALYZE korva_mat.conta_corrente_estoque;\n"
         "SELECT korva_mat.reconstroi_saldos();\n"
+        // The triggers that keep the running consumption before each period
+        // start are off while loading: derive those rows as they would.
+        "SELECT korva_mat.guarda_consumo_antes_periodo(NULL);\n"
         "COMMIT;\n"
         "RESET session_replication_role"));
     // Every table, the small registers too: without statistics the planner
@@ -265,7 +268,9 @@ int main(int argc, char** argv)
             platform::db::ConnectionOptions a;
             a.dbname = QStringLiteral("postgres");
             admin = std::make_unique<platform::db::Connection>(a);
-            admin->execScript(QStringLiteral("SET client_min_messages = warning; DROP DATABASE IF EXISTS %1").arg(copia));
+            admin->execScript(QStringLiteral("SET client_min_messages = warning"));
+            // On its own: a database is not dropped within a script's transaction.
+            admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
             admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
             o.dbname = copia;
         }

@@ -17,13 +17,13 @@ SELECT v.cep, v.logradouro, c.id_cidade, v.bairro
                ('79002-000', 'RUA 14 DE JULHO', 'Campo Grande', 'MS', 'CENTRO')) v (cep, logradouro, cidade, uf, bairro)
   JOIN korva_fin.cidade c ON c.descricao = v.cidade AND c.uf = v.uf;
 
-INSERT INTO korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, cgc, cidade, uf) VALUES
+INSERT INTO korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, cpf_cnpj, cidade, uf) VALUES
   (nextval('korva_ven.sq_entidade'), 581, 'Supermercados Bom Preço Ltda', 1, '11.222.333/0001-81', 'São Paulo', 'SP'),
   (nextval('korva_ven.sq_entidade'), 582, 'Açougue Central de Cuiabá', 1, '22.333.444/0001-05', 'Cuiabá', 'MT'),
   (nextval('korva_ven.sq_entidade'), 583, 'Casa de Carnes Pantanal ME', 1, '33.444.555/0001-30', 'Campo Grande', 'MS');
 
 INSERT INTO korva_fin.cliente (codigo_cliente, id_entidade, tipo_pessoa, razao_social, nome_fantazia, cgc, inscricao_estadual)
-SELECT e.codigo_entidade, e.id_entidade, 'J', e.nome, v.fantasia, e.cgc, v.ie
+SELECT e.codigo_entidade, e.id_entidade, 'J', e.nome, v.fantasia, e.cpf_cnpj, v.ie
   FROM (VALUES (581, 'Bom Preço', '110.042.490.114'), (582, 'Açougue Central', '13.345.678-9'),
                (583, 'Carnes Pantanal', '28.345.678-1')) v (codigo, fantasia, ie)
   JOIN korva_ven.entidade e ON e.codigo_entidade = v.codigo;

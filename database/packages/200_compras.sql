@@ -255,7 +255,7 @@ BEGIN
   IF p_tipo = 'M' THEN
     SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_material h
      WHERE h.codigo_material = p_codigo::bigint
-     ORDER BY h.data DESC, h.sequencial_historico_bloqueio DESC LIMIT 1;
+     ORDER BY h.data DESC, h.id_historico_bloqueio_material DESC LIMIT 1;
   ELSIF p_tipo = 'F' THEN
     SELECT h.tipo INTO v FROM korva_mat.historico_bloqueio_fornecedor h
      WHERE h.codigo_fornecedor = p_codigo::bigint

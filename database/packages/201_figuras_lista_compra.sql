@@ -144,7 +144,7 @@ CREATE OR REPLACE FUNCTION korva.situacoes_bloqueio_material()
 RETURNS TABLE (codigo_material bigint, tipo varchar) LANGUAGE sql STABLE AS $$
   SELECT DISTINCT ON (h.codigo_material) h.codigo_material, h.tipo
     FROM korva_mat.historico_bloqueio_material h
-   ORDER BY h.codigo_material, h.data DESC, h.sequencial_historico_bloqueio DESC;
+   ORDER BY h.codigo_material, h.data DESC, h.id_historico_bloqueio_material DESC;
 $$;
 
 -- Blocking state: 'B' when the latest blocking entry of the material ('M') or

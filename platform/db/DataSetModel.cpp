@@ -11,6 +11,7 @@ void DataSetModel::SetDataSource(DataSource* source)
     beginResetModel();
     link_.SetDataSource(source);
     endResetModel();
+    shownRows_ = rowCount();
 }
 
 void DataSetModel::SetColumns(const QStringList& fieldNames)
@@ -18,6 +19,7 @@ void DataSetModel::SetColumns(const QStringList& fieldNames)
     beginResetModel();
     names_ = fieldNames;
     endResetModel();
+    shownRows_ = rowCount();
 }
 
 std::vector<int> DataSetModel::columns() const
@@ -103,6 +105,26 @@ void DataSetModel::reset()
 {
     beginResetModel();
     endResetModel();
+    shownRows_ = rowCount();
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+// Going into edit keeps the rows and their values: the views keep their
+// current cell, their selection and the cell being edited with its text.
+void DataSetModel::stateChanged()
+{
+    if (rowCount() != shownRows_) reset();
+}
+
+// A save or a refresh that keeps the number of rows changes values only: the
+// views keep their cells (a click that saved the row it left still lands).
+void DataSetModel::dataSetChanged()
+{
+    if (rowCount() != shownRows_) {
+        reset();
+        return;
+    }
+    if (shownRows_ > 0 && columnCount() > 0) Q_EMIT dataChanged(index(0, 0), index(shownRows_ - 1, columnCount() - 1));
     Q_EMIT currentRowChanged(currentRow());
 }
 

@@ -38,20 +38,23 @@ private:
         explicit Link(DataSetModel& model) : model_(model) {}
     protected:
         void activeChanged() override { model_.reset(); }
-        void dataSetChanged() override { model_.reset(); }
+        void dataSetChanged() override { model_.dataSetChanged(); }
         void recordChanged(Field* field) override { model_.recordChanged(field); }
         void dataSetScrolled() override { Q_EMIT model_.currentRowChanged(model_.currentRow()); }
-        void stateChanged() override { model_.reset(); }
+        void stateChanged() override { model_.stateChanged(); }
     private:
         DataSetModel& model_;
     };
 
     void reset();
+    void stateChanged();
+    void dataSetChanged();
     void recordChanged(Field* field);
     std::vector<int> columns() const;
 
     Link link_;
     QStringList names_;
+    int shownRows_ = 0; // the rows the views were last told of
 };
 
 } // namespace korva::platform::db

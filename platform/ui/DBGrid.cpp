@@ -1,51 +1,83 @@
 #include "platform/ui/DBGrid.h"
 
+#include "platform/core/Error.h"
 #include "platform/db/DataSet.h"
 
+#include "platform/ui/Exceptions.h"
+
+#include <QAction>
 #include <QBrush>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace korva::platform::ui {
 
 namespace {
 
-// Cell edits go through the field's text, so formats and checks apply.
-class FieldDelegate : public QStyledItemDelegate {
-public:
-    FieldDelegate(DBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+// Runs f with the dataset's fields reading a grid row (the edit buffer for the
+// record being edited or inserted).
+template <class F>
+void onRecord(const db::DataSet& ds, int row, F&& f)
+{
+    const int insertAt = ds.insertPosition();
+    const bool isBuffer = (insertAt >= 0 && row == insertAt) ||
+                          (ds.State() == db::DataSetState::Edit && row == ds.currentRowIndex());
+    if (isBuffer) f();
+    else ds.withRow(insertAt >= 0 && row > insertAt ? row - 1 : row, f);
+}
 
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line) return;
-        db::Field* f = grid_.ColumnField(index.column());
-        if (!f) return;
-        const QString text = line->text();
-        guarded([&] {
-            db::DataSource* ds = grid_.DataSource();
-            if (!ds || !ds->Edit()) return;
-            f->SetText(text);
-        });
-    }
+const int kButtonWidth = 18;
 
-private:
-    DBGrid& grid_;
-};
+QRect buttonRect(const QRect& cell)
+{
+    return QRect(cell.right() - kButtonWidth + 1, cell.top() + 1, kButtonWidth - 1, cell.height() - 2);
+}
+
+QIcon ellipsisIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int x : {3, 7, 11}) p.drawRect(x, 11, 2, 2);
+    return QIcon(pixmap);
+}
 
 class EditableModel : public db::DataSetModel {
 public:
     using DataSetModel::DataSetModel;
     bool readOnly = false;
-    QList<GridColumn>* columns = nullptr;
     const DBGrid* grid = nullptr;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && index.isValid() && grid && grid->OnRowColors) {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole || role == Qt::TextAlignmentRole) {
+            const GridColumn* c = grid->VisibleColumn(index.column());
+            // A look-up shows a name, whatever the key's type.
+            if (c && c->Lookup.List)
+                return role == Qt::DisplayRole ? QVariant(lookupText(*c, index)) : QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        }
+        if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole) && grid->OnRowColors) {
             const RowColors c = grid->RowColorsAt(index.row());
+            if (role == Qt::FontRole) {
+                if (!c.Bold && !c.Italic) return {};
+                QFont font = grid->font();
+                font.setBold(c.Bold);
+                font.setItalic(c.Italic);
+                return font;
+            }
             const QColor& color = role == Qt::ForegroundRole ? c.Text : c.Background;
             return color.isValid() ? QVariant(QBrush(color)) : QVariant();
         }
@@ -56,38 +88,295 @@ public:
     {
         Qt::ItemFlags f = DataSetModel::flags(index);
         db::Field* field = fieldAt(index.column());
-        const bool columnReadOnly = columns && index.column() < columns->size() && columnAt(index.column()).ReadOnly;
-        if (!readOnly && field && !field->ReadOnly && !field->Calculated() && !columnReadOnly && field->dataSet().CanModify())
+        const GridColumn* c = grid->VisibleColumn(index.column());
+        if (!readOnly && field && !field->ReadOnly && !field->Calculated() && !(c && c->ReadOnly) && field->dataSet().CanModify())
             f |= Qt::ItemIsEditable;
         return f;
     }
     bool setData(const QModelIndex&, const QVariant&, int) override { return true; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && columns) {
-            const GridColumn c = columnAt(section);
-            if (!c.Title.isEmpty()) return c.Title;
-        }
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            if (const GridColumn* c = grid->VisibleColumn(section); c && !c->Title.isEmpty()) return c->Title;
         return DataSetModel::headerData(section, o, role);
     }
 
-    GridColumn columnAt(int visibleIndex) const
+private:
+    QString lookupText(const GridColumn& c, const QModelIndex& index) const
     {
-        int n = -1;
-        for (const GridColumn& c : *columns)
-            if (c.Visible && ++n == visibleIndex) return c;
-        return {};
+        db::Field* f = fieldAt(index.column());
+        if (!f) return {};
+        QVariant key;
+        onRecord(f->dataSet(), index.row(), [&] { key = f->Value(); });
+        return grid->LookupText(c.Lookup, key);
     }
+};
+
+// The header: with bands, a row of band cells above the titles of their columns.
+class BandedHeader : public QHeaderView {
+public:
+    explicit BandedHeader(DBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), grid_(grid) {}
+
+    bool banded() const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (!band(i).isEmpty()) return true;
+        return false;
+    }
+    int bandHeight() const { return fontMetrics().height() + 8; }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (banded()) s.setHeight(s.height() + bandHeight());
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override
+    {
+        QHeaderView::paintSection(p, band(logical).isEmpty() ? rect : rect.adjusted(0, bandHeight(), 0, 0), logical);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QHeaderView::paintEvent(e);
+        if (!banded()) return;
+        QPainter p(viewport());
+        for (int v = 0; v < count();) {
+            const QString title = band(logicalIndex(v));
+            int last = v;
+            while (!title.isEmpty() && last + 1 < count() && band(logicalIndex(last + 1)) == title) ++last;
+            if (!title.isEmpty()) {
+                int width = 0;
+                for (int i = v; i <= last; ++i) width += sectionSize(logicalIndex(i));
+                QStyleOptionHeader o;
+                initStyleOption(&o);
+                o.rect = QRect(sectionViewportPosition(logicalIndex(v)), 0, width, bandHeight());
+                o.text = title;
+                o.textAlignment = Qt::AlignCenter;
+                o.position = QStyleOptionHeader::Middle;
+                style()->drawControl(QStyle::CE_Header, &o, &p, this);
+            }
+            v = last + 1;
+        }
+    }
+    // A click on a band is no click on a title.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->position().y() < bandHeight() && !band(logicalIndexAt(e->position().toPoint())).isEmpty()) return;
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->position().y() < bandHeight() && !band(logicalIndexAt(e->position().toPoint())).isEmpty()) return;
+        QHeaderView::mouseReleaseEvent(e);
+    }
+
+private:
+    QString band(int logical) const
+    {
+        const GridColumn* c = grid_.VisibleColumn(logical);
+        return c && !isSectionHidden(logical) ? c->Band : QString();
+    }
+    DBGrid& grid_;
 };
 
 } // namespace
 
+// Cell edits go through the field's text, so formats and checks apply; pick
+// lists and look-ups edit in a drop-down, search columns carry their button.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(DBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const GridColumn* c = grid_.VisibleColumn(index.column());
+        if (c && c->Lookup.List) {
+            auto* combo = new QComboBox(parent);
+            const db::DataSet& list = *c->Lookup.List;
+            if (list.Active()) {
+                const db::Field& key = list.FieldByName(c->Lookup.Key);
+                const db::Field& result = list.FieldByName(c->Lookup.Result);
+                for (int r = 0; r < list.RecordCount(); ++r)
+                    list.withRow(r, [&] { combo->addItem(result.DisplayText(), key.Value()); });
+            }
+            return combo;
+        }
+        if (c && !c->PickList.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(c->PickList);
+            combo->lineEdit()->installEventFilter(const_cast<CellDelegate*>(this));
+            return combo;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && c && c->SearchButton) {
+            QAction* button = line->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+            button->setToolTip(QStringLiteral("F3 Pesquisa"));
+            auto* self = const_cast<CellDelegate*>(this);
+            QObject::connect(button, &QAction::triggered, line, [self, line] { self->search(line); });
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const bool again = pendingIndex_.isValid() && pendingIndex_ == index;
+        const QString text = again ? pendingText_ : index.data(Qt::EditRole).toString();
+        pendingIndex_ = QPersistentModelIndex();
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
+            else QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        if (combo->isEditable()) {
+            combo->setEditText(text);
+            return;
+        }
+        db::Field* f = grid_.ColumnField(index.column());
+        combo->setCurrentIndex(again ? combo->findText(text) : (f ? findKey(*combo, f->Value()) : -1));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (busy_) return;
+        if (!commit(editor, index)) grid_.reopen(index, given(editor).text);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        if (!showsButton(index)) return;
+        QStyleOptionButton b;
+        b.rect = buttonRect(option.rect);
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.text = QStringLiteral("...");
+        grid_.style()->drawControl(QStyle::CE_PushButton, &b, p, &grid_);
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && showsButton(index) && grid_.pressedOnCurrent_) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && buttonRect(option.rect).contains(m->position().toPoint())) {
+                grid_.Search(index.column());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(e, model, option, index);
+    }
+
+    // Writes what the editor holds when it differs from the field: false when refused.
+    bool commit(QWidget* editor, const QModelIndex& index) const
+    {
+        db::Field* f = grid_.ColumnField(index.column());
+        if (!f || busy_) return true;
+        const Given g = given(editor);
+        // A look-up left with nothing chosen (its list closed) keeps the key.
+        if (!g.known || (!g.asText && !g.value.isValid())) return true;
+        const bool same = g.asText ? g.text == f->Text() : g.value.toString() == f->Value().toString();
+        if (same) return true;
+        busy_ = true;
+        const bool ok = grid_.WriteCell(index.column(), g.value, g.asText);
+        busy_ = false;
+        return ok;
+    }
+
+    mutable QPersistentModelIndex pendingIndex_;
+    mutable QString pendingText_;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // The line of an editable drop-down sees the keys first.
+        auto* editor = qobject_cast<QWidget*>(o);
+        const bool inner = editor && qobject_cast<QComboBox*>(editor->parentWidget()) && qobject_cast<QLineEdit*>(editor);
+        if (inner) editor = editor->parentWidget();
+        // A message of our own took the focus: the cell stays.
+        if (e->type() == QEvent::FocusOut && busy_) return false;
+        if (editor && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const bool plain = k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier;
+            switch (k->key()) {
+            case Qt::Key_F3:
+                if (!plain) break;
+                search(editor);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!plain) break;
+                if (commit(editor, grid_.currentIndex())) Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (!commit(editor, grid_.currentIndex())) return true;
+                break;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (!qobject_cast<QComboBox*>(editor) && !commit(editor, grid_.currentIndex())) return true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (inner) return false;
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+private:
+    struct Given {
+        QVariant value;
+        QString text;
+        bool asText = true;
+        bool known = true;
+    };
+    static Given given(QWidget* editor)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            if (combo->isEditable()) return {combo->currentText(), combo->currentText()};
+            return {combo->currentData(), combo->currentText(), false};
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) return {line->text(), line->text()};
+        return {{}, {}, true, false};
+    }
+    static int findKey(const QComboBox& combo, const QVariant& key)
+    {
+        if (key.isNull()) return -1;
+        for (int i = 0; i < combo.count(); ++i)
+            if (combo.itemData(i).toString() == key.toString()) return i;
+        return -1;
+    }
+    bool showsButton(const QModelIndex& index) const
+    {
+        const GridColumn* c = grid_.VisibleColumn(index.column());
+        return c && c->SearchButton && index == grid_.currentIndex() && (index.flags() & Qt::ItemIsEditable) &&
+               !grid_.indexWidget(index);
+    }
+    // F3 or the button in the cell: the cell's text is written, then the search runs.
+    void search(QWidget* editor)
+    {
+        const QModelIndex index = grid_.currentIndex();
+        if (!commit(editor, index)) return;
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+        grid_.Search(index.column());
+    }
+
+    DBGrid& grid_;
+    mutable bool busy_ = false;
+};
+
 DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new EditableModel(this))
 {
-    static_cast<EditableModel*>(model_)->columns = &columns_;
     static_cast<EditableModel*>(model_)->grid = this;
+    setHorizontalHeader(new BandedHeader(*this));
     setModel(model_);
-    setItemDelegate(new FieldDelegate(*this));
+    delegate_ = new CellDelegate(*this);
+    setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -109,14 +398,22 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
         followCursor(model_->currentRow());
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { rowSelected(current); });
+            [this](const QModelIndex& current, const QModelIndex& previous) { currentMoved(current, previous); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && OnCellClick) guarded([this] { OnCellClick(this); });
     });
+    // A save writes the cell being edited first; a refused value stops it.
+    editLink_.OnEvent = [this](db::DataEvent event, db::Field*) {
+        if (event != db::DataEvent::UpdateData || state() != QAbstractItemView::EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex()); editor && !delegate_->commit(editor, currentIndex())) throw Abort();
+    };
 }
+
+DBGrid::~DBGrid() = default;
 
 void DBGrid::SetDataSource(db::DataSource* source)
 {
+    editLink_.SetDataSource(source);
     model_->SetDataSource(source);
     applyColumns();
 }
@@ -124,11 +421,21 @@ void DBGrid::SetDataSource(db::DataSource* source)
 void DBGrid::SetColumns(const QList<GridColumn>& columns)
 {
     columns_ = columns;
+    visible_.clear();
     QStringList names;
-    for (const GridColumn& c : columns_)
-        if (c.Visible) names << c.FieldName;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_.at(i).Visible) {
+            names << columns_.at(i).FieldName;
+            visible_ << i;
+        }
     model_->SetColumns(names);
     applyColumns();
+    updateGeometries();
+}
+
+const GridColumn* DBGrid::VisibleColumn(int index) const
+{
+    return index >= 0 && index < visible_.size() ? &columns_.at(visible_.at(index)) : nullptr;
 }
 
 RowColors DBGrid::RowColorsAt(int row) const
@@ -136,20 +443,64 @@ RowColors DBGrid::RowColorsAt(int row) const
     RowColors colors;
     db::DataSet* ds = model_->dataSource() ? model_->dataSource()->dataSet() : nullptr;
     if (!OnRowColors || !ds || !ds->Active() || row < 0 || row >= model_->rowCount()) return colors;
-    // The record being edited or inserted is read from the edit buffer.
-    const int insertAt = ds->insertPosition();
-    const bool isBuffer = (insertAt >= 0 && row == insertAt) ||
-                          (ds->State() == db::DataSetState::Edit && row == ds->currentRowIndex());
-    const int dataRow = insertAt >= 0 && row > insertAt ? row - 1 : row;
-    auto ask = [&] { OnRowColors(const_cast<DBGrid&>(*this), row, colors); };
     // Painting cannot stop for a failure: a handler that throws leaves the defaults.
     try {
-        if (isBuffer) ask();
-        else ds->withRow(dataRow, ask);
+        onRecord(*ds, row, [&] { OnRowColors(const_cast<DBGrid&>(*this), row, colors); });
     } catch (...) {
         colors = RowColors();
     }
     return colors;
+}
+
+QString DBGrid::LookupText(const GridLookup& lookup, const QVariant& key) const
+{
+    if (!lookup.List || !lookup.List->Active() || key.isNull()) return {};
+    // Painting cannot stop for a failure (a field the list lacks shows nothing).
+    try {
+        return lookup.List->Lookup(lookup.Key, key, lookup.Result).toString();
+    } catch (...) {
+        return {};
+    }
+}
+
+bool DBGrid::WriteCell(int column, const QVariant& value, bool asText)
+{
+    db::Field* f = ColumnField(column);
+    db::DataSource* ds = DataSource();
+    if (!f || !ds) return true;
+    try {
+        if (OnValidate) OnValidate(*this, column, value);
+        if (!ds->Edit()) return true;
+        if (asText) f->SetText(value.toString());
+        else f->SetValue(value);
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void DBGrid::Search(int column)
+{
+    if (OnSearch) guarded([&] { OnSearch(*this, column); });
+}
+
+void DBGrid::reopen(const QModelIndex& index, const QString& text)
+{
+    refused_ = index;
+    QTimer::singleShot(0, this, [this, text] {
+        const QModelIndex at = refused_;
+        refused_ = QPersistentModelIndex();
+        if (!at.isValid()) return;
+        syncing_ = true;
+        setCurrentIndex(at);
+        syncing_ = false;
+        setFocus(Qt::OtherFocusReason);
+        delegate_->pendingIndex_ = at;
+        delegate_->pendingText_ = text;
+        edit(at);
+        delegate_->pendingIndex_ = QPersistentModelIndex();
+    });
 }
 
 int DBGrid::ColumnCount() const
@@ -165,7 +516,7 @@ db::Field* DBGrid::ColumnField(int index) const
 void DBGrid::applyColumns()
 {
     int visible = -1;
-    for (const GridColumn& c : columns_) {
+    for (const GridColumn& c : std::as_const(columns_)) {
         if (!c.Visible) continue;
         ++visible;
         if (visible >= model_->columnCount()) break;
@@ -215,9 +566,48 @@ void DBGrid::followCursor(int row)
 {
     if (syncing_ || row < 0 || row >= model_->rowCount()) return;
     syncing_ = true;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    // A reset of the model forgets the current cell: its column comes back.
+    const int column = currentIndex().isValid() ? currentIndex().column() : column_;
     setCurrentIndex(model_->index(row, std::min(column, std::max(0, model_->columnCount() - 1))));
     syncing_ = false;
+}
+
+void DBGrid::currentMoved(const QModelIndex& current, const QModelIndex& previous)
+{
+    // A cell whose value was refused keeps the current cell until it is open again.
+    if (refused_.isValid()) {
+        if (current != refused_) {
+            syncing_ = true;
+            setCurrentIndex(refused_);
+            syncing_ = false;
+        }
+        return;
+    }
+    if (syncing_) {
+        if (current.isValid()) column_ = current.column();
+        return;
+    }
+    const bool columnChanged = previous.isValid() && current.isValid() && current.column() != previous.column();
+    if (columnChanged && OnColExit) {
+        bool refused = false;
+        try {
+            OnColExit(*this, previous.column());
+        } catch (...) {
+            refused = true;
+            handleException(std::current_exception());
+        }
+        if (refused) {
+            syncing_ = true;
+            setCurrentIndex(previous);
+            syncing_ = false;
+            return;
+        }
+        if (currentIndex() != current) return; // the exit moved the cell itself
+    }
+    if (current.isValid()) column_ = current.column();
+    rowSelected(current);
+    if (columnChanged && OnColEnter && currentIndex().column() == current.column())
+        guarded([&] { OnColEnter(*this, current.column()); });
 }
 
 void DBGrid::rowSelected(const QModelIndex& current)
@@ -228,8 +618,9 @@ void DBGrid::rowSelected(const QModelIndex& current)
     syncing_ = true;
     guarded([&] { ds->SetRecNo(current.row() + 1); });
     syncing_ = false;
-    // The move may have been refused (a record that does not post).
-    if (model_->currentRow() != current.row()) followCursor(model_->currentRow());
+    // The move may have been refused (a record that does not post), and a
+    // record saved on the way resets the rows and their current cell.
+    if (model_->currentRow() != current.row() || !currentIndex().isValid()) followCursor(model_->currentRow());
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* e)
@@ -239,12 +630,22 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
         guarded([&] { OnKeyDown(*this, key); });
         if (key == 0) return;
     }
+    if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier && OnSearch) {
+        Search(SelectedIndex());
+        return;
+    }
     // Enter belongs to the form (next column or next control).
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
         e->ignore();
         return;
     }
     Control<QTableView>::keyPressEvent(e);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* e)
+{
+    pressedOnCurrent_ = currentIndex().isValid() && indexAt(e->position().toPoint()) == currentIndex();
+    Control<QTableView>::mousePressEvent(e);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)

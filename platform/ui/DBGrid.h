@@ -4,9 +4,22 @@
 #include "platform/ui/Controls.h"
 
 #include <QColor>
+#include <QPersistentModelIndex>
+#include <QStringList>
 #include <QTableView>
 
 namespace korva::platform::ui {
+
+class CellDelegate;
+
+// A column that shows, for the key in its field, the `Result` field of the
+// `List` row whose `Key` field holds it; choosing a name in the cell stores
+// that row's key.
+struct GridLookup {
+    db::DataSet* List = nullptr;
+    QString Key;
+    QString Result;
+};
 
 // One column of a data grid.
 struct GridColumn {
@@ -20,21 +33,50 @@ struct GridColumn {
     bool ReadOnly = false;
     // Takes the width the other columns leave, so that they all stay in view.
     bool Stretch = false;
+    // Neighbouring columns with the same band share a header cell above
+    // their titles; a column with none has its title over both rows.
+    QString Band;
+    // Values offered in a drop-down in the cell (typing stays free: the
+    // screen's rules check what it takes).
+    QStringList PickList;
+    GridLookup Lookup;
+    // A "..." button in the current cell runs the grid's OnSearch, as F3 does.
+    bool SearchButton = false;
 };
 
-// The colours of one row as the grid draws it; a colour left invalid keeps the
-// grid's own. A selected row is drawn in the palette's selection colours.
+// How one row is drawn; a colour left invalid keeps the grid's own. A selected
+// row is drawn in the palette's selection colours, in the row's font.
 struct RowColors {
     QColor Text;
     QColor Background;
+    bool Bold = false;
+    bool Italic = false;
 };
 
 // A grid over a data source: one row per record, the cursor follows the
 // selection and the other way round; cells are edited through the dataset.
+//
+//     GridColumn tipo{u"descricao_tipo"_s, u"Tipo"_s, 90};
+//     tipo.PickList = {u"Principal"_s, u"Comercial"_s};
+//     GridColumn empresa{u"codigo_empresa"_s, u"Empresa"_s, 60};
+//     empresa.SearchButton = true;
+//     empresa.Band = u"Destino"_s;
+//     GridColumn grupo{u"grupo"_s, u"Grupo"_s, 120};
+//     grupo.Lookup = {&Q_Grupos, u"codigo"_s, u"descricao"_s};
+//     grade->SetColumns({tipo, empresa, grupo});
+//     grade->OnSearch = [&](ui::DBGrid&, int coluna) { if (coluna == 1) ... };
+//     grade->OnValidate = [&](ui::DBGrid&, int coluna, const QVariant& v) {
+//         if (coluna == 1 && v.toString().isEmpty()) throw Error(u"Informe a empresa!"_s);
+//     };
+//     grade->OnColExit = [&](ui::DBGrid&, int coluna) { ... };  // throw: the cell stays
+//     grade->OnRowColors = [&](ui::DBGrid&, int, ui::RowColors& c) {
+//         c.Italic = Campo(q, "ATIVA").AsInteger() == 0;
+//     };
 class DBGrid : public Control<QTableView> {
     Q_OBJECT
 public:
     explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
 
     void SetDataSource(db::DataSource* source);
     db::DataSource* DataSource() const { return model_->dataSource(); }
@@ -57,26 +99,63 @@ public:
     // A mouse click on a cell (after the cursor moved to its row).
     Notify OnCellClick;
     std::function<void(DBGrid&, int& key)> OnKeyDown;
-    // Optional: asked for the colours of each row drawn (row from 0, in the
-    // grid's order); meanwhile the dataset's fields read that row's values.
+    // Optional: asked for the colours and font of each row drawn (row from 0,
+    // in the grid's order); meanwhile the dataset's fields read that row's values.
     std::function<void(DBGrid&, int row, RowColors&)> OnRowColors;
-    // The colours OnRowColors gives a row (defaults without the handler).
+    // What OnRowColors gives a row (defaults without the handler).
     RowColors RowColorsAt(int row) const;
+
+    // F3 in the grid (a cell being edited writes its text first) or the
+    // column's search button: the search of that column (visible index). The
+    // handler puts the row into edit when its rule says so.
+    std::function<void(DBGrid&, int column)> OnSearch;
+    // Before a value the user gave a cell (typed, chosen or ticked) is
+    // written: throw to refuse it. The message is shown and the cell stays in
+    // edit with what was typed; a field's own check refuses the same way.
+    std::function<void(DBGrid&, int column, const QVariant& value)> OnValidate;
+    // The current cell leaves a column (after the cell's value is written) or
+    // enters one. An exit that throws keeps the cell in the column it left.
+    std::function<void(DBGrid&, int column)> OnColExit;
+    std::function<void(DBGrid&, int column)> OnColEnter;
+
+    // The declared column of a visible column, or null.
+    const GridColumn* VisibleColumn(int index) const;
+    // Writes what the user gave a cell of the current record through
+    // OnValidate and the field (as text, or as a value): false when refused,
+    // the message shown.
+    bool WriteCell(int column, const QVariant& value, bool asText);
+    // Runs OnSearch for a column.
+    void Search(int column);
+    // The text a look-up column shows for a key.
+    QString LookupText(const GridLookup& lookup, const QVariant& key) const;
 
     db::DataSetModel* model() const { return model_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    friend class CellDelegate;
     void applyColumns();
     void followCursor(int row);
+    void currentMoved(const QModelIndex& current, const QModelIndex& previous);
     void rowSelected(const QModelIndex& current);
+    // A refused cell is opened again with the refused text.
+    void reopen(const QModelIndex& index, const QString& text);
     db::DataSetModel* model_;
+    CellDelegate* delegate_ = nullptr;
+    db::CallbackLink editLink_;
     QList<GridColumn> columns_;
+    // Indexes into columns_: its elements move when the list, shared with a
+    // caller's copy of Columns(), detaches.
+    QList<int> visible_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    int column_ = 0; // kept across the model's resets
+    QPersistentModelIndex refused_;
+    bool pressedOnCurrent_ = false;
 };
 
 } // namespace korva::platform::ui

@@ -16,21 +16,6 @@ namespace korva::platform::ui {
 
 namespace {
 
-// Writes a value into the grid's current record, through the dataset.
-bool write(DBGrid& grid, int column, const QVariant& value)
-{
-    db::Field* f = grid.ColumnField(column);
-    db::DataSource* ds = grid.DataSource();
-    if (!f || !ds) return false;
-    bool ok = false;
-    guarded([&] {
-        if (!ds->Edit()) return;
-        f->SetValue(value);
-        ok = true;
-    });
-    return ok;
-}
-
 class CheckDelegate : public QStyledItemDelegate {
 public:
     CheckDelegate(DBGrid& g, QString on, QString off) : QStyledItemDelegate(&g), grid_(g), on_(std::move(on)), off_(std::move(off)) {}
@@ -53,7 +38,7 @@ public:
         const bool key = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
         if (!click && !key) return e->type() == QEvent::MouseButtonDblClick; // no text editor on double click
         if (grid_.ReadOnly() || !(index.flags() & Qt::ItemIsEditable)) return true;
-        write(grid_, index.column(), checked(index) ? off_ : on_);
+        grid_.WriteCell(index.column(), checked(index) ? off_ : on_, false);
         return true;
     }
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
@@ -75,14 +60,6 @@ private:
 void CheckColumn(DBGrid& grid, int column, const QString& checked, const QString& unchecked)
 {
     grid.setItemDelegateForColumn(column, new CheckDelegate(grid, checked, unchecked));
-}
-
-void OnColumnExit(DBGrid& grid, std::function<void(int column)> exit)
-{
-    QObject::connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, &grid,
-                     [exit = std::move(exit)](const QModelIndex& now, const QModelIndex& before) {
-                         if (before.isValid() && now.column() != before.column()) guarded([&] { exit(before.column()); });
-                     });
 }
 
 void SetMultiSelect(DBGrid& grid, bool multi)

@@ -2,6 +2,7 @@
 
 #include "framework/Cadastros.h"
 #include "framework/Tela.h"
+#include "platform/core/Error.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,13 +37,20 @@ TF_KitLista::TF_KitLista(QWidget* owner) : TF_EntryGrid2(owner), DS_Kit(&Q_Kit),
     Q_Kit.OnNewRecord = [](db::DataSet& q) { Campo(q, "tipo").SetAsString(u"PR"_s); };
 
     // The items follow the record shown.
-    Q_Item.SQL().SetText(u"select codigo, linha, texto from korva.kit_item where codigo = :codigo order by linha"_s);
+    Q_Item.SQL().SetText(u"select codigo, linha, texto, unidade, grupo from korva.kit_item where codigo = :codigo order by linha"_s);
     Q_Item.SetDataSource(&DS_Kit);
     Q_Item.SetCachedUpdates(true);
     Q_Item.SetUpdateObject(&Upd_Item);
-    Upd_Item.InsertSQL().SetText(u"insert into korva.kit_item (codigo, linha, texto) values (:codigo, :linha, :texto)"_s);
-    Upd_Item.ModifySQL().SetText(u"update korva.kit_item set texto = :texto where codigo = :OLD_codigo and linha = :OLD_linha"_s);
+    Upd_Item.InsertSQL().SetText(u"insert into korva.kit_item (codigo, linha, texto, unidade, grupo)"
+                                 " values (:codigo, :linha, :texto, :unidade, :grupo)"_s);
+    Upd_Item.ModifySQL().SetText(u"update korva.kit_item set texto = :texto, unidade = :unidade, grupo = :grupo"
+                                 " where codigo = :OLD_codigo and linha = :OLD_linha"_s);
     Upd_Item.DeleteSQL().SetText(u"delete from korva.kit_item where codigo = :OLD_codigo and linha = :OLD_linha"_s);
+    // A row changed in the grid is written when it is posted.
+    Q_Item.AfterPost = [](db::DataSet& q) {
+        ExecutaEmTransacao(static_cast<db::Query&>(q).database(), [&] { AplicaPendentes(q); });
+    };
+    Q_Grupo.SQL().SetText(u"select codigo, descricao from korva.kit_grupo order by codigo"_s);
 
     Grade = new ui::DBGrid(Client());
     Grade->setObjectName(u"Grade"_s);
@@ -99,10 +107,38 @@ TF_KitCadastro::TF_KitCadastro(TF_KitLista& lista) : TF_DetailGrid2(&lista), lis
     auto* linha = new QHBoxLayout(itens);
     G_Itens = new ui::DBGrid(itens);
     G_Itens->setObjectName(u"G_Itens"_s);
-    G_Itens->SetReadOnly(true);
     G_Itens->SetDataSource(&lista.DS_Item);
-    G_Itens->SetColumns({{u"linha"_s, u"Linha"_s, 50}, {u"texto"_s, u"Texto"_s, 220}});
-    G_Itens->setMinimumHeight(90);
+    ui::GridColumn linhaItem{u"linha"_s, u"Linha"_s, 50}, texto{u"texto"_s, u"Texto"_s, 200};
+    ui::GridColumn unidade{u"unidade"_s, u"Unid."_s, 60}, grupo{u"grupo"_s, u"Grupo"_s, 130};
+    linhaItem.ReadOnly = true;
+    linhaItem.Band = texto.Band = u"Item"_s;
+    unidade.Band = grupo.Band = u"Classificação"_s;
+    unidade.PickList = {u"KG"_s, u"UN"_s, u"CX"_s};
+    grupo.Lookup = {&lista.Q_Grupo, u"codigo"_s, u"descricao"_s};
+    grupo.SearchButton = true;
+    G_Itens->SetColumns({linhaItem, texto, unidade, grupo});
+    G_Itens->OnValidate = [](ui::DBGrid&, int coluna, const QVariant& valor) {
+        if (coluna == 1 && valor.toString().trimmed().isEmpty()) throw platform::Error(u"Informe o texto do item!"_s);
+    };
+    G_Itens->OnColExit = [this](ui::DBGrid& g, int coluna) {
+        const QString u = Valor(lista_.Q_Item, "unidade").toString();
+        if (coluna == 2 && !u.isEmpty() && !g.VisibleColumn(2)->PickList.contains(u)) throw platform::Error(u"Unidade inválida!"_s);
+    };
+    G_Itens->OnSearch = [this](ui::DBGrid&, int coluna) {
+        if (coluna != 3) return;
+        const QVariant codigo = PesquisaCodigo(u"select descricao \"Descrição\", codigo \"Código\" from korva.kit_grupo"
+                                               " where descricao like :wordsearch order by codigo"_s);
+        if (codigo.isNull()) return;
+        lista_.DS_Item.Edit();
+        Campo(lista_.Q_Item, "grupo").SetValue(codigo);
+    };
+    // Items with no group yet stand out.
+    G_Itens->OnRowColors = [this](ui::DBGrid&, int, ui::RowColors& c) {
+        if (!Campo(lista_.Q_Item, "grupo").IsNull()) return;
+        c.Italic = true;
+        c.Text = Qt::darkGray;
+    };
+    G_Itens->setMinimumHeight(110);
     linha->addWidget(G_Itens, 1);
     Itens = new ListaDependente(itens, G_Itens, lista.Q_Item);
     linha->addLayout(Itens->botoes());
@@ -118,12 +154,16 @@ TF_KitCadastro::TF_KitCadastro(TF_KitLista& lista) : TF_DetailGrid2(&lista), lis
         if (novo) F_KitItem->NovoRegistro(lista_.Q_Item);
         else F_KitItem->AlteraRegistro(lista_.Q_Item);
     };
-    resize(600, 520);
+    resize(600, 540);
 }
 
 void TF_KitCadastro::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
+    // The record's save writes an item row still being edited in the grid.
+    OnCommit = [this](bool exclusao) {
+        if (!exclusao && Editando(lista_.Q_Item)) lista_.Q_Item.Post();
+    };
     F_KitItem = ui::Form::Create<TF_KitItem>(lista_, this);
 }
 
@@ -137,6 +177,7 @@ void TF_KitCadastro::FormDestroy()
 void TF_KitCadastro::FormShow()
 {
     if (!lista_.Q_Item.Active()) lista_.Q_Item.Open();
+    if (!lista_.Q_Grupo.Active()) lista_.Q_Grupo.Open();
     FirstTabField = Campos->controle(MainTable && MainTable->State() == db::DataSetState::Insert ? u"E_Codigo"_s : u"E_Nome"_s);
     TF_DetailGrid2::FormShow();
 }

@@ -2,7 +2,9 @@
 
 // A register declared with the screen kit, for the tests: a list, its record
 // dialog (field rows, a coded field, a dependent list with its own record
-// dialog) and its entry in the register registry.
+// dialog, edited in its grid too: banded titles, a pick list, a look-up with
+// its search, a validated cell, a column exit, rows in their own font) and its
+// entry in the register registry.
 #include "framework/Campos.h"
 #include "framework/DetailGrid.h"
 #include "framework/EntryGrid.h"
@@ -20,10 +22,11 @@ const char* const kKitSchema =
     "create table korva.kit_grupo (codigo bigint primary key, descricao varchar(40));"
     "create table korva.kit (codigo bigint primary key, nome varchar(60) not null, grupo bigint references korva.kit_grupo,"
     " ativo varchar(1), data timestamp(0), valor numeric(12,2), tipo varchar(2), obs varchar(400));"
-    "create table korva.kit_item (codigo bigint references korva.kit, linha int, texto varchar(40), primary key (codigo, linha));"
+    "create table korva.kit_item (codigo bigint references korva.kit, linha int, texto varchar(40), unidade varchar(2),"
+    " grupo bigint references korva.kit_grupo, primary key (codigo, linha));"
     "insert into korva.kit_grupo values (1, 'Insumos'), (2, 'Embalagens');"
     "insert into korva.kit values (1, 'SAL GROSSO', 1, 'S', '2026-01-05', 10.5, 'VI', null), (2, 'CAIXA', null, 'N', null, 2, 'PR', null);"
-    "insert into korva.kit_item values (1, 1, 'primeira'), (1, 2, 'segunda');";
+    "insert into korva.kit_item (codigo, linha, texto, unidade, grupo) values (1, 1, 'primeira', 'KG', 1), (1, 2, 'segunda', null, null);";
 
 class TF_KitCadastro;
 class TF_KitItem;
@@ -39,6 +42,7 @@ public:
     db::Query Q_Item;
     db::UpdateSQL Upd_Item;
     db::DataSource DS_Item;
+    db::Query Q_Grupo; // the groups the items' grid shows by name
     ui::DBGrid* Grade;
     TF_KitCadastro* F_KitCadastro = nullptr;
 

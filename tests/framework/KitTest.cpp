@@ -9,6 +9,8 @@
 #include "tests/support/ModuleFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QPointer>
 #include <QTest>
@@ -232,6 +234,42 @@ TEST_F(KitTest, TheDependentListAddsChangesAndDeletes)
     });
     QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{});
+}
+
+// The items' grid edits in place: the group shown by name and chosen with F3
+// or the cell's button, rows without a group in italics; rows are written as
+// they are posted and by the record's save.
+TEST_F(KitTest, TheItemsGridEditsInPlace)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        ui::DBGrid& g = *cad.G_Itens;
+        auto at = [&](int row, int column) { return g.model()->index(row, column); };
+        EXPECT_EQ(at(0, 3).data().toString(), u"Insumos"_s);
+        EXPECT_FALSE(at(0, 1).data(Qt::FontRole).isValid());
+        EXPECT_TRUE(at(1, 1).data(Qt::FontRole).value<QFont>().italic());
+        g.setCurrentIndex(at(0, 3)); // shows its search button
+        shot(&cad, u"kit_itens"_s);
+
+        // The second item's group by F3, then the first's by the cell's button.
+        escolhe(2);
+        g.setCurrentIndex(at(1, 3));
+        QTest::keyClick(&g, Qt::Key_F3);
+        EXPECT_EQ(at(1, 3).data().toString(), u"Embalagens"_s);
+        EXPECT_FALSE(at(1, 1).data(Qt::FontRole).isValid());
+        const QRect cell = g.visualRect(at(0, 3));
+        const QPoint button(cell.right() - 6, cell.center().y());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, button); // makes the cell current
+        escolhe(2);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, button);
+        EXPECT_EQ(at(0, 3).data().toString(), u"Embalagens"_s);
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(db.scalar(u"select string_agg(linha || ':' || texto || ':' || coalesce(unidade, '-') || ':' || coalesce(grupo::text, '-'),"
+                        " ',' order by linha) from korva.kit_item where codigo = 1"_s).toString(),
+              u"1:primeira:KG:2,2:segunda:-:2"_s);
 }
 
 // In a record form Insert is the form's "Novo" and, on a dependent list, the

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QProgressBar>
@@ -285,6 +287,7 @@ protected:
     QPoint cell(int row, int column) { return grid->visualRect(grid->model()->index(row, column)).center(); }
     void startEditing(int row, int column)
     {
+        QApplication::processEvents(); // an editor's close is queued
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row, column));
         QTest::keyClick(grid, Qt::Key_F2);
@@ -318,21 +321,262 @@ TEST_F(GridColumnsTest, CheckColumnsSwitchByMouseAndSpace)
     EXPECT_EQ(ds.State(), db::DataSetState::Browse);
 }
 
-TEST_F(GridColumnsTest, ColumnExitAndManyRowsSelected)
+// The exit runs when the cell leaves a column, after the cell's text is
+// written; an exit that refuses keeps the cell in its column; the enter follows.
+TEST_F(GridColumnsTest, ColumnExitSeesTheWrittenCellAndMayKeepIt)
 {
-    QList<int> left;
-    OnColumnExit(*grid, [&](int column) { left << column; });
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QStringList seen;
+    grid->OnColExit = [&](DBGrid&, int column) {
+        seen << u"exit %1 %2"_s.arg(column).arg(ds.FieldByName(u"unidade"_s).AsString());
+        if (column == 2) throw Error(u"Grupo inválido!"_s);
+    };
+    grid->OnColEnter = [&](DBGrid&, int column) { seen << u"enter %1"_s.arg(column); };
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    typeKeys(line, u"UN"_s);
+    QTest::keyClick(line, Qt::Key_Return);
     QTest::keyClick(grid, Qt::Key_Right);
-    QTest::keyClick(grid, Qt::Key_Down); // same column: no exit
+    QTest::keyClick(grid, Qt::Key_Down); // same column: no exit; the row is saved
     QTest::keyClick(grid, Qt::Key_Right);
-    EXPECT_EQ(left, (QList<int>{0, 1}));
+    EXPECT_EQ(seen, (QStringList{u"exit 1 UN"_s, u"enter 2"_s, u"exit 2 KG"_s}));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
+    EXPECT_EQ(errors, QStringList{u"Grupo inválido!"_s});
+    EXPECT_EQ(value(1, "unidade"), u"UN"_s);
+    // A save (which resets the rows) keeps the current column.
+    ds.Edit();
+    ds.Post();
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+}
 
+TEST_F(GridColumnsTest, ManyRowsSelectedStaySelectedWhileATickIsEdited)
+{
     SetMultiSelect(*grid, true);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(2, 1));
     EXPECT_EQ(SelectedRecords(*grid), (QList<int>{1, 3}));
     QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(SelectedRecords(*grid), (QList<int>{1, 2, 3}));
+    CheckColumn(*grid, 0, u"S"_s, u"N"_s);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(ds.State(), db::DataSetState::Edit);
+    EXPECT_EQ(SelectedRecords(*grid), (QList<int>{1, 2, 3}));
+}
+
+// A pick list offers its values in the cell (typing stays free); a look-up
+// column shows the list's name for the key and stores the key chosen, by
+// keys and by mouse.
+TEST_F(GridColumnsTest, PickListAndLookUpCellsChooseInADropDown)
+{
+    QList<GridColumn> columns = grid->Columns();
+    columns[1].PickList = {u"KG"_s, u"UN"_s, u"CX"_s};
+    columns[2].Lookup = {&grupos, u"id"_s, u"nome"_s};
+    grid->SetColumns(columns);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), u"Insumos"_s);
+
+    startEditing(0, 1);
+    auto* unidade = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(unidade, nullptr);
+    EXPECT_EQ(unidade->currentText(), u"KG"_s);
+    QTest::keyClick(unidade, Qt::Key_Down);
+    QTest::keyClick(unidade, Qt::Key_Return);
+    EXPECT_EQ(ds.FieldByName(u"unidade"_s).AsString(), u"UN"_s);
+    startEditing(0, 1);
+    unidade = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    unidade->lineEdit()->selectAll();
+    typeKeys(unidade->lineEdit(), u"LT"_s);
+    QTest::keyClick(unidade->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(ds.FieldByName(u"unidade"_s).AsString(), u"LT"_s);
+    EXPECT_EQ(unidade->count(), 3); // nothing added to the list
+    ds.Post();
+
+    // Keys: a letter opens the look-up on the name that starts with it.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    QTest::keyClick(grid, Qt::Key_E, Qt::NoModifier);
+    auto* grupo = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(grupo, nullptr);
+    EXPECT_EQ(grupo->currentText(), u"Embalagens"_s);
+    QTest::keyClick(grupo, Qt::Key_Return);
+    EXPECT_EQ(ds.FieldByName(u"grupo"_s).AsInteger(), 2);
+    ds.Post();
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), u"Embalagens"_s);
+
+    // Mouse: the list's entry, then another cell.
+    startEditing(2, 2);
+    grupo = qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(2, 2)));
+    ASSERT_NE(grupo, nullptr);
+    EXPECT_EQ(grupo->currentText(), u"Insumos"_s);
+    grupo->showPopup();
+    QAbstractItemView* list = grupo->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(2, 3));
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_EQ(ds.FieldByName(u"grupo"_s).AsInteger(), 2);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// F3 in the grid or in the cell, and the cell's button (drawn on the current
+// cell, and inside the editor), run the column's search; a typed text is
+// written first.
+TEST_F(GridColumnsTest, SearchButtonAndF3RunTheColumnsSearch)
+{
+    QList<GridColumn> columns = grid->Columns();
+    columns[3].SearchButton = true;
+    grid->SetColumns(columns);
+    QStringList searched;
+    grid->OnSearch = [&](DBGrid&, int column) {
+        searched << u"%1:%2"_s.arg(column).arg(ds.FieldByName(u"codigo"_s).AsString());
+        if (column != 3) return;
+        grid->DataSource()->Edit();
+        ds.FieldByName(u"codigo"_s).SetAsString(u"99"_s);
+    };
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_EQ(ds.State(), db::DataSetState::Browse); // the handler decides
+
+    startEditing(0, 3);
+    auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    typeKeys(line, u"77"_s);
+    QTest::keyClick(line, Qt::Key_F3);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    EXPECT_EQ(ds.FieldByName(u"codigo"_s).AsString(), u"99"_s);
+    ds.Post();
+
+    // The button inside the editor.
+    startEditing(1, 3);
+    line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(line, nullptr);
+    auto* button = line->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ds.Post();
+
+    // The drawn button works on the current cell only: a first click makes the cell current.
+    const QRect r = grid->visualRect(grid->model()->index(2, 3));
+    const QPoint onButton(r.right() - 6, r.center().y());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(searched.size(), 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(searched, (QStringList{u"1:1"_s, u"3:77"_s, u"3:2"_s, u"3:3"_s}));
+    EXPECT_EQ(value(3, "codigo"), u"3"_s);
+    EXPECT_EQ(ds.FieldByName(u"codigo"_s).AsString(), u"99"_s);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+}
+
+// The validate event (and a field's own check) refuses a value: the message
+// is shown, the field keeps its value and the cell stays in edit with what was
+// typed, whether the cell was left by key, by mouse or by a save.
+TEST_F(GridColumnsTest, ARefusedCellStaysInEditWithItsText)
+{
+    QList<QVariant> validated;
+    grid->OnValidate = [&](DBGrid&, int column, const QVariant& v) {
+        validated << v;
+        if (column == 3 && v.toString() == u"0"_s) throw Error(u"Código inválido!"_s);
+        if (column == 0 && v.toString() == u"N"_s) throw Error(u"Não desmarque!"_s);
+    };
+    auto editor = [&] { return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())); };
+    auto typeIn = [&](int row, int column, const QString& text) {
+        startEditing(row, column);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        typeKeys(editor(), text);
+    };
+
+    typeIn(0, 3, u"0"_s);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(errors, QStringList{u"Código inválido!"_s});
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), u"0"_s);
+    EXPECT_EQ(ds.FieldByName(u"codigo"_s).AsString(), u"1"_s);
+    // A save writes the open cell first: refused, nothing is saved.
+    ds.Edit();
+    EXPECT_THROW(ds.Post(), Abort);
+    EXPECT_EQ(ds.State(), db::DataSetState::Edit);
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    typeKeys(editor(), u"5"_s);
+    ds.Post();
+    EXPECT_EQ(value(1, "codigo"), u"5"_s);
+    EXPECT_EQ(validated, (QList<QVariant>{u"0"_s, u"0"_s, u"5"_s}));
+
+    // By mouse, and a number the field refuses: the cell opens again, on its row.
+    errors.clear();
+    typeIn(1, 2, u"abc"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(2, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
+    EXPECT_EQ(ds.RecNo(), 2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), u"abc"_s);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+
+    // A tick is validated too.
+    CheckColumn(*grid, 0, u"S"_s, u"N"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(0, 0));
+    EXPECT_EQ(value(1, "ativo"), u"S"_s);
+    EXPECT_EQ(ds.State(), db::DataSetState::Browse);
+    EXPECT_EQ(errors.last(), u"Não desmarque!"_s);
+}
+
+// Bands: one header cell over the titles of its columns (the header grows by a
+// row), a click on it is no title click; rows take the font the handler gives
+// them, read on their own values (the edit buffer for the row being edited).
+TEST_F(GridColumnsTest, BandsSpanTheirColumnsAndRowsTakeTheirFont)
+{
+    const int plain = grid->horizontalHeader()->sizeHint().height();
+    QList<GridColumn> columns = grid->Columns();
+    columns[1].Band = columns[2].Band = u"Estoque"_s;
+    grid->SetColumns(columns);
+    QHeaderView* header = grid->horizontalHeader();
+    EXPECT_GT(header->sizeHint().height(), plain + 10);
+    EXPECT_EQ(header->height(), header->sizeHint().height());
+    QList<int> titles;
+    grid->OnTitleClick = [&](DBGrid&, int column) { titles << column; };
+    const int x1 = header->sectionViewportPosition(1) + 10;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x1, 4));                       // the band
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x1, header->height() - 4));    // its title
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(10, 4));                       // an unbanded title
+    EXPECT_EQ(titles, (QList<int>{1, 0}));
+
+    grid->OnRowColors = [&](DBGrid&, int, RowColors& c) {
+        c.Italic = ds.FieldByName(u"ativo"_s).AsString() == u"N"_s;
+        c.Bold = ds.FieldByName(u"codigo"_s).AsString() == u"1"_s;
+        if (c.Italic) c.Text = Qt::gray;
+    };
+    auto font = [&](int row) { return grid->model()->index(row, 1).data(Qt::FontRole); };
+    EXPECT_TRUE(font(0).value<QFont>().bold());
+    EXPECT_FALSE(font(0).value<QFont>().italic());
+    EXPECT_TRUE(font(1).value<QFont>().italic());
+    EXPECT_FALSE(font(2).isValid());
+    EXPECT_EQ(grid->model()->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName(u"ativo"_s).SetAsString(u"S"_s);
+    EXPECT_FALSE(font(1).isValid());
+}
+
+// A screen copies the columns to change a few and drops its copy; a reset of
+// the rows meanwhile must not leave the grid reading the copy's columns.
+TEST_F(GridColumnsTest, ColumnsStayTheGridsOwnAfterACopyOfThemIsDropped)
+{
+    {
+        QList<GridColumn> copy = grid->Columns();
+        grid->SetDataSource(&src); // resets the rows while the copy shares the columns
+        copy[0].Title = u"Outro"_s;
+    }
+    QList<QByteArray> noise(64, QByteArray(sizeof(GridColumn) * 4, 'x')); // takes the freed memory
+    QStringList titles;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        titles << grid->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{u"Ativo"_s, u"Unid."_s, u"Grupo"_s, u"Código"_s}));
+    EXPECT_GT(grid->horizontalHeader()->sizeHint().height(), 0);
 }

@@ -411,6 +411,33 @@ TEST_F(MetodoBTest, BelowReorderPointExclusionAndOrder)
     EXPECT_EQ(ordem, (QList<qint64>{2001, 2002, 2003, 2004, 2005, 2006}));
 }
 
+// One after another on one session, as the screen's filter clicks reopen the
+// list: each opening follows its own values, not the previous opening's.
+TEST_F(MetodoBTest, FiltersAndHeadOfficeFollowEachOpening)
+{
+    struct Caso { int fornecedor; bool matriz; double marca, familia, grupo; QList<qint64> esperado; };
+    const QList<qint64> todos{2001, 2002, 2003, 2004, 2005, 2006};
+    const Caso casos[] = {
+        {10, false, 0, 2, 0, {2005, 2006}},
+        {10, false, 0, 1, 2, {2002, 2003, 2004}},
+        {10, false, 2, 0, 0, {}},
+        {10, false, 1, 0, 0, todos},
+        {11, false, 0, 0, 0, {2001}},
+        {11, true, 0, 0, 0, todos},
+        {10, false, 0, 0, 0, todos},
+    };
+    for (const Caso& c : casos) {
+        ParametrosLista p = defaults();
+        p.codigoFornecedor = c.fornecedor;
+        p.matriz = c.matriz;
+        p.codigoMarca = c.marca;
+        p.codigoFamilia = c.familia;
+        p.codigoGrupo = c.grupo;
+        EXPECT_EQ(lista(Metodo::B, {}, p).keys(), c.esperado)
+            << c.fornecedor << " matriz " << c.matriz << " marca " << c.marca << " familia " << c.familia << " grupo " << c.grupo;
+    }
+}
+
 TEST_F(MetodoBTest, PendingPurchasesOfBothMethodsSumTheOpenSentItemsOfTheCompanyOnly)
 {
     db.exec(QStringLiteral("insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, data_emissao,"

@@ -486,3 +486,50 @@ TEST_F(PrecoLiquidoBancoTest, TheDatabaseFunctionAgreesWithTheDialog)
     }
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select korva_mat.calcula_preco_liquido(10, null, null, null, null)::float8")).toDouble(), 10.0);
 }
+
+// A payment goes by the list's "Exclui" after the question; a delete the
+// database refuses keeps the row, on the screen and stored, and leaves no
+// transaction open; a "no" deletes nothing.
+TEST_F(PesquisaPrecoTest, APaymentIsDeletedOnlyWhenTheDatabaseTakesIt)
+{
+    const qint64 id = pesquisaCompleta();
+    const QString pagamentos = QStringLiteral(
+        "select string_agg(codigo_forma_pagamento::text, ',' order by codigo_forma_pagamento)"
+        " from korva_mat.pagamento_pes_preco_fornecedor");
+    db.exec(QStringLiteral("create function korva_mat.recusa() returns trigger language plpgsql as $$ begin"
+                           " raise exception 'exclusão recusada'; end $$;"
+                           "create trigger recusa before delete on korva_mat.pagamento_pes_preco_fornecedor"
+                           " for each row execute function korva_mat.recusa();"));
+    busca(QStringLiteral("10"));
+    ASSERT_TRUE(lista->Q_Pesquisa_Preco.Locate(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR"), id));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        auto& q = d.Q_Forma_Pagamento;
+        ASSERT_TRUE(q.Locate(QStringLiteral("CODIGO_FORMA_PAGAMENTO"), 2));
+
+        dialogs.push(ui::mrYes);
+        QTest::mouseClick(d.b_exclui_pagamento, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Deseja excluir registro?"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("exclusão recusada"))) << errors[0].toStdString();
+        errors.clear();
+        EXPECT_FALSE(db.connection().InTransaction());
+        EXPECT_EQ(q.RecordCount(), 2);
+        EXPECT_EQ(rows(pagamentos), QStringLiteral("2,4"));
+
+        db.exec(QStringLiteral("drop trigger recusa on korva_mat.pagamento_pes_preco_fornecedor"));
+        dialogs.push(ui::mrNo);
+        QTest::mouseClick(d.b_exclui_pagamento, Qt::LeftButton);
+        EXPECT_EQ(rows(pagamentos), QStringLiteral("2,4"));
+        ASSERT_TRUE(q.Locate(QStringLiteral("CODIGO_FORMA_PAGAMENTO"), 2));
+        dialogs.push(ui::mrYes);
+        d.PopupPagamento->findChild<ui::MenuItem*>(QStringLiteral("Exclui3"))->trigger();
+        EXPECT_EQ(rows(pagamentos), QStringLiteral("4"));
+        EXPECT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(dialogs.texts().size(), 3);
+        QTest::mouseClick(d.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+}

@@ -1,0 +1,287 @@
+// The material list "Suprimentos" through its controls on a real database:
+// rows per product and maintained group, the search, block and unblock,
+// delete with the material's products and stock rows, and printing.
+#include "framework/Listagem.h"
+#include "materials/Material.h"
+#include "materials/MotivoBloqueio.h"
+#include "tests/materials/MateriaisFixture.h"
+
+#include <QProcess>
+
+using namespace korva;
+using namespace korva::materials;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Materials 1 (two products), 2 (none), 3 (a group the user does not
+// maintain), 4 blocked, 5 a product kind, 6 a service; "abacate" stored in
+// lower case.
+const char* const kMateriais =
+    "insert into korva_fis.empresa (codigo_empresa, razao_social, ramo_atividade) values (1, 'Frigorífico', 'FRIG');"
+    "select pkg_korva.set_empresa(1);"
+    "insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade'), ('KG', 'Quilo');"
+    "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
+    "insert into korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) values (1, 'Central', 1), (2, 'Frio', 1);"
+    "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'EPI');"
+    "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (2, 1, 'LUVAS');"
+    "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao) values"
+    " (trim(session_user), 1, 1, 1), (trim(session_user), 2, 1, 0);"
+    "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia,"
+    " codigo_grupo, codigo_identificacao, codigo_almoxarifado) values"
+    " (1, 'ABACAXI EM CAIXA', 'M', 'UN', 1, 1, 1, 1), (2, 'abacate', 'M', 'KG', 1, 1, 1, 2),"
+    " (3, 'ABAFADOR', 'M', 'UN', 2, 1, 1, 1), (4, 'ABRIDOR', 'M', 'UN', 1, 1, 1, 1),"
+    " (5, 'CORTE TRASEIRO', 'P', 'KG', 1, 1, 1, 1), (6, 'FRETE', 'S', 'UN', 1, 1, 1, 1);"
+    "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida)"
+    " values (11, '0101', 'ABACAXI CX 10', 1, 'UN'), (12, '0102', 'ABACAXI CX 20', 1, 'UN'), (15, 'FR-0500', 'CORTE', 5, 'KG');"
+    "insert into korva_mat.motivo_bloqueio_material values (1, 'Falta de uso', 1, 'B'), (2, 'Retorno', 1, 'D');"
+    "insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data, motivo) values (4, 'B', now(), 'x');";
+
+class MaterialTest : public MateriaisFixture {
+protected:
+    void SetUp() override
+    {
+        MateriaisFixture::SetUp();
+        db.exec(QString::fromUtf8(kMateriais));
+    }
+    // The grid's rows as "material:product" (product "-" when none), in order.
+    static QStringList linhas(TF_Material& l)
+    {
+        QStringList r;
+        auto& q = l.Q_Material;
+        const auto marca = q.GetBookmark();
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.FieldByName(u"CODIGO_MATERIAL"_s).AsString() + u':' +
+                     (q.FieldByName(u"CODIGO_PRODUTO"_s).IsNull() ? u"-"_s : q.FieldByName(u"CODIGO_PRODUTO"_s).AsString());
+        if (marca) q.GotoBookmark(marca);
+        return r;
+    }
+    static void pesquisa(TF_Material& l, int campo, int operador, ui::RadioButton* caixa, const QString& texto)
+    {
+        l.ComboBox1->SetItemIndex(campo);
+        l.ComboBox2->SetItemIndex(operador);
+        caixa->setChecked(true);
+        type(l.Word_Search, texto);
+        if (texto.isEmpty()) clear(l.Word_Search);
+        click(l.B_Pesquisa);
+    }
+    // The reason dialog answers with the reason id, or cancels with 0.
+    static void motivo(int id, QString* tipo = nullptr)
+    {
+        ui::ModalDriver::push([id, tipo](ui::Form& f) {
+            auto& m = dynamic_cast<TF_Motivo_Bloqueio&>(f);
+            if (tipo) *tipo = m.tipoMotivo;
+            if (id == 0) {
+                click(m.B_Cancela);
+                return;
+            }
+            type(m.edtMotivo, QString::number(id));
+            leave(m.edtMotivo);
+            click(m.B_OK);
+        });
+    }
+};
+
+TEST_F(MaterialTest, ListsOneRowPerProductOfTheMaintainedGroupsByKindAndSituation)
+{
+    auto* l = abre<TF_Material>();
+    EXPECT_EQ(l->Caption(), u"Suprimentos"_s);
+    EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s, u"2:-"_s}));
+    ASSERT_TRUE(l->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 2));
+    EXPECT_EQ(l->Q_Material.FieldByName(u"NOME_ALMOXARIFADO"_s).AsString(), u"Frio"_s);
+    EXPECT_EQ(l->Q_Material.FieldByName(u"FAMILIA"_s).AsString(), u"EMBALAGENS"_s);
+    EXPECT_TRUE(l->Q_Material.FieldByName(u"DESCRICAO_PRODUTO"_s).IsNull());
+    EXPECT_EQ(l->b_bloquear->Caption(), u"&Bloquear"_s);
+    // Without the record form: delete and print only.
+    EXPECT_FALSE(l->B_Novo->isEnabled());
+    EXPECT_FALSE(l->B_Altera->isEnabled());
+    EXPECT_TRUE(l->B_Exclui->isEnabled());
+    EXPECT_TRUE(l->B_Print->isEnabled());
+
+    clickOption(l->rgAtivosBloqueados, 1);
+    EXPECT_EQ(linhas(*l), QStringList{u"4:-"_s});
+    EXPECT_EQ(l->DBGrid1->RowColorsAt(0).Text, QColor(Qt::red));
+    EXPECT_EQ(l->b_bloquear->Caption(), u"Des&bloquear"_s);
+    clickOption(l->rgAtivosBloqueados, 0);
+
+    // Products of a meat packer: the numeric product code first; services hide both audit groups.
+    click(l->RadioButton2);
+    EXPECT_EQ(linhas(*l), QStringList{u"5:FR-0500"_s});
+    EXPECT_EQ(l->DBGrid1->Columns()[0].FieldName, u"CODIGO_PRODUTO_NUMERO"_s);
+    EXPECT_EQ(l->DBGrid1->ColumnField(0)->AsString(), u"500"_s);
+    EXPECT_TRUE(l->DBGrid1->Columns()[13].Visible);
+    EXPECT_FALSE(l->DBGrid1->Columns()[9].Visible);
+    EXPECT_EQ(l->ComboBox1->Text(), u"Produto"_s);
+    click(l->RadioButton3);
+    EXPECT_EQ(linhas(*l), QStringList{u"6:-"_s});
+    EXPECT_EQ(l->DBGrid1->Columns()[0].Title, u"Serviço"_s);
+    int visiveis = 0;
+    for (const auto& c : l->DBGrid1->Columns()) visiveis += c.Visible;
+    EXPECT_EQ(visiveis, 9);
+
+    // A title click orders ascending by the column, also when clicked again.
+    click(l->RadioButton1);
+    for (int vez = 0; vez < 2; ++vez) {
+        l->DBGrid1->OnTitleClick(*l->DBGrid1, 1);
+        EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s, u"2:-"_s}));
+        l->Q_Material.First();
+        EXPECT_EQ(l->Q_Material.FieldByName(u"NOME"_s).AsString(), u"ABACAXI EM CAIXA"_s);
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(MaterialTest, SearchesByFieldOperatorAndCaseWithTheValueBound)
+{
+    // Past the audit trigger, which keeps the creation date.
+    db.exec(u"set session_replication_role = replica;"
+            "update korva_mat.material set data_criacao = '2026-03-05 10:00' where codigo_material = 2;"
+            "set session_replication_role = origin"_s);
+    auto* l = abre<TF_Material>();
+    struct Caso {
+        int campo, operador;
+        const char* caixa;
+        QString texto;
+        QStringList esperado;
+        QString aviso;
+    } casos[] = {
+        {1, 1, "M", u"ab"_s, {u"1:0101"_s, u"1:0102"_s}, {}},                 // "AB%": the lower-case name is not found
+        {1, 1, "I", u"ab"_s, {u"2:-"_s}, {}},
+        {1, 0, "N", u" CATE "_s, {u"2:-"_s}, {}},                              // trimmed, lower-cased
+        {1, 2, "M", u"x' or '1'='1"_s, {}, {}},                                 // bound, never SQL
+        {0, 0, "M", u"2"_s, {u"2:-"_s}, {}},                                    // a number's text
+        {0, 3, "M", u"1"_s, {u"1:0101"_s, u"1:0102"_s}, {}},
+        {0, 6, "M", u"1"_s, {u"2:-"_s}, {}},
+        {12, 0, "M", u"05/03/2026"_s, {u"2:-"_s}, {}},                          // a date's text, dd/mm/yyyy
+        {12, 3, "M", u"05/03/2026"_s, {u"2:-"_s}, {}},
+        {0, 3, "M", u"abc"_s, {u"2:-"_s}, u"Informe um número para pesquisar o campo Código Material."_s},
+        {12, 5, "M", u"31/02/2026"_s, {u"2:-"_s}, u"Informe uma data (dd/mm/aaaa) para pesquisar o campo Data Criação."_s},
+    };
+    for (const Caso& c : casos) {
+        dialogs.clear();
+        ui::RadioButton* caixa = *c.caixa == 'M' ? l->RadioMaiuscula : *c.caixa == 'N' ? l->RadioMinuscula : l->RadioIdentico;
+        pesquisa(*l, c.campo, c.operador, caixa, c.texto);
+        EXPECT_EQ(linhas(*l), c.esperado) << c.texto.toStdString();
+        EXPECT_EQ(dialogs.texts(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso}) << c.texto.toStdString();
+    }
+    EXPECT_FALSE(l->Q_Material.SQL().Text().contains(u"abc"_s));
+
+    // An empty search keeps the kind and the situation.
+    clickOption(l->rgAtivosBloqueados, 1);
+    click(l->RadioButton1);
+    pesquisa(*l, 1, 0, l->RadioMaiuscula, QString());
+    EXPECT_EQ(linhas(*l), QStringList{u"4:-"_s});
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(MaterialTest, BlockWritesOneHistoryRowAndTheListFollowsTheDatabase)
+{
+    db.exec(u"insert into korva_mat.parametro_materiais (codigo_empresa, utiliza_workflow_produtos) values (1, 1)"_s);
+    auto* l = abre<TF_Material>();
+    ASSERT_TRUE(l->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 2));
+    QString tipo;
+    motivo(1, &tipo);
+    click(l->b_bloquear);
+    EXPECT_EQ(tipo, u"B"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', motivo, tipo, usuario = trim(session_user), data >= localtimestamp(0) - interval '1 minute',"
+                    " id_motivo_bloqueio_material) from korva_mat.historico_bloqueio_material where codigo_material = 2"_s),
+              u"Falta de uso:B:t:t:1"_s);
+    EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s}));
+    clickOption(l->rgAtivosBloqueados, 1);
+    ASSERT_TRUE(l->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 2));
+    EXPECT_EQ(l->DBGrid1->RowColorsAt(l->Q_Material.RecNo() - 1).Text, QColor(Qt::red));
+
+    // Unblocking a product asks an unblock reason; the workflow note only after one was recorded.
+    db.exec(u"insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data) values (5, 'B', now())"_s);
+    click(l->RadioButton2);
+    ASSERT_EQ(linhas(*l), QStringList{u"5:FR-0500"_s});
+    dialogs.clear();
+    motivo(0, &tipo);
+    click(l->b_bloquear);
+    EXPECT_EQ(tipo, u"D"_s);
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    motivo(2);
+    click(l->b_bloquear);
+    EXPECT_EQ(db.scalar(u"select count(*) from korva_mat.historico_bloqueio_material where codigo_material = 5"_s).toInt(), 2);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{u"Está ativo o Workflow para aprovação de desbloqueio. Esse processo deverá ser efetivado no Workflow."_s});
+    EXPECT_EQ(db.scalar(u"select situacao from korva_mat.material where codigo_material = 5"_s).toString(), u"D"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(MaterialTest, TwoSessionsBlockingOneMaterialLeaveTheLaterEntrysSituation)
+{
+    auto outra = db.connect();
+    outra->execScript(u"begin; insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data)"
+                      " values (2, 'B', now())"_s);
+    // A second session unblocks meanwhile; it waits for the first.
+    QProcess psql;
+    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, db.conninfo(), u"-c"_s,
+                           u"insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data)"
+                           " values (2, 'D', now() + interval '1 second')"_s});
+    ASSERT_TRUE(psql.waitForStarted());
+    EXPECT_FALSE(psql.waitForFinished(700));
+    outra->execScript(u"commit"_s);
+    ASSERT_TRUE(psql.waitForFinished(10000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(db.scalar(u"select situacao from korva_mat.material where codigo_material = 2"_s).toString(), u"D"_s);
+}
+
+TEST_F(MaterialTest, DeleteTakesProductsAndStockRowsOrNothing)
+{
+    db.exec(u"insert into korva_mat.estoque (codigo_material, codigo_almoxarifado) values (1, 1), (1, 2);"
+            "insert into korva_mat.unidade_equivalente values (1, 1, 'KG', 2, 'E');"
+            "insert into korva_mat.observacao_material (id_observacao_material, codigo_material, observacao) values (1, 1, 'x');"
+            "insert into korva_mat.conversao_unidade (codigo_material, unidade_medida_conversao) values (1, 'KG');"
+            "insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data) values (1, 'D', now());"
+            "insert into korva_ven.composicao (sequencial_composicao, sequencial_produto) values (1, 11);"
+            "insert into korva_mat.tipo_movimentacao values (1, 'Entrada', 'E', 'E');"
+            "insert into korva_ven.pedido values (1, 1, now(), 'A');"_s);
+    const QString contagem =
+        u"select concat_ws(':', (select count(*) from korva_mat.material where codigo_material = 1),"
+        " (select count(*) from korva_ven.produto where codigo_material = 1), (select count(*) from korva_mat.estoque where codigo_material = 1),"
+        " (select count(*) from korva_mat.unidade_equivalente) + (select count(*) from korva_mat.observacao_material)"
+        " + (select count(*) from korva_mat.conversao_unidade) + (select count(*) from korva_mat.historico_bloqueio_material where codigo_material = 1)"
+        " + (select count(*) from korva_ven.composicao))"_s;
+    struct Caso {
+        const char* nome;
+        QString impede;
+        QString resta;
+    } casos[] = {
+        {"stock movement", u"insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+                           " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, 1, 1, now(), 1)"_s, u"1:2:2:5"_s},
+        {"sales order item", u"delete from korva_mat.conta_corrente_estoque; delete from korva_mat.saldo_diario;"
+                             "insert into korva_ven.item_pedido values (1, 1, 12, 1, 0)"_s, u"1:2:2:5"_s},
+        {"nothing", u"delete from korva_ven.item_pedido"_s, u"0:0:0:0"_s},
+    };
+    auto* l = abre<TF_Material>();
+    for (const Caso& c : casos) {
+        db.exec(c.impede);
+        errors.clear();
+        l->ReabreLista();
+        ASSERT_TRUE(l->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 1)) << c.nome;
+        dialogs.push(ui::mrYes);
+        click(l->B_Exclui);
+        EXPECT_EQ(linha(contagem), c.resta) << c.nome;
+        EXPECT_EQ(errors.size(), c.resta.startsWith(u'1') ? 1 : 0) << c.nome;
+    }
+    // Both rows of the material left the list.
+    EXPECT_EQ(linhas(*l), QStringList{u"2:-"_s});
+}
+
+TEST_F(MaterialTest, PrintsTheListedRows)
+{
+    auto* l = abre<TF_Material>();
+    framework::TF_Listagem listagem;
+    listagem.CriaRelatorio(*l->DBGrid1);
+    ASSERT_EQ(listagem.Relatorio.DataSet, &l->Q_Material);
+    const auto paginas = listagem.Prepara();
+    ASSERT_EQ(paginas.pageCount(), 1);
+    const QStringList textos = paginas.pages[0].texts();
+    EXPECT_EQ(textos.count(u"ABACAXI EM CAIXA"_s), 2);
+    EXPECT_EQ(textos.count(u"abacate"_s), 1);
+    EXPECT_FALSE(textos.contains(u"ABAFADOR"_s));
+    EXPECT_TRUE(l->B_Print->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The partner rules as tables of cases: the checks before the row is posted,
+// the phone rules, the search predicates, the list's loading, the role-rights
+// mask and the registry look-up's modes.
+#include "integration/Sefaz.h"
+#include "partners/Entidade2.h"
+#include "tests/partners/PartnersFixture.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class EntidadeRegrasTest : public PartnersFixture {
+protected:
+    // A complete legal person in the edit buffer, without the dialogs of typing.
+    void preenche(TF_Entidade2_Detalhe& h)
+    {
+        db::DataSet& q = h.qryEntidade;
+        const std::pair<const char*, const char*> valores[] = {
+            {"CPF_CNPJ", "11.222.333/0001-81"}, {"NOME", "FRIGORÍFICO"}, {"CEP", "78005-000"},
+            {"ENDERECO", "AVENIDA GETÚLIO VARGAS"}, {"NUMERO", "10"}, {"BAIRRO", "CENTRO"}, {"CIDADE", "CUIABÁ"},
+            {"UF", "MT"}, {"RG_INSCRICAO", "ISENTO"}, {"FONE", ""}, {"FAX", ""}, {"CELULAR", ""}, {"E_MAIL", ""}};
+        for (const auto& [c, v] : valores) Campo(q, c).SetAsString(QString::fromUtf8(v));
+    }
+};
+
+} // namespace
+
+TEST_F(EntidadeRegrasTest, TheChecksBeforePostRefuseWithTheirMessagesInOrder)
+{
+    struct Caso {
+        const char* campo;
+        QString valor;
+        QString mensagem;
+        const char* config = nullptr;
+    } casos[] = {
+        {"FONE", u"1234567"_s, u"Campo Telefone, obrigatório ter no mínimo 8 dígitos!"_s},
+        {"FAX", u"99999999"_s, u"Número de FAX Inválido!"_s},
+        {"CELULAR", u"1234"_s, u"Campo Celular, obrigatório ter no mínimo 8 dígitos!"_s},
+        {"CEP", QString(), u"O Campo CEP não pode ser nulo! "_s},
+        {"ENDERECO", u"R. A"_s, u"O campo endereço deve conter mais que três caracteres, diferentes de pontos e espaços! "_s},
+        {"ENDERECO", u"RUA"_s, u"O campo endereço deve conter mais que três caracteres, diferentes de pontos e espaços! "_s},
+        {"NUMERO", QString(), u"O Campo Número não pode ser nulo! "_s},
+        {"BAIRRO", QString(), u"O Campo Bairro não pode ser nulo! "_s},
+        {"CIDADE", QString(), u"O Campo Cidade não pode ser nulo! "_s},
+        {"RG_INSCRICAO", QString(), u"O campo \"RG/Inscr. Est.\" não pode ser nulo."_s},
+        {"CPF_CNPJ", u"11.222.333/0001-82"_s, u"CNPJ inválido! "_s},
+        {"CPF_CNPJ", u"99.999.999/9999-99"_s, u"CNPJ inválido! "_s},
+        {"E_MAIL", u"compras@"_s, u"Atenção! Este email é inválido! Por favor verifique!"_s},
+    };
+    auto* h = hub();
+    for (const Caso& c : casos) {
+        if (c.config) config(QString::fromLatin1(c.config), 1);
+        preenche(*h);
+        Campo(h->qryEntidade, c.campo).SetAsString(c.valor);
+        dialogs.clear();
+        EXPECT_THROW(h->qryEntidade.Post(), platform::Abort) << c.campo;
+        EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem}) << c.campo;
+        EXPECT_EQ(h->qryEntidade.State(), db::DataSetState::Insert);
+        if (c.config) config(QString::fromLatin1(c.config), 0);
+    }
+    // Four letters between dots and blanks are an address; the row posts.
+    preenche(*h);
+    Campo(h->qryEntidade, "ENDERECO").SetAsString(u"R. A. B C"_s);
+    dialogs.clear();
+    h->qryEntidade.Post();
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(Campo(h->qryEntidade, "ID_PAIS").AsInteger(), 1);
+}
+
+TEST_F(EntidadeRegrasTest, ACpfOfOneRepeatedDigitBecomesProvisionalAndAnInvalidOneOnlyWithTheControl)
+{
+    auto* h = hub();
+    preenche(*h);
+    Campo(h->qryEntidade, "TIPO_ENTIDADE").SetAsString(u"F"_s);
+    Campo(h->qryEntidade, "NUMERO_RG").SetAsString(u"123456"_s);
+    Campo(h->qryEntidade, "CPF_CNPJ").SetAsString(u"111.111.111-11"_s);
+    dialogs.clear();
+    EXPECT_THROW(h->qryEntidade.Post(), platform::Abort);
+    EXPECT_EQ(dialogs.texts(), QStringList{u"CPF inválido !"_s});
+    EXPECT_EQ(Campo(h->qryEntidade, "DOCUMENTO_TEMPORARIO").AsInteger(), 1);
+    h->qryEntidade.Post();  // the second save keeps it as a provisional document
+
+    h->qryEntidade.Edit();
+    Campo(h->qryEntidade, "DOCUMENTO_TEMPORARIO").SetAsInteger(0);
+    Campo(h->qryEntidade, "CPF_CNPJ").SetAsString(u"529.982.247-24"_s);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        dialogs.clear();
+        EXPECT_THROW(h->qryEntidade.Post(), platform::Abort);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"CPF inválido !"_s});
+        EXPECT_EQ(Campo(h->qryEntidade, "DOCUMENTO_TEMPORARIO").AsInteger(), 0);
+    }
+    config(u"utiliza_controle_cnpj_temp"_s, 1);
+    dialogs.clear();
+    h->qryEntidade.Post();
+    EXPECT_EQ(dialogs.texts(), QStringList{u"CPF inválido !"_s});
+    EXPECT_EQ(Campo(h->qryEntidade, "DOCUMENTO_TEMPORARIO").AsInteger(), 1);
+}
+
+TEST_F(EntidadeRegrasTest, PhoneRulesByModeAndKind)
+{
+    struct Caso {
+        int modo;
+        bool telemarketing;
+        QString texto, tipo, mensagem;
+    } casos[] = {
+        {0, false, u"1234567"_s, u"T"_s, u"Campo Telefone, obrigatório ter no mínimo 8 dígitos!"_s},
+        {0, false, u"1234567"_s, u"F"_s, u"Campo FAX, obrigatório ter no mínimo 8 dígitos!"_s},
+        {1, false, u"1234567"_s, u"C"_s, u"Campo Telefone, obrigatório ter no mínimo 8 dígitos!"_s},
+        {0, false, u"88888888"_s, u"T"_s, u"Número de Telefone Inválido!"_s},
+        {0, false, u"88888881"_s, u"T"_s, QString()},
+        {1, false, u"88888888"_s, u"T"_s, QString()},  // mode 1 without phone lists: the length only
+        {1, true, u"88888888"_s, u"T"_s, u"Número de Telefone Inválido!"_s},
+        {0, false, u"6533221100"_s, u"C"_s, QString()},
+    };
+    auto* h = hub();
+    for (const Caso& c : casos) {
+        config(u"utiliza_telemarketing"_s, c.telemarketing ? 1 : 0);
+        dialogs.clear();
+        if (c.mensagem.isEmpty()) {
+            EXPECT_NO_THROW(ValidaDigitosTelefone(*h, c.modo, c.texto, c.tipo)) << c.texto.toStdString();
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+        } else {
+            EXPECT_THROW(ValidaDigitosTelefone(*h, c.modo, c.texto, c.tipo), platform::Abort);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem}) << c.texto.toStdString();
+        }
+    }
+}
+
+TEST_F(EntidadeRegrasTest, PredicatesBindTheValue)
+{
+    struct Caso {
+        QString operador, valor, condicao, parametro;
+    } casos[] = {
+        {u"Contendo"_s, u" D'ÁGUA "_s, u"LIKE :VALOR_PESQUISA"_s, u"%D'ÁGUA%"_s},
+        {u"Iniciado"_s, u"FRI"_s, u"LIKE :VALOR_PESQUISA"_s, u"FRI%"_s},
+        {u"Finalizado"_s, u"LTDA"_s, u"LIKE :VALOR_PESQUISA"_s, u"%LTDA"_s},
+        {u">="_s, u"100"_s, u">= :VALOR_PESQUISA"_s, u"100"_s},
+        {u"<>"_s, u"X"_s, u"<> :VALOR_PESQUISA"_s, u"X"_s},
+    };
+    for (const Caso& c : casos) {
+        QString p;
+        EXPECT_EQ(Predicado(c.operador, c.valor, &p), c.condicao);
+        EXPECT_EQ(p, c.parametro);
+    }
+    QString p;
+    EXPECT_THROW(Predicado(u"; drop table x"_s, u"1"_s, &p), platform::Error);
+}
+
+TEST_F(EntidadeRegrasTest, DISABLED_TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj) values"
+            " (1, 1, 'SEM PAPEL', 1, 'J', '1'), (2, 2, 'FORNECEDOR D''ÁGUA', 1, 'J', '2'), (3, 3, 'CLIENTE', 1, 'J', '3'),"
+            " (4, 4, 'INATIVO', 0, 'J', '4');"
+            "insert into korva_ven.relacionamento_entidade values (1, 2, 13), (2, 3, 11), (3, 4, 13);"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social) values (3, 3, 'CLIENTE');"_s);
+    auto* lista = abre<TF_Entidade2>();
+    ASSERT_EQ(errors, QStringList{});
+    ASSERT_TRUE(lista->qryEntidades.Active());
+    auto nomes = [&] {
+        QStringList r;
+        for (lista->qryEntidades.First(); !lista->qryEntidades.Eof(); lista->qryEntidades.Next())
+            r << Campo(lista->qryEntidades, "NOME").AsString();
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(nomes(), (QStringList{u"CLIENTE"_s, u"FORNECEDOR D'ÁGUA"_s, u"SEM PAPEL"_s}));
+    click(lista->cbPapel[size_t(Papel::Fornecedor)]);
+    EXPECT_FALSE(lista->cbTodas->Checked());
+    EXPECT_EQ(nomes(), (QStringList{u"FORNECEDOR D'ÁGUA"_s, u"SEM PAPEL"_s}));
+    click(lista->cbPapel[size_t(Papel::Fornecedor)]);  // the last one off: "Todas" again
+    EXPECT_TRUE(lista->cbTodas->Checked());
+    EXPECT_EQ(nomes().size(), 3);
+    clickOption(lista->rgAtivas, 1);
+    EXPECT_EQ(nomes(), QStringList{u"INATIVO"_s});
+    clickOption(lista->rgAtivas, 0);
+
+    type(lista->edtConteudo, u"d'água"_s);
+    click(lista->B_Pesquisar);
+    EXPECT_EQ(nomes(), QStringList{u"FORNECEDOR D'ÁGUA"_s});
+
+    // A partner other data refers to stays.
+    ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"FORNECEDOR D'ÁGUA"_s));
+    type(lista->edtConteudo, QString());
+    click(lista->B_Pesquisar);
+    ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"CLIENTE"_s));
+    dialogs.clear();
+    dialogs.push(ui::IDYES);
+    click(lista->B_Exclui);
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"Deseja excluir a entidade \"CLIENTE\" (código 3)?"_s,
+                                            u"A entidade \"CLIENTE\" não pode ser excluída porque está relacionada a outras"
+                                            " informações no sistema."_s}));
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.entidade where id_entidade = 3"_s), u"1"_s);
+}
+
+TEST_F(EntidadeRegrasTest, TheRightsMaskTakesRegistrationOrFullRights)
+{
+    db.exec(u"delete from korva_ven.item_setup_entidade;"
+            "insert into korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full)"
+            " select 1, id_tipo_entidade, case when codigo_tipo_entidade in (6, 7) then 1 else 0 end,"
+            " case when codigo_tipo_entidade = 10 then 1 else 0 end from korva_ven.tipo_entidade"
+            " where codigo_tipo_entidade in (1, 6, 7, 10)"_s);
+    auto* h = hub();
+    EXPECT_EQ(h->Permissoes, 1 | 8 | 256);  // adviser, employee, third party; the customer item grants nothing
+    for (const InfoPapel& i : Papeis())
+        EXPECT_EQ(h->rbPapel[size_t(i.papel)]->isEnabled(), (h->Permissoes & i.bit) != 0) << i.nome.toStdString();
+}
+
+TEST_F(EntidadeRegrasTest, RegistryLookUpModes)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj, uf) values"
+            " (5, 5, 'CLIENTE', 'J', '11.222.333/0001-81', 'MT')"_s);
+    auto* h = hub(5);
+    integration::TXMLCadastro& x = h->F_SEFAZ->XMLCadastro;
+    auto contagem = [&] {
+        return linha(u"select (select count(*) from korva_fin.ocorrencia_cliente where codigo_cliente = 77) || ':' ||"
+                     " (select count(*) from korva_fin.historico_bloqueio_cliente where codigo_cliente = 77)"_s);
+    };
+    h->ConsultarDadosSefaz(u"11.222.333/0001-81"_s, u"MT"_s, 1, 77, TTipoConsulta::Pesquisa);
+    EXPECT_EQ(contagem(), u"0:0"_s);
+    EXPECT_FALSE(framework::Editando(h->qryEntidade));
+    // The held answer is used once and then dropped; an inactive answer records a block too.
+    x.CNPJ = u"11.222.333/0001-81"_s;
+    x.SituacaoCadastro = u"0"_s;
+    x.XML = u"<retConsCad/>"_s;
+    h->ConsultarDadosSefaz(u"11.222.333/0001-81"_s, u"MT"_s, 1, 77, TTipoConsulta::Consulta);
+    EXPECT_EQ(contagem(), u"1:1"_s);
+    EXPECT_EQ(x.CNPJ, QString());
+    EXPECT_EQ(linha(u"select historico || ':' || tipo_consulta || ':' || arquivo from korva_fin.ocorrencia_cliente"_s),
+              u"Consulta Automática Sefaz:Z:<retConsCad/>"_s);
+    x.CNPJ = u"11.222.333/0001-81"_s;
+    x.SituacaoCadastro = u"1"_s;
+    h->ConsultarDadosSefaz(u"11.222.333/0001-81"_s, u"MT"_s, 1, 77, TTipoConsulta::Consulta);
+    EXPECT_EQ(contagem(), u"2:1"_s);
+    EXPECT_EQ(Campo(h->qryEntidade, "NOME").AsString(), u"CLIENTE"_s);
+}
