@@ -328,15 +328,24 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicaoExtra, const QStr
     pedido.CondicaoExtra = condicaoExtra;
     pedido.Ordem = fromCommaText(ULTIMO_ORDER_BY_Filtro);
     pedido.Oculto = oculto;
-    const RespostaFiltro r = ExecutaFiltroGlobal(*MainTableFiltro, pedido);
+    // A new condition is checked with the new value, not the last search's
+    // (a numeric comparison must not meet a LIKE pattern); a refused one keeps it.
+    auto* p = valor ? MainTableFiltro->ParamsList().FindParam(QStringLiteral("VALOR_PESQUISA")) : nullptr;
+    const QString antes = p ? p->AsString() : QString();
+    if (p) p->SetAsString(*valor);
+    RespostaFiltro r;
+    try {
+        r = ExecutaFiltroGlobal(*MainTableFiltro, pedido);
+    } catch (...) {
+        if (p) p->SetAsString(antes);
+        throw;
+    }
     if (r.SQL.toLower() == kept.toLower()) {
         // The same condition with another typed value: the text is the same
         // (the value is bound), the list is not.
-        auto* p = valor ? MainTableFiltro->ParamsList().FindParam(QStringLiteral("VALOR_PESQUISA")) : nullptr;
-        if (!p || p->AsString() == *valor) return;
+        if (!p || antes == *valor) return;
         ui::HourGlass wait;
         MainTableFiltro->Close();
-        p->SetAsString(*valor);
         MainTableFiltro->Open();
         return;
     }

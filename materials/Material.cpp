@@ -510,9 +510,6 @@ void TF_Material::B_PesquisaClick(QObject*)
     QString predicado = Predicado(operador);
     predicado.replace(u":VALOR_PESQUISA"_s, parametro);
     const QString condicao = expressao + u' ' + predicado;
-    // A new condition is tried with the new value, not the last search's.
-    if (condicao != ULTIMA_CONDICAO_EXTRA)
-        if (auto* p = Q_Material.ParamsList().FindParam(u"VALOR_PESQUISA"_s)) p->SetAsString(valor);
     AplicaFiltro(condicao, valor);
 }
 

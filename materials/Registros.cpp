@@ -1,5 +1,7 @@
 #include "materials/Registros.h"
 
+#include "fiscal/ClassificacaoFiscal.h"
+#include "fiscal/Grupo.h"
 #include "framework/Cadastros.h"
 #include "materials/EmbalagemConservacao.h"
 #include "materials/Familia.h"
@@ -31,6 +33,8 @@ void RegistraCadastros()
     registra<TF_Tipo_Conservacao>(u"TF_Tipo_Conservacao"_s, u"Tipos de Conservação"_s);
     registra<TF_Linha>(u"TF_Linha"_s, u"Linhas"_s);
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
+    registra<fiscal::TF_Grupo>(u"TF_Grupo"_s, u"Grupos"_s);
+    registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
     LigaCadastroMaterialCompras();
 }
 

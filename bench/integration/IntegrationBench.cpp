@@ -6,6 +6,7 @@
 // The data is loaded into a copy of the given database, vacuumed and
 // analysed; the copy is dropped at the end.
 //   korva-bench-integration [dbname]     (server from the PG* variables)
+#include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "integration/Conexao.h"
 #include "module/Library.h"
@@ -58,11 +59,7 @@ int main(int argc, char** argv)
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_integracao");
 
-    platform::db::ConnectionOptions a;
-    a.dbname = QStringLiteral("postgres");
-    auto admin = std::make_unique<platform::db::Connection>(a);
-    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-    admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+    auto admin = bench::criaCopia(origem, copia);
     platform::db::ConnectionOptions o;
     o.dbname = copia;
     auto c = std::make_unique<platform::db::Connection>(o);

@@ -3,6 +3,7 @@
 // (target < 300 ms), through the list form itself. The data goes into a copy
 // of the given database, dropped at the end.
 //   korva-bench-partners [dbname]     (server from the PG* variables)
+#include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
 #include "partners/Entidade2.h"
@@ -46,11 +47,7 @@ int main(int argc, char** argv)
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_entidades");
 
-    platform::db::ConnectionOptions a;
-    a.dbname = QStringLiteral("postgres");
-    auto admin = std::make_unique<platform::db::Connection>(a);
-    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-    admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+    auto admin = bench::criaCopia(origem, copia);
     platform::db::ConnectionOptions o;
     o.dbname = copia;
     auto c = std::make_unique<platform::db::Connection>(o);

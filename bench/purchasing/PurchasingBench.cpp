@@ -15,6 +15,7 @@
 //   korva-bench-purchasing [--loaded | --keep] [--shape wide|deep] [dbname]   (server from the PG* variables)
 // With --keep the loaded copies stay, for --loaded runs.
 // With --sql it prints the lists' texts with the benchmark's values and ends.
+#include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
 #include "platform/core/TimeZone.h"
@@ -265,13 +266,7 @@ int main(int argc, char** argv)
         o.dbname = origem;
         const QString copia = origem + QStringLiteral("_compras_") + QLatin1String(f.nome);
         if (!carregado) {
-            platform::db::ConnectionOptions a;
-            a.dbname = QStringLiteral("postgres");
-            admin = std::make_unique<platform::db::Connection>(a);
-            admin->execScript(QStringLiteral("SET client_min_messages = warning"));
-            // On its own: a database is not dropped within a script's transaction.
-            admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copia));
-            admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copia, origem));
+            admin = bench::criaCopia(origem, copia);
             o.dbname = copia;
         }
         auto c = std::make_unique<platform::db::Connection>(o);

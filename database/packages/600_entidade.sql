@@ -26,14 +26,8 @@ BEGIN
 END
 $$;
 
--- A document written with its punctuation.
-CREATE OR REPLACE FUNCTION korva.formata_cnpj(p_cnpj text) RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN length(d) = 14
-              THEN substr(d, 1, 2) || '.' || substr(d, 3, 3) || '.' || substr(d, 6, 3) || '/' || substr(d, 9, 4) || '-' || substr(d, 13, 2)
-              ELSE p_cnpj END
-    FROM (SELECT regexp_replace(coalesce(p_cnpj, ''), '[^0-9]', '', 'g') d) x;
-$$;
+-- A document written with its punctuation (korva.formata_cnpj is the group
+-- register's, in packages/500).
 CREATE OR REPLACE FUNCTION korva.formata_cpf(p_cpf text) RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN length(d) = 11

@@ -56,6 +56,8 @@ void SetCharCase(QLineEdit* edit, CharCase charCase)
 
 void DigitsOnly(QLineEdit* edit) { edit->setValidator(new PatternValidator(edit, QStringLiteral("\\d*"), false)); }
 
+void DigitsAndPoints(QLineEdit* edit) { edit->setValidator(new PatternValidator(edit, QStringLiteral("[0-9.]*"), false)); }
+
 void DecimalOnly(QLineEdit* edit, int decimals, bool negative)
 {
     const QString sign = negative ? QStringLiteral("-?") : QString();

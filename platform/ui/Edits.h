@@ -25,6 +25,8 @@ void SetCharCase(QLineEdit* edit, CharCase charCase);
 
 // Digits only.
 void DigitsOnly(QLineEdit* edit);
+// Digits and points (codes written with their dots, "8413.91.90").
+void DigitsAndPoints(QLineEdit* edit);
 // Digits and one decimal comma ("." typed becomes ","), at most `decimals`
 // after it when given; a leading minus when `negative`.
 void DecimalOnly(QLineEdit* edit, int decimals = -1, bool negative = false);

@@ -79,21 +79,12 @@ class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The demo's login role and its membership belong to the whole
-        // cluster, and the tests load the demo into their databases at the
-        // same time: the loser of two concurrent CREATE ROLE or GRANT fails,
-        // so both are made here first (the other test may have won).
-        db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE comprador LOGIN NOINHERIT;"
-                               " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
-        db.exec(QStringLiteral("DO $$ BEGIN GRANT korva_user TO comprador;"
-                               " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$"));
-        QProcess load;
-        load.setProcessChannelMode(QProcess::MergedChannels);
-        load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"),
-                   {QStringLiteral("--demo"), QStringLiteral("-d"), db.conninfo()});
-        ASSERT_TRUE(load.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(load.readAll());
-        ASSERT_EQ(load.exitCode(), 0) << saida.toStdString();
+        QString saida;
+        try {
+            saida = db.loadDemo();
+        } catch (const platform::Error& e) {
+            FAIL() << e.what();
+        }
         ASSERT_FALSE(saida.contains(QStringLiteral("changed after"))) << saida.toStdString();
         ASSERT_TRUE(saida.contains(QStringLiteral("demo/920_compras_completo.sql"))) << saida.toStdString();
     }

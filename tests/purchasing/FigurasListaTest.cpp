@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QMap>
-#include <QProcess>
 #include <QSet>
 #include <cmath>
 #include <random>
@@ -356,17 +355,11 @@ protected:
     void SetUp() override
     {
         FigurasListaTest::SetUp();
-        // The demo's login role belongs to the whole cluster; another test
-        // may be making it at the same moment.
-        db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE comprador LOGIN NOINHERIT;"
-                               " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
-        db.exec(QStringLiteral("DO $$ BEGIN GRANT korva_user TO comprador;"
-                               " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$"));
-        QProcess load;
-        load.setProcessChannelMode(QProcess::MergedChannels);
-        load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"), {QStringLiteral("--demo"), QStringLiteral("-d"), db.conninfo()});
-        ASSERT_TRUE(load.waitForFinished(120000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAll().toStdString();
+        try {
+            db.loadDemo();
+        } catch (const korva::platform::Error& e) {
+            FAIL() << e.what();
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
 #include <stdexcept>
@@ -80,6 +81,35 @@ void TestDatabase::exec(const QString& sql)
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
     return connection_->scalar(sql, values);
+}
+
+} // namespace korva::test
+
+namespace korva::test {
+
+QString TestDatabase::loadDemo()
+{
+    // The demo's login roles and their memberships belong to the whole
+    // cluster, and tests load the demo into their databases at the same time:
+    // the loser of two concurrent CREATE ROLE or GRANT fails, so they are made
+    // here first (another test may have won).
+    for (const char* login : {"comprador", "almoxarife"}) {
+        exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN NOINHERIT;"
+                            " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                 .arg(QLatin1String(login)));
+        exec(QStringLiteral("DO $$ BEGIN GRANT korva_user TO %1;"
+                            " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$")
+                 .arg(QLatin1String(login)));
+    }
+    QProcess load;
+    load.setProcessChannelMode(QProcess::MergedChannels);
+    load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"), {QStringLiteral("--demo"), QStringLiteral("-d"), conninfo()});
+    if (!load.waitForFinished(120000))
+        throw platform::Error(QStringLiteral("database/load --demo did not finish"));
+    const QString saida = QString::fromUtf8(load.readAll());
+    if (load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
+        throw platform::Error(QStringLiteral("database/load --demo failed:\n") + saida);
+    return saida;
 }
 
 } // namespace korva::test

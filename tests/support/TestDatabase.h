@@ -36,6 +36,10 @@ public:
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+    // Applies the demo files on top of the schema and gives the loader's
+    // output; throws when the loader fails.
+    QString loadDemo();
+
 private:
     QString name_;
     std::unique_ptr<platform::db::Connection> connection_;
