@@ -90,14 +90,21 @@ QWidget* caixaLista(QWidget* pai, const QString& titulo, ui::DBGrid* g, ListaDep
 
 TF_Material_Detalhe* F_Material_Detalhe() { return instancia; }
 
+void RegistraMaterialDetalhe()
+{
+    TF_Material::CriaDetalhe = [](QWidget* dono) -> TF_Material_DetalheBase* {
+        TF_Material* lista = F_Material; // the list being made
+        return ui::Form::Create<TF_Material_Detalhe>(lista->Q_Material, lista->DS_Material,
+                                                     [lista] { return lista->v_codigo_fornecedor; }, dono);
+    };
+}
+
 TF_Material_Detalhe::TF_Material_Detalhe(db::Query& material, db::DataSource& fonte, std::function<double()> fornecedor,
                                          QWidget* owner)
-    : TF_DetailGrid2(owner),
+    : TF_Material_DetalheBase(owner),
       WebHooks(*this, u"Produtos"_s, {u"CODIGO_MATERIAL"_s}, integration::PublicaProduto),
       Q_Material(material), DS_Material(fonte), Linhas(material), DSQ_Produto(&Q_Produto), fornecedor_(std::move(fornecedor))
 {
-    setObjectName(u"F_Material_Detalhe"_s);
-    SetCaption(u"Detalhes Suprimento"_s);
     instancia = this;
     WebHooks.InstalaHook = false;
     WebHooks.ComRetornoDeCarro = false;
@@ -136,7 +143,7 @@ TF_Material_Detalhe::TF_Material_Detalhe(db::Query& material, db::DataSource& fo
 
 void TF_Material_Detalhe::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Material_DetalheBase::FormCreate();
     F_Conversao = ui::Form::Create<TF_Material_Detalhe_Conversao_Unidade>(Linhas.Conversoes, this);
     F_Fornecimento = ui::Form::Create<TF_Material_Detalhe_Fornecimento>(Linhas, this);
     F_Unidade_Equivalente = ui::Form::Create<TF_Material_Detalhe_Unidade_Equivalente>(Linhas, this);
@@ -156,12 +163,22 @@ void TF_Material_Detalhe::FormDestroy()
     F_Enderecamento = nullptr;
     F_Composicao = nullptr;
     F_Observacao = nullptr;
-    TF_DetailGrid2::FormDestroy();
+    retiraRegrasGravacao();
+    TF_Material_DetalheBase::FormDestroy();
 }
 
 TF_Material_Detalhe::~TF_Material_Detalhe()
 {
     if (instancia == this) instancia = nullptr;
+    retiraRegrasGravacao();
+}
+
+// The list frees this form in its own destroy step and deletes it later,
+// possibly after its query: the query gets its rules back while it exists.
+void TF_Material_Detalhe::retiraRegrasGravacao()
+{
+    if (!regrasInstaladas_) return;
+    regrasInstaladas_ = false;
     Q_Material.BeforePost = antesOriginal_;
     Q_Material.AfterPost = depoisOriginal_;
 }
@@ -1028,7 +1045,7 @@ void TF_Material_Detalhe::FormShow()
     RG_Tipo->SetReadOnly(!n);
     Habilita(DBEdit1, n);
     FirstTabField = n ? static_cast<QWidget*>(DBEdit1) : DBEditDesc;
-    TF_DetailGrid2::FormShow();
+    TF_Material_DetalheBase::FormShow();
     OnCommit = [this](bool e) { MaterialDetalheOnCommit(e); };
     Tag = 0;
     Linhas.Conversoes.Abre();
@@ -1134,7 +1151,7 @@ void TF_Material_Detalhe::B_NovoClick(QObject* sender)
         ui::Dialogs::MessageDlg(u"ATENÇÃO: É necessário configurar as cotas para o produto principal !"_s, ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
-    TF_DetailGrid2::B_NovoClick(sender);
+    TF_Material_DetalheBase::B_NovoClick(sender);
 }
 
 void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
@@ -1178,16 +1195,16 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
                 Q_Material.CommitUpdates();
             }
         } else {
-            TF_DetailGrid2::FormClose(action);
+            TF_Material_DetalheBase::FormClose(action);
             if (action == ui::CloseAction::None) return;
         }
     } else {
         // Closing asks, for every type, before the edits are lost.
-        TF_DetailGrid2::FormClose(action);
+        TF_Material_DetalheBase::FormClose(action);
         if (action == ui::CloseAction::None) return;
     }
-    WebHooks.Tipo_Operacao = u"N"_s;
-    WebHooks.EnviaWebHooks = u"N"_s;
+    Tipo_Operacao = u"N"_s;
+    EnviaWebHooks = u"N"_s;
 }
 
 // ---- save hook -----------------------------------------------------------------------
@@ -1246,7 +1263,11 @@ void TF_Material_Detalhe::MaterialDetalheOnCommit(bool Exclusao)
             throw platform::Abort();
         }
     }
+    // A failed announcement throws and leaves the flag "S" for the next save.
+    WebHooks.Tipo_Operacao = Tipo_Operacao;
+    WebHooks.EnviaWebHooks = EnviaWebHooks;
     WebHooks.Publica(false);
+    EnviaWebHooks = WebHooks.EnviaWebHooks;
 }
 
 // ---- save rules of the list's query ------------------------------------------------------
@@ -1255,6 +1276,7 @@ void TF_Material_Detalhe::instalaRegrasGravacao()
 {
     antesOriginal_ = Q_Material.BeforePost;
     depoisOriginal_ = Q_Material.AfterPost;
+    regrasInstaladas_ = true;
     Q_Material.BeforePost = [this](DataSet& q) {
         if (antesOriginal_) antesOriginal_(q);
         antesDeGravar(q);
@@ -1390,8 +1412,8 @@ void TF_Material_Detalhe::antesDeGravar(DataSet& q)
         if (inserindo ? !f.IsNull() : f.AsString() != f.OldValue().toString()) mudou = true;
     }
     if (mudou && t != QLatin1String("S")) {
-        WebHooks.Tipo_Operacao = inserindo ? u"I"_s : u"U"_s;
-        WebHooks.EnviaWebHooks = u"S"_s;
+        Tipo_Operacao = inserindo ? u"I"_s : u"U"_s;
+        EnviaWebHooks = u"S"_s;
     }
     // 14. Family change towards negative stock.
     if (!inserindo && !Campo(q, "CODIGO_FAMILIA").OldValue().isNull() &&

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/Campos.h"
-#include "framework/DetailGrid.h"
 #include "framework/ListaDependente.h"
 #include "integration/Webhooks.h"
+#include "materials/Material.h"
 #include "materials/MaterialDetalheDialogos.h"
 #include "materials/MaterialDetalheLinhas.h"
 #include "platform/ui/Controls.h"
@@ -17,7 +17,7 @@
 // that hang off it, its save rules and its save hook.
 namespace korva::materials {
 
-class TF_Material_Detalhe : public framework::TF_DetailGrid2 {
+class TF_Material_Detalhe : public TF_Material_DetalheBase {
     Q_OBJECT
 public:
     // `Q_Material`/`DS_Material`: the list's query and source (their post
@@ -27,8 +27,11 @@ public:
                         QWidget* owner = nullptr);
     ~TF_Material_Detalhe() override;
 
-    // Public fields.
-    integration::TWebHooksRegistro WebHooks; // Tipo_Operacao, EnviaWebHooks
+    bool EditaMateriais() const override { return true; }
+
+    // Public fields (Tipo_Operacao and EnviaWebHooks are the base's; the
+    // announcer gets them at each save).
+    integration::TWebHooksRegistro WebHooks;
     bool ValidarTabelasFilhasProduto = true;
     double cod_almoxarifado = 0;
     // 1 while a save skips the default-conversion check.
@@ -130,6 +133,7 @@ private:
     void montaHistoricos();
     void regrasCampos();
     void instalaRegrasGravacao();
+    void retiraRegrasGravacao();
     void antesDeGravar(db::DataSet& q);
     void depoisDeGravar(db::DataSet& q);
     void mudouPagina();
@@ -143,10 +147,14 @@ private:
     QVariant codigoAoMostrar_;
     bool mostrando_ = false;
     bool gravando_ = false;
+    bool regrasInstaladas_ = false;
     db::DataSet::Event antesOriginal_, depoisOriginal_;
 };
 
 // The form of the material list (made by the list, living as long as it).
 TF_Material_Detalhe* F_Material_Detalhe();
+
+// The material list makes this form over its query from now on.
+void RegistraMaterialDetalhe();
 
 } // namespace korva::materials

@@ -7,6 +7,7 @@
 #include "materials/Familia.h"
 #include "materials/Linha.h"
 #include "materials/Material.h"
+#include "materials/MaterialDetalhe.h"
 #include "materials/MarcaIdentificacao.h"
 #include "materials/UnidadeMedida.h"
 
@@ -36,6 +37,7 @@ void RegistraCadastros()
     registra<fiscal::TF_Grupo>(u"TF_Grupo"_s, u"Grupos"_s);
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
     LigaCadastroMaterialCompras();
+    RegistraMaterialDetalhe();
 }
 
 } // namespace korva::materials

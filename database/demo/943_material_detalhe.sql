@@ -24,8 +24,10 @@ SELECT nextval('korva_mat.sq_unidade_equivalente'), m, u, f, t
   FROM (VALUES (2001, 'KG', 25, 'E'), (2003, 'UN', 5, 'A')) v(m, u, f, t)
  WHERE EXISTS (SELECT 1 FROM korva_mat.unidade_medida WHERE codigo_unidade_medida = v.u);
 
-INSERT INTO korva_mat.endereco_almoxarifado (codigo_almoxarifado, descricao, ativo) VALUES
-  (1, 'RUA 01 - PRATELEIRA A', 1), (1, 'RUA 01 - PRATELEIRA B', 1), (1, 'RUA 09 - INTERDITADA', 0), (2, 'DOCA 4 - PALETE 1', 1);
+INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, busca, descricao, ativo)
+SELECT nextval('korva_mat.sq_endereco_almoxarifado'), a, b, d, t
+  FROM (VALUES (1, 101, 'RUA 01 - PRATELEIRA A', 1), (1, 102, 'RUA 01 - PRATELEIRA B', 1), (1, 109, 'RUA 09 - INTERDITADA', 0),
+               (2, 401, 'DOCA 4 - PALETE 1', 1)) v(a, b, d, t);
 UPDATE korva_mat.estoque e
    SET id_endereco_almoxarifado = (SELECT id_endereco_almoxarifado FROM korva_mat.endereco_almoxarifado
                                     WHERE descricao = 'RUA 01 - PRATELEIRA A'),

@@ -37,6 +37,13 @@ CREATE TRIGGER produto_auditoria AFTER UPDATE ON korva_ven.produto
   FOR EACH ROW EXECUTE FUNCTION "velmorra$aud".registra_alteracao();
 
 ------------------------------------------------------------------------------
+-- The material's history finds its PARAMETRO_LOG rows by key and table; the
+-- log's table comes with the partner registry's schema, which runs after
+-- this area's schema files, so its index is made here.
+------------------------------------------------------------------------------
+CREATE INDEX IF NOT EXISTS parametro_log_chave ON korva.parametro_log (chave_tabela, nome_tabela, data_alteracao);
+
+------------------------------------------------------------------------------
 -- Stock figures of a material, from its movements
 ------------------------------------------------------------------------------
 -- Average cost in a company up to a day: value over quantity of the entries.

@@ -58,22 +58,11 @@ CREATE UNIQUE INDEX IF NOT EXISTS material_fornecedor_unico
   ON korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor);
 
 ------------------------------------------------------------------------------
--- Change logs read by the material's history. PARAMETRO_LOG is written by
--- other programs; the audit log by the triggers below, never by a user.
+-- The audit log the material's history reads, written by the triggers of
+-- the routines file, never by a user. The other log it reads, PARAMETRO_LOG,
+-- belongs to the partner registry's schema; its index by key is made with
+-- the routines, which run after every schema file.
 ------------------------------------------------------------------------------
-CREATE SEQUENCE IF NOT EXISTS korva.sq_parametro_log;
-CREATE TABLE IF NOT EXISTS korva.parametro_log (
-  id_parametro_log bigint        PRIMARY KEY DEFAULT nextval('korva.sq_parametro_log'),
-  nome_tabela      varchar(61)   NOT NULL,
-  chave_tabela     varchar(100)  NOT NULL,
-  nome_campo       varchar(61)   NOT NULL,
-  valor_anterior   varchar(4000),
-  valor_atual      varchar(4000),
-  data_alteracao   timestamp(0)  NOT NULL DEFAULT localtimestamp(0),
-  usuario          varchar(128)  NOT NULL DEFAULT session_user
-);
-CREATE INDEX IF NOT EXISTS parametro_log_chave ON korva.parametro_log (chave_tabela, nome_tabela, data_alteracao);
-
 CREATE SEQUENCE IF NOT EXISTS "velmorra$aud".sq_log_auditoria;
 CREATE TABLE IF NOT EXISTS "velmorra$aud".log_auditoria (
   id_log_auditoria bigint       PRIMARY KEY DEFAULT nextval('"velmorra$aud".sq_log_auditoria'),
@@ -157,15 +146,8 @@ ALTER TABLE korva.config_korva
   ADD COLUMN IF NOT EXISTS obrigatorio_ncm             varchar(1),
   ADD COLUMN IF NOT EXISTS produto_principal_tab_preco integer NOT NULL DEFAULT 0;
 
--- The stock rows per warehouse as the record form edits them (the material
--- list's files may have added these already).
-CREATE SEQUENCE IF NOT EXISTS korva_mat.sq_endereco_almoxarifado;
-CREATE TABLE IF NOT EXISTS korva_mat.endereco_almoxarifado (
-  id_endereco_almoxarifado bigint      PRIMARY KEY DEFAULT nextval('korva_mat.sq_endereco_almoxarifado'),
-  codigo_almoxarifado      bigint      NOT NULL REFERENCES korva_mat.almoxarifado,
-  descricao                varchar(50) NOT NULL,
-  ativo                    integer     DEFAULT 1
-);
+-- The stock rows per warehouse as the record form edits them (the addresses
+-- are the material list's).
 ALTER TABLE korva_mat.estoque
   ADD COLUMN IF NOT EXISTS id_endereco_almoxarifado bigint     REFERENCES korva_mat.endereco_almoxarifado,
   ADD COLUMN IF NOT EXISTS ativo                    integer    NOT NULL DEFAULT 1,

@@ -33,8 +33,8 @@ protected:
                 " codigo_identificacao, codigo_almoxarifado) values (7, 'SAL GROSSO', 'KG', 1, 1, 1, 10),"
                 " (8, 'SAL REFINADO', 'KG', 1, 1, 1, 10);"
                 "insert into korva_mat.fornecedor (codigo_fornecedor, razao_social) values (1, 'Salinas Norte'), (2, 'Sal do Sul');"
-                "insert into korva_mat.endereco_almoxarifado (codigo_almoxarifado, descricao, ativo) values"
-                " (10, 'RUA A', 1), (10, 'RUA B', 0)"_s);
+                "insert into korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, busca, descricao, ativo)"
+                " values (1, 10, 1, 'RUA A', 1), (2, 10, 2, 'RUA B', 0)"_s);
         db.scalar(u"select pkg_korva.set_empresa(1)"_s);
         material.SQL().SetText(u"select codigo_material, codigo_unidade_medida, codigo_identificacao, 'Y'::varchar xyz,"
                                 " 'Consumo'::varchar descricao_identificacao from korva_mat.material where codigo_material = 7"_s);

@@ -6,13 +6,18 @@
 // material's columns with an update statement of the same columns.
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
+#include "materials/Material.h"
 #include "materials/MaterialDetalhe.h"
 #include "platform/db/Database.h"
 #include "platform/db/UpdateSQL.h"
 #include "tests/materials/MateriaisFixture.h"
 #include "tests/support/StandInServer.h"
 
+#include <QSemaphore>
 #include <QTabBar>
+#include <QThread>
+
+#include <thread>
 
 using namespace korva;
 using namespace korva::materials;
@@ -110,7 +115,7 @@ protected:
         // What the list does when a row is inserted: the type by default, nothing to announce.
         Q_Material.OnNewRecord = [this](platform::db::DataSet& q) {
             Campo(q, "TIPO_MATERIAL").SetAsString(u"M"_s);
-            if (form) form->WebHooks.EnviaWebHooks = u"N"_s;
+            if (form) form->EnviaWebHooks = u"N"_s;
         };
         Q_Material.Open();
         form = ui::Form::Create<TF_Material_Detalhe>(Q_Material, DS_Material, [this] { return fornecedor; });
@@ -205,7 +210,7 @@ TEST_F(MaterialDetalheTest, ANewMaterialThroughTheControlsIsSavedWithItsGroupSup
         EXPECT_EQ(dialogs.texts(), QStringList{});
         click(form->B_Grava);
     });
-    form->WebHooks.Tipo_Operacao = u"I"_s;
+    form->Tipo_Operacao = u"I"_s;
     form->NovoRegistro(Q_Material);
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(material(), u"500:SAL GROSSO 25 KG:M:KG:10:1:1:Y:AM:6:1:25010020"_s);
@@ -230,6 +235,35 @@ TEST_F(MaterialDetalheTest, FromThePurchasingScreenTheMaterialTakesOnlyItsSuppli
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(fornecedores(), u"4:500:SAL GROSSO 25 KG:KG"_s);
     EXPECT_EQ(linha(u"select count(*) from korva_mat.grupo_fornecedor where codigo_fornecedor = 4"_s), u"1"_s);
+}
+
+TEST_F(MaterialDetalheTest, TwoBuyersGivingOneGroupTheSameNewSupplierAtOnceLeaveOneLinkAndBothSave)
+{
+    // The other buyer's save has linked supplier 4 to the group and not committed yet.
+    QSemaphore ligado;
+    std::thread outro([&] {
+        auto c = db.connect();
+        c->StartTransaction();
+        c->run(u"insert into korva_mat.grupo_fornecedor (codigo_familia, codigo_grupo, codigo_fornecedor) values (1, 1, 4)"
+                " on conflict do nothing"_s, {})
+            .finish();
+        ligado.release();
+        QThread::msleep(400);
+        c->Commit();
+    });
+    ligado.acquire();
+    fornecedor = 4;
+    ui::ModalDriver::push([this](ui::Form&) {
+        preenche(0);
+        conversaoPadrao();
+        click(form->B_Grava); // waits for the other save, then finds the link made
+    });
+    form->NovoRegistro(Q_Material);
+    outro.join();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(linha(u"select count(*) from korva_mat.grupo_fornecedor where codigo_fornecedor = 4"_s), u"1"_s);
+    EXPECT_EQ(fornecedores(), u"4:500:SAL GROSSO 25 KG:KG"_s);
 }
 
 TEST_F(MaterialDetalheTest, EachSaveRuleRefusesWithItsMessageAndWritesNothing)
@@ -361,7 +395,7 @@ TEST_F(MaterialDetalheTest, AFailedAnnouncementUndoesTheWholeSaveAndTheNextSaveW
             EXPECT_TRUE(errors.first().startsWith(u"Erro ao comunicar com o WebHooks "_s)) << errors.first().toStdString();
             EXPECT_FALSE(errors.first().contains(u'\r'));
             EXPECT_EQ(nada(), u"0:0:0"_s);
-            EXPECT_EQ(form->WebHooks.EnviaWebHooks, u"S"_s);
+            EXPECT_EQ(form->EnviaWebHooks, u"S"_s);
             EXPECT_TRUE(form->isVisible());
         }
         // The exchanges' log rows outlive the rolled-back saves.
@@ -375,8 +409,66 @@ TEST_F(MaterialDetalheTest, AFailedAnnouncementUndoesTheWholeSaveAndTheNextSaveW
     form->NovoRegistro(Q_Material);
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(nada(), u"1:3:1"_s);
-    EXPECT_EQ(form->WebHooks.EnviaWebHooks, u"N"_s);
+    EXPECT_EQ(form->EnviaWebHooks, u"N"_s);
     // Still a new material for the peer: every attempt announced an insert.
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_TRUE(server.requests().last().body.contains("\"operacao\":\"insert\"")) << server.requests().last().body.toStdString();
+}
+
+namespace {
+
+// The material list "Suprimentos" over the real schema, with the record form
+// the module registered: its buttons open the form on the list's own row.
+class MaterialDetalheListaTest : public MaterialDetalheTest {
+protected:
+    void SetUp() override
+    {
+        MaterialDetalheTest::SetUp();
+        db.exec(u"insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
+                " values (trim(session_user), 1, 1, 1)"_s);
+        propria_ = form;
+        lista = abre<TF_Material>();
+        form = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
+    }
+    void TearDown() override
+    {
+        form = propria_;
+        MaterialDetalheTest::TearDown();
+    }
+    TF_Material* lista = nullptr;
+    TF_Material_Detalhe* propria_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsRow)
+{
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(lista->B_Novo->isEnabled());
+    EXPECT_TRUE(lista->B_Altera->isEnabled());
+    EXPECT_FALSE(lista->B_Novo->Hint().contains(u"ainda não disponível"_s));
+    ui::ModalDriver::push([this](ui::Form& f) {
+        EXPECT_EQ(&f, form);
+        EXPECT_EQ(form->Tipo_Operacao, u"I"_s);
+        preenche(0);
+        conversaoPadrao();
+        click(form->B_Grava);
+    });
+    click(lista->B_Novo);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(material(), u"500:SAL GROSSO 25 KG:M:KG:10:1:1:Y:AM:6:1:25010020"_s);
+    EXPECT_EQ(fornecedores(), u"1:500:SAL GROSSO 25 KG:KG,2:500:SAL GROSSO 25 KG:KG,3:500:SAL GROSSO 25 KG:KG"_s);
+    ASSERT_TRUE(lista->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 500));
+
+    ui::ModalDriver::push([this](ui::Form&) {
+        EXPECT_EQ(form->Tipo_Operacao, u"U"_s);
+        EXPECT_EQ(form->DBEditDesc->text(), u"SAL GROSSO 25 KG"_s);
+        EXPECT_EQ(form->codigo("CODIGO_GRUPO")->Descricao->text(), u"Sal grosso"_s);
+        type(form->DBEditDesc, u"sal grosso 50 kg"_s);
+        click(form->B_Grava);
+    });
+    click(lista->B_Altera);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select nome from korva_mat.material where codigo_material = 500"_s), u"SAL GROSSO 50 KG"_s);
+    EXPECT_EQ(lista->Q_Material.FieldByName(u"NOME"_s).AsString(), u"SAL GROSSO 50 KG"_s);
 }
