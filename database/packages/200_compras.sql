@@ -9,6 +9,15 @@
 CREATE OR REPLACE FUNCTION korva_mat.reconstroi_saldos() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+  -- One rebuild of a material at a time, until the commit: a second session
+  -- waits here and then reads the first's rows (each statement below sees
+  -- what was committed before it), instead of inserting beside them. The
+  -- materials share 256 locks, so a bulk load holds few; they are taken in
+  -- order so that two rebuilds cannot wait on each other.
+  PERFORM pg_advisory_xact_lock(hashtext('korva_mat.saldos'), t.balde)
+     FROM (SELECT DISTINCT (codigo_material % 256)::int AS balde FROM saldo_diario_tocados) t
+    ORDER BY t.balde;
+
   DELETE FROM korva_mat.saldo_diario s
    USING (SELECT DISTINCT codigo_material, codigo_empresa FROM saldo_diario_tocados) t
    WHERE s.codigo_material = t.codigo_material AND s.codigo_empresa = t.codigo_empresa;

@@ -10,7 +10,9 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace korva::purchasing;
 using korva::platform::db::Query;
@@ -690,6 +692,45 @@ TEST_F(ConsumoMovimentosTest, FiguresFollowEveryChangeOfTheMovements)
     for (const char* tabela : {"consumo_acumulado", "consumo_atual", "consumo_mensal", "saldo_diario", "saldo_atual"})
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.%1 where codigo_material = 3001").arg(QString::fromLatin1(tabela))).toInt(), 0)
             << tabela;
+}
+
+// Two sessions recording movements of one material at once: the second waits
+// for the first and rebuilds the kept figures with its movements included,
+// instead of failing on the rows the first one wrote.
+TEST_F(ConsumoMovimentosTest, TwoSessionsMovingOneMaterialAtOnceBothLand)
+{
+    const QString movimento = QStringLiteral(
+        "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+        " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, $1, 2, '2025-03-18 10:00:00', $2)");
+    for (int material : {3001, 3002}) { // with kept rows already, and the first rows of a material
+        if (material == 3002)
+            db.exec(QStringLiteral("delete from korva_mat.conta_corrente_estoque where codigo_material = 3002"));
+        auto primeira = db.connect();
+        primeira->StartTransaction();
+        primeira->scalar(movimento, {material, 1 << 14});
+        std::atomic<bool> pronta{false};
+        QString erro;
+        std::thread segunda([&, nome = db.name()] {
+            try {
+                korva::platform::db::ConnectionOptions o;
+                o.dbname = nome;
+                korva::platform::db::Connection c(o);
+                c.scalar(movimento, {material, 1 << 15});
+            } catch (const std::exception& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            pronta = true;
+        });
+        // The second waits for the first's rows; then the first commits.
+        for (int i = 0; i < 500 && db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                                              " and wait_event_type = 'Lock'")).toInt() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(pronta);
+        primeira->Commit();
+        segunda.join();
+        EXPECT_EQ(erro, QString()) << material;
+        confere(material == 3001 ? "two sessions, kept rows" : "two sessions, first rows");
+    }
 }
 
 } // namespace
