@@ -169,15 +169,28 @@ QWidget* LinhasCampos::controle(const QString& nome) const
     return it->second;
 }
 
+namespace {
+
+// The row layout holding the control, also inside a coded field's own row.
+QHBoxLayout* linhaDe(QLayout* l, QWidget* alvo)
+{
+    auto* h = qobject_cast<QHBoxLayout*>(l);
+    if (h && h->indexOf(alvo) >= 0) return h;
+    for (int i = 0; l && i < l->count(); ++i)
+        if (QHBoxLayout* achou = linhaDe(l->itemAt(i)->layout(), alvo)) return achou;
+    return nullptr;
+}
+
+} // namespace
+
 void LinhasCampos::insereApos(const QString& nome, QWidget* w)
 {
     QWidget* alvo = controle(nome);
     for (int r = 0; r < grade_->rowCount(); ++r) {
         QLayoutItem* item = grade_->itemAtPosition(r, 1);
-        auto* h = item ? qobject_cast<QHBoxLayout*>(item->layout()) : nullptr;
-        const int i = h ? h->indexOf(alvo) : -1;
-        if (i < 0) continue;
-        h->insertWidget(i + 1, w);
+        QHBoxLayout* h = item ? linhaDe(item->layout(), alvo) : nullptr;
+        if (!h) continue;
+        h->insertWidget(h->indexOf(alvo) + 1, w);
         return;
     }
 }

@@ -226,10 +226,10 @@ void TF_Material_Detalhe::montaCabecalho()
     Codigos[u"CODIGO_GRUPO"_s] = c->codificado(u"DBEditGrupo"_s);
     auto* b = Botao(Client(), u"b_cad_familia"_s, {}, u"novo"_s, 24, u"Famílias"_s);
     LigaCadastro(b, u"TF_Familia"_s);
-    c->insereApos(u"DBEditFamilia"_s, b);
+    c->insereApos(c->codificado(u"DBEditFamilia"_s)->Botao->objectName(), b);
     b = Botao(Client(), u"b_cad_grupo"_s, {}, u"novo"_s, 24, u"Grupos"_s);
     LigaCadastro(b, u"TF_Grupo"_s);
-    c->insereApos(u"DBEditGrupo"_s, b);
+    c->insereApos(c->codificado(u"DBEditGrupo"_s)->Botao->objectName(), b);
 }
 
 void TF_Material_Detalhe::montaGeral()
@@ -303,7 +303,7 @@ void TF_Material_Detalhe::montaGeral()
           std::tuple{"b_cad_marca", "TF_Marca", "Marcas", "DBEditMarca"}}) {
         auto* b = Botao(TS_Geral, QString::fromLatin1(nome), {}, u"novo"_s, 24, QString::fromUtf8(texto));
         LigaCadastro(b, QString::fromLatin1(classe));
-        c->insereApos(QString::fromLatin1(apos), b);
+        c->insereApos(c->codificado(QString::fromLatin1(apos))->Botao->objectName(), b);
     }
     DBEditPesoBruto = c->get<ui::DBCurrencyEdit>("DBEditPesoBruto");
     DBEditPesoLiquido = c->get<ui::DBCurrencyEdit>("DBEditPesoLiquido");
@@ -315,7 +315,7 @@ void TF_Material_Detalhe::montaGeral()
 
     auto* baixo = new QHBoxLayout;
     auto* g = grade(TS_Geral, "DBGridEquivalentes", &Linhas.DS_Unidade_Equivalente,
-                    {{u"DESCRICAO_UNIDADE_MEDIDA"_s, u"Unidade Medida"_s, 140}, {u"FATOR_CONVERSAO"_s, u"Fator Conversão"_s, 110}});
+                    {{u"DESCRICAO_UNIDADE_MEDIDA"_s, u"Unidade Medida"_s, 110}, {u"FATOR_CONVERSAO"_s, u"Fator Conversão"_s, 100}});
     Equivalentes = new ListaDependente(TS_Geral, g, Linhas.Q_Unidade_Equivalente, {.sufixo = u"_equivalente"_s, .sufixoMenu = u"3"_s});
     Equivalentes->Adiciona->setObjectName(u"b_add_equivalente"_s);
     Equivalentes->Modifica->setObjectName(u"b_upd_equivalente"_s);
@@ -408,11 +408,11 @@ void TF_Material_Detalhe::montaEstoque()
         Codigos[QString::fromLatin1(campo)] = c->codificado(QString::fromLatin1(nome));
     auto* b = Botao(TS_Estoque, u"b_cad_almoxarifado"_s, {}, u"novo"_s, 24, u"Almoxarifados"_s);
     LigaCadastro(b, u"TF_Almoxarifado"_s);
-    c->insereApos(u"DBEditAlmoxarifado"_s, b);
+    c->insereApos(c->codificado(u"DBEditAlmoxarifado"_s)->Botao->objectName(), b);
     auto* sp4 = Botao(TS_Estoque, u"SpeedButton4"_s, {}, u"novo"_s, 24);
     sp4->setEnabled(false);
     MantemDesabilitado(sp4);
-    c->insereApos(u"DBEditPicking"_s, sp4);
+    c->insereApos(c->codificado(u"DBEditPicking"_s)->Botao->objectName(), sp4);
 
     GB_Transferencia = new ui::GroupBox(u"Transferência"_s, TS_Estoque);
     GB_Transferencia->setObjectName(u"GB_Transferencia"_s);
@@ -426,7 +426,7 @@ void TF_Material_Detalhe::montaEstoque()
     Codigos[u"CODIGO_GRUPO_ICMS"_s] = t->codificado(u"DBEditGrupoIcms"_s);
     b = Botao(GB_Transferencia, u"b_cad_icms"_s, {}, u"novo"_s, 24, u"Grupo Icms"_s);
     LigaCadastro(b, u"TF_Grupo_Icms"_s);
-    t->insereApos(u"DBEditGrupoIcms"_s, b);
+    t->insereApos(t->codificado(u"DBEditGrupoIcms"_s)->Botao->objectName(), b);
     l->addWidget(GB_Transferencia);
 
     auto* info = new QHBoxLayout;

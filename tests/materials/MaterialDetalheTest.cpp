@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QThread>
 
+#include <cstdlib>
 #include <thread>
 
 using namespace korva;
@@ -182,6 +183,25 @@ protected:
             click(d.B_Grava);
         });
         click(form->Conversoes->Adiciona);
+    }
+
+    // Each register button stands in its field's row, right after the search button.
+    void registrosNaLinha()
+    {
+        QApplication::processEvents();
+        for (const auto& [botao, campo] :
+             {std::pair{"b_cad_familia", "CODIGO_FAMILIA"}, std::pair{"b_cad_grupo", "CODIGO_GRUPO"},
+              std::pair{"b_cad_identificacao", "CODIGO_IDENTIFICACAO"}, std::pair{"b_cad_unidade", "CODIGO_UNIDADE_MEDIDA"},
+              std::pair{"b_cad_marca", "CODIGO_MARCA"}, std::pair{"b_cad_almoxarifado", "CODIGO_ALMOXARIFADO"},
+              std::pair{"SpeedButton4", "ID_GRUPO_PICKING"}, std::pair{"b_cad_icms", "CODIGO_GRUPO_ICMS"}}) {
+            auto* b = form->findChild<QWidget*>(QString::fromLatin1(botao));
+            auto* pesquisa = form->codigo(campo)->Botao;
+            ASSERT_NE(b, nullptr) << botao;
+            if (!pesquisa->isVisible()) continue;
+            const QRect r(b->mapTo(form, QPoint()), b->size()), p(pesquisa->mapTo(form, QPoint()), pesquisa->size());
+            EXPECT_LE(std::abs(r.center().y() - p.center().y()), 2) << botao; // the buttons' heights differ
+            EXPECT_GE(r.left(), p.right()) << botao;
+        }
     }
 
     platform::db::Query Q_Material;
@@ -350,6 +370,7 @@ TEST_F(MaterialDetalheTest, TheTypeLayoutShowsTheTabsAndFieldsOfEachKind)
                 if (!form->PageControl1->TabVisible(t)) continue;
                 form->PageControl1->SetActivePage(t);
                 shot(form, u"material_detalhe_%1_%2"_s.arg(QStringList{u"M"_s, u"P"_s, u"S"_s}[tipo], t->objectName()));
+                registrosNaLinha();
             }
             form->PageControl1->SetActivePage(form->TS_Geral);
         }
