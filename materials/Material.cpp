@@ -82,8 +82,9 @@ QString valorGravado(const QString& coluna)
     static const QStringList zero = {u"LEAD_TIME"_s, u"REDUCAO_ICMS"_s, u"PRECO_VISTA"_s, u"PRECO_PRAZO"_s,
                                      u"PRECO_ATACADO"_s, u"CUSTO_MERCADO"_s, u"DURABILIDADE_EPI"_s};
     const QString p = u':' + coluna;
-    if (zero.contains(coluna)) return u"NVL("_s + p + u", 0)"_s;
-    if (coluna == u"TIPO_MATERIAL"_s) return u"NVL("_s + p + u", 'M')"_s;
+    // A Null parameter has no type of its own: cast, or NVL cannot be chosen.
+    if (zero.contains(coluna)) return u"NVL(CAST("_s + p + u" AS numeric), 0)"_s;
+    if (coluna == u"TIPO_MATERIAL"_s) return u"NVL(CAST("_s + p + u" AS varchar), 'M')"_s;
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "materials/Familia.h"
 #include "materials/Linha.h"
 #include "materials/Material.h"
+#include "materials/MaterialDetalhe.h"
 #include "materials/MarcaIdentificacao.h"
 #include "materials/UnidadeMedida.h"
 
@@ -40,6 +41,7 @@ void RegistraCadastros()
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
     fiscal::RegistraGrupoIcms();
     LigaCadastroMaterialCompras();
+    RegistraMaterialDetalhe();
 }
 
 } // namespace korva::materials

@@ -735,6 +735,7 @@ void DataSet::ApplyUpdates()
     if (!cachedUpdates_) throw Error(QStringLiteral("A operação exige atualizações em cache"));
     CheckBrowseMode();
     for (Row* r : pendingRows()) {
+        if (r->appliedSeq != 0 && r->appliedSeq == r->changeSeq) continue;
         const UpdateKind kind = r->status == UpdateStatus::Inserted   ? UpdateKind::Insert
                                 : r->status == UpdateStatus::Deleted ? UpdateKind::Delete
                                                                      : UpdateKind::Modify;
@@ -746,7 +747,14 @@ void DataSet::ApplyUpdates()
             throw;
         }
         applying_ = nullptr;
+        r->appliedSeq = r->changeSeq;
     }
+}
+
+void DataSet::ForgetAppliedUpdates()
+{
+    for (auto* rows : {&rows_, &hidden_, &deleted_})
+        for (Row& r : *rows) r.appliedSeq = 0;
 }
 
 void DataSet::SetFilter(Filter accept)
@@ -808,6 +816,7 @@ void DataSet::CommitUpdates()
         for (Row& r : *rows) {
             r.status = UpdateStatus::Unmodified;
             r.original.clear();
+            r.appliedSeq = 0;
         }
     deleted_.clear();
 }

@@ -98,8 +98,13 @@ public:
     bool CachedUpdates() const { return cachedUpdates_; }
     void SetCachedUpdates(bool on);
     bool UpdatesPending() const;
+    // Writes the pending changes; inside a transaction they stay pending (and
+    // are not written again by a second ApplyUpdates) until CommitUpdates, or
+    // until a rollback, after which the next ApplyUpdates writes them again.
     void ApplyUpdates();
     void CommitUpdates();
+    // The transaction that held the written changes was rolled back.
+    void ForgetAppliedUpdates();
     void CancelUpdates();
     void RevertRecord();
     UpdateStatus GetUpdateStatus() const;
@@ -158,6 +163,7 @@ protected:
         UpdateStatus status = UpdateStatus::Unmodified;
         Bookmark id = 0;
         quint64 changeSeq = 0;
+        quint64 appliedSeq = 0; // the change written by ApplyUpdates, still to be committed
         int position = -1; // where a deleted row goes back on CancelUpdates
     };
 

@@ -98,7 +98,12 @@ Connection& Database::connection() const
 
 void Database::StartTransaction() { connection().StartTransaction(); }
 void Database::Commit() { connection().Commit(); }
-void Database::Rollback() { connection().Rollback(); }
+void Database::Rollback()
+{
+    connection().Rollback();
+    // What the datasets wrote in it is pending again.
+    for (Query* q : queries_) q->ForgetAppliedUpdates();
+}
 bool Database::InTransaction() const { return handle_ && handle_->InTransaction(); }
 
 void Database::Savepoint(const std::function<void()>& step)

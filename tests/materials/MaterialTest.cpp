@@ -94,9 +94,9 @@ TEST_F(MaterialTest, ListsOneRowPerProductOfTheMaintainedGroupsByKindAndSituatio
     EXPECT_EQ(l->Q_Material.FieldByName(u"FAMILIA"_s).AsString(), u"EMBALAGENS"_s);
     EXPECT_TRUE(l->Q_Material.FieldByName(u"DESCRICAO_PRODUTO"_s).IsNull());
     EXPECT_EQ(l->b_bloquear->Caption(), u"&Bloquear"_s);
-    // Without the record form: delete and print only.
-    EXPECT_FALSE(l->B_Novo->isEnabled());
-    EXPECT_FALSE(l->B_Altera->isEnabled());
+    // The module registers the record form: new and alter open it.
+    EXPECT_TRUE(l->B_Novo->isEnabled());
+    EXPECT_TRUE(l->B_Altera->isEnabled());
     EXPECT_TRUE(l->B_Exclui->isEnabled());
     EXPECT_TRUE(l->B_Print->isEnabled());
 
