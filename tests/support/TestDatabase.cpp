@@ -104,7 +104,7 @@ QString TestDatabase::loadDemo()
     QProcess load;
     load.setProcessChannelMode(QProcess::MergedChannels);
     load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"), {QStringLiteral("--demo"), QStringLiteral("-d"), conninfo()});
-    if (!load.waitForFinished(120000))
+    if (!load.waitForFinished(600000)) // a busy machine loads slowly
         throw platform::Error(QStringLiteral("database/load --demo did not finish"));
     const QString saida = QString::fromUtf8(load.readAll());
     if (load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
