@@ -2,6 +2,8 @@
 
 #include "fiscal/ClassificacaoFiscalAtualizaNcm.h"
 #include "fiscal/ClassificacaoFiscalCest.h"
+#include "fiscal/ClassificacaoFiscalComum.h"
+#include "fiscal/ClassificacaoFiscalVariacoes.h"
 #include "fiscal/ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -22,6 +24,7 @@ using namespace Qt::StringLiterals;
 namespace korva::fiscal {
 
 using namespace framework;
+using namespace comum;
 using db::DataSet;
 
 const QString kMensagemErroNaturezaReceita =
@@ -67,29 +70,6 @@ QString digitos(const QString& t)
     return r;
 }
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
-void mensagem(const QString& texto, ui::MsgDlgType tipo) { ui::Dialogs::MessageDlg(texto, tipo, ui::mbOK); }
-
-// The plain global search over sql (typed words as :wordsearch), with the
-// screen's values bound: the first column of the chosen row, or a null value.
-QVariant pesquisa(const QString& sql, const QList<QPair<QString, QVariant>>& valores = {})
-{
-    auto* p = F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores) p->Query.ParamByName(nome).SetValue(valor);
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
-    return vazio(v) ? QVariant() : v;
-}
-
-void editando(DataSet& q)
-{
-    if (!Editando(q)) q.Edit();
-}
-
 // One PIS/COFINS panel's columns (company or consumer).
 struct Painel {
     const char* letra;
@@ -110,15 +90,6 @@ const Painel kFisica{"F", "CODIGO_SITUACAO_PC_FISICA", "DESCRICAO_PIS_COFINS_FIS
                      "ALIQUOTA_COFINS_FISICA", "CODIGO_NATUREZA_RECEITA_FISICA", "ID_NATUREZA_RECEITA_PC_FISICA",
                      "DESC_NAT_RECEITA_PC_FISICA", "ID_OBSERVACAO_PC_FISICA", "DESC_OBSERVACAO_PC_FISICA"};
 const Painel& painel(const QString& letra) { return letra == u"F"_s ? kFisica : kJuridica; }
-
-const QString kSituacoesPisCofins = u"SELECT CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\"\n"
-                                     "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS\n"
-                                     " WHERE UPPER(DESCRICAO) LIKE :wordsearch\n"
-                                     " ORDER BY CODIGO_SITUACAO_PIS_COFINS"_s;
-const QString kObservacoes = u"SELECT ID_OBSERVACAO_PIS_COFINS \"Código\", SUBSTR(OBSERVACAO, 1, 250) \"Observação\"\n"
-                              "  FROM KORVA_FIS.OBSERVACAO_PIS_COFINS\n"
-                              " WHERE UPPER(OBSERVACAO) LIKE :wordsearch\n"
-                              " ORDER BY ID_OBSERVACAO_PIS_COFINS"_s;
 
 } // namespace
 
@@ -358,6 +329,7 @@ TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificaca
         else Campo(q_, "CODIGO_CEST").SetAsString(v.toString());
     };
     montaPaginas();
+    ligaDialogos();
     FirstTabField = DBEdit_Classificacao;
     resize(900, 640);
 }
@@ -533,9 +505,9 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
     DBGrid_Sem_IPI = grade(TS_IPI, "DBGrid_Sem_IPI", &DS_Sem_IPI,
                            {{u"CODIGO_CLIENTE"_s, u"Código"_s, 80}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 300}});
     ipi->addWidget(new QLabel(u"Variações IPI por CFOP"_s, TS_IPI));
-    ipi->addWidget(DBGrid_IPI_CFOP, 1);
+    Lista_IPI_CFOP = botoesLista(TS_IPI, ipi, DBGrid_IPI_CFOP, Q_IPI_CFOP, u"IPI_CFOP"_s, u"Variação IPI por CFOP"_s);
     ipi->addWidget(new QLabel(u"Clientes com Suspensão IPI"_s, TS_IPI));
-    ipi->addWidget(DBGrid_Sem_IPI, 1);
+    Lista_Sem_IPI = botoesLista(TS_IPI, ipi, DBGrid_Sem_IPI, Q_Sem_IPI, u"Sem_IPI"_s, u"Clientes com Suspensão IPI"_s);
 
     // PIS/COFINS: company, consumer, clients, adjustment methods.
     auto* pc = new QVBoxLayout(TS_PisCofins);
@@ -647,7 +619,8 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
                             {u"ALIQUOTA_PIS"_s, u"Alíquota PIS"_s, 80}, {u"ALIQUOTA_COFINS"_s, u"Alíquota COFINS"_s, 90},
                             {u"CONCAT_NATUREZA_RECEITA_PC"_s, u"Natureza Receita  Não Tributada"_s, 240}});
         layout->addWidget(new QLabel(u"Variação PIS/COFINS por CFOP"_s, pagina));
-        layout->addWidget(grid, 1);
+        (j ? Lista_PC_CFOP : Lista_PC_CFOP_Fisica) = botoesLista(pagina, layout, grid, j ? Q_PC_CFOP : Q_PC_CFOP_Fisica,
+                                                                 j ? u"PC_CFOP"_s : u"PC_CFOP_Fisica"_s, u"Variação PIS/Cofins por CFOP"_s);
         (j ? DBGrid_PC_CFOP : DBGrid_PC_CFOP_Fisica) = grid;
         (j ? CamposJuridica : CamposFisica) = std::move(linhas);
     }
@@ -659,7 +632,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
                             {u"OBS_NATUREZA_RECEITA"_s, u"Natureza Receita Não Tributada"_s, 200},
                             {u"DESC_OBSERVACAO"_s, u"Observação"_s, 200}});
     clientes->addWidget(new QLabel(u"Variação PIS/COFINS por Cliente"_s, TS_Clientes));
-    clientes->addWidget(DBGrid_Cliente, 1);
+    Lista_Cliente = botoesLista(TS_Clientes, clientes, DBGrid_Cliente, Q_Cliente, u"Cliente"_s, u"Variação PIS/Cofins por Cliente"_s);
     CamposApuracao = std::make_unique<LinhasCampos>(TS_Apuracao, ds, std::initializer_list<CampoTela>{
         {.rotulo = u"Método de Calculo para Ajuste de PIS/COFINS - A"_s, .campo = u"METODO_AJUSTE_PIS_COFINS_A"_s,
          .tipo = TipoCampo::Marca, .nome = u"DBCheckBox_A"_s, .valores = {u"1"_s, u"0"_s}},
@@ -677,7 +650,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
     DBGrid_FCP = grade(TS_FCP, "DBGrid_FCP", &DS_FCP,
                        {{u"UF"_s, u"Estado"_s, 70}, {u"ALIQUOTA_FCP"_s, u"% Alíquota"_s, 90},
                         {u"ALIQUOTA_ICMS"_s, u"Somente se Alíquota ICMS igual (%)"_s, 220}});
-    fcp->addWidget(DBGrid_FCP, 1);
+    Lista_FCP = botoesLista(TS_FCP, fcp, DBGrid_FCP, Q_FCP, u"FCP"_s, u"Variação Fundo de Combate a Pobreza"_s);
 
     // IBGE and DIFAL.
     CamposIbge = std::make_unique<LinhasCampos>(TS_IBGE, ds, std::initializer_list<CampoTela>{
@@ -771,6 +744,7 @@ void TF_Classificacao_Fiscal_Detalhe::RegraTipoTributacao()
     const bool mostra = tipo == u"1"_s && Ipi.IpiTributadoAliquotaZero == 0;
     DBEdit_AliquotaIpi->setVisible(mostra);
     if (auto* r = CamposIpi->rotulo(u"DBEdit_AliquotaIpi"_s)) r->setVisible(mostra);
+    if (auto* p = DBEdit_AliquotaIpi->parentWidget()->findChild<QWidget*>(u"suf_DBEdit_AliquotaIpi"_s)) p->setVisible(mostra);
     if (Editando(q_) && (tipo == u"2"_s || tipo == u"3"_s || Ipi.IpiTributadoAliquotaZero == 1)
         && !(Campo(q_, "ALIQUOTA_IPI").AsFloat() == 0 && !Campo(q_, "ALIQUOTA_IPI").IsNull()))
         Campo(q_, "ALIQUOTA_IPI").SetAsFloat(0);
@@ -864,6 +838,99 @@ void TF_Classificacao_Fiscal_Detalhe::FormClose(ui::CloseAction& action)
     TF_DetailGrid2::FormClose(action);
     if (action == ui::CloseAction::None) return;
     for (db::Query* l : {&Q_IPI_CFOP, &Q_Sem_IPI, &Q_PC_CFOP, &Q_PC_CFOP_Fisica}) l->Close();
+}
+
+// ---- the child lists' buttons and dialogs --------------------------------------------
+
+ListaDependente* TF_Classificacao_Fiscal_Detalhe::botoesLista(QWidget* pai, QVBoxLayout* v, ui::DBGrid* grade, db::Query& lista,
+                                                              const QString& sufixo, const QString& objeto)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(grade, 1);
+    auto* l = new ListaDependente(pai, grade, lista, {.sufixo = sufixo, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s});
+    l->Adiciona->SetHint(u"Inclui "_s + objeto);
+    l->Modifica->SetHint(u"Altera "_s + objeto);
+    l->Exclui->SetHint(u"Exclui "_s + objeto);
+    // A child always refers to a stored classification.
+    l->GravaPai = [this] { return GravaClassificacao(); };
+    linha->addLayout(l->botoes());
+    v->addLayout(linha, 1);
+    return l;
+}
+
+void TF_Classificacao_Fiscal_Detalhe::ligaDialogos()
+{
+    F_IPI_CFOP = ui::Form::Create<TF_Classificacao_Fiscal_Detalhe_IPI_CFOP>(*this);
+    F_PC_CFOP = ui::Form::Create<TF_ClassificacaoFiscalDetalhePISCOFINSCFOP>(*this);
+    F_PC_CFOP_Fisica = ui::Form::Create<TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica>(*this);
+    F_Cliente = ui::Form::Create<TF_ClassificacaoFiscalDetalheCliente>(*this);
+    F_FCP = ui::Form::Create<TF_ClassificacaoFiscalDetalheFCP>(*this);
+    const auto liga = [](ListaDependente* l, framework::TF_DetailGridBase* f, db::Query& q, bool excecao) {
+        l->Registro = f;
+        l->AbreRegistro = [f, &q](bool novo) {
+            if (novo) f->NovoRegistro(q);
+            else f->AlteraRegistro(q);
+        };
+        if (!excecao) return;
+        // An exception that cannot go says so; the list stays as it was.
+        l->ExcluiRegistro = [f](db::Query& lista) {
+            try {
+                f->ExcluiConfirmado(lista);
+            } catch (const platform::Abort&) {
+                throw;
+            } catch (...) {
+                mensagem(u"Problema ao excluir o registro"_s, ui::MsgDlgType::Error);
+            }
+        };
+    };
+    liga(Lista_IPI_CFOP, F_IPI_CFOP, Q_IPI_CFOP, true);
+    liga(Lista_PC_CFOP, F_PC_CFOP, Q_PC_CFOP, true);
+    liga(Lista_PC_CFOP_Fisica, F_PC_CFOP_Fisica, Q_PC_CFOP_Fisica, true);
+    liga(Lista_Cliente, F_Cliente, Q_Cliente, false);
+    liga(Lista_FCP, F_FCP, Q_FCP, false);
+    // The database gives a new FCP row its key: the list is read again to have it.
+    Lista_FCP->AbreRegistro = [this](bool novo) {
+        if (novo) F_FCP->NovoRegistro(Q_FCP);
+        else F_FCP->AlteraRegistro(Q_FCP);
+        const QString uf = Campo(Q_FCP, "UF").AsString();
+        Q_FCP.Close();
+        Q_FCP.Open();
+        Q_FCP.Locate(u"UF"_s, uf);
+    };
+    DBGrid_IPI_CFOP->OnDblClick = [this](QObject*) { Lista_IPI_CFOP->Altera(); };
+    // Suspensions have no dialog: a client is chosen and stored at once.
+    Lista_Sem_IPI->Modifica->setVisible(false);
+    Lista_Sem_IPI->Modifica1->setVisible(false);
+    Lista_Sem_IPI->GravaPai = nullptr;
+    Lista_Sem_IPI->AbreRegistro = [this](bool novo) {
+        if (novo) adicionaSuspensao();
+    };
+    DBGrid_Sem_IPI->OnDblClick = nullptr;
+}
+
+void TF_Classificacao_Fiscal_Detalhe::adicionaSuspensao()
+{
+    const QVariant cliente = pesquisa(u"SELECT /*PRG #7424*/ C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Razão Social\"\n"
+                                      "  FROM KORVA_FIN.CLIENTE C\n"
+                                      " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIS.CLASSIFICACAO_FIS_SEM_IPI S\n"
+                                      "                    WHERE S.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
+                                      "                      AND S.ID_CLASSIFICACAO_FISCAL = :ID_CLASSIFICACAO_FISCAL)\n"
+                                      "   AND UPPER(C.RAZAO_SOCIAL) LIKE :wordsearch\n"
+                                      " ORDER BY C.CODIGO_CLIENTE"_s,
+                                      {{u"ID_CLASSIFICACAO_FISCAL"_s, Valor(q_, "ID_CLASSIFICACAO_FISCAL")}});
+    if (vazio(cliente) || !GravaClassificacao()) return;
+    if (!Q_Sem_IPI.Active()) AbreListas();
+    ExecutaEmTransacao(Q_Sem_IPI.database(), [&] {
+        Q_Sem_IPI.Append();
+        Campo(Q_Sem_IPI, "ID_CLASSIFICACAO_FIS_SEM_IPI").SetAsFloat(ProximoSequencial(u"KORVA_FIS.SQ_CLASSIFICACAO_FIS_SEM_IPI"_s));
+        Campo(Q_Sem_IPI, "ID_CLASSIFICACAO_FISCAL").SetValue(Valor(q_, "ID_CLASSIFICACAO_FISCAL"));
+        Campo(Q_Sem_IPI, "CODIGO_CLIENTE").SetValue(cliente);
+        Q_Sem_IPI.Post();
+        AplicaPendentes(Q_Sem_IPI);
+    });
+    Q_Sem_IPI.Close();
+    Q_Sem_IPI.Open();
+    Q_Sem_IPI.Locate(u"CODIGO_CLIENTE"_s, cliente);
 }
 
 } // namespace korva::fiscal

@@ -2,6 +2,7 @@
 
 #include "framework/Cadastros.h"
 #include "framework/Campos.h"
+#include "framework/ListaDependente.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
@@ -18,6 +19,11 @@ namespace db = platform::db;
 
 class TF_Classificacao_Fiscal_Detalhe;
 class TF_ClassificacaoFiscalDetalheGeracaoFCP;
+class TF_Classificacao_Fiscal_Detalhe_IPI_CFOP;
+class TF_ClassificacaoFiscalDetalhePISCOFINSCFOP;
+class TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+class TF_ClassificacaoFiscalDetalheCliente;
+class TF_ClassificacaoFiscalDetalheFCP;
 
 // The TRIBUTADO_ALIQUOTA_ZERO of the IPI situation a form looked up last.
 // Each form keeps its own: an exception's situation must not zero the
@@ -98,6 +104,22 @@ public:
     ui::DBGrid* DBGrid_PC_CFOP_Fisica;
     ui::DBGrid* DBGrid_Cliente;
     ui::DBGrid* DBGrid_FCP;
+    // The buttons (and pop-up menus) of the child lists.
+    framework::ListaDependente* Lista_IPI_CFOP;
+    framework::ListaDependente* Lista_Sem_IPI;
+    framework::ListaDependente* Lista_PC_CFOP;
+    framework::ListaDependente* Lista_PC_CFOP_Fisica;
+    framework::ListaDependente* Lista_Cliente;
+    framework::ListaDependente* Lista_FCP;
+    // The record dialogs of the child lists, made once with the form.
+    TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_IPI_CFOP;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOP* F_PC_CFOP;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica* F_PC_CFOP_Fisica;
+    TF_ClassificacaoFiscalDetalheCliente* F_Cliente;
+    TF_ClassificacaoFiscalDetalheFCP* F_FCP;
+
+    // The classification row the form edits.
+    db::Query& Classificacao() const { return q_; }
 
     QString obrigaNaturezaReceitaNTributada(const QString& codigoSituacao);
     void desabilitaCampos(const QString& painel);
@@ -123,6 +145,10 @@ private:
     db::Query& q_;
     void montaListas();
     void montaPaginas();
+    framework::ListaDependente* botoesLista(QWidget* pai, class QVBoxLayout* v, ui::DBGrid* grade, db::Query& lista,
+                                            const QString& sufixo, const QString& objeto);
+    void ligaDialogos();
+    void adicionaSuspensao();
 };
 
 } // namespace korva::fiscal

@@ -18,6 +18,16 @@ using namespace Qt::StringLiterals;
 
 namespace korva::fiscal {
 
+namespace {
+
+ui::GridColumn banda(ui::GridColumn c, const QString& nome)
+{
+    c.Band = nome;
+    return c;
+}
+
+} // namespace
+
 using namespace framework;
 
 namespace {
@@ -159,34 +169,28 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
                                    {u"CODIGO_CLASSIFICACAO_FISCAL"_s, u"Classificação"_s, 90},
                                    {u"DESC_NCM"_s, u"Descrição"_s, 320},
                                    {u"NCM_FORMATADO"_s, u"NCM"_s, 90},
-                                   {u"INICIO_VIGENCIA"_s, u"Vigência Ínicio"_s, 100},
-                                   {u"FIM_VIGENCIA"_s, u"Vigência Fim"_s, 100},
+                                   banda({u"INICIO_VIGENCIA"_s, u"Ínicio"_s, 100}, u"Vigência"_s),
+                                   banda({u"FIM_VIGENCIA"_s, u"Fim"_s, 100}, u"Vigência"_s),
                                    {u"OPERACAO"_s, u"Operação"_s, 80},
                                    {u"APLICAR"_s, u" Aplicar "_s, 90}});
-    LigaMarcaNaGrade(DBGrid_Divergente, Q_Divergente, "APLICAR");
+    PreparaGradeCorrecao(DBGrid_Divergente, Q_Divergente, "APLICAR", nullptr, [] {});
     (new QVBoxLayout(TS_Divergente))->addWidget(DBGrid_Divergente);
     DBGrid_Expirado = new ui::DBGrid(TS_Expirado);
     DBGrid_Expirado->setObjectName(u"DBGrid_Expirado"_s);
     DBGrid_Expirado->SetDataSource(&DS_Expirado);
-    DBGrid_Expirado->SetColumns({{u"CODIGO"_s, u"Código"_s, 90},
-                                 {u"DESC_PRODUTO_MATERIAL"_s, u"Descrição"_s, 240},
-                                 {u"TIPO"_s, u"Tipo"_s, 70},
-                                 {u"NCM_ATUAL"_s, u"NCM"_s, 90},
-                                 {u"FIM_VIGENCIA_ATUAL"_s, u"Data Fim Vigência"_s, 110},
-                                 {u"ID_CLASSIFICACAO_SUGERIDO"_s, u"Classificação Fiscal"_s, 110},
-                                 {u"DESC_CLASSIFICACAO_SUGERIDO"_s, u"Descrição"_s, 200},
-                                 {u"NCM_SUGERIDO"_s, u"NCM"_s, 90},
+    const QString material = u"Material/ Produto ou Serviço"_s, atual = u"NCM Atual"_s, sugerido = u"NCM Surgerido"_s;
+    DBGrid_Expirado->SetColumns({banda({u"CODIGO"_s, u"Código"_s, 90}, material),
+                                 banda({u"DESC_PRODUTO_MATERIAL"_s, u"Descrição"_s, 240}, material),
+                                 banda({u"TIPO"_s, u"Tipo"_s, 70}, material),
+                                 banda({u"NCM_ATUAL"_s, u"NCM"_s, 90}, atual),
+                                 banda({u"FIM_VIGENCIA_ATUAL"_s, u"Data Fim Vigência"_s, 110}, atual),
+                                 banda({u"ID_CLASSIFICACAO_SUGERIDO"_s, u"Classificação Fiscal"_s, 120}, sugerido),
+                                 banda({u"DESC_CLASSIFICACAO_SUGERIDO"_s, u"Descrição"_s, 200}, sugerido),
+                                 banda({u"NCM_SUGERIDO"_s, u"NCM"_s, 90}, sugerido),
                                  {u"APLICAR"_s, u" Aplicar "_s, 90}});
-    LigaMarcaNaGrade(DBGrid_Expirado, Q_Expirado, "APLICAR");
-    auto marca = DBGrid_Expirado->OnKeyDown;
-    DBGrid_Expirado->OnKeyDown = [this, marca](ui::DBGrid& g, int& key) {
-        if (key == Qt::Key_F3) {
-            key = 0;
-            B_Sugerir->Click();
-            return;
-        }
-        marca(g, key);
-    };
+    // A typed classification brings its description and NCM, as a chosen one does.
+    PreparaGradeCorrecao(DBGrid_Expirado, Q_Expirado, "APLICAR", "ID_CLASSIFICACAO_SUGERIDO", [this] { B_Sugerir->Click(); },
+                         [this] { DefineSugestao(Valor(Q_Expirado, "ID_CLASSIFICACAO_SUGERIDO")); });
     (new QVBoxLayout(TS_Expirado))->addWidget(DBGrid_Expirado);
     resize(1000, 520);
 }

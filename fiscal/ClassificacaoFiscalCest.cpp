@@ -74,16 +74,7 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QWidget* owner)
                          {u"CODIGO_CEST_ATUAL"_s, u"Código CEST"_s, 90},
                          {u"CODIGO_CEST_SUGERIDO"_s, u"CEST Sugerido"_s, 100},
                          {u"ATUALIZA"_s, u"Aplicar"_s, 90}});
-    LigaMarcaNaGrade(DBGrid1, Q_Cest_Divergente, "ATUALIZA");
-    auto teclas = DBGrid1->OnKeyDown;
-    DBGrid1->OnKeyDown = [this, teclas](ui::DBGrid& g, int& key) {
-        if (key == Qt::Key_F3) {
-            key = 0;
-            B_Sugerir->Click();
-            return;
-        }
-        teclas(g, key);
-    };
+    PreparaGradeCorrecao(DBGrid1, Q_Cest_Divergente, "ATUALIZA", "CODIGO_CEST_SUGERIDO", [this] { B_Sugerir->Click(); });
     ClientLayout()->addWidget(DBGrid1, 1);
     resize(900, 480);
 }

@@ -5,6 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/GridColumns.h"
+
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -63,27 +66,34 @@ void BlocoReplicacao(const std::function<void()>& passo)
     }
 }
 
-void AlternaMarca(db::Query& lista, const char* campo)
+void PreparaGradeCorrecao(platform::ui::DBGrid* grade, db::Query& lista, const char* marca, const char* sugestao,
+                          std::function<void()> sugere, std::function<void()> aposDigitar)
 {
-    if (!lista.Active() || lista.IsEmpty()) return;
-    db::Field& f = framework::Campo(lista, campo);
-    const int novo = f.AsInteger() == 1 ? 0 : 1;
-    if (!framework::Editando(lista)) lista.Edit();
-    f.SetAsInteger(novo);
-    lista.Post();
-}
-
-void LigaMarcaNaGrade(platform::ui::DBGrid* grade, db::Query& lista, const char* campo)
-{
-    grade->SetReadOnly(true);
-    grade->OnDblClick = [&lista, campo](QObject*) { AlternaMarca(lista, campo); };
-    grade->OnKeyDown = [&lista, campo](platform::ui::DBGrid&, int& key) {
-        if (key == Qt::Key_Space) {
-            key = 0;
-            AlternaMarca(lista, campo);
-        }
+    namespace ui = platform::ui;
+    QList<ui::GridColumn> colunas = grade->Columns();
+    int coluna = -1, colunaSugestao = -1;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const bool m = colunas[i].FieldName.compare(QLatin1String(marca), Qt::CaseInsensitive) == 0;
+        const bool s = sugestao && colunas[i].FieldName.compare(QLatin1String(sugestao), Qt::CaseInsensitive) == 0;
+        colunas[i].ReadOnly = !m && !s;
+        colunas[i].SearchButton = s;
+        if (m) coluna = i;
+        if (s) colunaSugestao = i;
+    }
+    grade->SetColumns(colunas);
+    grade->SetReadOnly(false);
+    ui::CheckColumn(*grade, coluna, u"1"_s, u"0"_s);
+    grade->OnSearch = [sugere](ui::DBGrid&, int) { sugere(); };
+    // The cell has written its value when the posting runs.
+    grade->OnValidate = [grade, &lista, colunaSugestao, aposDigitar](ui::DBGrid&, int c, const QVariant&) {
+        const bool digitada = c == colunaSugestao && aposDigitar;
+        QTimer::singleShot(0, grade, [&lista, digitada, aposDigitar] {
+            ui::guarded([&] {
+                if (digitada) aposDigitar();
+                else if (framework::Editando(lista)) lista.Post();
+            });
+        });
     };
-    grade->setToolTip(u"Duplo clique ou espaço marca e desmarca a linha"_s);
 }
 
 } // namespace korva::fiscal

@@ -19,8 +19,11 @@ void MarcaRegistros(QWidget* sobre, platform::db::Query& lista, const char* camp
 // A failing step is rolled back and replication mode is off before the error goes on.
 void BlocoReplicacao(const std::function<void()>& passo);
 
-// A row's mark toggled (double click or space on the work list's grid).
-void AlternaMarca(platform::db::Query& lista, const char* campo);
-void LigaMarcaNaGrade(platform::ui::DBGrid* grade, platform::db::Query& lista, const char* campo);
+// A work list's grid edits two cells only: the mark, a check box, and the
+// suggestion (when given), whose button (or F3 in the row) runs `sugere`. A
+// changed cell is posted locally at once (`aposDigitar` when a suggestion is
+// typed, which then posts it itself).
+void PreparaGradeCorrecao(platform::ui::DBGrid* grade, platform::db::Query& lista, const char* marca, const char* sugestao,
+                          std::function<void()> sugere, std::function<void()> aposDigitar = {});
 
 } // namespace korva::fiscal

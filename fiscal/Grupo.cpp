@@ -505,6 +505,13 @@ void TF_Grupo_Detalhe::criaUsuarios()
         if (novo) F_Grupo_Detalhe_Usuario->NovoRegistro(Q_Usuario);
         else if (!Q_Usuario.IsEmpty()) F_Grupo_Detalhe_Usuario->AlteraRegistro(Q_Usuario);
     };
+    // The pop-up's entries open the dialog straight away: only the buttons store a new group first.
+    Usuarios->Adiciona1->OnClick = [this](QObject*) {
+        if (Usuarios->Adiciona->isEnabled()) Usuarios->AbreRegistro(true);
+    };
+    Usuarios->Modifica1->OnClick = [this](QObject*) {
+        if (Usuarios->Modifica->isEnabled() && Q_Usuario.Active() && !Q_Usuario.IsEmpty()) Usuarios->AbreRegistro(false);
+    };
     linha->addLayout(Usuarios->botoes());
 }
 

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -234,18 +235,36 @@ void TF_Grupo_Detalhe::criaConsumo()
     cxGrid1->SetDataSource(&DS_GrupoObjetoEmpenho);
     QList<ui::GridColumn> colunas{{u"CODIGO_EMPENHO"_s, u"Código"_s, 110}, {u"DESCRICAO_EMPENHO"_s, u"Conta Contábil"_s, 320},
                                   {u"PADRAO"_s, u"Padrão"_s, 60}};
+    colunas[0].SearchButton = true;
     colunas[1].ReadOnly = true;
+    colunas[1].Stretch = true;
     cxGrid1->SetColumns(colunas);
     ui::CheckColumn(*cxGrid1, 2, u"1"_s, u"0"_s);
-    // F3 on the code column searches the accounts.
-    cxGrid1->OnKeyDown = [this](ui::DBGrid& g, int& key) {
-        if (key != Qt::Key_F3 || g.SelectedIndex() != 0 || g.ReadOnly()) return;
-        key = 0;
+    // The code cell's button (or F3) searches the accounts; the chosen one is stored at once.
+    cxGrid1->OnSearch = [this](ui::DBGrid& g, int coluna) {
+        if (coluna != 0 || g.ReadOnly() || !g.isEnabled()) return;
         const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, 1);
         if (vazio(c)) return;
         if (!Editando(Q_GrupoObjetoEmpenho)) Q_GrupoObjetoEmpenho.Edit();
         Campo(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO").SetValue(c);
         Q_GrupoObjetoEmpenho.Post();
+    };
+    // A typed code that is no consumption account is refused in the cell, which keeps the text;
+    // a valid one is stored at once, once the cell has written it.
+    cxGrid1->OnValidate = [this](ui::DBGrid& g, int coluna, const QVariant& valor) {
+        if (coluna != 0 || vazio(valor)) return;
+        if (!contaConsumoValida(valor))
+            throw platform::Error(u"Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "_s);
+        QTimer::singleShot(0, &g, [this] {
+            ui::guarded([this] {
+                if (Editando(Q_GrupoObjetoEmpenho)) Q_GrupoObjetoEmpenho.Post();
+            });
+        });
+    };
+    // Leaving the code cell stores the row, as a chosen code does.
+    cxGrid1->OnColExit = [this](ui::DBGrid&, int coluna) {
+        if (coluna == 0 && Editando(Q_GrupoObjetoEmpenho) && !vazio(Valor(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO")))
+            Q_GrupoObjetoEmpenho.Post();
     };
     l5->addWidget(cxGrid1, 1);
     ContasConsumo = new ListaDependente(TabSheet5, cxGrid1, Q_GrupoObjetoEmpenho, {.sufixo = u"ContaConsumo"_s, .atalhoExclui = u"Ctrl+Del"_s});

@@ -57,7 +57,11 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
         }
         if (item) resto->addLayout(item, c.largura ? 0 : 1);
         else resto->addWidget(w, c.largura ? 0 : 1);
-        if (!c.sufixo.isEmpty()) resto->addWidget(new ui::Label(c.sufixo, pai));
+        if (!c.sufixo.isEmpty()) {
+            auto* sufixo = new ui::Label(c.sufixo, pai);
+            sufixo->setObjectName(QStringLiteral("suf_") + c.nome); // hidden with its control
+            resto->addWidget(sufixo);
+        }
         // A row whose controls have fixed widths keeps them to the left.
         if (c.largura && !item) resto->setAlignment(w, Qt::AlignLeft);
         ordem_.push_back(foco);

@@ -2,6 +2,7 @@
 
 #include "fiscal/ClassificacaoFiscal.h"
 #include "fiscal/Grupo.h"
+#include "fiscal/GrupoIcms.h"
 #include "framework/Cadastros.h"
 #include "materials/EmbalagemConservacao.h"
 #include "materials/Familia.h"
@@ -35,6 +36,7 @@ void RegistraCadastros()
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
     registra<fiscal::TF_Grupo>(u"TF_Grupo"_s, u"Grupos"_s);
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
+    fiscal::RegistraGrupoIcms();
     LigaCadastroMaterialCompras();
 }
 

@@ -807,3 +807,113 @@ TEST_F(GrupoTest, OneDefaultConsumptionAccountAndOnlyValidAccounts)
               u"3101=1 3102=0"_s);
     EXPECT_EQ(errors, QStringList{});
 }
+
+// The account list is edited in its cells: a typed code is checked in the
+// cell (refused, the cell keeps the text and nothing is written), leaving the
+// cell stores the row with its account's name; the cell's search (F3) stores
+// the chosen account at once.
+TEST_F(GrupoTest, ConsumptionAccountsAreTypedOrSearchedInTheirCells)
+{
+    config(u"plano_contas_unificado"_s, 1);
+    auto* lista = abre<TF_Grupo>();
+    ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
+    const auto gravadas = [&] {
+        return db.scalar(u"select coalesce(string_agg(codigo_empenho || '=' || padrao, ' ' order by codigo_empenho), '-')"
+                         " from korva_mat.grupo_objeto_empenho"_s).toString();
+    };
+    edita(lista, false, [&](TF_Grupo_Detalhe& d) {
+        d.PageControl1->SetActivePage(d.TabSheet5);
+        ui::DBGrid* g = d.cxGrid1;
+        EXPECT_FALSE(g->isEnabled()); // until a button of the list
+        EXPECT_TRUE(g->VisibleColumn(0)->SearchButton);
+        const auto celula = [&] { return qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex())); };
+        const auto digita = [&](const QString& texto) {
+            QApplication::processEvents();
+            g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 0));
+            QTest::keyClick(g, Qt::Key_F2);
+            QApplication::processEvents();
+            ASSERT_NE(celula(), nullptr);
+            celula()->selectAll();
+            typeInto(celula(), texto);
+            QTest::keyClick(celula(), Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        click(d.ContasConsumo->Adiciona);
+        ASSERT_TRUE(g->isEnabled());
+        digita(u"3200"_s);
+        EXPECT_EQ(errors, QStringList{u"Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "_s});
+        ASSERT_NE(celula(), nullptr);
+        EXPECT_EQ(celula()->text(), u"3200"_s);
+        EXPECT_EQ(gravadas(), u"-"_s);
+        errors.clear();
+        celula()->selectAll();
+        typeInto(celula(), u"3101"_s);
+        QTest::keyClick(celula(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(gravadas(), u"3101=0"_s);
+        EXPECT_EQ(Campo(d.Q_GrupoObjetoEmpenho, "DESCRICAO_EMPENHO").AsString(), u"Embalagem"_s);
+
+        // F3 in a new row's code cell: only last-level consumption accounts are offered.
+        click(d.ContasConsumo->Adiciona);
+        QStringList oferecidas;
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) oferecidas << pesquisa.Query.Fields(0).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Conta Contábil"_s, 3102));
+            pesquisa.B_OK->Click();
+        });
+        g->setFocus(Qt::OtherFocusReason);
+        g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 0));
+        QTest::keyClick(g, Qt::Key_F3);
+        EXPECT_EQ(oferecidas, (QStringList{u"3101"_s, u"3102"_s}));
+        EXPECT_EQ(gravadas(), u"3101=0 3102=0"_s);
+        click(d.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The pop-up's "&Adiciona" opens the user dialog on a new group as it stands;
+// the button stores the group first.
+TEST_F(GrupoTest, TheUsersPopupDoesNotStoreANewGroupTheButtonDoes)
+{
+    auto* lista = abre<TF_Grupo>();
+    const auto grupos = [&] { return db.scalar(u"select count(*) from korva_mat.grupo"_s).toInt(); };
+    edita(lista, true, [&](TF_Grupo_Detalhe& d) {
+        type(d.Familia->Edit, u"2"_s);
+        leave(d.Familia->Edit);
+        type(d.Campos->controle(u"DBEdit3"_s), u"lonas"_s);
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        int vistos = 0;
+        const auto fechaDialogo = [&](ui::Form& f) {
+            ++vistos;
+            EXPECT_EQ(grupos(), vistos == 1 ? 2 : 3) << vistos;
+            dialogs.push(ui::mrNo);
+            click(static_cast<TF_Grupo_Detalhe_Usuario&>(f).B_Sair);
+        };
+        ui::ModalDriver::push(fechaDialogo);
+        d.Usuarios->Adiciona1->trigger();
+        EXPECT_EQ(d.Q_Grupo.State(), db::DataSetState::Insert);
+        ui::ModalDriver::push(fechaDialogo);
+        click(d.Usuarios->Adiciona);
+        EXPECT_EQ(vistos, 2);
+        click(d.B_Grava);
+    });
+    EXPECT_EQ(grupo(2, 1).section(u':', 0, 0), u"LONAS"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// "Margem" is shown only to a company whose line of business is "AGRI".
+TEST_F(GrupoTest, TheMarginIsShownOnlyForAgriculturalCompanies)
+{
+    auto* lista = abre<TF_Grupo>();
+    ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
+    for (const char* ramo : std::initializer_list<const char*>{"AGRI", "INDU", nullptr}) {
+        db.exec(u"update korva_fis.empresa set ramo_atividade = %1 where codigo_empresa = 1"_s
+                    .arg(ramo ? u"'%1'"_s.arg(QString::fromLatin1(ramo)) : u"null"_s));
+        const bool mostra = ramo && QLatin1String(ramo) == QLatin1String("AGRI");
+        edita(lista, false, [&](TF_Grupo_Detalhe& d) {
+            EXPECT_EQ(!d.Panel_Margem->isHidden(), mostra) << (ramo ? ramo : "null");
+            EXPECT_EQ(!d.Campos->rotulo(u"DBEdit5"_s)->isHidden(), mostra) << (ramo ? ramo : "null");
+        });
+    }
+}

@@ -225,6 +225,44 @@ TEST_F(NcmCorrecaoTest, CestCorrectionWritesTheSuggestionsAndStopsAtAFailingRow)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The work list is edited in two cells only: a click on the "Aplicar" box
+// marks the row, the suggestion cell's search (F3) writes the chosen CEST.
+TEST_F(NcmCorrecaoTest, CestMarksAndSuggestionsAreEditedInTheirCells)
+{
+    // Two CESTs allowed for the NCM: the row comes with no suggestion.
+    db.exec(u"insert into korva_fis.cest values (3, '2803900', 'Outras bombas');"
+            "insert into korva_fis.cest_ncm_permitido (id_cest, codigo_ncm, ncm_iniciado_por) values (3, '8413.91.90', 0)"_s);
+    classificacao(31, u"8413.91.90"_s, u"1709900"_s);
+    auto* lista = abre<TF_Classificacao_Fiscal>();
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& c = static_cast<TF_Classificacao_Fiscal_CEST&>(f);
+        QTRY_VERIFY_WITH_TIMEOUT(c.Q_Cest_Divergente.Active(), 5000);
+        EXPECT_EQ(linhas(c.Q_Cest_Divergente, u"CODIGO_CEST_SUGERIDO"_s), QStringList{QString()});
+        ui::DBGrid* g = c.DBGrid1;
+        const auto* m = g->model();
+        EXPECT_FALSE(m->flags(m->index(0, 4)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(m->flags(m->index(0, 5)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(g->VisibleColumn(5)->SearchButton);
+        const QRect caixa = g->visualRect(m->index(0, 6));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, caixa.center());
+        QApplication::processEvents();
+        EXPECT_EQ(c.Q_Cest_Divergente.State(), db::DataSetState::Browse);
+        EXPECT_EQ(linhas(c.Q_Cest_Divergente, u"ATUALIZA"_s), QStringList{u"Marcado"_s});
+        ui::ModalDriver::push([](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código CEST"_s, u"2803900"_s));
+            pesquisa.B_OK->Click();
+        });
+        g->setFocus(Qt::OtherFocusReason);
+        g->setCurrentIndex(m->index(0, 5));
+        QTest::keyClick(g, Qt::Key_F3);
+        EXPECT_EQ(linhas(c.Q_Cest_Divergente, u"CODIGO_CEST_SUGERIDO,ATUALIZA"_s), QStringList{u"2803900:Marcado"_s});
+        click(c.B_Cancela);
+    });
+    click(lista->B_CEST);
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(NcmCorrecaoTest, NoDivergentCestClosesTheScreenAtOnce)
 {
     auto* lista = abre<TF_Classificacao_Fiscal>();

@@ -184,8 +184,8 @@ TEST_F(GlobaisTest, ActiveChecksOfCategoriesLayoutsAndPartners)
     EXPECT_EQ(dialogs.calls()[0].flags & 0xF0, int(ui::MB_ICONWARNING));
     EXPECT_EQ(dialogs.calls()[1].text, QStringLiteral("Atenção! Esta categoria está desativada!"));
     EXPECT_EQ(dialogs.calls()[1].flags & 0xF0, int(ui::MB_ICONERROR));
-    // Category 0 needs no query at all.
-    db.exec(QStringLiteral("drop table korva_ven.categoria_pedido"));
+    // Category 0 needs no query at all (the table goes with what refers to it).
+    db.exec(QStringLiteral("drop table korva_ven.categoria_pedido cascade"));
     EXPECT_TRUE(CategoriaPedidoAtiva(0));
 
     EXPECT_EQ(LayoutExportacaoAtivo(1), 1.0);

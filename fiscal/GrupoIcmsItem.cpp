@@ -1,0 +1,847 @@
+#include "fiscal/GrupoIcmsItem.h"
+
+#include "fiscal/GrupoIcmsBeneficio.h"
+#include "framework/Controles.h"
+#include "framework/Globais.h"
+#include "framework/Tela.h"
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageStyle.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korva::fiscal {
+
+using namespace framework;
+using db::DataSet;
+
+namespace {
+
+// The rule dataset's current row for the checks.
+class LinhaDataSet : public LinhaRegra {
+public:
+    explicit LinhaDataSet(DataSet& q) : q_(q) {}
+    QVariant valor(const QString& c) const override { return q_.FieldByName(c).Value(); }
+    QVariant antigo(const QString& c) const override { return q_.FieldByName(c).OldValue(); }
+    void define(const QString& c, const QVariant& v) override { q_.FieldByName(c).SetValue(v); }
+    bool inserindo() const override { return q_.State() == db::DataSetState::Insert; }
+
+private:
+    DataSet& q_;
+};
+
+std::unique_ptr<db::Query> consulta(const QString& sql)
+{
+    auto q = std::make_unique<db::Query>(u"Data_Base"_s);
+    q->SQL().SetText(sql);
+    return q;
+}
+
+const QString kCsts = u"SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Situação Tributária\"\n"
+                       "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY 2"_s;
+
+SituacaoCst situacao(const QString& cst)
+{
+    SituacaoCst s;
+    if (cst.trimmed().isEmpty()) return s;
+    auto q = consulta(u"SELECT CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO\n"
+                      "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"_s);
+    q->ParamByName(u"CST"_s).SetAsString(cst.trimmed());
+    q->Open();
+    if (q->IsEmpty()) return s;
+    s.existe = true;
+    s.tipoReducao = Campo(*q, "CODIGO_TIPO_REDUCAO").IsNull() ? -1 : Campo(*q, "CODIGO_TIPO_REDUCAO").AsInteger();
+    s.substituicao = Campo(*q, "SUBSTITUICAO_TRIBUTARIA").AsInteger();
+    s.tipoTributacao = Valor(*q, "CODIGO_TIPO_TRIBUTACAO");
+    return s;
+}
+
+// The rule's account as the account query answers it for the current company.
+ContaRetencao contaRetencao(double conta)
+{
+    ContaRetencao c;
+    auto q = consulta(u"SELECT /*PRG# 5998*/ C.CONTA, C.POSSUI_CENTRO_CUSTO, C.CODIGO_CONTA_CONTABIL,\n"
+                      "       (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O\n"
+                      "         WHERE O.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,\n"
+                      "       (SELECT MIN(O.CODIGO_OBJETO_CUSTO) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O\n"
+                      "         WHERE O.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL\n"
+                      "        HAVING COUNT(*) = 1) CODIGO_OBJETO_CUSTO\n"
+                      "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
+                      " WHERE C.CONTA = :CONTA\n"
+                      "   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                      "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F\n"
+                      "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"_s);
+    q->ParamByName(u"CONTA"_s).SetAsFloat(conta);
+    q->ParamByName(u"CODIGO_EMPRESA"_s).SetAsFloat(EmpresaAtual().toDouble());
+    q->Open();
+    if (q->IsEmpty()) return c;
+    c.encontrada = true;
+    c.possuiCentroCusto = Campo(*q, "POSSUI_CENTRO_CUSTO").AsInteger();
+    c.possuiObjetoCusto = Campo(*q, "POSSUI_OBJETO_CUSTO").AsInteger();
+    c.codigoObjetoCusto = Valor(*q, "CODIGO_OBJETO_CUSTO");
+    c.codigoContaContabil = Valor(*q, "CODIGO_CONTA_CONTABIL");
+    if (!c.codigoObjetoCusto.isNull())
+        c.descricaoObjeto = RetornaCampo(u"KORVA_GER.OBJETO_CUSTO"_s, u"DESCRICAO"_s, u"CODIGO_OBJETO_CUSTO"_s, {},
+                                         c.codigoObjetoCusto).toString();
+    return c;
+}
+
+ConsultasRegra consultas()
+{
+    ConsultasRegra c;
+    c.categoriaAtiva = [](double categoria) { return CategoriaPedidoAtiva(categoria); };
+    c.especie = [](const QString& codigo) {
+        return RetornaCampo(u"KORVA_FIN.ESPECIE_TITULO"_s, u"SEQUENCIAL_ESPECIE_TITULO"_s, u"CODIGO_ESPECIE"_s, {}, codigo);
+    };
+    c.contaRetencao = contaRetencao;
+    c.objetoCustoPermitido = [](const QVariant& conta, const QVariant& objeto) {
+        auto q = consulta(u"SELECT /*PRG# 4049*/ 1 FROM KORVA_GER.OBJETO_CUSTO O\n"
+                          "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
+                          " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :OBJETO AND C.CODIGO_CONTA_CONTABIL = :CONTA"_s);
+        q->ParamByName(u"OBJETO"_s).SetValue(objeto);
+        q->ParamByName(u"CONTA"_s).SetValue(conta);
+        q->Open();
+        return !q->IsEmpty();
+    };
+    c.contaValida = [](double conta) {
+        auto q = consulta(u"SELECT /*PRG# 4049*/ 1 FROM KORVA_FIS.CONTA_CONTABIL C\n"
+                          " WHERE C.ATIVA = 1 AND C.VISIVEL_FINANCEIRO = 1 AND C.CONTA = :CONTA\n"
+                          "   AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
+                          "   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN\n"
+                          "        (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"_s);
+        q->ParamByName(u"CONTA"_s).SetAsFloat(conta);
+        q->ParamByName(u"EMPRESA"_s).SetAsFloat(EmpresaAtual().toDouble());
+        q->Open();
+        return !q->IsEmpty();
+    };
+    c.regraExiste = [](const QVariant& grupo, const QVariant& categoria, const QString& destino, const QVariant& chave) {
+        auto q = consulta(u"SELECT 1 FROM KORVA_VEN.ITEM_GRUPO_ICMS\n"
+                          " WHERE SEQUENCIAL_GRUPO_ICMS = :GRUPO AND SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA\n"
+                          "   AND DESTINO = :DESTINO AND SEQUENCIAL_ITEM_GRUPO_ICMS <> :CHAVE"_s);
+        q->ParamByName(u"GRUPO"_s).SetValue(grupo);
+        q->ParamByName(u"CATEGORIA"_s).SetValue(categoria);
+        q->ParamByName(u"DESTINO"_s).SetAsString(destino);
+        q->ParamByName(u"CHAVE"_s).SetValue(chave);
+        q->Open();
+        return !q->IsEmpty();
+    };
+    return c;
+}
+
+CampoTela valor(const char16_t* rotulo, const char* campo, bool mesmaLinha = false, int largura = 90)
+{
+    return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Valor,
+            .nome = QString::fromLatin1(campo), .largura = largura, .mesmaLinha = mesmaLinha, .sufixo = u"%"_s, .direita = true};
+}
+
+CampoTela marca(const char16_t* rotulo, const char* campo, bool mesmaLinha = false)
+{
+    return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Marca,
+            .nome = QString::fromLatin1(campo), .mesmaLinha = mesmaLinha, .valores = {u"1"_s, u"0"_s}};
+}
+
+CampoTela cst(const char* campo, const char* descricao, const char* nome)
+{
+    return {.rotulo = u"Situação Tributária"_s, .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Codigo,
+            .nome = QString::fromLatin1(nome), .largura = 60, .tamanho = 3,
+            .codigo = {.pesquisa = kCsts, .tabela = u"KORVA_FIS.SITUACAO_TRIBUTARIA"_s, .descricao = u"DESCRICAO"_s,
+                       .chave = u"CODIGO_SITUACAO_TRIBUTARIA"_s, .desconhecido = kMensagemCstNaoEncontrada,
+                       .porPalavra = false, .nomeDescricao = QString::fromLatin1(descricao)}};
+}
+
+} // namespace
+
+TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
+    : TF_DetailGrid2(&grupo), Grupo(grupo), Q_Item_Grupo_Icms(grupo.Q_Item_Grupo_Icms), Q_Imposto(u"Data_Base"_s),
+      Q_ItemProdutosPauta(u"Data_Base"_s), Qr_BeneficioFiscal(u"Data_Base"_s), DS_Imposto(&Q_Imposto),
+      DS_ItemProdutosPauta(&Q_ItemProdutosPauta), DS_BeneficioFiscal(&Qr_BeneficioFiscal)
+{
+    setObjectName(u"F_Grupo_Icms_Item"_s);
+    SetCaption(u"Item Grupo Icms "_s);
+    db::DataSource* ds = &grupo.DS_Item_Grupo_Icms;
+    Cabecalho = std::make_unique<LinhasCampos>(Client(), ds, std::initializer_list<CampoTela>{
+        {.rotulo = u"Natureza Operação"_s, .campo = u"CODIGO_NATUREZA_OPERACAO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s,
+         .largura = 70,
+         .codigo = {.pesquisa = u"SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Natureza Operação\"\n"
+                                 "  FROM KORVA_MAT.NATUREZA_OPERACAO ORDER BY 2"_s,
+                    .tabela = u"KORVA_MAT.NATUREZA_OPERACAO"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_NATUREZA_OPERACAO"_s,
+                    .porPalavra = false, .nomeBotao = u"B_Pesquisa"_s, .nomeDescricao = u"lbl_Nome"_s}},
+        {.rotulo = u"Destino"_s, .campo = u"DESTINO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit4"_s, .largura = 60,
+         .tamanho = 3, .caixa = Caixa::Maiusculas,
+         .codigo = {.pesquisa = u"SELECT DESCRICAO \"Descrição\", UPPER(TRIM(CODIGO_REGIAO_UF)) \"Região UF\"\n"
+                                 "  FROM KORVA_FIS.REGIAO_UF ORDER BY 2"_s,
+                    .tabela = u"KORVA_FIS.REGIAO_UF"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_REGIAO_UF"_s,
+                    .porPalavra = false, .nomeBotao = u"b_destino"_s, .nomeDescricao = u"lbl_DescricaoDestino"_s}},
+        {.rotulo = u"Categoria Pedido"_s, .campo = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, .tipo = TipoCampo::Codigo,
+         .nome = u"DBEdit1"_s, .largura = 60,
+         .codigo = {.pesquisa = u"SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_PEDIDO \"Categoria Pedido\"\n"
+                                 "  FROM KORVA_VEN.CATEGORIA_PEDIDO WHERE ATIVA = 1 ORDER BY 2"_s,
+                    .tabela = u"KORVA_VEN.CATEGORIA_PEDIDO"_s, .descricao = u"DESCRICAO"_s,
+                    .chave = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, .porPalavra = false, .nomeBotao = u"b_categoria"_s,
+                    .nomeDescricao = u"lbl_DescricaoCategoria"_s}},
+        cst("CODIGO_SITUACAO_TRIBUTARIA", "lbl_DescricaoSituacao", "DBEdit3"),
+        valor(u"Alíquota", "ALIQUOTA"),
+        {.rotulo = u"Inciso"_s, .campo = u"IVA_INCISO"_s, .nome = u"DBEdit_Inciso"_s, .largura = 160, .tamanho = 100,
+         .mesmaLinha = true},
+        valor(u"Desconto Suframa", "DESCONTO_SUFRAMA"),
+        {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo1"_s, .tamanho = 4000},
+        marca(u"Gera Comissão", "GERA_COMISSAO"),
+        marca(u"Gera Contas a Receber", "GERA_CONTAS_RECEBER", true),
+        marca(u"Gera Saida do Estoque", "GERA_SAIDA_ESTOQUE", true),
+    });
+    ClientLayout()->addLayout(Cabecalho->layout());
+    Panel_Suframa = Cabecalho->controle(u"DESCONTO_SUFRAMA"_s);
+    // The identifying fields keep their descriptions in the view's columns; the CST and the destination drive the pages.
+    const struct { const char* edit; const char* coluna; } descricoes[] = {
+        {"DBEdit2", "NOME"}, {"DBEdit4", "DESCRICAO_DESTINO"}, {"DBEdit1", "DESCRICAO_CATEGORIA"},
+        {"DBEdit3", "DESCRICAO_SITUACAO_TRIBUTARIA"}};
+    for (const auto& d : descricoes) {
+        CampoCodificado* c = Cabecalho->codificado(QString::fromLatin1(d.edit));
+        const QString coluna = QString::fromLatin1(d.coluna);
+        c->AoEncontrar = [this, coluna](CampoCodificado& cc) {
+            Campo(Q_Item_Grupo_Icms, coluna.toLatin1().constData()).SetAsString(cc.Descricao->Caption());
+            if (coluna == u"DESCRICAO_SITUACAO_TRIBUTARIA"_s) {
+                const SituacaoCst s = situacao(Campo(Q_Item_Grupo_Icms, "CODIGO_SITUACAO_TRIBUTARIA").AsString());
+                if (!s.tipoTributacao.isNull()) Campo(Q_Item_Grupo_Icms, "CODIGO_TIPO_TRIBUTACAO").SetValue(s.tipoTributacao);
+            }
+            AplicaHabilitacao();
+        };
+        c->AoLimpar = [this, coluna](CampoCodificado&) {
+            Campo(Q_Item_Grupo_Icms, coluna.toLatin1().constData()).Clear();
+            AplicaHabilitacao();
+        };
+    }
+    criaPaginas();
+    FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
+    resize(900, 666);
+}
+
+void TF_Grupo_Icms_Item::criaPaginas()
+{
+    db::DataSource* ds = &Grupo.DS_Item_Grupo_Icms;
+    PageControl1 = new ui::PageControl(Client());
+    PageControl1->setObjectName(u"PageControl1"_s);
+    ClientLayout()->addWidget(PageControl1, 1);
+    auto pagina = [this](const char* nome, const char16_t* titulo) {
+        auto* p = PageControl1->AddSheet(QString::fromLatin1(nome), QString::fromUtf16(titulo));
+        new QVBoxLayout(p);
+        return p;
+    };
+    TS_Geral = pagina("TS_Geral", u"Geral");
+    TS_Impostos = pagina("TS_Impostos", u"Impostos Agregados");
+    TS_Pauta = pagina("TS_Pauta", u"Produtos que não incide sobre a Pauta");
+    TS_CreditoPresumido = pagina("TS_CreditoPresumido", u"Crédito Presumido (MS)");
+    TS_Beneficio = pagina("TS_Beneficio", u"Benefício Fiscal");
+    TS_STAntecipado = pagina("TS_STAntecipado", u"Substituição Tributária Antecipada ");
+    TS_Difal = pagina("TS_Difal", u"DIFAL");
+    TS_SimplesNacional = pagina("TS_SimplesNacional", u"Simples Nacional");
+    TS_ConsumidorFinal = pagina("TS_ConsumidorFinal", u"Consumidor Final");
+    TS_Fundersul = pagina("TS_Fundersul", u"Fundersul");
+    TS_Dief = pagina("TS_Dief", u"DIEF");
+    auto caixa = [](QWidget* pai, LinhasCampos& c) { static_cast<QVBoxLayout*>(pai->layout())->addLayout(c.layout()); };
+
+    CamposGeral = std::make_unique<LinhasCampos>(TS_Geral, ds, std::initializer_list<CampoTela>{
+        valor(u"Redução", "REDUCAO"), valor(u"ICMS Diferido", "ICMS_DIFERIDO", true), valor(u"Fundeinfra", "ALIQUOTA_FUNDEINFRA", true),
+        marca(u"Regime RCMS - Decreto 49113", "REGIME_RICMS_DECRETO_49113"),
+        marca(u"Descontar Valor ICMS Isento ", "DESCONTA_ICMS_ISENTO"),
+        valor(u"Alíquota  de Desconto ", "ALIQUOTA_DESCONTO_ICMS_ISENTO", true),
+        marca(u"Agregar IPI no ICMS Próprio", "AGREGAR_IPI_ICMS"),
+        marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_ANT", true),
+        marca(u"Possui exceção para a Base de Cálculo PIS / COFINS", "POSSUI_EXCECAO_BASE_PIS_COFINS"),
+        marca(u"Deduz ICMS da Base de Cálculo do PIS", "DEDUZ_ICMS_BASE_PIS"),
+        marca(u"Deduz ICMS da Base de Cálculo do Cofins", "DEDUZ_ICMS_BASE_COFINS", true),
+        marca(u"Deduz FECP da Base de Cálculo do PIS", "DEDUZ_FECP_BASE_PIS"),
+        marca(u"Deduz FECP da Base de Cálculo do Cofins", "DEDUZ_FECP_BASE_COFINS", true),
+    });
+    caixa(TS_Geral, *CamposGeral);
+    auto* gbSt = new ui::GroupBox(u"Parâmetros Substituição Tributária"_s, TS_Geral);
+    gbSt->setObjectName(u"GB_Substituicao"_s);
+    new QVBoxLayout(gbSt);
+    CamposSt = std::make_unique<LinhasCampos>(gbSt, ds, std::initializer_list<CampoTela>{
+        valor(u"Margem Lucro", "MARGEM_LUCRO"), valor(u"Redução", "REDUCAO_SUBSTITUICAO", true),
+        valor(u"Anulação Proporcional", "ANULACAO_PROPORCIONAL"), valor(u"ICMS Interno do Destino", "ICMS_INTERNO", true)});
+    caixa(gbSt, *CamposSt);
+    static_cast<QVBoxLayout*>(TS_Geral->layout())->addWidget(gbSt);
+    static_cast<QVBoxLayout*>(TS_Geral->layout())->addStretch(1);
+    GB_Substituicao = gbSt;
+    dbcheckDescontaIcmsIsento = CamposGeral->get<ui::DBCheckBox>("DESCONTA_ICMS_ISENTO");
+    dbcheckDescontaIcmsIsento->setObjectName(u"dbcheckDescontaIcmsIsento"_s);
+    cxCalculaICMSRetido = CamposGeral->get<ui::DBCheckBox>("CALCULA_ICMSST_RETIDO_ANT");
+    dbcheckDescontaIcmsIsento->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+    CamposGeral->get<ui::DBCheckBox>("POSSUI_EXCECAO_BASE_PIS_COFINS")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+
+    CamposStAntecipado = std::make_unique<LinhasCampos>(TS_STAntecipado, ds, std::initializer_list<CampoTela>{
+        valor(u"IVA", "IVA"), valor(u"ICMS Interno do Destino", "ICMS_INTERNO_DESTINO", true),
+        valor(u"ICMS Sobre Operação", "ICMS_OPERACAO", true), valor(u"Redução", "REDUCAO_ST_ANTECIPADO"),
+        marca(u"Gerar Título Pagar", "GERAR_TITULO_PAGAR_ICMSST_ANT", true),
+        {.rotulo = u"Tipo Documento"_s, .campo = u"TIPO_DOCUMENTO_ICMSST_ANTEC"_s, .tipo = TipoCampo::Opcoes,
+         .nome = u"cxDBRG_TipoDocumentoIcmsstAntec"_s, .itens = {u"GNRE"_s, u"DAE"_s}, .valores = {u"G"_s, u"D"_s}, .colunas = 2},
+        {.rotulo = u"Código DAE"_s, .campo = u"CODIGO_DAE"_s, .nome = u"CODIGO_DAE"_s, .largura = 120, .tamanho = 20},
+    });
+    caixa(TS_STAntecipado, *CamposStAntecipado);
+    CamposStAntecipado->get<ui::DBRadioGroup>("cxDBRG_TipoDocumentoIcmsstAntec")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+    // Leaving the internal rate with no operation rate takes the rule's rate.
+    CamposStAntecipado->controle(u"ICMS_INTERNO_DESTINO"_s)->installEventFilter(this);
+    static_cast<ui::DBCurrencyEdit*>(CamposStAntecipado->controle(u"ICMS_INTERNO_DESTINO"_s))->OnExit = [this](QObject*) {
+        if (!Editando(Q_Item_Grupo_Icms)) return;
+        if (Campo(Q_Item_Grupo_Icms, "ICMS_OPERACAO").AsFloat() <= 0 && Campo(Q_Item_Grupo_Icms, "ALIQUOTA").AsFloat() > 0)
+            Campo(Q_Item_Grupo_Icms, "ICMS_OPERACAO").SetValue(Valor(Q_Item_Grupo_Icms, "ALIQUOTA"));
+    };
+
+    CamposDifal = std::make_unique<LinhasCampos>(TS_Difal, ds, std::initializer_list<CampoTela>{
+        valor(u"Alíquota Interna Destino", "ALIQUOTA_INTERNA_DEST_DIFAL"),
+        valor(u"Alíquota Interna Redução Destino", "ALIQ_INT_REDUCAO_DEST_DIFAL", true),
+        {.rotulo = u"Fundo Pobreza"_s, .campo = u"TIPO_FUNDO_POBREZA_DIFAL"_s, .tipo = TipoCampo::Opcoes,
+         .nome = u"rdgAliqFundoPobreza"_s, .itens = {u"Geral"_s, u"por NCM"_s}, .valores = {u"G"_s, u"P"_s}, .colunas = 2},
+        valor(u"Alíquota Fundo Pobreza", "ALIQUOTA_FUNDO_POBREZA_DIFAL", true),
+        {.rotulo = u"Consumidor Final Contribuinte do ICMS"_s, .campo = u"FORMA_DIFAL_CONSUMIDOR_FINAL"_s,
+         .tipo = TipoCampo::Opcoes, .nome = u"rdgFormaDifalConsumidorFinal"_s,
+         .itens = {u"Não Calcular"_s, u"Base Única (Por Fora)"_s, u"Base Dupla (Por Dentro)"_s},
+         .valores = {u"N"_s, u"U"_s, u"D"_s}, .colunas = 3},
+        {.rotulo = u"Não Contribuinte do ICMS"_s, .campo = u"FORMA_DIFAL_NAO_CONTRIBUINTE"_s, .tipo = TipoCampo::Opcoes,
+         .nome = u"rdgFormaDifalNaoContribuinte"_s, .itens = {u"Base Única (Por Fora)"_s}, .valores = {u"U"_s}, .colunas = 1},
+    });
+    caixa(TS_Difal, *CamposDifal);
+    CamposDifal->get<ui::DBRadioGroup>("rdgAliqFundoPobreza")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+
+    CamposSimples = std::make_unique<LinhasCampos>(TS_SimplesNacional, ds, std::initializer_list<CampoTela>{
+        marca(u"       Possui exceção de regra para Clientes Simples Nacional    ", "POSSUI_EXCEC_SIMPLES_NACIONAL"),
+        cst("CST_SIMPLES_NACIONAL", "lbl_CstSimplesNacional", "edtCSTSimplesNacional"),
+        valor(u"Alíquota", "ALIQUOTA_SIMPLES_NACIONAL"), valor(u"Redução", "REDUCAO_SIMPLES_NACIONAL", true),
+        valor(u"ICMS Diferido", "ICMS_DIFERIDO_SIMPLES_NACIONAL", true),
+        {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO_SIMPLES_NACIONAL"_s, .tipo = TipoCampo::Memo,
+         .nome = u"OBSERVACAO_SIMPLES_NACIONAL"_s, .tamanho = 350},
+        valor(u"Retenção", "RETENCAO_SIMPLES_NACIONAL"), valor(u"Presumido", "PRESUMIDO_SIMPLES_NACIONAL", true),
+        valor(u"Margem Lucro", "MARGEM_LUCRO_SSN"), valor(u"Redução", "REDUCAO_SUBSTITUICAO_SSN", true),
+        valor(u"Anulação Proporcional", "ANULACAO_PROPORCIONAL_SSN"), valor(u"ICMS Interno do Destino", "ICMS_INTERNO_SSN", true),
+        marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSN"),
+    });
+    caixa(TS_SimplesNacional, *CamposSimples);
+    // Leaving the retention computes the presumed credit (in the database, numeric) when it has none yet.
+    static_cast<ui::DBCurrencyEdit*>(CamposSimples->controle(u"RETENCAO_SIMPLES_NACIONAL"_s))->OnExit = [this](QObject*) {
+        db::Query& q = Q_Item_Grupo_Icms;
+        if (!Editando(q) || Campo(q, "ALIQUOTA").AsFloat() <= 0) return;
+        if (Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").IsNull() || Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat() <= 0) {
+            auto c = consulta(u"SELECT PKG_GRUPO_ICMS.CALCULA_PRESUMIDO(:A, :R, :T) P FROM DUAL"_s);
+            c->ParamByName(u"A"_s).SetValue(Valor(q, "ALIQUOTA"));
+            c->ParamByName(u"R"_s).SetValue(Valor(q, "REDUCAO"));
+            c->ParamByName(u"T"_s).SetValue(Valor(q, "RETENCAO_SIMPLES_NACIONAL"));
+            c->Open();
+            Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").SetValue(Valor(*c, "P"));
+        }
+        if (Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat() < 0) Campo(q, "PRESUMIDO_SIMPLES_NACIONAL").SetAsInteger(0);
+    };
+
+    CamposConsumidor = std::make_unique<LinhasCampos>(TS_ConsumidorFinal, ds, std::initializer_list<CampoTela>{
+        cst("CST_CONSUMIDOR_FINAL", "lbl_CstConsumidorFinal", "edt_CST_CONSUMIDOR_FINAL"),
+        valor(u"Alíquota", "ALIQUOTA_CONSUMIDOR_FINAL"), valor(u"Redução", "REDUCAO_CONSUMIDOR_FINAL", true),
+        valor(u"ICMS Diferido", "ICMS_DIFERIDO_CONSUMIDOR_FINAL", true),
+        {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO_CONSUMIDOR_FINAL"_s, .tipo = TipoCampo::Memo,
+         .nome = u"OBSERVACAO_CONSUMIDOR_FINAL"_s, .tamanho = 350},
+        valor(u"Margem Lucro", "MARGEM_LUCRO_SSC"), valor(u"Redução", "REDUCAO_SUBSTITUICAO_SSC", true),
+        valor(u"Anulação Proporcional", "ANULACAO_PROPORCIONAL_SSC"), valor(u"ICMS Interno do Destino", "ICMS_INTERNO_SSC", true),
+        marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSC"),
+    });
+    caixa(TS_ConsumidorFinal, *CamposConsumidor);
+
+    CamposCredito = std::make_unique<LinhasCampos>(TS_CreditoPresumido, ds, std::initializer_list<CampoTela>{
+        marca(u"Gerar Título Pagar", "GERAR_TITULO_PAGAR_RETENCAO"), valor(u"Alíquota", "ALIQUOTA_RETENCAO", true),
+        {.rotulo = u"Empresa Local"_s, .campo = u"EMPRESA_LOCAL_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit12"_s, .largura = 70},
+        {.rotulo = u"Espécie"_s, .campo = u"CODIGO_ESPECIE"_s, .nome = u"DBEdit13"_s, .largura = 70, .caixa = Caixa::Maiusculas,
+         .mesmaLinha = true},
+        {.rotulo = u"Fornecedor"_s, .campo = u"FORNECEDOR_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit14"_s, .largura = 70},
+        {.rotulo = u"Conta Contábil"_s, .campo = u"CONTA"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit15"_s, .largura = 90,
+         .mesmaLinha = true},
+        {.rotulo = u"Objeto Custo"_s, .campo = u"OBJETO_CUSTO_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit16"_s,
+         .largura = 70, .mesmaLinha = true},
+        valor(u"Presumido", "ALIQUOTA_CREDITO_PRESUMIDO"),
+    });
+    caixa(TS_CreditoPresumido, *CamposCredito);
+    // Leaving the retention rate computes the presumed credit when it has none.
+    static_cast<ui::DBCurrencyEdit*>(CamposCredito->controle(u"ALIQUOTA_RETENCAO"_s))->OnExit = [this](QObject*) {
+        db::Query& q = Q_Item_Grupo_Icms;
+        if (!Editando(q)) return;
+        if ((Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").IsNull() || Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat() <= 0)
+            && Campo(q, "ALIQUOTA").AsFloat() > 0) {
+            auto c = consulta(u"SELECT PKG_GRUPO_ICMS.CALCULA_PRESUMIDO(:A, :R, :T) P FROM DUAL"_s);
+            c->ParamByName(u"A"_s).SetValue(Valor(q, "ALIQUOTA"));
+            c->ParamByName(u"R"_s).SetValue(Valor(q, "REDUCAO"));
+            c->ParamByName(u"T"_s).SetValue(Valor(q, "ALIQUOTA_RETENCAO"));
+            c->Open();
+            Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetValue(Valor(*c, "P"));
+        }
+        if (Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat() < 0) Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetAsInteger(0);
+    };
+
+    CamposFundersul = std::make_unique<LinhasCampos>(TS_Fundersul, ds, std::initializer_list<CampoTela>{
+        {.rotulo = u"Aliquota"_s, .campo = u"ALIQUOTA_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Aliquota"_s, .largura = 90},
+        marca(u"Gerar Titulo Pagar", "GERAR_TITULO_PAGAR_FUNDERSUL", true),
+        {.rotulo = u"Empresa Local"_s, .campo = u"EMPRESA_LOCAL_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_EmpresaLocal"_s, .largura = 70},
+        {.rotulo = u"Espécie"_s, .campo = u"ESPECIE_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Especie"_s, .largura = 70, .mesmaLinha = true},
+        {.rotulo = u"Fornecedor"_s, .campo = u"FORNECEDOR_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Fornecedor"_s, .largura = 70},
+        {.rotulo = u"Conta Contábil"_s, .campo = u"CONTA_CONTABIL_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_ContaContabil"_s,
+         .largura = 90, .mesmaLinha = true},
+        {.rotulo = u"Objeto Custo"_s, .campo = u"OBJETO_CUSTO_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_ObjetoCusto"_s,
+         .largura = 70, .mesmaLinha = true},
+    });
+    caixa(TS_Fundersul, *CamposFundersul);
+    // An empty rate is 0; a negative one is refused.
+    static_cast<ui::DBCurrencyEdit*>(CamposFundersul->controle(u"DBE_Aliquota"_s))->OnExit = [this](QObject*) {
+        if (Campo(Q_Item_Grupo_Icms, "ALIQUOTA_FUNDERSUL").AsFloat() >= 0) return;
+        ui::Dialogs::MessageDlg(u"A Porcentagem da Aliquota não pode ser negativa. Verifique!"_s, ui::MsgDlgType::Error, ui::mbOK);
+        CamposFundersul->controle(u"DBE_Aliquota"_s)->setFocus(Qt::OtherFocusReason);
+        throw platform::Abort();
+    };
+    for (auto* p : {TS_STAntecipado, TS_Difal, TS_SimplesNacional, TS_ConsumidorFinal, TS_CreditoPresumido, TS_Fundersul, TS_Dief})
+        static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
+
+    // Aggregated taxes.
+    Q_Imposto.SQL().SetText(u"SELECT I.*, T.DESCRICAO DESCRICAO_TIPO_IMPOSTO\n"
+                             "  FROM KORVA_VEN.ITEM_GRUPO_ICMS_IMPOSTO I\n"
+                             "  JOIN KORVA_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO\n"
+                             " WHERE I.SEQUENCIAL_ITEM_GRUPO_ICMS = :sequencial_item_grupo_icms\n"
+                             " ORDER BY I.ORDEM"_s);
+    Q_Imposto.SetCachedUpdates(true);
+    Q_Imposto.SetUpdateObject(&Upd_Imposto);
+    Upd_Imposto.InsertSQL().SetText(
+        u"insert into KORVA_VEN.ITEM_GRUPO_ICMS_IMPOSTO (ID_ITEM_GRUPO_ICMS_IMPOSTO, SEQUENCIAL_ITEM_GRUPO_ICMS,\n"
+         " CODIGO_TIPO_IMPOSTO, ALIQUOTA, ORDEM, FORMULA, FORMULA_DEVOLUCAO)\n"
+         "values (:ID_ITEM_GRUPO_ICMS_IMPOSTO, :SEQUENCIAL_ITEM_GRUPO_ICMS, :CODIGO_TIPO_IMPOSTO, :ALIQUOTA, :ORDEM,"
+         " :FORMULA, :FORMULA_DEVOLUCAO)"_s);
+    Upd_Imposto.ModifySQL().SetText(
+        u"update KORVA_VEN.ITEM_GRUPO_ICMS_IMPOSTO set CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, ALIQUOTA = :ALIQUOTA,\n"
+         " ORDEM = :ORDEM, FORMULA = :FORMULA, FORMULA_DEVOLUCAO = :FORMULA_DEVOLUCAO\n"
+         " where ID_ITEM_GRUPO_ICMS_IMPOSTO = :OLD_ID_ITEM_GRUPO_ICMS_IMPOSTO"_s);
+    Upd_Imposto.DeleteSQL().SetText(
+        u"delete from KORVA_VEN.ITEM_GRUPO_ICMS_IMPOSTO where ID_ITEM_GRUPO_ICMS_IMPOSTO = :OLD_ID_ITEM_GRUPO_ICMS_IMPOSTO"_s);
+    Q_Imposto.AfterOpen = [](DataSet& q) { Campo(q, "ALIQUOTA").DisplayFormat = u",0.00"_s; };
+    Q_Imposto.AfterInsert = [this](DataSet& q) {
+        const QVariant regra = Valor(Q_Item_Grupo_Icms, "SEQUENCIAL_ITEM_GRUPO_ICMS");
+        Campo(q, "ID_ITEM_GRUPO_ICMS_IMPOSTO").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_ITEM_GRUPO_ICMS_IMPOSTO"_s));
+        Campo(q, "SEQUENCIAL_ITEM_GRUPO_ICMS").SetValue(regra);
+        Campo(q, "ALIQUOTA").SetAsInteger(0);
+        auto c = consulta(u"SELECT COALESCE(MAX(ORDEM), 0) + 1 O FROM KORVA_VEN.ITEM_GRUPO_ICMS_IMPOSTO\n"
+                          " WHERE SEQUENCIAL_ITEM_GRUPO_ICMS = :R"_s);
+        c->ParamByName(u"R"_s).SetValue(regra);
+        c->Open();
+        Campo(q, "ORDEM").SetAsInteger(Campo(*c, "O").AsInteger());
+    };
+    auto lista = [this](ui::TabSheet* p, ui::DBGrid*& grade, db::DataSource* fonte, QList<ui::GridColumn> colunas) {
+        auto* linha = new QHBoxLayout;
+        grade = new ui::DBGrid(p);
+        grade->SetDataSource(fonte);
+        grade->SetReadOnly(true);
+        grade->SetColumns(colunas);
+        linha->addWidget(grade, 1);
+        static_cast<QVBoxLayout*>(p->layout())->addLayout(linha, 1);
+        return linha;
+    };
+    auto* li = lista(TS_Impostos, DBGridImposto, &DS_Imposto,
+                     {{u"ORDEM"_s, u"Ordem"_s, 60}, {u"CODIGO_TIPO_IMPOSTO"_s, u"Tipo Imposto"_s, 90},
+                      {u"DESCRICAO_TIPO_IMPOSTO"_s, u"Nome"_s, 300}, {u"ALIQUOTA"_s, u"Alíquota (%)"_s, 90}});
+    DBGridImposto->setObjectName(u"DBGridImposto"_s);
+    Impostos = new ListaDependente(TS_Impostos, DBGridImposto, Q_Imposto, {.sufixo = u"Imposto"_s});
+    li->addLayout(Impostos->botoes());
+    Impostos->GravaPai = [this] { return GravaRegraNova(); };
+    Impostos->AbreRegistro = [this](bool novo) {
+        if (novo)
+            F_Imposto->NovoRegistro(Q_Imposto);
+        else
+            F_Imposto->AlteraRegistro(Q_Imposto);
+    };
+
+    // Price-list exclusions.
+    Q_ItemProdutosPauta.SQL().SetText(u"SELECT I.*, P.CODIGO_PRODUTO, P.DESCRICAO DESCRICAO_PRODUTO\n"
+                                       "  FROM KORVA_VEN.ITEM_GRUPO_ICMS_PRODUTO_PAUTA I\n"
+                                       "  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                                       " WHERE I.SEQUENCIAL_ITEM_GRUPO_ICMS = :sequencial_item_grupo_icms\n"
+                                       " ORDER BY P.CODIGO_PRODUTO"_s);
+    Q_ItemProdutosPauta.SetCachedUpdates(true);
+    Q_ItemProdutosPauta.SetUpdateObject(&UPD_ItemProdutosPauta);
+    UPD_ItemProdutosPauta.InsertSQL().SetText(
+        u"insert into KORVA_VEN.ITEM_GRUPO_ICMS_PRODUTO_PAUTA (ID_ITEM_GRUPO_ICMS_PROD_PAUTA, SEQUENCIAL_ITEM_GRUPO_ICMS,"
+         " SEQUENCIAL_PRODUTO)\nvalues (:ID_ITEM_GRUPO_ICMS_PROD_PAUTA, :SEQUENCIAL_ITEM_GRUPO_ICMS, :SEQUENCIAL_PRODUTO)"_s);
+    UPD_ItemProdutosPauta.DeleteSQL().SetText(u"delete from KORVA_VEN.ITEM_GRUPO_ICMS_PRODUTO_PAUTA\n"
+                                               " where ID_ITEM_GRUPO_ICMS_PROD_PAUTA = :OLD_ID_ITEM_GRUPO_ICMS_PROD_PAUTA"_s);
+    Q_ItemProdutosPauta.AfterInsert = [this](DataSet& q) {
+        Campo(q, "ID_ITEM_GRUPO_ICMS_PROD_PAUTA").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_ITEM_GRUPO_ICMS_PROD_PAUTA"_s));
+        Campo(q, "SEQUENCIAL_ITEM_GRUPO_ICMS").SetValue(Valor(Q_Item_Grupo_Icms, "SEQUENCIAL_ITEM_GRUPO_ICMS"));
+    };
+    Q_ItemProdutosPauta.BeforePost = [this](DataSet& q) {
+        const auto aviso = [](const QString& t) {
+            ui::Dialogs::MessageBox(t, u".:: Advertência ::."_s, ui::MB_ICONERROR);
+            throw platform::Abort();
+        };
+        if (Campo(q, "CODIGO_PRODUTO").AsString().trimmed().isEmpty()) aviso(u"Por favor informe um produto!"_s);
+        auto c = consulta(u"SELECT SEQUENCIAL_PRODUTO FROM KORVA_VEN.PRODUTO\n"
+                          " WHERE CODIGO_PRODUTO = :CODIGO AND SEQUENCIAL_GRUPO_ICMS = :GRUPO"_s);
+        c->ParamByName(u"CODIGO"_s).SetAsString(Campo(q, "CODIGO_PRODUTO").AsString().trimmed());
+        c->ParamByName(u"GRUPO"_s).SetValue(Valor(Q_Item_Grupo_Icms, "SEQUENCIAL_GRUPO_ICMS"));
+        c->Open();
+        if (c->IsEmpty()) aviso(u"O produto informado não pertence a este Grupo de Icms!"_s);
+        Campo(q, "SEQUENCIAL_PRODUTO").SetValue(Valor(*c, "SEQUENCIAL_PRODUTO"));
+    };
+    auto* lp = lista(TS_Pauta, DBGridPauta, &DS_ItemProdutosPauta,
+                     {{u"CODIGO_PRODUTO"_s, u"Produto"_s, 100}, {u"DESCRICAO_PRODUTO"_s, u"Descrição"_s, 400}});
+    DBGridPauta->setObjectName(u"DBGridPauta"_s);
+    Pauta = new ListaDependente(TS_Pauta, DBGridPauta, Q_ItemProdutosPauta, {.sufixo = u"Produto"_s});
+    Pauta->Modifica->setVisible(false);
+    lp->addLayout(Pauta->botoes());
+    Pauta->GravaPai = [this] { return GravaRegraNova(); };
+    Pauta->AbreRegistro = [this](bool novo) {
+        if (novo) F_Pauta->NovoRegistro(Q_ItemProdutosPauta);
+    };
+
+    // Tax benefits (the list).
+    Qr_BeneficioFiscal.SQL().SetText(
+        u"SELECT B.*, V.DESCRICAO_BENEFICIO_FISCAL, E.RAZAO_SOCIAL,\n"
+         "       CASE WHEN B.UF IS NULL THEN COALESCE(B.ALIQUOTA_BENEFICIO_FISCAL, 0) ELSE B.ALIQUOTA_CREDITO_PRESUMIDO END"
+         " ALIQUOTA_CREDITO_BENEFICIO,\n"
+         "       CASE WHEN B.UF IS NULL THEN COALESCE(B.REDUCAO_BENEFICIO_FISCAL, 0) ELSE B.ALIQUOTA_RETENCAO END"
+         " ALIQUOTA_RETENCAO_BENEFICIO,\n"
+         "       COALESCE(PKG_GRUPO_ICMS_BENEFICIOFISCAL.FORMULA_BENEFICIO(B.BENEFICIO_FISCAL, B.UF, 'N'),\n"
+         "                'Fórmula para Cálculo ainda não definida! Realize a parametrização no Cadastro de Fórmulas Benefício"
+         " Fiscal') FORMULA\n"
+         "  FROM KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL B\n"
+         "  JOIN KORVA_VEN.V_BENEFICIO_FISCAL V ON V.CODIGO_BENEFICIO_FISCAL = B.BENEFICIO_FISCAL\n"
+         "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = B.CODIGO_EMPRESA\n"
+         " WHERE B.SEQUENCIAL_ITEM_GRUPO_ICMS = :sequencial_item_grupo_icms\n"
+         " ORDER BY B.CODIGO_EMPRESA, B.UF"_s);
+    QStringList cb, pb, mb;
+    for (const char* c : {"ID_GRUPO_ICMS_BENEFICIO_FISCAL", "SEQUENCIAL_ITEM_GRUPO_ICMS", "BENEFICIO_FISCAL", "CODIGO_EMPRESA", "UF",
+                          "ALIQUOTA_CREDITO_PRESUMIDO", "ALIQUOTA_RETENCAO", "ALIQUOTA_CUSTO_ICMS", "DECRETO", "CODIGO_AJUSTE",
+                          "CODIGO_AJUSTE_APURACAO", "ID_HISTORICO_ICMS", "OBSERVACAO", "GERAR_TITULO_PAGAR_RETENCAO",
+                          "EMPRESA_LOCAL_RETENCAO", "ESPECIE_RETENCAO", "FORNECEDOR_RETENCAO", "CONTA_CONTABIL_RETENCAO",
+                          "OBJETO_CUSTO_RETENCAO", "ALIQUOTA_BENEFICIO_FISCAL", "REDUCAO_BENEFICIO_FISCAL",
+                          "POSSUI_RESOLUCAO_SEFAZ_33"}) {
+        const QString n = QString::fromLatin1(c);
+        cb << n;
+        pb << u":"_s + n;
+        if (n != u"ID_GRUPO_ICMS_BENEFICIO_FISCAL"_s) mb << n + u" = :"_s + n;
+    }
+    Qr_BeneficioFiscal.SetCachedUpdates(true);
+    Qr_BeneficioFiscal.SetUpdateObject(&Upd_BeneficioFiscal);
+    Upd_BeneficioFiscal.InsertSQL().SetText(u"insert into KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (%1)\nvalues (%2)"_s.arg(
+        cb.join(u", "_s), pb.join(u", "_s)));
+    Upd_BeneficioFiscal.ModifySQL().SetText(u"update KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL set "_s + mb.join(u", "_s) +
+                                            u"\n where ID_GRUPO_ICMS_BENEFICIO_FISCAL = :OLD_ID_GRUPO_ICMS_BENEFICIO_FISCAL"_s);
+    Upd_BeneficioFiscal.DeleteSQL().SetText(u"delete from KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL\n"
+                                             " where ID_GRUPO_ICMS_BENEFICIO_FISCAL = :OLD_ID_GRUPO_ICMS_BENEFICIO_FISCAL"_s);
+    Qr_BeneficioFiscal.AfterOpen = [this](DataSet& q) {
+        for (const char* c : {"ALIQUOTA_CREDITO_PRESUMIDO", "ALIQUOTA_RETENCAO", "ALIQUOTA_CUSTO_ICMS"})
+            Campo(q, c).DisplayFormat = u",0.00"_s;
+        for (const char* c : {"ALIQUOTA_CREDITO_BENEFICIO", "ALIQUOTA_RETENCAO_BENEFICIO"}) Campo(q, c).DisplayFormat = u",0.000"_s;
+        const bool linhas = !q.IsEmpty();
+        Spb_AtualizaBeneficioFiscal->setEnabled(linhas);
+        Spb_ExcluirBeneficioFiscal->setEnabled(linhas);
+    };
+    Qr_BeneficioFiscal.AfterInsert = [this](DataSet& q) {
+        Campo(q, "ID_GRUPO_ICMS_BENEFICIO_FISCAL").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_GRUPO_ICMS_BENEFICIO_FISCAL"_s));
+        Campo(q, "SEQUENCIAL_ITEM_GRUPO_ICMS").SetValue(Valor(Q_Item_Grupo_Icms, "SEQUENCIAL_ITEM_GRUPO_ICMS"));
+        Campo(q, "BENEFICIO_FISCAL").SetAsString(u"CP"_s);
+        for (const char* c : {"ALIQUOTA_CREDITO_PRESUMIDO", "ALIQUOTA_RETENCAO", "GERAR_TITULO_PAGAR_RETENCAO", "ALIQUOTA_CUSTO_ICMS",
+                              "POSSUI_RESOLUCAO_SEFAZ_33"})
+            Campo(q, c).SetAsInteger(0);
+    };
+    Qr_BeneficioFiscal.BeforePost = [this](DataSet& q) {
+        if (F_Grupo_Icms_Item_BeneficioFiscal) F_Grupo_Icms_Item_BeneficioFiscal->AntesDeGravar(q);
+    };
+    auto* lb = lista(TS_Beneficio, DBGridBeneficio, &DS_BeneficioFiscal,
+          {{u"RAZAO_SOCIAL"_s, u"Empresa"_s, 200}, {u"DESCRICAO_BENEFICIO_FISCAL"_s, u"Benefício"_s, 150},
+           {u"UF"_s, u"UF"_s, 40}, {u"ALIQUOTA_CREDITO_BENEFICIO"_s, u"Alíquota"_s, 70},
+           {u"ALIQUOTA_RETENCAO_BENEFICIO"_s, u"Alíquota Retenção"_s, 90}, {u"ALIQUOTA_CUSTO_ICMS"_s, u"Alíquota Custo ICMS"_s, 90},
+           {u"CODIGO_AJUSTE"_s, u"Código Ajuste Doc. Fiscal"_s, 110}, {u"DECRETO"_s, u"Decreto"_s, 120}});
+    DBGridBeneficio->setObjectName(u"DBGridBeneficio"_s);
+    auto* bb = new QVBoxLayout;
+    Spb_AdicionarBeneficioFiscal = Botao(TS_Beneficio, u"Spb_AdicionarBeneficioFiscal"_s, u"Inclui Benefício Fiscal"_s, u"novo"_s, 150);
+    Spb_AtualizaBeneficioFiscal = Botao(TS_Beneficio, u"Spb_AtualizaBeneficioFiscal"_s, u"Altera Item"_s, u"altera"_s, 150);
+    Spb_ExcluirBeneficioFiscal = Botao(TS_Beneficio, u"Spb_ExcluirBeneficioFiscal"_s, u"Exclui Benefício Fiscal"_s, u"exclui"_s, 150);
+    for (auto* b : {Spb_AdicionarBeneficioFiscal, Spb_AtualizaBeneficioFiscal, Spb_ExcluirBeneficioFiscal}) bb->addWidget(b);
+    bb->addStretch(1);
+    lb->addLayout(bb);
+    Spb_AdicionarBeneficioFiscal->OnClick = [this](QObject*) { Spb_AdicionarBeneficioFiscalClick(); };
+    Spb_AtualizaBeneficioFiscal->OnClick = [this](QObject*) { Spb_AtualizaBeneficioFiscalClick(); };
+    Spb_ExcluirBeneficioFiscal->OnClick = [this](QObject*) { Spb_ExcluirBeneficioFiscalClick(); };
+    DBGridBeneficio->OnDblClick = [this](QObject*) {
+        if (Spb_AtualizaBeneficioFiscal->isEnabled()) Spb_AtualizaBeneficioFiscal->Click();
+    };
+}
+
+namespace {
+// The benefit dialog for one command, released afterwards; the list opened again.
+void comBeneficio(TF_Grupo_Icms_Item& r, const std::function<void(TF_Grupo_Icms_Item_BeneficioFiscal&)>& passo)
+{
+    auto* f = ui::Form::Create<TF_Grupo_Icms_Item_BeneficioFiscal>(r);
+    ui::FreeAtExit libera(f);
+    r.F_Grupo_Icms_Item_BeneficioFiscal = f;
+    struct Limpa {
+        TF_Grupo_Icms_Item_BeneficioFiscal*& f;
+        ~Limpa() { f = nullptr; }
+    } limpa{r.F_Grupo_Icms_Item_BeneficioFiscal};
+    passo(*f);
+    r.AbreListas();
+}
+} // namespace
+
+void TF_Grupo_Icms_Item::Spb_AdicionarBeneficioFiscalClick()
+{
+    const bool nova = Q_Item_Grupo_Icms.State() == db::DataSetState::Insert;
+    if (!GravaRegraNova()) return;
+    if (nova) Q_Item_Grupo_Icms.Edit();
+    comBeneficio(*this, [this](TF_Grupo_Icms_Item_BeneficioFiscal& f) { f.NovoRegistro(Qr_BeneficioFiscal); });
+}
+
+void TF_Grupo_Icms_Item::Spb_AtualizaBeneficioFiscalClick()
+{
+    if (Qr_BeneficioFiscal.IsEmpty()) return;
+    comBeneficio(*this, [this](TF_Grupo_Icms_Item_BeneficioFiscal& f) { f.AlteraRegistro(Qr_BeneficioFiscal); });
+}
+
+void TF_Grupo_Icms_Item::Spb_ExcluirBeneficioFiscalClick()
+{
+    if (Qr_BeneficioFiscal.IsEmpty()) return;
+    comBeneficio(*this, [this](TF_Grupo_Icms_Item_BeneficioFiscal& f) { f.ExcluiRegistro(Qr_BeneficioFiscal); });
+}
+
+void TF_Grupo_Icms_Item::FormCreate()
+{
+    TF_DetailGrid2::FormCreate();
+    F_Imposto = ui::Form::Create<TF_Grupo_Icms_Item_Imposto>(*this);
+    F_Pauta = ui::Form::Create<TF_GrupoIcmsItemProdutoPauta>(*this);
+}
+
+void TF_Grupo_Icms_Item::FormDestroy()
+{
+    if (F_Imposto) F_Imposto->Free();
+    if (F_Pauta) F_Pauta->Free();
+    F_Imposto = nullptr;
+    F_Pauta = nullptr;
+    TF_DetailGrid2::FormDestroy();
+}
+
+void TF_Grupo_Icms_Item::AbreListas()
+{
+    const QVariant regra = Valor(Q_Item_Grupo_Icms, "SEQUENCIAL_ITEM_GRUPO_ICMS");
+    for (db::Query* q : {&Q_Imposto, &Q_ItemProdutosPauta, &Qr_BeneficioFiscal}) {
+        q->Close();
+        q->ParamByName(u"sequencial_item_grupo_icms"_s).SetValue(regra);
+        q->Open();
+    }
+}
+
+void TF_Grupo_Icms_Item::FormShow()
+{
+    FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
+    TF_DetailGrid2::FormShow();
+    for (const char* c : {"DBEdit2", "DBEdit4", "DBEdit1", "DBEdit3"}) Cabecalho->codificado(QString::fromLatin1(c))->Atualiza();
+    CamposSimples->codificado(u"edtCSTSimplesNacional"_s)->Atualiza();
+    CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s)->Atualiza();
+    AbreListas();
+    AplicaHabilitacao();
+    PageControl1->SetActivePage(TS_Geral);
+}
+
+EntradaHabilitacao TF_Grupo_Icms_Item::Entrada()
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    EntradaHabilitacao e;
+    e.cst = Campo(q, "CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    e.situacao = situacao(e.cst);
+    e.tipoTributacaoRegra = Campo(q, "CODIGO_TIPO_TRIBUTACAO").AsInteger();
+    e.destino = Campo(q, "DESTINO").AsString();
+    const QVariant empresa = EmpresaAtual();
+    auto pais = consulta(u"SELECT P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS\n"
+                         " WHERE E.CODIGO_EMPRESA = :E"_s);
+    pais->ParamByName(u"E"_s).SetValue(empresa);
+    pais->Open();
+    e.paisEmpresa = pais->IsEmpty() ? u"55"_s : Campo(*pais, "CODIGO_PAIS").AsString();
+    e.codigoPaisConfig = ParametroSistema(u"CODIGO_PAIS_EMPRESA"_s).toLongLong();
+    e.ramoAtividade = RamoAtividadeEmpresa(empresa.toDouble());
+    e.inserindo = q.State() == db::DataSetState::Insert;
+    e.config = Grupo.Config;
+    e.utilizaFundersul = ParametroSistema(u"UTILIZA_FUNDERSUL"_s).toInt();
+    e.tipoDocumento = Campo(q, "TIPO_DOCUMENTO_ICMSST_ANTEC").AsString();
+    e.possuiExcecaoPisCofins = Campo(q, "POSSUI_EXCECAO_BASE_PIS_COFINS").AsInteger() == 1;
+    e.descontoIsentoMarcado = Campo(q, "DESCONTA_ICMS_ISENTO").AsInteger() == 1;
+    e.tipoFundoPobreza = Campo(q, "TIPO_FUNDO_POBREZA_DIFAL").AsString();
+    e.fundoPobrezaVazio = Campo(q, "TIPO_FUNDO_POBREZA_DIFAL").IsNull() && Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").IsNull();
+    if (!Campo(q, "CODIGO_NATUREZA_OPERACAO").IsNull()) {
+        auto n = consulta(u"SELECT 1 FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :N\n"
+                          "   AND OPERACAO = 'S' AND TIPO_NATUREZA = 'DE'"_s);
+        n->ParamByName(u"N"_s).SetValue(Valor(q, "CODIGO_NATUREZA_OPERACAO"));
+        n->Open();
+        e.cfopDE = !n->IsEmpty();
+    }
+    return e;
+}
+
+void TF_Grupo_Icms_Item::AplicaHabilitacao()
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    const Habilitacao h = HabilitaRegra(Entrada());
+    const bool edita = Editando(q);
+    auto zera = [&](std::initializer_list<const char*> campos, const QVariant& v = 0) {
+        if (!edita) return;
+        for (const char* c : campos)
+            if (Valor(q, c) != v) Campo(q, c).SetValue(v);
+    };
+    Habilita(Cabecalho->controle(u"ALIQUOTA"_s), h.aliquota);
+    if (h.zeraAliquota) zera({"ALIQUOTA"});
+    Habilita(CamposGeral->controle(u"REDUCAO"_s), h.reducao);
+    if (h.zeraReducao) zera({"REDUCAO", "REDUCAO_CONSUMIDOR_FINAL"});
+    dbcheckDescontaIcmsIsento->setEnabled(h.descontoIsento);
+    if (h.limpaDescontoIsento) zera({"DESCONTA_ICMS_ISENTO"});
+    Habilita(CamposGeral->controle(u"ALIQUOTA_DESCONTO_ICMS_ISENTO"_s),
+             dbcheckDescontaIcmsIsento->isEnabled() && Campo(q, "DESCONTA_ICMS_ISENTO").AsInteger() == 1);
+    GB_Substituicao->setEnabled(h.substituicao);
+    cxCalculaICMSRetido->setEnabled(h.retidoAnterior);
+    for (const char* c : {"GERA_COMISSAO", "GERA_CONTAS_RECEBER", "GERA_SAIDA_ESTOQUE"})
+        Cabecalho->controle(QString::fromLatin1(c))->setEnabled(h.flagsCriacao);
+    CamposGeral->controle(u"REGIME_RICMS_DECRETO_49113"_s)->setEnabled(h.flagsCriacao);
+    Habilita(CamposStAntecipado->controle(u"CODIGO_DAE"_s), h.codigoDae);
+    if (h.limpaCodigoDae && edita && !Campo(q, "CODIGO_DAE").IsNull()) Campo(q, "CODIGO_DAE").Clear();
+    for (const char* c : {"DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS", "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
+        CamposGeral->controle(QString::fromLatin1(c))->setEnabled(h.deducoesPisCofins);
+    if (h.tipoFundoPobrezaGeral) zera({"TIPO_FUNDO_POBREZA_DIFAL"}, u"G"_s);
+    if (h.zeraDifal) zera({"ALIQUOTA_INTERNA_DEST_DIFAL", "ALIQ_INT_REDUCAO_DEST_DIFAL", "ALIQUOTA_FUNDO_POBREZA_DIFAL"});
+    CamposDifal->controle(u"ALIQUOTA_FUNDO_POBREZA_DIFAL"_s)->setVisible(h.aliquotaFundoPobreza);
+    if (h.limpaFundoPobreza && edita && !Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").IsNull())
+        Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").Clear();
+    // Pages.
+    ui::SetButtonStyle(*PageControl1, h.paginasBotoes);
+    PageControl1->SetTabVisible(TS_Geral, h.paginaGeral);
+    PageControl1->SetTabVisible(TS_Impostos, h.paginaImpostos);
+    PageControl1->SetTabVisible(TS_Pauta, h.paginaPauta);
+    PageControl1->SetTabVisible(TS_CreditoPresumido, h.paginaCreditoPresumido);
+    PageControl1->SetTabVisible(TS_STAntecipado, h.paginaStAntecipado);
+    PageControl1->SetTabVisible(TS_Difal, h.paginaDifal);
+    PageControl1->SetTabVisible(TS_Fundersul, h.paginaFundersul);
+    PageControl1->SetTabVisible(TS_Dief, h.paginaDief);
+    PageControl1->setVisible(h.paginas);
+    Panel_Suframa->setVisible(h.suframa);
+    Cabecalho->rotulo(u"DESCONTO_SUFRAMA"_s)->setVisible(h.suframa);
+    Cabecalho->controle(u"DBEdit_Inciso"_s)->setVisible(h.inciso);
+    Cabecalho->controle(u"DBEdit_Inciso"_s)->setEnabled(h.inciso);
+    Cabecalho->rotulo(u"DBEdit_Inciso"_s)->setVisible(h.inciso);
+    Cabecalho->rotulo(u"DBEdit3"_s)->SetCaption(h.rotuloCst);
+    if (!h.paginaDifal && PageControl1->ActivePage() == TS_Difal) PageControl1->setCurrentIndex(0);
+}
+
+QWidget* TF_Grupo_Icms_Item::controleDoCampo(const QString& campo) const
+{
+    for (const auto* c : {Cabecalho.get(), CamposGeral.get(), CamposSt.get(), CamposStAntecipado.get(), CamposDifal.get(),
+                          CamposSimples.get(), CamposConsumidor.get(), CamposCredito.get(), CamposFundersul.get()}) {
+        for (QWidget* w : c->ordem()) {
+            auto* d = dynamic_cast<ui::DataAware*>(w);
+            if (d && d->DataField().compare(campo, Qt::CaseInsensitive) == 0) return w;
+        }
+    }
+    return nullptr;
+}
+
+void TF_Grupo_Icms_Item::AntesDeGravar(DataSet& q)
+{
+    LinhaDataSet linha(q);
+    const ControlesRegra ctl{dbcheckDescontaIcmsIsento->isEnabled(), dbcheckDescontaIcmsIsento->isChecked()};
+    const auto r = VerificaRegra(linha, Grupo.Config, ctl, consultas());
+    if (!r) return;
+    QWidget* w = controleDoCampo(r->campo);
+    if (!r->mensagem.isEmpty()) ui::Dialogs::MessageDlg(r->mensagem, r->tipo, ui::mbOK);
+    if (w && w->isEnabled()) PageControl1->isAncestorOf(w) ? PageControl1->FocusControl(w) : w->setFocus(Qt::OtherFocusReason);
+    throw platform::Abort();
+}
+
+bool TF_Grupo_Icms_Item::GravaRegraNova()
+{
+    if (Q_Item_Grupo_Icms.State() != db::DataSetState::Insert) return true;
+    Grava();
+    AbreListas();
+    return true;
+}
+
+// ---- aggregated tax ---------------------------------------------------------------
+
+TF_Grupo_Icms_Item_Imposto::TF_Grupo_Icms_Item_Imposto(TF_Grupo_Icms_Item& regra) : TF_DetailGrid2(&regra)
+{
+    setObjectName(u"F_Grupo_Icms_Item_Imposto"_s);
+    SetCaption(u"Detalhes Impostos Agregados"_s);
+    Campos = std::make_unique<LinhasCampos>(Client(), &regra.DS_Imposto, std::initializer_list<CampoTela>{
+        {.rotulo = u"Ordem"_s, .campo = u"ORDEM"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit2"_s, .largura = 60},
+        {.rotulo = u"Tipo Imposto"_s, .campo = u"CODIGO_TIPO_IMPOSTO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit1"_s,
+         .largura = 60,
+         .codigo = {.pesquisa = u"SELECT T.DESCRICAO \"Nome\", T.CODIGO_TIPO_IMPOSTO \"Código\"\n"
+                                 "  FROM KORVA_FIS.TIPO_IMPOSTO T\n"
+                                 "  JOIN KORVA_FIS.PAIS_TIPO_IMPOSTO P ON P.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO\n"
+                                 "  JOIN KORVA_FIS.EMPRESA E ON E.ID_PAIS = P.ID_PAIS\n"
+                                 " WHERE T.SAIDA = 1 AND E.CODIGO_EMPRESA = PKG_KORVA.GET_EMPRESA()\n"
+                                 " ORDER BY 2"_s,
+                    .tabela = u"KORVA_FIS.TIPO_IMPOSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_TIPO_IMPOSTO"_s,
+                    .porPalavra = false, .nomeBotao = u"b_tipo_imposto"_s, .nomeDescricao = u"lbl_TipoImposto"_s}},
+        {.rotulo = u"Alíquota"_s, .campo = u"ALIQUOTA"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit3"_s, .largura = 90,
+         .sufixo = u"%"_s},
+        {.rotulo = u"Fórmula Venda"_s, .campo = u"FORMULA"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo1"_s, .tamanho = 4000},
+        {.rotulo = u"Fórmula Devolução"_s, .campo = u"FORMULA_DEVOLUCAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo2"_s,
+         .tamanho = 4000},
+    });
+    ClientLayout()->addLayout(Campos->layout());
+    Campos->codificado(u"DBEdit1"_s)->AoEncontrar = [&regra](CampoCodificado& c) {
+        Campo(regra.Q_Imposto, "DESCRICAO_TIPO_IMPOSTO").SetAsString(c.Descricao->Caption());
+    };
+    FirstTabField = Campos->controle(u"DBEdit2"_s);
+    resize(560, 420);
+}
+
+void TF_Grupo_Icms_Item_Imposto::FormShow()
+{
+    FirstTabField = Campos->controle(u"DBEdit2"_s);
+    TF_DetailGrid2::FormShow();
+    Campos->codificado(u"DBEdit1"_s)->Atualiza();
+    // The formulas are the administrator's.
+    const bool admin = UsuarioPossuiRole(u"KORVA_ADMIN"_s);
+    for (const char* m : {"DBMemo1", "DBMemo2"}) {
+        auto* memo = Campos->get<ui::DBMemo>(m);
+        memo->SetReadOnly(!admin);
+        Habilita(memo, admin);
+        memo->setEnabled(true);
+    }
+}
+
+// ---- price-list exclusion -----------------------------------------------------------
+
+TF_GrupoIcmsItemProdutoPauta::TF_GrupoIcmsItemProdutoPauta(TF_Grupo_Icms_Item& regra) : TF_DetailGrid5(&regra)
+{
+    setObjectName(u"F_GrupoIcmsItemProdutoPauta"_s);
+    SetCaption(u"Detalhes Produtos que não incide sobre a Pauta"_s);
+    db::Query& regras = regra.Q_Item_Grupo_Icms;
+    Campos = std::make_unique<LinhasCampos>(Client(), &regra.DS_ItemProdutosPauta, std::initializer_list<CampoTela>{
+        {.rotulo = u"Produto"_s, .campo = u"CODIGO_PRODUTO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtProduto"_s, .largura = 100,
+         .codigo = {.busca = [&regras](const QVariant& codigo) {
+                        auto q = consulta(u"SELECT DESCRICAO FROM KORVA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C\n"
+                                          "   AND SEQUENCIAL_GRUPO_ICMS = :G"_s);
+                        q->ParamByName(u"C"_s).SetAsString(codigo.toString().trimmed());
+                        q->ParamByName(u"G"_s).SetValue(Valor(regras, "SEQUENCIAL_GRUPO_ICMS"));
+                        q->Open();
+                        return q->IsEmpty() ? QString() : Campo(*q, "DESCRICAO").AsString();
+                    },
+                    .pesquisar = [&regras] {
+                        return PesquisaCodigo5(u"SELECT /*PRG# 8373*/ DESCRICAO \"Descrição\", CODIGO_PRODUTO \"Código\"\n"
+                                                "  FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_GRUPO_ICMS = "_s +
+                                                   QString::number(Campo(regras, "SEQUENCIAL_GRUPO_ICMS").AsInteger()),
+                                               2, 1, 3, u"Descrição"_s);
+                    },
+                    .nomeBotao = u"btnProduto"_s, .nomeDescricao = u"lbl_DescricaoProduto"_s}},
+    });
+    ClientLayout()->addLayout(Campos->layout());
+    ClientLayout()->addStretch(1);
+    Campos->codificado(u"edtProduto"_s)->AoEncontrar = [&regra](CampoCodificado& c) {
+        Campo(regra.Q_ItemProdutosPauta, "DESCRICAO_PRODUTO").SetAsString(c.Descricao->Caption());
+    };
+    FirstTabField = Campos->controle(u"edtProduto"_s);
+    resize(560, 180);
+}
+
+} // namespace korva::fiscal

@@ -1,0 +1,329 @@
+// ICMS groups through their forms on a real database: a new group saved
+// before its first rule, the rule's save and refusals, its aggregated taxes
+// and price-list exclusions, the copy, the delete and the printed list.
+#include "fiscal/GrupoIcms.h"
+#include "fiscal/GrupoIcmsItem.h"
+#include "framework/Tela.h"
+#include "tests/materials/MateriaisFixture.h"
+
+using namespace korva;
+using namespace korva::fiscal;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+const char* const kBase =
+    "insert into korva_fis.pais (id_pais, codigo_pais, descricao) values (1, 55, 'BRASIL') on conflict do nothing;"
+    "insert into korva_fis.empresa (codigo_empresa, razao_social, id_pais, uf) values (1, 'Frigorífico', 1, 'MT');"
+    "insert into korva.usuario_empresa values (session_user, 1);"
+    "select pkg_korva.set_empresa(1);"
+    "insert into korva_ven.categoria_pedido values (1, 'Venda', 1), (2, 'Exportação', 1), (3, 'Encerrada', 0);"
+    "insert into korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,"
+    " codigo_tipo_reducao, substituicao_tributaria) values ('000', 'Tributada', 1, 1, 0), ('040', 'Isenta', 2, 0, 0),"
+    " ('060', 'ST anterior', 3, 0, 0);"
+    "insert into korva_mat.natureza_operacao (codigo_natureza_operacao, nome, operacao) values (5101, 'Venda', 'S'),"
+    " (6101, 'Venda fora', 'S');"
+    "insert into korva_fis.regiao_uf values ('SP', 'São Paulo'), ('DE', 'Dentro do estado'), ('GO', 'Goiás');"
+    "insert into korva_fis.tipo_imposto values (1, 'FETHAB', 1), (2, 'FACS', 1);"
+    "insert into korva_fis.pais_tipo_imposto values (1, 1), (1, 2);"
+    "insert into korva_ven.grupo_icms (codigo_grupo_icms, descricao) values (10, 'Carnes'), (20, 'Insumos');"
+    "insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade') on conflict do nothing;"
+    "insert into korva_mat.identificacao values (1, 'Consumo', 1) on conflict do nothing;"
+    "insert into korva_mat.familia (codigo_familia, nome) values (1, 'Carnes') on conflict do nothing;"
+    "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'Bovinos') on conflict do nothing;"
+    "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+    " codigo_identificacao) values (1, 'CARNE', 'UN', 1, 1, 1);"
+    "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida,"
+    " sequencial_grupo_icms) values (1, 'P10', 'Picanha', 1, 'UN', 1), (2, 'P20', 'Sebo', 1, 'UN', 2);";
+
+// A stored rule of group 10 (key 1).
+const char* const kRegra =
+    "insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+    " sequencial_categoria_pedido, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, reducao, observacao,"
+    " gera_comissao, margem_lucro, iva, aliquota_interna_dest_difal, possui_excec_simples_nacional, tipo_fundo_pobreza_difal)"
+    " values (nextval('korva_ven.sq_item_grupo_icms'), 1, 'SP', 1, 6101, '000', 12, 5, 'obs', 1, 30, 4, 18, 0, 'G');";
+
+class GrupoIcmsTest : public MateriaisFixture {
+protected:
+    void SetUp() override
+    {
+        MateriaisFixture::SetUp();
+        db.exec(QString::fromUtf8(kBase));
+    }
+    // The list on the group of code `codigo`.
+    TF_Grupo_Icms* lista(int codigo = 10)
+    {
+        auto* l = abre<TF_Grupo_Icms>();
+        EXPECT_TRUE(l->Q_Grupo_Icms.Locate(u"CODIGO_GRUPO_ICMS"_s, codigo));
+        return l;
+    }
+    // Opens the group form on the current group, runs `passos`, leaves without saving the group.
+    void grupo(TF_Grupo_Icms* l, const std::function<void(TF_Grupo_Icms_Detalhe&)>& passos, bool novo = false)
+    {
+        ui::ModalDriver::push([&, passos](ui::Form& f) {
+            auto& d = static_cast<TF_Grupo_Icms_Detalhe&>(f);
+            passos(d);
+            if (!d.isVisible()) return;
+            dialogs.push(ui::mrNo);
+            click(d.B_Sair);
+        });
+        click(novo ? l->B_Novo : l->B_Altera);
+    }
+    // The rule form from the group form's add or change button.
+    static void regra(TF_Grupo_Icms_Detalhe& d, bool nova, const std::function<void(TF_Grupo_Icms_Item&)>& passos)
+    {
+        ui::ModalDriver::push([passos](ui::Form& f) { passos(static_cast<TF_Grupo_Icms_Item&>(f)); });
+        click(nova ? d.b_adiciona : d.b_modifica);
+    }
+    static QWidget* c(framework::LinhasCampos& campos, const char* nome) { return campos.controle(QString::fromLatin1(nome)); }
+    int conta(const QString& sql) { return db.scalar(sql).toInt(); }
+};
+
+} // namespace
+
+TEST_F(GrupoIcmsTest, ANewGroupIsSavedAndFoundAgainBeforeItsFirstRule)
+{
+    auto* l = lista();
+    grupo(
+        l,
+        [&](TF_Grupo_Icms_Detalhe& d) {
+            EXPECT_EQ(Campo(d.Q_Grupo_Icms, "SEQUENCIAL_GRUPO_ICMS").AsInteger(), 0);
+            type(c(*d.Campos, "DBEdit1"), u"30"_s);
+            type(c(*d.Campos, "DBEdit2"), u"Uso e consumo"_s);
+            regra(d, true, [&](TF_Grupo_Icms_Item& r) {
+                // The group is stored and numbered before the rule form opens.
+                EXPECT_EQ(conta(u"select count(*) from korva_ven.grupo_icms where codigo_grupo_icms = 30"_s), 1);
+                EXPECT_GT(Campo(r.Q_Item_Grupo_Icms, "SEQUENCIAL_GRUPO_ICMS").AsInteger(), 0);
+                type(c(*r.Cabecalho, "DBEdit4"), u" sp"_s);
+                type(c(*r.Cabecalho, "DBEdit1"), u"1"_s);
+                type(c(*r.Cabecalho, "DBEdit2"), u"5101"_s);
+                type(c(*r.Cabecalho, "DBEdit3"), u"000"_s);
+                leave(c(*r.Cabecalho, "DBEdit3"));
+                type(c(*r.Cabecalho, "ALIQUOTA"), u"12"_s);
+                click(r.B_Grava);
+            });
+        },
+        true);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_EQ(linha(u"select concat_ws(':', i.destino, i.sequencial_categoria_pedido, i.codigo_situacao_tributaria, i.aliquota,"
+                    " i.tipo_fundo_pobreza_difal, i.forma_difal_nao_contribuinte, i.forma_difal_consumidor_final,"
+                    " i.margem_lucro, i.reducao_st_antecipado)"
+                    " from korva_ven.item_grupo_icms i join korva_ven.grupo_icms g using (sequencial_grupo_icms)"
+                    " where g.codigo_grupo_icms = 30"_s),
+              u"SP:1:000:12.000000:G:U:N:0.0000:0.0000"_s);
+}
+
+TEST_F(GrupoIcmsTest, ARefusedRuleWritesNothingAndKeepsWhatWasTyped)
+{
+    config(u"utiliza_icms_st_antecipado"_s, 1);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, true, [&](TF_Grupo_Icms_Item& r) {
+            type(c(*r.Cabecalho, "DBEdit4"), u"GO"_s);
+            type(c(*r.Cabecalho, "DBEdit1"), u"2"_s);
+            type(c(*r.Cabecalho, "DBEdit3"), u"000"_s);
+            leave(c(*r.Cabecalho, "DBEdit3"));
+            type(c(*r.CamposStAntecipado, "IVA"), u"-1"_s);
+            click(r.B_Grava);
+            ASSERT_TRUE(r.isVisible());
+            EXPECT_TRUE(dialogs.texts().last().startsWith(u"Os Campos ICMS Interno do Destino"_s))
+                << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(r.PageControl1->ActivePage(), r.TS_STAntecipado);
+            EXPECT_EQ(Campo(r.Q_Item_Grupo_Icms, "DESTINO").AsString(), u"GO"_s);
+            EXPECT_EQ(Campo(r.Q_Item_Grupo_Icms, "IVA").AsFloat(), -1);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_EQ(conta(u"select count(*) from korva_ven.item_grupo_icms"_s), 0);
+}
+
+TEST_F(GrupoIcmsTest, DestinationDeHidesDifalAndZeroesItsRates)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            EXPECT_TRUE(r.PageControl1->TabVisible(r.TS_Difal));
+            // Changing a rule does not let the creation flags change.
+            EXPECT_FALSE(c(*r.Cabecalho, "GERA_COMISSAO")->isEnabled());
+            type(c(*r.Cabecalho, "DBEdit4"), u"DE"_s);
+            leave(c(*r.Cabecalho, "DBEdit4"));
+            EXPECT_FALSE(r.PageControl1->TabVisible(r.TS_Difal));
+            click(r.B_Grava);
+        });
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', destino, aliquota_interna_dest_difal, tipo_fundo_pobreza_difal)"
+                    " from korva_ven.item_grupo_icms"_s),
+              u"DE:0.0000:G"_s);
+}
+
+TEST_F(GrupoIcmsTest, AggregatedTaxesFollowTheHighestOrderAndExclusionsStayInTheGroup)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_fis.empresa set ramo_atividade = 'FRIG';"
+            "insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null), (91, 1, 2, 1, 4, null, null)"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            ASSERT_TRUE(r.PageControl1->TabVisible(r.TS_Pauta));
+            ui::ModalDriver::push([&](ui::Form& f) {
+                auto& t = static_cast<TF_Grupo_Icms_Item_Imposto&>(f);
+                EXPECT_EQ(Campo(r.Q_Imposto, "ORDEM").AsInteger(), 5);
+                type(c(*t.Campos, "DBEdit1"), u"2"_s);
+                leave(c(*t.Campos, "DBEdit1"));
+                type(c(*t.Campos, "DBEdit3"), u"2,5"_s);
+                click(t.B_Grava);
+            });
+            r.Impostos->Novo();
+            // Another group's product is refused; the group's own is taken.
+            for (const char* produto : {"P20", "P10"}) {
+                ui::ModalDriver::push([&, produto](ui::Form& f) {
+                    auto& p = static_cast<TF_GrupoIcmsItemProdutoPauta&>(f);
+                    auto* e = c(*p.Campos, "edtProduto");
+                    static_cast<QLineEdit*>(e)->setFocus();
+                    static_cast<QLineEdit*>(e)->setText(QString::fromLatin1(produto));
+                    Campo(r.Q_ItemProdutosPauta, "CODIGO_PRODUTO").SetAsString(QString::fromLatin1(produto));
+                    click(p.B_Grava);
+                    if (p.isVisible()) {
+                        dialogs.push(ui::mrNo);
+                        click(p.B_Sair);
+                    }
+                });
+                r.Pauta->Novo();
+            }
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_TRUE(dialogs.texts().contains(u"O produto informado não pertence a este Grupo de Icms!"_s))
+        << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(linha(u"select string_agg(ordem || '/' || codigo_tipo_imposto || '/' || aliquota, ',' order by ordem)"
+                    " from korva_ven.item_grupo_icms_imposto"_s),
+              u"1/1/1.0000,4/2/1.0000,5/2/2.5000"_s);
+    EXPECT_EQ(linha(u"select string_agg(sequencial_produto::text, ',') from korva_ven.item_grupo_icms_produto_pauta"_s),
+              u"1"_s);
+}
+
+TEST_F(GrupoIcmsTest, CopyWritesTheCopiedColumnsAndDefaultsAndRefusesASecondRule)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null)"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        // Two rows selected: nothing opens.
+        db.exec(u"insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+                " sequencial_categoria_pedido) values (50, 1, 'GO', 2)"_s);
+        d.ReabreRegras();
+        d.DBGrid1->selectAll();
+        click(d.SpeedButton2);
+        EXPECT_EQ(dialogs.texts().last(), u"Selecione um registro!!!"_s);
+        ASSERT_TRUE(d.Q_Item_Grupo_Icms.Locate(u"DESTINO"_s, u"SP"_s));
+        d.DBGrid1->clearSelection();
+        d.DBGrid1->selectRow(d.Q_Item_Grupo_Icms.RecNo() - 1);
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& k = static_cast<TF_Grupo_Icms_Detalhe_Copiar&>(f);
+            EXPECT_EQ(k.Edit1->Text(), u"SP"_s);
+            // Same category and destination: refused, the dialog keeps its values.
+            EXPECT_FALSE(k.SpeedButton5Click());
+            EXPECT_EQ(dialogs.texts().last(), kMensagemRegraExiste);
+            type(k.Edit2, u"999"_s);
+            EXPECT_FALSE(k.SpeedButton5Click());
+            EXPECT_EQ(dialogs.texts().last(), kMensagemCstNaoEncontrada);
+            type(k.Edit1, u" go "_s);
+            type(k.Edit2, u"040"_s);
+            k.nEdit3->clear();
+            QTest::keyClicks(k.nEdit3, u"5101.00"_s);
+            EXPECT_EQ(k.nEdit3->Text(), u"5101,00"_s);
+            k.nEdit2->SetValue(2);
+            EXPECT_FALSE(k.SpeedButton5Click()); // GO / 2 exists; category 1 free
+            k.nEdit2->SetValue(1);
+            EXPECT_TRUE(k.SpeedButton5Click());
+        });
+        click(d.SpeedButton2);
+        EXPECT_TRUE(d.Q_Item_Grupo_Icms.Locate(u"DESTINO;SEQUENCIAL_CATEGORIA_PEDIDO"_s, QVariantList{u"GO"_s, 1}));
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', destino, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, reducao,"
+                    " observacao, gera_comissao, margem_lucro, iva, aliquota_interna_dest_difal, tipo_fundo_pobreza_difal,"
+                    " forma_difal_nao_contribuinte, tipo_documento_icmsst_antec, coalesce(iva_inciso, '-'))"
+                    " from korva_ven.item_grupo_icms where destino = 'GO' and sequencial_categoria_pedido = 1"_s),
+              u"GO:5101.00:040:12.000000:5.000000:obs:1:30.0000:0.0000:0.0000:G:U:G:"_s);
+    EXPECT_EQ(conta(u"select count(*) from korva_ven.item_grupo_icms_imposto i join korva_ven.item_grupo_icms r"
+                    " using (sequencial_item_grupo_icms) where r.destino = 'GO'"_s),
+              0);
+}
+
+TEST_F(GrupoIcmsTest, DeletingARuleTakesItsChildrenAtOnce)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null);"
+            "insert into korva_ven.item_grupo_icms_produto_pauta values (1, 1, 1);"
+            "insert into korva_ven.beneficio_fiscal values ('CP', 'Crédito Presumido');"
+            "insert into korva_ven.grupo_icms_beneficio_fiscal (id_grupo_icms_beneficio_fiscal, sequencial_item_grupo_icms,"
+            " beneficio_fiscal, codigo_empresa, uf) values (1, 1, 'CP', 1, 'MT')"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        dialogs.push(ui::mrYes);
+        click(d.b_exclui);
+        EXPECT_TRUE(d.Q_Item_Grupo_Icms.IsEmpty());
+    });
+    EXPECT_EQ(conta(u"select (select count(*) from korva_ven.item_grupo_icms) + (select count(*) from"
+                    " korva_ven.item_grupo_icms_imposto) + (select count(*) from korva_ven.item_grupo_icms_produto_pauta) +"
+                    " (select count(*) from korva_ven.grupo_icms_beneficio_fiscal)"_s),
+              0);
+}
+
+TEST_F(GrupoIcmsTest, TheDatabaseKeepsOneRulePerCategoryAndDestinationAndOneCpPerCompanyAndState)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_ven.beneficio_fiscal values ('CP', 'Crédito Presumido'), ('ID', 'Desonerado');"
+            "insert into korva_ven.grupo_icms_beneficio_fiscal (id_grupo_icms_beneficio_fiscal, sequencial_item_grupo_icms,"
+            " beneficio_fiscal, codigo_empresa, uf) values (1, 1, 'CP', 1, 'MT'), (2, 1, 'CP', 1, 'MS'), (3, 1, 'ID', 1, null)"_s);
+    for (const char* sql :
+         {"insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+          " sequencial_categoria_pedido) values (99, 1, 'SP', 1)",
+          "insert into korva_ven.grupo_icms_beneficio_fiscal (id_grupo_icms_beneficio_fiscal, sequencial_item_grupo_icms,"
+          " beneficio_fiscal, codigo_empresa, uf) values (4, 1, 'CP', 1, 'MT')",
+          "insert into korva_ven.grupo_icms_beneficio_fiscal (id_grupo_icms_beneficio_fiscal, sequencial_item_grupo_icms,"
+          " beneficio_fiscal, codigo_empresa) values (5, 1, 'ID', 2)"})
+        EXPECT_ANY_THROW(db.exec(QString::fromUtf8(sql))) << sql;
+}
+
+TEST_F(GrupoIcmsTest, PresumedCreditIsComputedInDecimal)
+{
+    struct Caso {
+        const char* aliquota;
+        const char* reducao;
+        const char* retencao;
+        const char* esperado;
+    } casos[] = {{"18", "10", "3", "13.20"}, {"12.5", "1", "0", "12.37"}, {"18", "0.25", "0", "17.95"},
+                 {"18", "null", "0", "18.00"}, {"2", "0", "5", "-3.00"}};
+    for (const Caso& k : casos) {
+        const QString sql = u"select round(pkg_grupo_icms.calcula_presumido(%1, %2, %3), 2)::text"_s.arg(
+            QString::fromLatin1(k.aliquota), QString::fromLatin1(k.reducao), QString::fromLatin1(k.retencao));
+        EXPECT_EQ(linha(sql), QString::fromLatin1(k.esperado)) << sql.toStdString();
+    }
+}
+
+TEST_F(GrupoIcmsTest, ThePrintedListGroupsByDestinationAndLeavesOutUnknownCsts)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+            " sequencial_categoria_pedido, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, gera_saida_estoque)"
+            " values (70, 1, 'DE', 1, 5101, '040', 0, 1);"
+            "insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1.5, 1, null, null)"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        const auto paginas = d.PreparaRelatorio();
+        ASSERT_EQ(paginas.pages.size(), 1u);
+        const QStringList t = paginas.pages[0].texts();
+        const QString tudo = t.join(u'|');
+        EXPECT_TRUE(tudo.contains(u"Grupo ICMS:|10|Carnes"_s)) << tudo.toStdString();
+        EXPECT_LT(t.indexOf(u"DE"_s), t.indexOf(u"SP"_s));
+        EXPECT_TRUE(t.contains(u"Impostos Agregados"_s));
+        EXPECT_TRUE(t.contains(u"FETHAB"_s));
+        EXPECT_TRUE(t.contains(u"12.00 %"_s) || t.contains(u"12,00 %"_s)) << tudo.toStdString();
+    });
+}
