@@ -107,10 +107,11 @@ ALTER TABLE korva_mat.grupo_fornecedor RENAME CONSTRAINT grupo_fornecedor_pkey T
 CREATE OR REPLACE VIEW korva_mat.v_material_fornecedor AS
   SELECT mf.sequencial_material_fornecedor, mf.codigo_fornecedor, mf.codigo_material, mf.descricao,
          mf.codigo_unidade_medida, mf.codigo_material_fornecedor, mf.categoria, mf.subcategoria,
-         mf.grupo, mf.subgrupo, m.nome AS nome_material,
+         mf.grupo, mf.subgrupo, m.nome AS nome_material, f.razao_social AS razao_social_fornecedor,
          m.codigo_familia AS codigo_familia_material, m.codigo_grupo AS codigo_grupo_material
     FROM korva_mat.material_fornecedor mf
-    JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material;
+    JOIN korva_mat.material m ON m.codigo_material = mf.codigo_material
+    LEFT JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = mf.codigo_fornecedor;
 
 ------------------------------------------------------------------------------
 -- Ledger accounts of suppliers
