@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
+#include <vector>
 
 namespace korva::platform::ui {
 
@@ -123,6 +125,24 @@ void ExitControl::enterEvent_(QObject* self)
     if (OnEnter) guarded([&] { OnEnter(self); });
 }
 
+namespace {
+// While an exit handler runs, or a refused field takes the focus back, the
+// focus passing through other fields of that window is no exit of theirs:
+// two fields that both refuse would otherwise refuse each other without end.
+// A dialog the handler opens is another window, whose fields exit as usual.
+std::vector<const QWidget*> windowsInExit;
+struct ExitRunning {
+    explicit ExitRunning(const QWidget* w) { windowsInExit.push_back(w->window()); }
+    ~ExitRunning() { windowsInExit.pop_back(); }
+    ExitRunning(const ExitRunning&) = delete;
+    ExitRunning& operator=(const ExitRunning&) = delete;
+};
+bool inExit(const QWidget* w)
+{
+    return std::find(windowsInExit.begin(), windowsInExit.end(), w->window()) != windowsInExit.end();
+}
+} // namespace
+
 void ExitControl::exitEvent_(QWidget* self)
 {
     if (exitDone_) {
@@ -131,14 +151,18 @@ void ExitControl::exitEvent_(QWidget* self)
     }
     // A popup (a menu, a calendar) taking the focus for a moment is no exit.
     if (QApplication::activePopupWidget()) return;
+    if (inExit(self)) return;
     try {
+        ExitRunning running(self);
         DoExit();
     } catch (...) {
         handleException(std::current_exception());
         // The value was refused: the buyer stays on the field.
         QPointer<QWidget> back(self);
         QTimer::singleShot(0, self, [back] {
-            if (back && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
+            if (!back || !back->isVisible() || !back->isEnabled()) return;
+            ExitRunning running(back);
+            back->setFocus(Qt::OtherFocusReason);
         });
     }
 }

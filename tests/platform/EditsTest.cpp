@@ -580,3 +580,36 @@ TEST_F(GridColumnsTest, ColumnsStayTheGridsOwnAfterACopyOfThemIsDropped)
     EXPECT_EQ(titles, (QStringList{u"Ativo"_s, u"Unid."_s, u"Grupo"_s, u"Código"_s}));
     EXPECT_GT(grid->horizontalHeader()->sizeHint().height(), 0);
 }
+
+// Two fields that each refuse their value and take the focus back: the
+// refusal moving the focus through the other field is no exit of that field,
+// so the two do not refuse each other without end.
+TEST_F(EditsTest, ARefusalTakingTheFocusBackRunsNoOtherFieldsExit)
+{
+    auto* a = add(new Edit(&window));
+    auto* b = add(new Edit(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int saidasA = 0, saidasB = 0;
+    a->OnExit = [&](QObject*) {
+        ++saidasA;
+        a->setFocus(Qt::OtherFocusReason);
+        throw Abort();
+    };
+    b->OnExit = [&](QObject*) {
+        ++saidasB;
+        b->setFocus(Qt::OtherFocusReason);
+        throw Abort();
+    };
+    a->setFocus(Qt::OtherFocusReason);
+    b->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(saidasA, 1);
+    EXPECT_EQ(saidasB, 0);
+    EXPECT_EQ(QApplication::focusWidget(), a);
+    // Leaving it again is an exit again.
+    b->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(saidasA, 2);
+    EXPECT_EQ(saidasB, 0);
+}
