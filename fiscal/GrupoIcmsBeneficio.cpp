@@ -20,18 +20,6 @@ using db::DataSet;
 
 namespace {
 
-class LinhaBeneficio : public LinhaRegra {
-public:
-    explicit LinhaBeneficio(DataSet& q) : q_(q) {}
-    QVariant valor(const QString& c) const override { return q_.FieldByName(c).Value(); }
-    QVariant antigo(const QString& c) const override { return q_.FieldByName(c).OldValue(); }
-    void define(const QString& c, const QVariant& v) override { q_.FieldByName(c).SetValue(v); }
-    bool inserindo() const override { return q_.State() == db::DataSetState::Insert; }
-
-private:
-    DataSet& q_;
-};
-
 QString primeiro(const QString& sql, const QVariant& v)
 {
     db::Query q(u"Data_Base"_s);
@@ -297,7 +285,7 @@ void TF_Grupo_Icms_Item_BeneficioFiscal::HabilitaRetencao(bool on)
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::AntesDeGravar(DataSet& q)
 {
-    LinhaBeneficio b(q);
+    LinhaDataSet b(q);
     const auto r = VerificaBeneficio(b, Regra.Grupo.utiliza_credito_presumido, Campo(Regra.Q_Item_Grupo_Icms, "NOME").AsString(),
                                      consultas(Regra, q));
     if (!r) return;

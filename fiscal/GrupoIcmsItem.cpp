@@ -22,19 +22,6 @@ using db::DataSet;
 
 namespace {
 
-// The rule dataset's current row for the checks.
-class LinhaDataSet : public LinhaRegra {
-public:
-    explicit LinhaDataSet(DataSet& q) : q_(q) {}
-    QVariant valor(const QString& c) const override { return q_.FieldByName(c).Value(); }
-    QVariant antigo(const QString& c) const override { return q_.FieldByName(c).OldValue(); }
-    void define(const QString& c, const QVariant& v) override { q_.FieldByName(c).SetValue(v); }
-    bool inserindo() const override { return q_.State() == db::DataSetState::Insert; }
-
-private:
-    DataSet& q_;
-};
-
 std::unique_ptr<db::Query> consulta(const QString& sql)
 {
     auto q = std::make_unique<db::Query>(u"Data_Base"_s);

@@ -1,5 +1,7 @@
 #include "fiscal/GrupoIcmsRegra.h"
 
+#include "platform/db/DataSet.h"
+
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -7,6 +9,11 @@ using namespace Qt::StringLiterals;
 namespace korva::fiscal {
 
 using platform::ui::MsgDlgType;
+
+QVariant LinhaDataSet::valor(const QString& campo) const { return q_.FieldByName(campo).Value(); }
+QVariant LinhaDataSet::antigo(const QString& campo) const { return q_.FieldByName(campo).OldValue(); }
+void LinhaDataSet::define(const QString& campo, const QVariant& v) { q_.FieldByName(campo).SetValue(v); }
+bool LinhaDataSet::inserindo() const { return q_.State() == platform::db::DataSetState::Insert; }
 
 const QString kMensagemRegraExiste = u"Item Grupo ICMS já existe! Por favor, verifique!"_s;
 const QString kMensagemCstNaoEncontrada = u"Situação Tributária do ICMS informada não encontrada!"_s;

@@ -12,6 +12,10 @@
 #include <functional>
 #include <optional>
 
+namespace korva::platform::db {
+class DataSet;
+}
+
 namespace korva::fiscal {
 
 // The rule row as the checks see it: values by column name, the value the
@@ -26,6 +30,19 @@ public:
     double numero(const QString& campo) const;
     QString texto(const QString& campo) const;
     bool vazio(const QString& campo) const;
+};
+
+// A dataset's current row for the checks.
+class LinhaDataSet : public LinhaRegra {
+public:
+    explicit LinhaDataSet(platform::db::DataSet& q) : q_(q) {}
+    QVariant valor(const QString& campo) const override;
+    QVariant antigo(const QString& campo) const override;
+    void define(const QString& campo, const QVariant& v) override;
+    bool inserindo() const override;
+
+private:
+    platform::db::DataSet& q_;
 };
 
 // Configuration the group form reads when shown (1 = on).
