@@ -243,7 +243,7 @@ void TF_Classificacao_Fiscal::antesDeGravar(DataSet& q)
     if (!cest.isEmpty() && digitos(cest).size() != 7)
         para(u"Código CEST inválido, é necessário informar 7 digitos!"_s, ui::MsgDlgType::Error, u"CODIGO_CEST"_s);
     for (const Painel* p : {&kJuridica, &kFisica}) {
-        if (NaturezaReceitaObrigatoria(Campo(q, p->situacao).AsString()) == u"O"_s && vazio(Valor(q, p->codigoNatureza))) {
+        if (NaturezaReceitaObrigatoria(Campo(q, p->situacao).AsString()) == u"O"_s && framework::Vazio(Valor(q, p->codigoNatureza))) {
             if (d) {
                 d->MensagemErroNaturezaReceita = kMensagemErroNaturezaReceita;
                 d->PageControl1->SetActivePage(d->TS_PisCofins);
@@ -254,10 +254,10 @@ void TF_Classificacao_Fiscal::antesDeGravar(DataSet& q)
     }
     Campo(q, "DESCRICAO_REDUZIDA").SetAsString(Campo(q, "DESCRICAO").AsString().left(255));
     for (const Painel* p : {&kJuridica, &kFisica}) {
-        if (vazio(Valor(q, p->idNatureza))) continue;
+        if (framework::Vazio(Valor(q, p->idNatureza))) continue;
         const QVariant dono = RetornaCampo(u"KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS"_s, u"CODIGO_SITUACAO_PIS_COFINS"_s,
                                            u"ID_NATUREZA_RECEITA_PIS_COFINS"_s, {}, Valor(q, p->idNatureza));
-        if (!vazio(dono) && dono.toString() == Campo(q, p->situacao).AsString()) continue;
+        if (!framework::Vazio(dono) && dono.toString() == Campo(q, p->situacao).AsString()) continue;
         if (d) {
             d->PageControl1->SetActivePage(d->TS_PisCofins);
             d->PageControl2->SetActivePage(p == &kJuridica ? d->TS_Juridica : d->TS_Fisica);
@@ -267,7 +267,7 @@ void TF_Classificacao_Fiscal::antesDeGravar(DataSet& q)
              ui::MsgDlgType::Error, QString::fromLatin1(p->codigoNatureza));
     }
     const QVariant inicio = Valor(q, "INICIO_VIGENCIA"), fim = Valor(q, "FIM_VIGENCIA");
-    if (!vazio(inicio) && !vazio(fim) && fim.toDateTime() < inicio.toDateTime())
+    if (!framework::Vazio(inicio) && !framework::Vazio(fim) && fim.toDateTime() < inicio.toDateTime())
         para(u"ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique"_s, ui::MsgDlgType::Error,
              u"FIM_VIGENCIA"_s);
 }
@@ -325,7 +325,7 @@ TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificaca
              ") X WHERE UPPER(\"Descririção CEST\") LIKE :wordsearch ORDER BY 1"_s,
             {{u"NCM"_s, Campo(q_, "CODIGO_NCM").AsString()}});
         editando(q_);
-        if (vazio(v)) Campo(q_, "CODIGO_CEST").Clear();
+        if (framework::Vazio(v)) Campo(q_, "CODIGO_CEST").Clear();
         else Campo(q_, "CODIGO_CEST").SetAsString(v.toString());
     };
     montaPaginas();
@@ -568,7 +568,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
                                                    " WHERE CODIGO_SITUACAO_PIS_COFINS = :SITUACAO AND UPPER(DESCRICAO) LIKE :wordsearch\n"
                                                    " ORDER BY CODIGO_NATUREZA_RECEITA"_s,
                                                    {{u"SITUACAO"_s, Campo(q_, p->situacao).AsString()}});
-                       if (vazio(v)) {
+                       if (framework::Vazio(v)) {
                            editando(q_);
                            Campo(q_, p->idNatureza).Clear();
                            Campo(q_, p->descricaoNatureza).Clear();
@@ -585,7 +585,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
                        const QVariant o = RetornaCampo(u"KORVA_FIS.OBSERVACAO_PIS_COFINS"_s, u"OBSERVACAO"_s,
                                                        u"ID_OBSERVACAO_PIS_COFINS"_s, {}, id);
                        editando(q_);
-                       if (vazio(o)) {
+                       if (framework::Vazio(o)) {
                            mensagem(u"ATENÇÃO: Observação PIS/COFINS inválida!"_s, ui::MsgDlgType::Information);
                            Campo(q_, p->idObservacao).Clear();
                            Campo(q_, p->descricaoObservacao).Clear();
@@ -596,7 +596,7 @@ void TF_Classificacao_Fiscal_Detalhe::montaPaginas()
                    },
                    [this, p]() -> QVariant {
                        const QVariant v = pesquisa(kObservacoes);
-                       if (vazio(v)) {
+                       if (framework::Vazio(v)) {
                            editando(q_);
                            Campo(q_, p->idObservacao).Clear();
                            Campo(q_, p->descricaoObservacao).Clear();
@@ -704,7 +704,7 @@ void TF_Classificacao_Fiscal_Detalhe::desabilitaCampos(const QString& letra)
         c->Edit->setEnabled(habilita);
         c->Botao->setEnabled(habilita);
         ui::SetColor(c->Edit, habilita ? ui::clWindow() : ui::clMenu());
-        if (!habilita && (!vazio(Valor(q_, p->idNatureza)) || !vazio(Valor(q_, p->codigoNatureza)))) {
+        if (!habilita && (!framework::Vazio(Valor(q_, p->idNatureza)) || !framework::Vazio(Valor(q_, p->codigoNatureza)))) {
             editando(q_);
             for (const char* f : {p->idNatureza, p->codigoNatureza, p->descricaoNatureza}) Campo(q_, f).Clear();
         }
@@ -918,7 +918,7 @@ void TF_Classificacao_Fiscal_Detalhe::adicionaSuspensao()
                                       "   AND UPPER(C.RAZAO_SOCIAL) LIKE :wordsearch\n"
                                       " ORDER BY C.CODIGO_CLIENTE"_s,
                                       {{u"ID_CLASSIFICACAO_FISCAL"_s, Valor(q_, "ID_CLASSIFICACAO_FISCAL")}});
-    if (vazio(cliente) || !GravaClassificacao()) return;
+    if (framework::Vazio(cliente) || !GravaClassificacao()) return;
     if (!Q_Sem_IPI.Active()) AbreListas();
     ExecutaEmTransacao(Q_Sem_IPI.database(), [&] {
         Q_Sem_IPI.Append();

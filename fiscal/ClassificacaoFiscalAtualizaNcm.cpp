@@ -1,4 +1,5 @@
 #include "fiscal/ClassificacaoFiscalAtualizaNcm.h"
+#include "framework/Rotinas.h"
 
 #include "fiscal/ClassificacaoFiscalCorrecao.h"
 #include "fiscal/NcmWebService.h"
@@ -85,7 +86,6 @@ const QString kExpirados =
      "         WHERE C.FIM_VIGENCIA < TRUNC(SYSDATE()) + 1) X\n"
      " ORDER BY X.CODIGO"_s;
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 bool temMarcada(db::Query& q)
 {
@@ -123,10 +123,10 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
     }
     Q_Expirado.BeforePost = [](db::DataSet& d) {
         const QVariant id = Valor(d, "ID_CLASSIFICACAO_SUGERIDO");
-        if (vazio(id) || id.toLongLong() <= 0) return;
+        if (framework::Vazio(id) || id.toLongLong() <= 0) return;
         // Even a future end of validity is refused.
         const QVariant fim = RetornaCampo(u"KORVA_FIS.CLASSIFICACAO_FISCAL"_s, u"FIM_VIGENCIA"_s, u"ID_CLASSIFICACAO_FISCAL"_s, {}, id);
-        if (vazio(fim)) return;
+        if (framework::Vazio(fim)) return;
         ui::Dialogs::MessageDlg(u"Não é possível gravar porque a Classificação Fiscal escolhida possui  NCM com vigência expirada! Por favor, efetue a correção para prosseguir."_s,
                                 ui::MsgDlgType::Warning, ui::mbOK);
         throw platform::Abort();
@@ -278,7 +278,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoClassificacao()
         }
     }
     db::Database& base = db::Database::Get(u"Data_Base"_s);
-    auto data = [&q](const char* campo) { return vazio(Valor(q, campo)) ? QVariant() : Valor(q, campo); };
+    auto data = [&q](const char* campo) { return framework::Vazio(Valor(q, campo)) ? QVariant() : Valor(q, campo); };
     try {
         ui::WaitPanel::Run(this, u"Aguarde!! "_s, q.RecordCount(), [&](ui::WaitPanel& painel) {
             int feitos = 0;
@@ -337,7 +337,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoMateriais()
             int feitos = 0;
             for (q.First(); !q.Eof(); q.Next()) {
                 const QVariant sugerida = Valor(q, "ID_CLASSIFICACAO_SUGERIDO");
-                if (Campo(q, "APLICAR").AsInteger() == 1 && !vazio(sugerida) && sugerida.toLongLong() > 0) {
+                if (Campo(q, "APLICAR").AsInteger() == 1 && !framework::Vazio(sugerida) && sugerida.toLongLong() > 0) {
                     const QString produto = Campo(q, "CODIGO_PRODUTO").AsString();
                     const QVariant material = Valor(q, "CODIGO_MATERIAL");
                     // The product and its material move together.
@@ -368,7 +368,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::MarcaRegistrosNcm(const QString& modo
 QString TF_Classificacao_Fiscal_Atualiza_NCM::PesquisaClassificacao(const QString& sql)
 {
     const QVariant v = PesquisaCodigo5(sql, 1, 2, 3);
-    return vazio(v) ? QString() : v.toString();
+    return framework::Vazio(v) ? QString() : v.toString();
 }
 
 QString TF_Classificacao_Fiscal_Atualiza_NCM::SugereClassificacao()
@@ -383,7 +383,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::DefineSugestao(const QVariant& id)
 {
     db::Query& q = Q_Expirado;
     if (!Editando(q)) q.Edit();
-    const qint64 chave = vazio(id) ? 0 : id.toLongLong();
+    const qint64 chave = framework::Vazio(id) ? 0 : id.toLongLong();
     const auto c = chave > 0 ? RetornaCampos(u"KORVA_FIS.CLASSIFICACAO_FISCAL"_s, u"DESCRICAO,CODIGO_NCM,CODIGO_CLASSIFICACAO"_s,
                                              u"ID_CLASSIFICACAO_FISCAL"_s, {}, chave)
                              : nullptr;

@@ -3,6 +3,7 @@
 // What the classification form and the dialogs of its child lists share:
 // empty values, messages, the plain global search and the PIS/COFINS searches.
 #include "framework/Globais.h"
+#include "framework/Rotinas.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
 #include "platform/db/DataSet.h"
@@ -15,7 +16,6 @@
 
 namespace korva::fiscal::comum {
 
-inline bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 inline void mensagem(const QString& texto, platform::ui::MsgDlgType tipo) { platform::ui::Dialogs::MessageDlg(texto, tipo, platform::ui::mbOK); }
 
@@ -30,7 +30,7 @@ inline QVariant pesquisa(const QString& sql, const QList<QPair<QString, QVariant
     p->ResultField = resultado;
     p->WordSearch = true;
     const QVariant v = p->Open();
-    return vazio(v) ? QVariant() : v;
+    return framework::Vazio(v) ? QVariant() : v;
 }
 
 inline void editando(platform::db::DataSet& q)

@@ -98,7 +98,7 @@ void saiObservacao(db::Query& q, const char* id, const char* descricao, CampoCod
     }
     const QVariant o = RetornaCampo(u"KORVA_FIS.OBSERVACAO_PIS_COFINS"_s, u"OBSERVACAO"_s, u"ID_OBSERVACAO_PIS_COFINS"_s, {},
                                     Campo(q, id).AsString().trimmed());
-    if (vazio(o)) {
+    if (framework::Vazio(o)) {
         mensagem(u"ATENÇÃO: Observação PIS/COFINS inválida!"_s, ui::MsgDlgType::Information);
         Campo(q, id).Clear();
         Campo(q, descricao).Clear();
@@ -112,7 +112,7 @@ std::function<QVariant()> pesquisaObservacao(db::Query& q, const char* id, const
 {
     return [&q, id, descricao]() -> QVariant {
         const QVariant v = pesquisa(kObservacoes);
-        if (vazio(v)) {
+        if (framework::Vazio(v)) {
             editando(q);
             Campo(q, id).Clear();
             Campo(q, descricao).Clear();
@@ -357,7 +357,7 @@ TF_ClassificacaoFiscalDetalhePISCOFINSCFOP::TF_ClassificacaoFiscalDetalhePISCOFI
         // The grid's joined texts; an empty code shows nothing.
         if (situacao.isEmpty()) Campo(q, "CONCAT_SITUACAO").Clear();
         else Campo(q, "CONCAT_SITUACAO").SetAsString(situacao + u" - "_s + Campo(q, "SITUACAO_TRIBUTARIA").AsString());
-        if (detalhe_.obrigaNaturezaReceitaNTributada(situacao) == u"O"_s && vazio(Valor(q, "CODIGO_NATUREZA_RECEITA"))) {
+        if (detalhe_.obrigaNaturezaReceitaNTributada(situacao) == u"O"_s && framework::Vazio(Valor(q, "CODIGO_NATUREZA_RECEITA"))) {
             mensagem(detalhe_.MensagemErroNaturezaReceita, ui::MsgDlgType::Warning);
             Natureza->Edit->setFocus(Qt::OtherFocusReason);
             throw platform::Abort();
@@ -365,10 +365,10 @@ TF_ClassificacaoFiscalDetalhePISCOFINSCFOP::TF_ClassificacaoFiscalDetalhePISCOFI
         const QString natureza = Campo(q, "CODIGO_NATUREZA_RECEITA").AsString().trimmed();
         if (natureza.isEmpty()) Campo(q, "CONCAT_NATUREZA_RECEITA_PC").Clear();
         else Campo(q, "CONCAT_NATUREZA_RECEITA_PC").SetAsString(natureza + u" - "_s + Campo(q, "DESC_NATUREZA_RECEITA_PC").AsString());
-        if (!vazio(Valor(q, "ID_NATUREZA_RECEITA_PIS_COFINS"))) {
+        if (!framework::Vazio(Valor(q, "ID_NATUREZA_RECEITA_PIS_COFINS"))) {
             const QVariant dono = RetornaCampo(u"KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS"_s, u"CODIGO_SITUACAO_PIS_COFINS"_s,
                                                u"ID_NATUREZA_RECEITA_PIS_COFINS"_s, {}, Valor(q, "ID_NATUREZA_RECEITA_PIS_COFINS"));
-            if (vazio(dono) || dono.toString() != situacao) {
+            if (framework::Vazio(dono) || dono.toString() != situacao) {
                 mensagem(u"ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária informada. Por favor Verifique"_s,
                          ui::MsgDlgType::Error);
                 Natureza->Edit->setFocus(Qt::OtherFocusReason);
@@ -419,7 +419,7 @@ void TF_ClassificacaoFiscalDetalhePISCOFINSCFOP::RegraNatureza()
 {
     const bool habilita = detalhe_.obrigaNaturezaReceitaNTributada(Campo(q_, "CODIGO_SITUACAO_PIS_COFINS").AsString()) != u"N"_s;
     habilitaCodigo(Natureza, habilita);
-    if (habilita || (vazio(Valor(q_, "ID_NATUREZA_RECEITA_PIS_COFINS")) && vazio(Valor(q_, "CODIGO_NATUREZA_RECEITA")))) return;
+    if (habilita || (framework::Vazio(Valor(q_, "ID_NATUREZA_RECEITA_PIS_COFINS")) && framework::Vazio(Valor(q_, "CODIGO_NATUREZA_RECEITA")))) return;
     editando(q_);
     for (const char* f : {"ID_NATUREZA_RECEITA_PIS_COFINS", "DESC_NATUREZA_RECEITA_PC", "CODIGO_NATUREZA_RECEITA"}) Campo(q_, f).Clear();
 }
@@ -442,7 +442,7 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
     db::DataSource* ds = &detalhe.DS_Cliente;
     // A search given up clears the code; the field's exit runs either way.
     const auto ouLimpa = [this](const QVariant& v, std::initializer_list<const char*> campos) {
-        if (!vazio(v)) return v;
+        if (!framework::Vazio(v)) return v;
         editando(q_);
         for (const char* f : campos) Campo(q_, f).Clear();
         return QVariant();
@@ -455,7 +455,7 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
                    const QVariant razao = cliente.isEmpty() ? QVariant()
                                                             : RetornaCampo(u"KORVA_FIN.CLIENTE"_s, u"RAZAO_SOCIAL"_s,
                                                                            u"CODIGO_CLIENTE"_s, {}, Campo(q_, "CODIGO_CLIENTE").AsFloat());
-                   if (cliente.isEmpty() || vazio(razao)) {
+                   if (cliente.isEmpty() || framework::Vazio(razao)) {
                        Campo(q_, "CODIGO_CLIENTE").Clear();
                        Campo(q_, "RAZAO_SOCIAL").Clear();
                        if (cliente.isEmpty()) return;
@@ -548,12 +548,12 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
             if (foco) foco->setFocus(Qt::OtherFocusReason);
             throw platform::Abort();
         };
-        if (vazio(Valor(q, "CODIGO_CLIENTE")) || Campo(q, "CODIGO_CLIENTE").AsFloat() == 0)
+        if (framework::Vazio(Valor(q, "CODIGO_CLIENTE")) || Campo(q, "CODIGO_CLIENTE").AsFloat() == 0)
             para(u"ATENÇÃO: É necessário informar o campo Cliente! Por favor verifique."_s, Cliente->Edit);
-        if (vazio(Valor(q, "CODIGO_SITUACAO_PIS_COFINS")))
+        if (framework::Vazio(Valor(q, "CODIGO_SITUACAO_PIS_COFINS")))
             para(u"ATENÇÃO: É necessário informar o campo Situacao Tributária! Por favor verifique."_s, Situacao->Edit);
         if (Natureza->Edit->isEnabled()
-            && (vazio(Valor(q, "ID_NATUREZA_RECEITA_PIS_COFINS")) || Campo(q, "ID_NATUREZA_RECEITA_PIS_COFINS").AsFloat() == 0))
+            && (framework::Vazio(Valor(q, "ID_NATUREZA_RECEITA_PIS_COFINS")) || Campo(q, "ID_NATUREZA_RECEITA_PIS_COFINS").AsFloat() == 0))
             para(u"ATENÇÃO: É necessário informar o campo Natureza Receita Não Tributada! Por favor verifique."_s, Natureza->Edit);
         for (const char* f : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS"})
             if (Campo(q, f).IsNull()) Campo(q, f).SetAsFloat(0);
@@ -592,7 +592,7 @@ bool TF_ClassificacaoFiscalDetalheCliente::SaiSituacao()
     regraAliquotas(q_, habilita, {DBEdit_AliquotaPis, DBEdit_AliquotaCofins});
     const bool natureza = NaturezaReceitaObrigatoria(codigo) != u"N"_s;
     habilitaCodigo(Natureza, natureza);
-    if (!natureza && (!vazio(Valor(q_, "ID_NATUREZA_RECEITA_PIS_COFINS")) || !vazio(Valor(q_, "CODIGO_NATUREZA_RECEITA")))) {
+    if (!natureza && (!framework::Vazio(Valor(q_, "ID_NATUREZA_RECEITA_PIS_COFINS")) || !framework::Vazio(Valor(q_, "CODIGO_NATUREZA_RECEITA")))) {
         editando(q_);
         for (const char* f : {"ID_NATUREZA_RECEITA_PIS_COFINS", "OBS_NATUREZA_RECEITA", "CODIGO_NATUREZA_RECEITA"}) Campo(q_, f).Clear();
     }
@@ -626,7 +626,7 @@ TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TF_Classifica
                         // An unknown state just has no name.
                         editando(q_);
                         const QVariant nome = RetornaCampo(u"KORVA_MAT.ESTADO"_s, u"NOME"_s, u"UF"_s, {}, Campo(q_, "UF").AsString().trimmed());
-                        if (vazio(nome)) Campo(q_, "NOME_ESTADO").Clear();
+                        if (framework::Vazio(nome)) Campo(q_, "NOME_ESTADO").Clear();
                         else Campo(q_, "NOME_ESTADO").SetValue(nome);
                     }}},
         taxa(u"Alíquota FCP"_s, "ALIQUOTA_FCP", "DBEdit_AliquotaFCP"),

@@ -1,4 +1,5 @@
 #include "fiscal/Grupo.h"
+#include "framework/Rotinas.h"
 
 #include "fiscal/GrupoConsumo.h"
 #include "fiscal/GrupoConta.h"
@@ -21,7 +22,6 @@ using db::DataSet;
 
 namespace {
 
-bool vazio(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 [[noreturn]] void recusa(const QString& mensagem, QWidget* foco = nullptr)
 {
@@ -41,7 +41,7 @@ QVariant proximoCodigo(const QVariant& familia, const char* tag)
     db::Query q;
     q.SQL().SetText(u"select /*PRG # %1*/ nvl(max(codigo_grupo), 0) + 1 \"Sequencial\" from korva_mat.grupo\n"
                      " where codigo_familia = :familia"_s.arg(QString::fromLatin1(tag)));
-    q.ParamByName(u"familia"_s).SetAsFloat(vazio(familia) ? 0 : familia.toDouble());
+    q.ParamByName(u"familia"_s).SetAsFloat(framework::Vazio(familia) ? 0 : familia.toDouble());
     q.Open();
     return q.Fields(0).Value();
 }
@@ -221,7 +221,7 @@ void TF_Grupo::antesDeGravar(DataSet& q)
     };
     if (ParametroSistema(u"UTILIZA_GRUPO_CONTAS"_s).toLongLong() == 0) {
         const QVariant numero = Valor(q, "NUMERO_CONTA");
-        if (vazio(numero)) {
+        if (framework::Vazio(numero)) {
             Campo(q, "CONTA_CONTABIL").Clear();
         } else {
             const auto conta = PesquisaConta(numero, EmpresaAtual());
@@ -231,7 +231,7 @@ void TF_Grupo::antesDeGravar(DataSet& q)
         }
     }
     const QVariant historico = Valor(q, "CODIGO_HISTORICO");
-    if (vazio(historico)) {
+    if (framework::Vazio(historico)) {
         Campo(q, "ID_HISTORICO").Clear();
     } else {
         const QVariant id = RetornaCampo(u"KORVA_FIS.HISTORICO"_s, u"ID_HISTORICO"_s, u"CODIGO_HISTORICO"_s, {}, historico);
@@ -408,7 +408,7 @@ void TF_Grupo_Detalhe::adicionaFornecedor()
             .arg(Campo(Q_Grupo, "CODIGO_FAMILIA").AsInteger())
             .arg(Campo(Q_Grupo, "CODIGO_GRUPO").AsInteger());
     const QVariant codigo = PesquisaCodigo2(sql, 1, 2, 1);
-    if (vazio(codigo)) return;
+    if (framework::Vazio(codigo)) return;
     const QVariant entidade = RetornaCampo(u"KORVA_MAT.FORNECEDOR"_s, u"ID_ENTIDADE"_s, u"CODIGO_FORNECEDOR"_s, {}, codigo);
     if (EntidadeAtiva(entidade.toDouble()) != 1)
         recusa(u"Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "_s);

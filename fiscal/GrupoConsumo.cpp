@@ -1,4 +1,5 @@
 #include "fiscal/GrupoConsumo.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -21,7 +22,6 @@ using db::DataSet;
 
 namespace {
 
-bool vazio(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 QString descricaoEmpenho(const QVariant& c)
 {
@@ -214,7 +214,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     };
     Q_GrupoObjetoEmpenho.BeforePost = [this](DataSet& q) {
         const QVariant codigo = Valor(q, "CODIGO_EMPENHO");
-        if (vazio(codigo)) return;
+        if (framework::Vazio(codigo)) return;
         if (!contaConsumoValida(codigo)) {
             ui::Dialogs::MessageDlg(u"Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "_s,
                                     ui::MsgDlgType::Error, ui::mbOK);
@@ -244,7 +244,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     cxGrid1->OnSearch = [this](ui::DBGrid& g, int coluna) {
         if (coluna != 0 || g.ReadOnly() || !g.isEnabled()) return;
         const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, 1);
-        if (vazio(c)) return;
+        if (framework::Vazio(c)) return;
         if (!Editando(Q_GrupoObjetoEmpenho)) Q_GrupoObjetoEmpenho.Edit();
         Campo(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO").SetValue(c);
         Q_GrupoObjetoEmpenho.Post();
@@ -252,7 +252,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     // A typed code that is no consumption account is refused in the cell, which keeps the text;
     // a valid one is stored at once, once the cell has written it.
     cxGrid1->OnValidate = [this](ui::DBGrid& g, int coluna, const QVariant& valor) {
-        if (coluna != 0 || vazio(valor)) return;
+        if (coluna != 0 || framework::Vazio(valor)) return;
         if (!contaConsumoValida(valor))
             throw platform::Error(u"Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "_s);
         QTimer::singleShot(0, &g, [this] {
@@ -263,7 +263,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     };
     // Leaving the code cell stores the row, as a chosen code does.
     cxGrid1->OnColExit = [this](ui::DBGrid&, int coluna) {
-        if (coluna == 0 && Editando(Q_GrupoObjetoEmpenho) && !vazio(Valor(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO")))
+        if (coluna == 0 && Editando(Q_GrupoObjetoEmpenho) && !framework::Vazio(Valor(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO")))
             Q_GrupoObjetoEmpenho.Post();
     };
     l5->addWidget(cxGrid1, 1);
@@ -336,7 +336,7 @@ void TF_Grupo_Detalhe::modoInicial()
 {
     iniciado_ = false;
     const bool todas = Campo(Q_Grupo, "PERMITE_TODAS_CONTAS_CONSUMO").AsInteger() == 1;
-    const bool unico = !todas && !vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"));
+    const bool unico = !todas && !framework::Vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"));
     // Both variants show the group's mode; setting it runs its handler.
     marca(todas ? RadioButton5 : unico ? RadioButton1 : RadioButton2);
     marca(todas ? RadioButton6 : unico ? RadioButton3 : RadioButton4);
@@ -374,8 +374,8 @@ void TF_Grupo_Detalhe::modoDiversos(bool contas)
     c->Botao->setEnabled(false);
     habilitaListaConsumo(contas, true);
     if (Editando(Q_Grupo)) {
-        if (!vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"))) Campo(Q_Grupo, "CODIGO_EMPENHO").Clear();
-        if (!vazio(Valor(Q_Grupo, "DESCRICAO"))) Campo(Q_Grupo, "DESCRICAO").Clear();
+        if (!framework::Vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"))) Campo(Q_Grupo, "CODIGO_EMPENHO").Clear();
+        if (!framework::Vazio(Valor(Q_Grupo, "DESCRICAO"))) Campo(Q_Grupo, "DESCRICAO").Clear();
         if (Campo(Q_Grupo, "PERMITE_TODAS_CONTAS_CONSUMO").AsInteger() != 0) Campo(Q_Grupo, "PERMITE_TODAS_CONTAS_CONSUMO").SetAsInteger(0);
     }
     (contas ? cxGrid1 : DBGridEmpenho)->setEnabled(true);
@@ -388,8 +388,8 @@ void TF_Grupo_Detalhe::modoTodas(bool contas)
     if (!(contas ? RadioButton6 : RadioButton5)->Checked()) return;
     if (Editando(Q_Grupo)) {
         Campo(Q_Grupo, "PERMITE_TODAS_CONTAS_CONSUMO").SetAsInteger(1);
-        if (!vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"))) Campo(Q_Grupo, "CODIGO_EMPENHO").Clear();
-        if (!vazio(Valor(Q_Grupo, "DESCRICAO"))) Campo(Q_Grupo, "DESCRICAO").Clear();
+        if (!framework::Vazio(Valor(Q_Grupo, "CODIGO_EMPENHO"))) Campo(Q_Grupo, "CODIGO_EMPENHO").Clear();
+        if (!framework::Vazio(Valor(Q_Grupo, "DESCRICAO"))) Campo(Q_Grupo, "DESCRICAO").Clear();
     }
     CampoCodificado* c = contas ? ContaUnica : EmpenhoUnico;
     Habilita(c->Edit, false);

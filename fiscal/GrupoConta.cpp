@@ -1,4 +1,5 @@
 #include "fiscal/GrupoConta.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -18,7 +19,6 @@ using db::DataSet;
 
 namespace {
 
-bool vazio(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 [[noreturn]] void recusa(const QString& mensagem, QWidget* foco = nullptr)
 {
@@ -125,7 +125,7 @@ void VerificaContas(DataSet& q, TF_Grupo_Detalhe_Conta* d)
     for (int i : OrdemVerificacao()) {
         const SlotConta& s = SlotsConta()[size_t(i)];
         const QVariant numero = Valor(q, s.numero);
-        if (vazio(numero)) {
+        if (framework::Vazio(numero)) {
             Campo(q, s.conta).Clear();
         } else {
             const auto conta = PesquisaConta(numero, empresa);
@@ -137,7 +137,7 @@ void VerificaContas(DataSet& q, TF_Grupo_Detalhe_Conta* d)
             Campo(q, s.conta).SetValue(conta->codigo);
         }
         const QVariant historico = Valor(q, s.codigoHistorico);
-        if (vazio(historico)) {
+        if (framework::Vazio(historico)) {
             Campo(q, s.historico).Clear();
         } else {
             const QVariant id = RetornaCampo(u"KORVA_FIS.HISTORICO"_s, u"ID_HISTORICO"_s, u"CODIGO_HISTORICO"_s, {}, historico);
@@ -302,24 +302,24 @@ void preparaLista(ListaCategoria& l, TF_Grupo_Detalhe_Conta& d, db::Query& empre
     };
     l.q.BeforePost = [&l, &empresa](DataSet& q) {
         const QVariant numero = Valor(q, "CONTA");
-        if (!vazio(numero)) {
+        if (!framework::Vazio(numero)) {
             const auto conta = PesquisaConta(numero, Valor(empresa, "CODIGO_EMPRESA"));
             if (!conta) recusa(l.contaInvalida, l.venda ? l.conta->Edit : nullptr);
             if (conta->possuiFilhos) recusa(l.contaComFilhos, l.venda ? l.conta->Edit : nullptr);
             Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(conta->codigo);
         }
         const QVariant categoria = q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Value();
-        if (l.venda && !CategoriaPedidoAtiva(vazio(categoria) ? 0 : categoria.toDouble())) {
+        if (l.venda && !CategoriaPedidoAtiva(framework::Vazio(categoria) ? 0 : categoria.toDouble())) {
             q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Clear();
             if (l.categoria->Edit->isVisible()) l.categoria->Edit->setFocus(Qt::OtherFocusReason);
             throw platform::Abort();
         }
-        if (!vazio(categoria) && vazio(numero)) recusa(l.faltaConta, l.conta->Edit);
-        if (vazio(categoria) && !vazio(numero)) recusa(l.faltaCategoria, l.categoria->Edit);
+        if (!framework::Vazio(categoria) && framework::Vazio(numero)) recusa(l.faltaConta, l.conta->Edit);
+        if (framework::Vazio(categoria) && !framework::Vazio(numero)) recusa(l.faltaCategoria, l.categoria->Edit);
     };
     // Written at once; a row with neither category nor account is dropped.
     l.q.AfterPost = [&l](DataSet& q) {
-        if (vazio(q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Value()) && vazio(Valor(q, "CONTA"))) {
+        if (framework::Vazio(q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Value()) && framework::Vazio(Valor(q, "CONTA"))) {
             q.CancelUpdates();
             return;
         }
@@ -464,7 +464,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
         auto pesquisaCategoria = [this, &l, venda] {
             // A row to search for: a new one when the list shows none in editing.
             if (!Editando(l.q)) {
-                if (l.q.IsEmpty() || vazio(l.q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Value())) l.adiciona->Click();
+                if (l.q.IsEmpty() || framework::Vazio(l.q.FieldByName(QString::fromLatin1(l.colunaCategoria)).Value())) l.adiciona->Click();
                 else l.q.Edit();
             }
             if (venda)

@@ -1,4 +1,5 @@
 #include "fiscal/GrupoTransferencia.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -13,7 +14,6 @@ using namespace framework;
 
 namespace {
 
-bool vazio(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 [[noreturn]] void recusa(const QString& mensagem)
 {
@@ -79,7 +79,7 @@ TF_Grupo_Detalhe_Transferencia::TF_Grupo_Detalhe_Transferencia(TF_Grupo_Detalhe&
 
 void TF_Grupo_Detalhe_Transferencia::VerificaTransportadora(const QVariant& transportadora)
 {
-    if (vazio(transportadora) || transportadora.toDouble() == 0) return;
+    if (framework::Vazio(transportadora) || transportadora.toDouble() == 0) return;
     const QVariant entidade =
         RetornaCampo(u"KORVA_VEN.TRANSPORTADORA"_s, u"ID_ENTIDADE"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, {}, transportadora);
     if (entidade.isNull() &&

@@ -1,4 +1,5 @@
 #include "framework/Campos.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -17,7 +18,6 @@ namespace db = platform::db;
 
 namespace {
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 } // namespace
 
@@ -262,7 +262,7 @@ void CampoCodificado::Atualiza()
         return;
     }
     const QVariant v = f->Value();
-    Descricao->SetCaption(vazio(v) ? c_.vazio : procura(v));
+    Descricao->SetCaption(framework::Vazio(v) ? c_.vazio : procura(v));
 }
 
 bool CampoCodificado::Verifica()
@@ -274,7 +274,7 @@ bool CampoCodificado::Verifica()
         ~Guarda() { b = false; }
     } guarda{verificando_ = true};
     const QVariant v = f->Value();
-    if (vazio(v)) {
+    if (framework::Vazio(v)) {
         if (!f->IsNull() && Edit->DataSource() && Editando(f->dataSet())) f->Clear();
         Descricao->SetCaption(c_.vazio);
         if (AoLimpar) AoLimpar(*this);
@@ -283,10 +283,10 @@ bool CampoCodificado::Verifica()
     const QString d = procura(v);
     if (d.isEmpty() && !c_.desconhecido.isEmpty()) {
         ui::Dialogs::MessageDlg(c_.desconhecido, ui::MsgDlgType::Warning, ui::mbOK);
-        if (c_.seDesconhecido == SeDesconhecido::Limpa || vazio(anterior_)) f->Clear();
+        if (c_.seDesconhecido == SeDesconhecido::Limpa || framework::Vazio(anterior_)) f->Clear();
         else f->SetValue(anterior_);
-        Descricao->SetCaption(vazio(f->Value()) ? c_.vazio : procura(f->Value()));
-        if (AoLimpar && vazio(f->Value())) AoLimpar(*this);
+        Descricao->SetCaption(framework::Vazio(f->Value()) ? c_.vazio : procura(f->Value()));
+        if (AoLimpar && framework::Vazio(f->Value())) AoLimpar(*this);
         Edit->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -301,7 +301,7 @@ bool CampoCodificado::Pesquisa()
     if (!Edit->isEnabled() || Edit->ReadOnly()) return false;
     Edit->setFocus(Qt::OtherFocusReason);
     const QVariant v = c_.pesquisar ? c_.pesquisar() : PesquisaCodigo(c_.pesquisa, c_.porPalavra);
-    if (vazio(v)) return false;
+    if (framework::Vazio(v)) return false;
     db::Field* f = campo();
     if (!f) return false;
     db::DataSet& d = f->dataSet();

@@ -62,6 +62,9 @@ QString HexParaTexto(const QString& Hex);
 
 QString SoNumeros(const QString& Texto);
 
+// No value, or only blanks.
+inline bool Vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
 // Fixed-width text. Only the space counts as a blank; padding is counted on
 // the untrimmed length and a longer text is not cut.
 QString AlinhaDireita(const QString& Texto, int Tamanho);

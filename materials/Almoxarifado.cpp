@@ -1,4 +1,5 @@
 #include "materials/Almoxarifado.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/ListaDependente.h"
@@ -71,7 +72,6 @@ std::unique_ptr<Query> conta(const QVariant& empresa, const QVariant& numero)
                     {empresa, numero});
 }
 
-bool vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
 const QString kBloqueado = u"ENDEREÇO BLOQUEADO"_s;
 
@@ -214,14 +214,14 @@ void TF_Almoxarifado::antesDeGravar(DataSet& q)
 {
     const QVariant entidade = Valor(q, "CODIGO_ENTIDADE");
     Campo(q, "ID_ENTIDADE_RELACIONADA")
-        .SetValue(vazio(entidade) ? QVariant()
+        .SetValue(framework::Vazio(entidade) ? QVariant()
                                   : RetornaCampo(u"KORVA_VEN.ENTIDADE"_s, u"ID_ENTIDADE"_s, u"CODIGO_ENTIDADE"_s, {}, entidade));
     // An inactive warehouse takes its addresses along when it is written
     // (the record form's save hook, inside the save's transaction).
     if (Campo(q, "ATIVO").AsInteger() != 1) return;
 
     Campo(q, "CODIGO_CONTA_CONTABIL").Clear();
-    if (!vazio(Valor(q, "NUMERO_CONTA_CONTABIL"))) {
+    if (!framework::Vazio(Valor(q, "NUMERO_CONTA_CONTABIL"))) {
         if (auto c = conta(Valor(q, "CODIGO_EMPRESA"), Campo(q, "NUMERO_CONTA_CONTABIL").AsFloat())) {
             if (Campo(*c, "ATIVA").AsInteger() == 0) throw platform::Error(u"A conta contábil não está ativa !"_s);
             if (Campo(*c, "POSSUI_FILHOS").AsInteger() > 0) throw platform::Error(u"A conta contábil não é do último nível !"_s);
@@ -230,7 +230,7 @@ void TF_Almoxarifado::antesDeGravar(DataSet& q)
     }
 
     const QVariant id = Valor(q, "ID_ENTIDADE_RELACIONADA");
-    if (vazio(id) || id.toDouble() == 0) return;
+    if (framework::Vazio(id) || id.toDouble() == 0) return;
     if (EntidadeAtiva(id.toDouble()) == 0)
         throw platform::Error(u"Atenção! Essa Entidade encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "_s);
     if (auto outro = consulta(u"SELECT CODIGO_ALMOXARIFADO, NOME FROM KORVA_MAT.ALMOXARIFADO"
@@ -298,7 +298,7 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
                     },
                     .aoSair = [&q](CampoCodificado& c) {
                         const QVariant codigo = Valor(q, "CODIGO_ENTIDADE");
-                        if (vazio(codigo)) {
+                        if (framework::Vazio(codigo)) {
                             if (Editando(q)) Campo(q, "NOME_ENTIDADE").Clear();
                             c.Descricao->clear();
                             return;
@@ -736,7 +736,7 @@ void TF_Almoxarifado_Detalhe_Enderecamento::saiCamara(CampoCodificado& c)
 {
     db::Query& e = almoxarifado_.Q_Enderecamento;
     const QVariant codigo = Valor(e, "CODIGO_CAMARA");
-    if (vazio(codigo)) {
+    if (framework::Vazio(codigo)) {
         if (Editando(e)) {
             Campo(e, "CAMARA").Clear();
             Campo(e, "ID_CAMARA").Clear();
@@ -767,7 +767,7 @@ void TF_Almoxarifado_Detalhe_Enderecamento::saiDestino(CampoCodificado& c)
 {
     db::Query& e = almoxarifado_.Q_Enderecamento;
     const QVariant id = Valor(e, "ID_DESTINO_ABATE");
-    if (vazio(id) || id.toDouble() == 0) {
+    if (framework::Vazio(id) || id.toDouble() == 0) {
         if (Editando(e)) Campo(e, "DESCRICAO_DESTINO").Clear();
         c.Descricao->clear();
         return;
@@ -853,7 +853,7 @@ void TF_CamaraDetalheBloqueioDesbloqueio::pesquisaMotivo()
     const QVariant v = PesquisaCodigo5(u"SELECT ID_MOTIVO_BLOQUEIO_ENDERECO \"Código\", DESCRICAO \"Motivo\""
                                        " FROM KORVA_MAT.MOTIVO_BLOQUEIO_ENDERECO WHERE ACAO = '%1' AND ATIVO = 1"_s.arg(acao),
                                        1, 2, 1);
-    if (vazio(v)) return;
+    if (framework::Vazio(v)) return;
     Edt_Motivo->setText(v.toString());
     SaiMotivo();
 }

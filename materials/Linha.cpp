@@ -1,4 +1,5 @@
 #include "materials/Linha.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -17,7 +18,6 @@ using db::DataSet;
 
 namespace {
 
-bool vazio(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 // A commitment usable as an accounting account: active, and its account has
 // no child accounts.
@@ -139,7 +139,7 @@ void TF_Linha::antesDeGravar(DataSet& q)
     };
     for (const Compromisso& c : compromissos) {
         const QVariant v = Valor(q, c.campo);
-        if (vazio(v) || v.toLongLong() == 0) continue;
+        if (framework::Vazio(v) || v.toLongLong() == 0) continue;
         if (unificado ? !contaValida(v) : !empenhoAtivo(v)) recusa(unificado ? c.conta : c.empenho, controle(c.controle));
     }
     if (plano_contas_unificado == 1 && d) {
@@ -161,7 +161,7 @@ void TF_Linha::antesDeGravar(DataSet& q)
                        controle("E_Objeto_Custo"));
         }
         if (centros == 0) Campo(q, "CODIGO_OBJETO_CUSTO").Clear();
-        if (!vazio(empenho) && !contaValida(empenho))
+        if (!framework::Vazio(empenho) && !contaValida(empenho))
             recusa(u"Conta Contábil inválida! É necessário configurá-la no cadastro de Plano de Contas! "_s, controle("E_Empenho"));
     }
     if (Campo(q, "DESCRICAO").AsString().trimmed().isEmpty())
@@ -538,7 +538,7 @@ void TF_Linha_Detalhe::verifica_conta_contabil(const QVariant& empenho)
 {
     db::Query& l = lista_.Q_Linha;
     Q_ContaContabil.Close();
-    Q_ContaContabil.ParamByName(u"CODIGO_EMPENHO"_s).SetAsString(vazio(empenho) ? QString() : empenho.toString());
+    Q_ContaContabil.ParamByName(u"CODIGO_EMPENHO"_s).SetAsString(framework::Vazio(empenho) ? QString() : empenho.toString());
     Q_ContaContabil.Open();
     LimpaClausulaIn(0);
     for (Q_ContaContabil.First(); !Q_ContaContabil.Eof(); Q_ContaContabil.Next())
@@ -622,7 +622,7 @@ void TF_Linha_Detalhe::adiciona(db::Query& lista, const QString& pesquisa,
 {
     gravaLinha(false);
     const QVariant codigo = PesquisaCodigo2(pesquisa, 2, 1, 1);
-    if (vazio(codigo)) return;
+    if (framework::Vazio(codigo)) return;
     if (!lista.Active()) lista.Open();
     lista.Append();
     Campo(lista, "SEQUENCIAL_LINHA").SetValue(Valor(lista_.Q_Linha, "SEQUENCIAL_LINHA"));

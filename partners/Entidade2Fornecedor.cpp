@@ -1,4 +1,5 @@
 #include "partners/Entidade2Fornecedor.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -116,7 +117,6 @@ QString sqlAltera()
     return u"%1 UPDATE KORVA_MAT.FORNECEDOR SET %2\n WHERE ID_ENTIDADE = :OLD_ID_ENTIDADE"_s.arg(kTag, sets.join(u", "_s));
 }
 
-bool vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 QString texto(db::DataSet& q, const char* c) { return Campo(q, c).AsString().trimmed(); }
 
 // An error dialog, the page of the control brought to front and the control
@@ -172,7 +172,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         Campo(q, "FORMA_RECEPCAO_PROD_MAT").OnChange = [this](db::Field&) { formaRecepcaoMudou(); };
         Campo(q, "CODIGO_BANCO").OnChange = [this](db::Field& f) {
             Campo(Q_Papel, "DESCRICAO_BANCO").SetValue(
-                vazio(f.Value()) ? QVariant() : RetornaCampo(u"KORVA_FIN.BANCO"_s, u"NOME"_s, u"CODIGO_BANCO"_s, {}, f.Value()));
+                framework::Vazio(f.Value()) ? QVariant() : RetornaCampo(u"KORVA_FIN.BANCO"_s, u"NOME"_s, u"CODIGO_BANCO"_s, {}, f.Value()));
             if (auto* ag = Pagamento->controle(u"edtAgencia"_s)) Habilita(ag, !Campo(Q_Papel, "DESCRICAO_BANCO").AsString().isEmpty());
         };
     };
@@ -519,7 +519,7 @@ void TF_Entidade2_Fornecedor::novaLinha()
     Campo(q, "FORMA_ENVIO_COTACAO").SetAsString(u"W"_s);
     Campo(q, "FORMA_CALCULO_DIFAL").SetAsString(u"U"_s);
     const QVariant padrao = ParametroSistema(u"CONTA_CONTABIL_DEFAULT_FORNEC"_s);
-    if (!vazio(padrao)) {
+    if (!framework::Vazio(padrao)) {
         db::Query c;
         c.SQL().SetText(u"SELECT CONTA, CODIGO_CONTA_CONTABIL, DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL"
                         " WHERE CODIGO_CONTA_CONTABIL = :ID"_s);
@@ -545,15 +545,15 @@ void TF_Entidade2_Fornecedor::validaAntesDeGravar()
     const QString forma = texto(q, "FORMA_RECEPCAO_PROD_MAT");
     const QString segunda = u"\nFoi selecionada a Forma Recepção Produtos/Materiais \"%1\"!"_s;
     // 1, 2: the model the reception form needs.
-    if (vazio(Valor(q, "ID_LAYOUT_ARQUIVO_EXP_REC")) && forma == u"0"_s)
+    if (framework::Vazio(Valor(q, "ID_LAYOUT_ARQUIVO_EXP_REC")) && forma == u"0"_s)
         recusa(PageControl1, controle(*Recebimento, "edtModeloArquivo"),
                u"Campo Modelo Arquivo é obrigatório preenchimento!"_s + segunda.arg(formaRecepcao(u"0"_s).texto));
-    if (vazio(Valor(q, "ID_LAYOUT_ETIQUETA_TERCEIROS")) && forma == u"1"_s)
+    if (framework::Vazio(Valor(q, "ID_LAYOUT_ETIQUETA_TERCEIROS")) && forma == u"1"_s)
         recusa(PageControl1, controle(*Recebimento, "edtModeloEtiqueta"),
                u"Campo Modelo Etiqueta obrigatório preenchimento!"_s + segunda.arg(formaRecepcao(u"1"_s).texto));
     // 3: the account number becomes its id (the lowest id when companies share the number).
     QWidget* conta = controle(*Contabilidade, "edtContaContabil");
-    if (vazio(Valor(q, "CONTA"))) {
+    if (framework::Vazio(Valor(q, "CONTA"))) {
         Campo(q, "CODIGO_CONTA_CONTABIL").Clear();
     } else {
         db::Query c;
@@ -567,17 +567,17 @@ void TF_Entidade2_Fornecedor::validaAntesDeGravar()
         Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(c, "CODIGO_CONTA_CONTABIL"));
     }
     // 4: the history.
-    Campo(q, "ID_HISTORICO").SetValue(vazio(Valor(q, "CODIGO_HISTORICO"))
+    Campo(q, "ID_HISTORICO").SetValue(framework::Vazio(Valor(q, "CODIGO_HISTORICO"))
                                           ? QVariant()
                                           : RetornaCampo(u"KORVA_FIS.HISTORICO"_s, u"ID_HISTORICO"_s, u"CODIGO_HISTORICO"_s, {},
                                                          Valor(q, "CODIGO_HISTORICO")));
     // 5: the supplier type.
-    if (vazio(Valor(q, "CODIGO_TIPO_FORNECEDOR"))) {
+    if (framework::Vazio(Valor(q, "CODIGO_TIPO_FORNECEDOR"))) {
         Campo(q, "ID_TIPO_FORNECEDOR").Clear();
     } else {
         const QVariant id = RetornaCampo(u"KORVA_MAT.TIPO_FORNECEDOR"_s, u"ID_TIPO_FORNECEDOR"_s, u"CODIGO_TIPO_FORNECEDOR"_s, {},
                                          texto(q, "CODIGO_TIPO_FORNECEDOR"));
-        if (vazio(id)) recusa(PageControl1, controle(*Informacoes, "edtTipo"), u"Tipo Fornecedor Inválido !"_s);
+        if (framework::Vazio(id)) recusa(PageControl1, controle(*Informacoes, "edtTipo"), u"Tipo Fornecedor Inválido !"_s);
         Campo(q, "ID_TIPO_FORNECEDOR").SetValue(id);
     }
     // 6, 7: the sanitary body goes with the inspection number.
@@ -664,11 +664,11 @@ void TF_Entidade2_Fornecedor::limpaModelos()
 {
     if (!Editando(Q_Papel)) return;
     const FormaRecepcao& f = formaRecepcao(texto(Q_Papel, "FORMA_RECEPCAO_PROD_MAT"));
-    if (!f.arquivo && !vazio(Valor(Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC"))) {
+    if (!f.arquivo && !framework::Vazio(Valor(Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC"))) {
         Campo(Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC").Clear();
         Campo(Q_Papel, "DESCRICAO_MODELO_ARQUIVO").Clear();
     }
-    if (!f.etiqueta && !vazio(Valor(Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS"))) {
+    if (!f.etiqueta && !framework::Vazio(Valor(Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS"))) {
         Campo(Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS").Clear();
         Campo(Q_Papel, "DESCRICAO_MODELO_ETIQUETA").Clear();
     }
@@ -692,7 +692,7 @@ bool TF_Entidade2_Fornecedor::verificaModeloArquivo(CampoCodificado& c)
         c.Atualiza();
         throw platform::Abort();
     };
-    if (vazio(id)) {
+    if (framework::Vazio(id)) {
         Campo(Q_Papel, "DESCRICAO_MODELO_ARQUIVO").Clear();
         c.Atualiza();
         return true;
@@ -719,7 +719,7 @@ bool TF_Entidade2_Fornecedor::verificaModeloEtiqueta(CampoCodificado& c)
         c.Atualiza();
         throw platform::Abort();
     };
-    if (vazio(id)) {
+    if (framework::Vazio(id)) {
         Campo(Q_Papel, "DESCRICAO_MODELO_ETIQUETA").Clear();
         c.Atualiza();
         return true;
@@ -753,7 +753,7 @@ int TF_Entidade2_Fornecedor::VerificaContasFornecedor(qint64 empresa, const QStr
 
 QString TF_Entidade2_Fornecedor::TipoBloqueio()
 {
-    if (!Q_Papel.Active() || vazio(Valor(Q_Papel, "CODIGO_FORNECEDOR"))) return {};
+    if (!Q_Papel.Active() || framework::Vazio(Valor(Q_Papel, "CODIGO_FORNECEDOR"))) return {};
     db::Query q;
     q.SQL().SetText(kTag + u" SELECT TIPO FROM KORVA_MAT.HISTORICO_BLOQUEIO_FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO\n"
                            " ORDER BY SEQUENCIAL_HISTORICO_BLOQUEIO DESC LIMIT 1"_s);
@@ -1073,7 +1073,7 @@ void TF_Entidade2_Fornecedor_Ocorrencia::FormShow()
     TF_DetailGrid2::FormShow();
     // A read occurrence keeps its text.
     auto* memo = Campos->get<ui::DBMemo>("mmHistorico");
-    memo->setEnabled(vazio(Valor(f_.Q_Ocorrencia, "USUARIO_LEITURA")));
+    memo->setEnabled(framework::Vazio(Valor(f_.Q_Ocorrencia, "USUARIO_LEITURA")));
     if (memo->isEnabled()) memo->setFocus();
 }
 
@@ -1114,7 +1114,7 @@ TF_Entidade2_Fornecedor_Grupo::TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornec
                         return q.IsEmpty() ? QString() : Campo(q, "NOME").AsString();
                     },
                     .pesquisar = [this]() -> QVariant {
-                        if (vazio(Valor(Q_Grupo, "CODIGO_FAMILIA"))) {
+                        if (framework::Vazio(Valor(Q_Grupo, "CODIGO_FAMILIA"))) {
                             ui::Dialogs::MessageBox(u"O código da família não é válido."_s, u"Mensagem"_s,
                                                     ui::MB_OK | ui::MB_ICONINFORMATION);
                             Campos->controle(u"edtFamilia"_s)->setFocus();

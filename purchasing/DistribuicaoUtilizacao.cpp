@@ -1,4 +1,5 @@
 #include "purchasing/DistribuicaoUtilizacao.h"
+#include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -46,7 +47,6 @@ void gravaValorDaSessao(int chave, double valor)
     framework::GravaClausulaIn(chave, valor);
 }
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 } // namespace
 
@@ -330,7 +330,7 @@ ContaContabil TF_DistribuicaoUtilizacao::verifica_conta_contabil(const QVariant&
 {
     ContaContabil conta;
     Q_ContaContabil.Close();
-    Q_ContaContabil.ParamByName(QStringLiteral("codigo_empenho")).SetValue(vazio(codigo_empenho) ? QVariant() : codigo_empenho);
+    Q_ContaContabil.ParamByName(QStringLiteral("codigo_empenho")).SetValue(framework::Vazio(codigo_empenho) ? QVariant() : codigo_empenho);
     Q_ContaContabil.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(Empresa);
     Q_ContaContabil.Open();
     if (!Q_ContaContabil.IsEmpty()) {
@@ -420,7 +420,7 @@ void TF_DistribuicaoUtilizacao::dbEmpenhoExit(QObject*)
 {
     if (!MainTable || !MainTable->Active()) return;
     const QVariant codigo = campo("CODIGO_EMPENHO").Value();
-    if (vazio(codigo)) {
+    if (framework::Vazio(codigo)) {
         if (MainTable->State() == db::DataSetState::Edit || MainTable->State() == db::DataSetState::Insert)
             campo("DESCRICAO_EMPENHO").Clear();
         return;
@@ -478,7 +478,7 @@ void TF_DistribuicaoUtilizacao::dbObjCustoExit(QObject*)
     if (!MainTable || !MainTable->Active()) return;
     const QVariant codigo = campo("CODIGO_OBJETO_CUSTO").Value();
     const bool editando = MainTable->State() == db::DataSetState::Edit || MainTable->State() == db::DataSetState::Insert;
-    if (vazio(codigo)) {
+    if (framework::Vazio(codigo)) {
         if (editando) campo("DESCRICAO_OBJ").Clear();
         return;
     }
@@ -549,7 +549,7 @@ void TF_DistribuicaoUtilizacao::ConsisteLinha(db::DataSet& linha, double aDistri
         if (conta.possuiObjetoCusto >= 1) {
             const QVariant objeto = linha.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).Value();
             bool permitido = false;
-            if (!vazio(objeto)) {
+            if (!framework::Vazio(objeto)) {
                 db::Query q;
                 q.SQL().SetText(QStringLiteral(
                     "SELECT /*PRG #7577*/ O.CODIGO_OBJETO_CUSTO \"Objeto Custo\", O.DESCRICAO \"Descrição\"\n"
@@ -574,7 +574,7 @@ void TF_DistribuicaoUtilizacao::ConsisteLinha(db::DataSet& linha, double aDistri
             linha.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).Clear();
             linha.FieldByName(QStringLiteral("DESCRICAO_OBJ")).Clear();
         }
-        if (!vazio(empenho)) {
+        if (!framework::Vazio(empenho)) {
             db::Query q;
             q.SQL().SetText(QStringLiteral(
                                 "SELECT /*PRG #1754*/ E.CODIGO_EMPENHO\n"
@@ -601,7 +601,7 @@ void TF_DistribuicaoUtilizacao::ConsisteLinha(db::DataSet& linha, double aDistri
         }
     }
     const QVariant objeto = linha.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).Value();
-    if (permiteBemBaixado == 0 && !vazio(objeto)) {
+    if (permiteBemBaixado == 0 && !framework::Vazio(objeto)) {
         db::Query q;
         q.SQL().SetText(QStringLiteral(
             "SELECT B.ID_BEM, \n"
