@@ -65,6 +65,8 @@ public:
     // language) and its delete (OnCommit in the delete's transaction, the
     // pending rows cancelled when it fails).
     TF_DetailGridBase* Registro = nullptr;
+    // Checked before the delete's question: false keeps the row (it says why).
+    std::function<bool()> PodeExcluir;
     // When given, the commands run only while it says so (the parent being
     // edited); otherwise they do nothing.
     std::function<bool()> Permite;

@@ -150,6 +150,11 @@ void TF_Material_Detalhe::FormCreate()
     F_Enderecamento = ui::Form::Create<TF_Detalhe_Material_Enderecamento>(Linhas, &DS_Material, this);
     F_Composicao = ui::Form::Create<TF_Material_Detalhe_Composicao>(Linhas, this);
     F_Observacao = ui::Form::Create<TF_Material_Detalhe_Observacao>(Linhas, this);
+    // The list asks once, in the dialog's words; the dialog deletes.
+    Conversoes->Registro = F_Conversao;
+    Equivalentes->Registro = F_Unidade_Equivalente;
+    Estoques->Registro = F_Enderecamento;
+    Observacoes->Registro = F_Observacao;
 }
 
 void TF_Material_Detalhe::FormDestroy()
@@ -163,6 +168,7 @@ void TF_Material_Detalhe::FormDestroy()
     F_Enderecamento = nullptr;
     F_Composicao = nullptr;
     F_Observacao = nullptr;
+    for (ListaDependente* l : {Conversoes, Equivalentes, Estoques, Observacoes}) l->Registro = nullptr;
     retiraRegrasGravacao();
     TF_Material_DetalheBase::FormDestroy();
 }
@@ -325,7 +331,6 @@ void TF_Material_Detalhe::montaGeral()
         n ? F_Unidade_Equivalente->NovoRegistro(Linhas.Q_Unidade_Equivalente)
           : F_Unidade_Equivalente->AlteraRegistro(Linhas.Q_Unidade_Equivalente);
     };
-    Equivalentes->ExcluiRegistro = [this](Query& q) { F_Unidade_Equivalente->ExcluiRegistro(q); };
     baixo->addWidget(caixaLista(TS_Geral, u"Un&idades Equivalentes"_s, g, Equivalentes), 1);
     auto* memo = Liga(new ui::DBMemo(TS_Geral), &DS_Material, "OBSERVACAO", "DBMemoObservacao");
     memo->setTabChangesFocus(true);
@@ -359,12 +364,11 @@ void TF_Material_Detalhe::montaEstoque()
     Estoques->AbreRegistro = [this](bool n) {
         n ? F_Enderecamento->NovoRegistro(Linhas.Q_Enderecamento) : F_Enderecamento->AlteraRegistro(Linhas.Q_Enderecamento);
     };
-    Estoques->ExcluiRegistro = [this](Query& q) {
-        if (Linhas.EstoqueMovimentado()) {
-            ui::Dialogs::MessageDlg(u"Este item não pode ser excluido! "_s, ui::MsgDlgType::Error, ui::mbOK);
-            return;
-        }
-        F_Enderecamento->ExcluiRegistro(q);
+    // A row with movement in the stock account stays, before any question.
+    Estoques->PodeExcluir = [this] {
+        if (!Linhas.EstoqueMovimentado()) return true;
+        ui::Dialogs::MessageDlg(u"Este item não pode ser excluido! "_s, ui::MsgDlgType::Error, ui::mbOK);
+        return false;
     };
     Linhas.AoRolarEstoque = [this](bool permitido) {
         Estoques->Modifica->setEnabled(permitido);
@@ -485,7 +489,6 @@ void TF_Material_Detalhe::montaCompra()
         n ? F_Conversao->NovoRegistro(Linhas.Conversoes.Q_Conversao_Unidade)
           : F_Conversao->AlteraRegistro(Linhas.Conversoes.Q_Conversao_Unidade);
     };
-    Conversoes->ExcluiRegistro = [this](Query& q) { F_Conversao->ExcluiRegistro(q); };
     l->addWidget(caixaLista(TS_Compra, u"Conversão de Unidades"_s, g, Conversoes), 1);
 
     GradeFornecedores = grade(TS_Compra, "DBGridFornecedores", &Linhas.DSQ_Fornecimento,
@@ -494,7 +497,8 @@ void TF_Material_Detalhe::montaCompra()
                                {u"DESCRICAO"_s, u"Descrição Material Fornecedor"_s, 220}, {u"CODIGO_UNIDADE_MEDIDA"_s, u"UND."_s, 50}});
     // Several suppliers are chosen at once for a delete.
     GradeFornecedores->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Fornecedores = new ListaDependente(TS_Compra, GradeFornecedores, Linhas.Q_Fornecimento, {.sufixo = u"_fornecedor"_s, .sufixoMenu = u"6"_s});
+    Fornecedores = new ListaDependente(TS_Compra, GradeFornecedores, Linhas.Q_Fornecimento,
+                                       {.sufixo = u"_fornecedor"_s, .sufixoMenu = u"6"_s, .pergunta = u"Deseja excluir o(s) registro(s)?"_s});
     Fornecedores->Adiciona->setObjectName(u"SpeedButton1"_s);
     Fornecedores->Modifica->setObjectName(u"SpeedButton5"_s);
     Fornecedores->Exclui->setObjectName(u"SpeedButton2"_s);
@@ -586,7 +590,6 @@ void TF_Material_Detalhe::montaObservacao()
     Observacoes->AbreRegistro = [this](bool n) {
         n ? F_Observacao->NovoRegistro(Linhas.Q_Observacao_Material) : F_Observacao->AlteraRegistro(Linhas.Q_Observacao_Material);
     };
-    Observacoes->ExcluiRegistro = [this](Query& q) { F_Observacao->ExcluiRegistro(q); };
     l->addWidget(caixaLista(TS_Observacao, u"Observações"_s, g, Observacoes), 1);
 }
 
@@ -1188,10 +1191,25 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
                 Q_Material.CancelUpdates();
             } else {
                 if (Editando(Q_Material)) Q_Material.Cancel();
-                ExecutaEmTransacao(Q_Material.database(), [this] {
-                    Q_Material.Delete();
-                    Q_Material.ApplyUpdates();
-                });
+                // Its first save gave it conversions, suppliers and stock rows:
+                // they go with it. Stock with movement keeps the material.
+                try {
+                    ExecutaEmTransacao(Q_Material.database(), [this] {
+                        for (const char* tabela : {"CONVERSAO_UNIDADE", "MATERIAL_FORNECEDOR", "ESTOQUE"}) {
+                            Query d;
+                            d.SQL().SetText(u"DELETE /*PRG# 1733*/ FROM KORVA_MAT.%1 WHERE CODIGO_MATERIAL = :codigo_material"_s
+                                                .arg(QLatin1String(tabela)));
+                            d.ParamByName(u"codigo_material"_s).SetValue(Linhas.CodigoMaterial());
+                            d.ExecSQL();
+                        }
+                        Q_Material.Delete();
+                        Q_Material.ApplyUpdates();
+                    });
+                } catch (...) {
+                    Q_Material.CancelUpdates();
+                    action = ui::CloseAction::None;
+                    throw;
+                }
                 Q_Material.CommitUpdates();
             }
         } else {
@@ -1463,7 +1481,8 @@ void TF_Material_Detalhe::depoisDeGravar(DataSet& q)
     // 2. Product descriptions follow the name.
     if ((t == QLatin1String("P") || fatura) && Campo(q, "NOME").AsString() != Campo(q, "NOME").OldValue().toString()) {
         Query u;
-        u.SQL().SetText(u"UPDATE /*PRG# 1733*/ KORVA_VEN.PRODUTO SET DESCRICAO = :nome, DESCRICAO_FATURAMENTO = SUBSTR(:nome, 1, 60)\n"
+        u.SQL().SetText(u"UPDATE /*PRG# 1733*/ KORVA_VEN.PRODUTO SET DESCRICAO = CAST(:nome AS varchar),\n"
+                         "       DESCRICAO_FATURAMENTO = SUBSTR(CAST(:nome AS varchar), 1, 60)\n"
                          " WHERE CODIGO_MATERIAL = :codigo_material"_s);
         u.ParamByName(u"nome"_s).SetValue(Valor(q, "NOME"));
         u.ParamByName(u"codigo_material"_s).SetValue(Valor(q, "CODIGO_MATERIAL"));
