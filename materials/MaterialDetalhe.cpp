@@ -209,13 +209,13 @@ void TF_Material_Detalhe::montaCabecalho()
     auto* c = new LinhasCampos(Client(), &DS_Material, {
         {.rotulo = u"Código"_s, .campo = u"CODIGO_MATERIAL"_s, .nome = u"DBEdit1"_s, .largura = 90, .direita = true},
         {.rotulo = u"Descrição"_s, .campo = u"NOME"_s, .nome = u"DBEditDesc"_s, .tamanho = 250, .caixa = Caixa::Maiusculas},
-        {.rotulo = u"Tipo"_s, .campo = u"TIPO_MATERIAL"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_Tipo"_s,
-         .itens = {u"Material"_s, u"Produto"_s, u"Serviço"_s}, .valores = {u"M"_s, u"P"_s, u"S"_s}, .colunas = 3},
+        {.rotulo = u"Tipo"_s, .campo = u"TIPO_MATERIAL"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_Tipo"_s, .largura = 330,
+         .mesmaLinha = true, .itens = {u"Material"_s, u"Produto"_s, u"Serviço"_s}, .valores = {u"M"_s, u"P"_s, u"S"_s}, .colunas = 3},
         {.rotulo = u"Família"_s, .campo = u"CODIGO_FAMILIA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditFamilia"_s, .largura = 70,
          .codigo = {.pesquisa = u"SELECT /*PRG# 1733*/ nome \"Nome\", codigo_familia \"Código\" FROM KORVA_MAT.FAMILIA ORDER BY nome"_s,
                     .porPalavra = false, .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_familia"_s}},
         {.rotulo = u"Grupo"_s, .campo = u"CODIGO_GRUPO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditGrupo"_s, .largura = 70,
-         .codigo = {.pesquisar =
+         .mesmaLinha = true, .codigo = {.pesquisar =
                         [this] {
                             return pesquisa(u"SELECT /*PRG# 1733*/ nome \"Nome\", codigo_grupo \"Código\" FROM KORVA_MAT.GRUPO\n"
                                              " WHERE codigo_familia = :codigo_familia AND ativo = 1 ORDER BY nome"_s,
@@ -262,8 +262,8 @@ void TF_Material_Detalhe::montaGeral()
          .codigo = {.pesquisa = u"SELECT /*PRG# 1733*/ descricao \"Nome\", codigo_marca \"Código\" FROM KORVA_MAT.MARCA\n"
                                  " WHERE Descricao like :wordsearch ORDER BY descricao"_s,
                     .tabela = u"KORVA_MAT.MARCA"_s, .descricao = u"descricao"_s, .chave = u"codigo_marca"_s, .nomeBotao = u"b_marca"_s}},
-        {.rotulo = u"Classificação"_s, .campo = u"XYZ"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_XYZ"_s,
-         .itens = {u"X"_s, u"Y"_s, u"Z"_s}, .valores = {u"X"_s, u"Y"_s, u"Z"_s}, .colunas = 3},
+        {.rotulo = u"Classificação"_s, .campo = u"XYZ"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_XYZ"_s, .largura = 190,
+         .mesmaLinha = true, .itens = {u"X"_s, u"Y"_s, u"Z"_s}, .valores = {u"X"_s, u"Y"_s, u"Z"_s}, .colunas = 3},
         {.rotulo = u"Aplicação Direta"_s, .campo = u"APLICACAO_DIRETA"_s, .tipo = TipoCampo::Marca, .nome = u"CB_AplicacaoDireta"_s,
          .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Classificação Fiscal"_s, .campo = u"CODIGO_CLASSIFICACAO_FISCAL"_s, .tipo = TipoCampo::Codigo,
@@ -288,10 +288,10 @@ void TF_Material_Detalhe::montaGeral()
         {.rotulo = u"Utiliza Controle de Lote de Validade"_s, .campo = u"UTILIZA_LOTE_VALIDADE"_s, .tipo = TipoCampo::Marca,
          .nome = u"CB_LoteValidade"_s, .valores = {u"S"_s, u"N"_s}},
         {.rotulo = u"Destaca IPI Base de Cálculo Imposto"_s, .campo = u"DESTACA_IPI_BASE_CALCULO_ICMS"_s, .tipo = TipoCampo::Marca,
-         .nome = u"CB_DestacaIpi"_s, .valores = {u"1"_s, u"0"_s}},
+         .nome = u"CB_DestacaIpi"_s, .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Código Barras"_s, .campo = u"CODIGO_BARRA"_s, .nome = u"DBEditCodigoBarra"_s, .largura = 160, .tamanho = 14},
         {.rotulo = u"Padrão"_s, .campo = u"PADRAO_CODIGO_BARRA"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_PadraoCodigoBarra"_s,
-         .itens = {u"Uso Interno"_s, u"GTIN-8"_s, u"GTIN-12"_s, u"GTIN-13"_s, u"GTIN-14"_s},
+         .largura = 440, .mesmaLinha = true, .itens = {u"Uso Interno"_s, u"GTIN-8"_s, u"GTIN-12"_s, u"GTIN-13"_s, u"GTIN-14"_s},
          .valores = {u"UI"_s, u"8"_s, u"12"_s, u"13"_s, u"14"_s}, .colunas = 5},
     });
     guarda(c);
@@ -382,9 +382,9 @@ void TF_Material_Detalhe::montaEstoque()
         {.rotulo = u"Durabilidade EPI"_s, .campo = u"DURABILIDADE_EPI"_s, .tipo = TipoCampo::Valor, .nome = u"DBEditDurabilidade"_s,
          .largura = 80},
         {.rotulo = u"Validação"_s, .campo = u"TIPO_VALIDACAO_DURABILIDADE"_s, .tipo = TipoCampo::Opcoes, .nome = u"RG_Validacao"_s,
-         .mesmaLinha = true, .itens = {u"Material"_s, u"Grupo"_s}, .valores = {u"M"_s, u"G"_s}, .colunas = 2},
+         .largura = 220, .mesmaLinha = true, .itens = {u"Material"_s, u"Grupo"_s}, .valores = {u"M"_s, u"G"_s}, .colunas = 2},
         {.rotulo = u"Tipo Devolução"_s, .campo = u"CODIGO_TIPO_DEVOLUCAO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditDevolucao"_s,
-         .largura = 70,
+         .largura = 70, .mesmaLinha = true,
          .codigo = {.pesquisar =
                         [] {
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ codigo_tipo_devolucao \"Código\", DESCRICAO \"Descrição\",\n"
@@ -398,7 +398,7 @@ void TF_Material_Detalhe::montaEstoque()
          .codigo = {.pesquisar = [almoxarifados] { return pesquisa(almoxarifados, true, {{u"CODIGO_EMPRESA"_s, EmpresaAtual()}}); },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_almoxarifado"_s}},
         {.rotulo = u"Valor Última Compra"_s, .campo = u"CUSTO_MERCADO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEditCustoMercado"_s,
-         .largura = 110},
+         .largura = 110, .mesmaLinha = true},
         {.rotulo = u"Grupo de Separação"_s, .campo = u"ID_GRUPO_PICKING"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditPicking"_s,
          .largura = 70,
          .codigo = {.pesquisa = u"SELECT Descricao \"Descrição\", ID_GRUPO_PICKING \"Código\" FROM KORVA_VEN.GRUPO_PICKING\n"
