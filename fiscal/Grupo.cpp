@@ -153,7 +153,7 @@ TF_Grupo::TF_Grupo(QWidget* owner) : TF_Cadastro(owner, Q_Grupo, DS_Grupo), Q_Gr
                                 {u"CODIGO_GRUPO"_s, u"Código"_s, 60},
                                 {u"NOME_GRUPO"_s, u"Grupo"_s, 200},
                                 {u"DESCRICAO"_s, u"Empenho"_s, 170},
-                                {u"INDICE_TOLERANCIA"_s, u"Índice Tolerância"_s, 100},
+                                {u"INDICE_TOLERANCIA"_s, u"Índice Tolerância"_s, 125},
                                 {u"NUMERO_CONTA"_s, u"Conta Estoque"_s, 100},
                                 {u"CONTA_DESCRICAO"_s, u"Descrição"_s, 170}});
     DBGrid1->OnRowColors = [this](ui::DBGrid&, int, ui::RowColors& cores) {

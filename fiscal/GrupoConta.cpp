@@ -250,12 +250,12 @@ void TF_Grupo_Detalhe::criaContabilidade()
     DBGridConta->setObjectName(u"DBGrid1"_s);
     DBGridConta->SetReadOnly(true);
     DBGridConta->SetDataSource(&DS_GrupoConta);
-    DBGridConta->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 60}, {u"NR_CONTA_ESTOQUE"_s, u"Estoque"_s, 80},
-                             {u"NR_CONTA_DEVVENDA"_s, u"Dev. Venda"_s, 80}, {u"NR_CONTA_DEVCOMPRA"_s, u"Dev. Compra"_s, 80},
-                             {u"NR_CONTA_VENDA"_s, u"Venda"_s, 80}, {u"NR_CONTA_CUSTO"_s, u"Custo"_s, 80},
-                             {u"NR_CONTA_TREXPEDIDA"_s, u"Tr. Expedida"_s, 80}, {u"NR_CONTA_TRRECEBIDA"_s, u"Tr. Recebida"_s, 80},
-                             {u"NR_CONTA_ACERTO_BAL_ENT"_s, u"Acerto Entr."_s, 80},
-                             {u"NR_CONTA_ACERTO_BAL_SAIDA"_s, u"Acerto Saída"_s, 80}});
+    DBGridConta->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 60}, {u"NR_CONTA_ESTOQUE"_s, u"Estoque"_s, 90},
+                             {u"NR_CONTA_DEVVENDA"_s, u"Dev. Venda"_s, 90}, {u"NR_CONTA_DEVCOMPRA"_s, u"Dev. Compra"_s, 90},
+                             {u"NR_CONTA_VENDA"_s, u"Venda"_s, 90}, {u"NR_CONTA_CUSTO"_s, u"Custo"_s, 90},
+                             {u"NR_CONTA_TREXPEDIDA"_s, u"Tr. Expedida"_s, 90}, {u"NR_CONTA_TRRECEBIDA"_s, u"Tr. Recebida"_s, 90},
+                             {u"NR_CONTA_ACERTO_BAL_ENT"_s, u"Acerto Entr."_s, 90},
+                             {u"NR_CONTA_ACERTO_BAL_SAIDA"_s, u"Acerto Saída"_s, 90}});
     eh->addWidget(DBGridConta, 1);
     Contas = new ListaDependente(empresas, DBGridConta, Q_GrupoConta, {.sufixo = u"Conta"_s, .atalhoExclui = u"Ctrl+Del"_s});
     Contas->Adiciona->setObjectName(u"b_AdicionaConta"_s);
@@ -364,15 +364,24 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
         if (Editando(q)) Campo(q, "RAZAO_SOCIAL").SetAsString(c.Descricao->Caption());
     };
 
-    auto* corpo = new QGridLayout;
+    // Two columns of boxes, each box as tall as its rows: the dialog fits a
+    // 768-pixel screen.
+    auto* corpo = new QHBoxLayout;
     ClientLayout()->addLayout(corpo, 1);
+    QVBoxLayout* colunas[2] = {new QVBoxLayout, new QVBoxLayout};
+    for (QVBoxLayout* c : colunas) corpo->addLayout(c, 1);
     std::map<QString, QWidget*> caixas;
     auto caixa = [&](const char* nome) {
         const QString n = QString::fromUtf8(nome);
         if (auto it = caixas.find(n); it != caixas.end()) return it->second;
         auto* g = new ui::GroupBox(n, Client());
+        // A box holds several slots: each slot's rows go below the last.
+        auto* v = new QVBoxLayout(g);
+        v->setContentsMargins(8, 4, 8, 4);
+        v->setSpacing(2);
         const int i = int(caixas.size());
-        corpo->addWidget(g, i / 2, i % 2);
+        // The adjustment's box goes under the shorter right-hand column.
+        colunas[i == 6 ? 1 : i % 2]->addWidget(g);
         caixas[n] = g;
         return static_cast<QWidget*>(g);
     };
@@ -392,6 +401,8 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
             {.rotulo = u"Histórico"_s, .campo = QString::fromLatin1(s.codigoHistorico), .tipo = TipoCampo::Codigo,
              .nome = QString::fromLatin1(s.editHistorico), .largura = 60, .codigo = historico},
         });
+        linhas->layout()->setVerticalSpacing(2);
+        static_cast<QVBoxLayout*>(caixa(s.caixa)->layout())->addLayout(linhas->layout());
         CampoCodificado* c = linhas->codificado(QString::fromLatin1(s.editConta));
         c->AoEncontrar = [this, &s](CampoCodificado& cod) { verificaConta(cod, s); };
         linhas->codificado(QString::fromLatin1(s.editHistorico))->AoEncontrar = [&q, &s](CampoCodificado& cod) {
@@ -422,6 +433,8 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                     },
                     .nomeBotao = u"btnobjCusto"_s}},
     });
+    objeto->layout()->setVerticalSpacing(2);
+    static_cast<QVBoxLayout*>(caixa("Ajuste Recepção Física (Saída)")->layout())->addLayout(objeto->layout());
     ObjetoCustoAjuste = objeto->codificado(u"dbedtObjAjuste"_s);
     ObjetoCustoAjuste->AoEncontrar = [&q](CampoCodificado& c) {
         if (Editando(q)) Campo(q, "DESCRICAO_OBJ_AJUSTE").SetAsString(c.Descricao->Caption().trimmed());
@@ -540,6 +553,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
         botoes->addStretch(1);
         l.campos->layout()->addLayout(botoes, l.campos->layout()->rowCount(), 1);
     }
+    for (QVBoxLayout* c : colunas) c->addStretch(1);
     FirstTabField = Empresa->Edit;
     resize(1000, 700);
 }

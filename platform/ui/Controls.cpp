@@ -203,6 +203,12 @@ void SpeedButton::SetGlyph(const QString& role)
         {QStringLiteral("copia"), QStyle::SP_FileLinkIcon},
         {QStringLiteral("historico"), QStyle::SP_FileDialogListView},
         {QStringLiteral("bloquear"), QStyle::SP_BrowserStop},
+        {QStringLiteral("chave"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("executa"), QStyle::SP_MediaPlay},
+        {QStringLiteral("assistente"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("selecionatodos"), QStyle::SP_DialogYesButton},
+        {QStringLiteral("desmarcatodos"), QStyle::SP_DialogNoButton},
+        {QStringLiteral("inverte"), QStyle::SP_BrowserReload},
     };
     auto it = glyphs.find(role.toLower());
     if (it != glyphs.end()) {

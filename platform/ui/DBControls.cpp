@@ -168,7 +168,9 @@ void DBEdit::display()
     setText(hasFocus() ? f->Text() : f->DisplayText());
     // A text longer than the edit is read from its start, not its end.
     if (!hasFocus()) setCursorPosition(0);
-    if (f->Size > 0) setMaxLength(f->Size);
+    // A number's size is its width in bytes, not a count of characters: an
+    // eight-digit account shown as "11.010.001" was cut to "11.010.0".
+    if (f->Size > 0) setMaxLength(f->DataType() == db::FieldType::String ? f->Size : 32767);
 }
 
 void DBEdit::writeValue()

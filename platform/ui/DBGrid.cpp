@@ -98,6 +98,9 @@ public:
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             if (const GridColumn* c = grid->VisibleColumn(section); c && !c->Title.isEmpty()) return c->Title;
+        // The narrow left column marks the current row only: a row number
+        // from 10 on did not fit in it.
+        if (o == Qt::Vertical && role == Qt::DisplayRole) return QString();
         return DataSetModel::headerData(section, o, role);
     }
 

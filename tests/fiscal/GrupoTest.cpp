@@ -604,13 +604,17 @@ TEST_F(GrupoTest, ACompanyRowRefusesItsSlotsInTheFixedOrderAndStoresTheCompanysA
                     " coalesce(conta_venda::text, '-')) from korva_mat.grupo_conta_contabil"_s),
               u"1:2:1:4:-"_s);
 
-    // The same number in the other company is that company's account.
+    // The same number in the other company is that company's account; an
+    // eight-digit number shows whole in its format.
+    db.exec(u"update korva_fis.conta_contabil set conta = 11010001 where codigo_conta_contabil = 3"_s);
     ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
     edita(lista, false, [&](TF_Grupo_Detalhe& d) {
         ui::ModalDriver::push([&](ui::Form& f) {
             auto& c = static_cast<TF_Grupo_Detalhe_Conta&>(f);
             type(c.Empresa->Edit, u"2"_s);
-            type(c.Codificado(u"DBEdit2"_s)->Edit, u"1100"_s);
+            type(c.Codificado(u"DBEdit2"_s)->Edit, u"11010001"_s);
+            leave(c.Codificado(u"DBEdit2"_s)->Edit);
+            EXPECT_EQ(c.Codificado(u"DBEdit2"_s)->Edit->text(), u"11.010.001"_s);
             click(c.B_Grava);
         });
         click(d.Contas->Adiciona);
