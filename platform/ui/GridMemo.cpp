@@ -35,6 +35,7 @@ void GridMemo::Abre()
     const GridColumn* c = grid_->VisibleColumn(column_);
     texto_->setReadOnly(grid_->ReadOnly() || (c && c->ReadOnly));
     texto_->installEventFilter(this);
+    p->installEventFilter(this);
     l->addWidget(texto_);
     p->resize(width_, height_);
     p->move(grid_->viewport()->mapToGlobal(celula.bottomLeft()));
@@ -46,25 +47,37 @@ void GridMemo::Abre()
 void GridMemo::fecha(bool grava)
 {
     if (!popup_) return;
-    if (grava && !texto_->isReadOnly()) grid_->WriteCell(column_, texto_->toPlainText(), true);
     QFrame* p = popup_;
+    QPlainTextEdit* t = texto_;
     popup_ = nullptr;
     texto_ = nullptr;
+    if (grava && !t->isReadOnly()) grid_->WriteCell(column_, t->toPlainText(), true);
     p->close();
     grid_->setFocus(Qt::PopupFocusReason);
 }
 
 bool GridMemo::eventFilter(QObject* watched, QEvent* e)
 {
-    if (popup_ && watched == texto_ && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            fecha(false);
+    // The open pop-up takes the keys (Esc gives up, Ctrl+Enter keeps the text);
+    // closed by a click elsewhere, it keeps the text.
+    if (popup_ && (watched == texto_ || watched == popup_)) {
+        // Esc is the pop-up's, not the window's shortcut.
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            e->accept();
             return true;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() & Qt::ControlModifier) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Escape) {
+                fecha(false);
+                return true;
+            }
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() & Qt::ControlModifier) {
+                fecha(true);
+                return true;
+            }
+        } else if (e->type() == QEvent::Close && watched == popup_) {
             fecha(true);
-            return true;
         }
         return false;
     }
