@@ -82,6 +82,9 @@ ConsultasBeneficio consultas(TF_Grupo_Icms_Item& regra, DataSet& b)
     return c;
 }
 
+// The width of the captions' column of every panel.
+constexpr int kColunaRotulos = 190;
+
 CampoTela taxa(const char16_t* rotulo, const char* campo, bool mesmaLinha = false)
 {
     return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Valor,
@@ -101,7 +104,8 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
     auto painel = [this](const char* nome, const QString& titulo = {}) {
         QWidget* p = titulo.isEmpty() ? new QWidget(Client()) : new QGroupBox(titulo, Client());
         p->setObjectName(QString::fromLatin1(nome));
-        new QVBoxLayout(p);
+        auto* l = new QVBoxLayout(p);
+        if (titulo.isEmpty()) l->setContentsMargins(0, 2, 0, 2);
         ClientLayout()->addWidget(p);
         return p;
     };
@@ -116,8 +120,14 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         Campo(Qr_BeneficioFiscal, "DESCRICAO_BENEFICIO_FISCAL").SetAsString(DBLookupComboBox1->currentText());
         AjustaPaineisBeneficio(DBLookupComboBox1->KeyValue().toString());
     };
-    tipo->layout()->addWidget(rotulo);
-    tipo->layout()->addWidget(DBLookupComboBox1);
+    auto* linhaTipo = new QHBoxLayout;
+    rotulo->setMinimumWidth(kColunaRotulos);
+    rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotulo->setBuddy(DBLookupComboBox1);
+    linhaTipo->addWidget(rotulo);
+    linhaTipo->addSpacing(8);
+    linhaTipo->addWidget(DBLookupComboBox1, 1);
+    static_cast<QVBoxLayout*>(tipo->layout())->addLayout(linhaTipo);
 
     Pnl_Empresa = painel("Pnl_Empresa");
     CamposEmpresa = std::make_unique<LinhasCampos>(Pnl_Empresa, ds, std::initializer_list<CampoTela>{
@@ -210,7 +220,8 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
                     }}),
         referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
                    {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
-                    .pesquisar = [] { return PesquisaCodigo5(kContasRetencao + u" ORDER BY 2"_s, 2, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo5(kContasRetencao + u" ORDER BY 2"_s, 2, 2, 1); }},
+                   Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [this] { return pesquisaObjetoCusto(); }}),
@@ -312,8 +323,13 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
     for (const auto* c : {CamposResolucao.get(), CamposAliquota.get(), CamposDecreto.get(), CamposRetencao.get()})
         for (QWidget* w : c->ordem())
             if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
+    // One caption column through the panels, so the fields line up.
+    for (const auto* c : {CamposEmpresa.get(), CamposResolucao.get(), CamposAliquota.get(), CamposDecreto.get(),
+                          CamposRetencao.get(), CamposEfd.get()})
+        c->layout()->setColumnMinimumWidth(0, kColunaRotulos);
+    CamposEfd->controle(u"DBMemo1"_s)->setFixedHeight(84);
     FirstTabField = DBLookupComboBox1;
-    resize(720, 638);
+    resize(760, 638);
 }
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::InsereCampoSubstituicao()

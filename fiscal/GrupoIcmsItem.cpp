@@ -251,7 +251,8 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
         for (QWidget* w : c->ordem())
             if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
     FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
-    resize(900, 640);
+    // Wide enough for the pages' tabs at a 1366-pixel screen.
+    resize(1240, 640);
 }
 
 void TF_Grupo_Icms_Item::criaPaginas()
@@ -411,7 +412,8 @@ void TF_Grupo_Icms_Item::criaPaginas()
                     .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
         referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
                    {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
-                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                   Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [this] { return pesquisaObjetoCusto(); }}),
@@ -503,7 +505,8 @@ void TF_Grupo_Icms_Item::criaPaginas()
                    {.busca = [](const QVariant& conta) {
                         return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, conta).toString();
                     },
-                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                   Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_FUNDERSUL", "DBE_ObjetoCusto", "B_ObjetoCustoFundersul",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [] {

@@ -687,3 +687,24 @@ TEST_F(GrupoIcmsTest, TheBenefitWarnsOfADuplicateOnTheCompanyAndReusesAPreviousO
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
 }
+
+TEST_F(GrupoIcmsTest, SavingAChangedRuleFillsItsEmptyValuesAsTheModifyStatementSays)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_ven.item_grupo_icms set forma_difal_nao_contribuinte = null, forma_difal_consumidor_final = null,"
+            " margem_lucro = null, calcula_icmsst_retido_ant = null, reducao_st_antecipado = null,"
+            " calcula_icmsst_retido_ssn = null"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            type(c(*r.Cabecalho, "ALIQUOTA"), u"11"_s);
+            click(r.B_Grava);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    // Filled: the two DIFAL forms, the margin and the retained-ST flag; left empty: the anticipated reduction and the SSN flag.
+    EXPECT_EQ(linha(u"select concat_ws(':', aliquota, forma_difal_nao_contribuinte, forma_difal_consumidor_final, margem_lucro,"
+                    " calcula_icmsst_retido_ant, coalesce(reducao_st_antecipado::text, '-'),"
+                    " coalesce(calcula_icmsst_retido_ssn::text, '-')) from korva_ven.item_grupo_icms"_s),
+              u"11.000000:U:N:0.0000:0:-:-"_s);
+}
