@@ -1,13 +1,18 @@
 #include "fiscal/GrupoIcmsBeneficio.h"
 
+#include "fiscal/GrupoIcmsObservacoes.h"
+
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DotAsComma.h"
+#include "platform/ui/Exceptions.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -77,6 +82,9 @@ ConsultasBeneficio consultas(TF_Grupo_Icms_Item& regra, DataSet& b)
     return c;
 }
 
+// The width of the captions' column of every panel.
+constexpr int kColunaRotulos = 190;
+
 CampoTela taxa(const char16_t* rotulo, const char* campo, bool mesmaLinha = false)
 {
     return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Valor,
@@ -96,7 +104,8 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
     auto painel = [this](const char* nome, const QString& titulo = {}) {
         QWidget* p = titulo.isEmpty() ? new QWidget(Client()) : new QGroupBox(titulo, Client());
         p->setObjectName(QString::fromLatin1(nome));
-        new QVBoxLayout(p);
+        auto* l = new QVBoxLayout(p);
+        if (titulo.isEmpty()) l->setContentsMargins(0, 2, 0, 2);
         ClientLayout()->addWidget(p);
         return p;
     };
@@ -111,8 +120,14 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         Campo(Qr_BeneficioFiscal, "DESCRICAO_BENEFICIO_FISCAL").SetAsString(DBLookupComboBox1->currentText());
         AjustaPaineisBeneficio(DBLookupComboBox1->KeyValue().toString());
     };
-    tipo->layout()->addWidget(rotulo);
-    tipo->layout()->addWidget(DBLookupComboBox1);
+    auto* linhaTipo = new QHBoxLayout;
+    rotulo->setMinimumWidth(kColunaRotulos);
+    rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotulo->setBuddy(DBLookupComboBox1);
+    linhaTipo->addWidget(rotulo);
+    linhaTipo->addSpacing(8);
+    linhaTipo->addWidget(DBLookupComboBox1, 1);
+    static_cast<QVBoxLayout*>(tipo->layout())->addLayout(linhaTipo);
 
     Pnl_Empresa = painel("Pnl_Empresa");
     CamposEmpresa = std::make_unique<LinhasCampos>(Pnl_Empresa, ds, std::initializer_list<CampoTela>{
@@ -137,6 +152,12 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         f.ParamByName(u"U"_s).SetAsString(uf);
         f.Open();
         Campo(Qr_BeneficioFiscal, "FORMULA").SetAsString(Campo(f, "F").AsString());
+        // A benefit the rule already has for the company and state is told at once; the save refuses it.
+        const QString tipo = Campo(Qr_BeneficioFiscal, "BENEFICIO_FISCAL").AsString();
+        if (consultas(Regra, Qr_BeneficioFiscal).duplicado(tipo, Valor(Qr_BeneficioFiscal, "CODIGO_EMPRESA"), uf))
+            ui::Dialogs::MessageDlg(MensagemBeneficioDuplicado(Campo(Regra.Q_Item_Grupo_Icms, "NOME").AsString(),
+                                                               DBLookupComboBox1->currentText(), true, c.Descricao->Caption(), uf),
+                                    ui::MsgDlgType::Warning, ui::mbOK);
     };
     empresa->AoLimpar = [this](CampoCodificado&) {
         for (const char* c : {"RAZAO_SOCIAL", "UF", "FORMULA"}) Campo(Qr_BeneficioFiscal, c).Clear();
@@ -179,16 +200,82 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         {.rotulo = u"Gera Título Pagar Retenção"_s, .campo = u"GERAR_TITULO_PAGAR_RETENCAO"_s, .tipo = TipoCampo::Marca,
          .nome = u"DBCheckBox1"_s, .valores = {u"1"_s, u"0"_s}},
         taxa(u"Alíquota Retenção", "ALIQUOTA_RETENCAO", true),
-        {.rotulo = u"Empresa Local"_s, .campo = u"EMPRESA_LOCAL_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit12"_s, .largura = 70},
-        {.rotulo = u"Espécie"_s, .campo = u"CODIGO_ESPECIE"_s, .nome = u"DBEdit13"_s, .largura = 70, .caixa = Caixa::Maiusculas,
-         .mesmaLinha = true},
-        {.rotulo = u"Fornecedor"_s, .campo = u"FORNECEDOR_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit14"_s, .largura = 70},
-        {.rotulo = u"Conta Contábil"_s, .campo = u"CONTA"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit15"_s, .largura = 90,
-         .mesmaLinha = true},
-        {.rotulo = u"Objeto Custo"_s, .campo = u"OBJETO_CUSTO_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit16"_s,
-         .largura = 70, .mesmaLinha = true},
+        referencia(u"Empresa Local", "EMPRESA_LOCAL_RETENCAO", "DBEdit12", "B_EmpresaLocal",
+                   {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
+                    .pesquisar = [] { return PesquisaCodigo5(kEmpresas, 1, 2, 1); }}),
+        referencia(u"Espécie", "CODIGO_ESPECIE", "DBEdit13", "B_Especie",
+                   {.tabela = u"KORVA_FIN.ESPECIE_TITULO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_ESPECIE"_s,
+                    .pesquisar = [] {
+                        return PesquisaCodigo5(u"SELECT CODIGO_ESPECIE \"Código Espécie\", DESCRICAO \"Descrição\""
+                                                " FROM KORVA_FIN.ESPECIE_TITULO ORDER BY 2"_s,
+                                               1, 2, 1);
+                    }},
+                   Caixa::Maiusculas),
+        referencia(u"Fornecedor", "FORNECEDOR_RETENCAO", "DBEdit14", "B_Fornecedor",
+                   {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
+                    .pesquisar = [] {
+                        return PesquisaCodigo5(u"SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome do Fornecedor\""
+                                                " FROM KORVA_MAT.FORNECEDOR ORDER BY 2"_s,
+                                               1, 2, 1);
+                    }}),
+        referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
+                   {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
+                    .pesquisar = [] { return PesquisaCodigo5(kContasRetencao + u" ORDER BY 2"_s, 2, 2, 1); }},
+                   Caixa::Normal, 100),
+        referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
+                   {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
+                    .pesquisar = [this] { return pesquisaObjetoCusto(); }}),
     });
     static_cast<QVBoxLayout*>(Pnl_GeraTitulo->layout())->addLayout(CamposRetencao->layout());
+    // Each reference's name beside it; an unknown one is refused with its message, the code kept.
+    const struct { const char* edit; const char* coluna; const char16_t* desconhecido; } referencias[] = {
+        {"DBEdit12", "NOME_EMPRESA", u"Empresa Local não cadastrada."},
+        {"DBEdit13", "NOME_ESPECIE", u"Espécie não cadastrada."},
+        {"DBEdit14", "NOME_FORNECEDOR", u"Fornecedor não cadastrado."},
+        {"DBEdit16", "NOME_OBJ_CUSTO", u"Objeto de Custo não cadastrado!"}};
+    for (const auto& r : referencias) {
+        const QString coluna = QString::fromLatin1(r.coluna), desconhecido = QString::fromUtf16(r.desconhecido);
+        const bool especie = qstrcmp(r.edit, "DBEdit13") == 0;
+        auto* c = CamposRetencao->codificado(QString::fromLatin1(r.edit));
+        c->AoEncontrar = [this, coluna, desconhecido, especie](CampoCodificado& cc) {
+            db::Query& b = Qr_BeneficioFiscal;
+            const QString nome = cc.Descricao->Caption();
+            if (Editando(b)) {
+                Campo(b, coluna.toLatin1().constData()).SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+                if (especie)
+                    Campo(b, "ESPECIE_RETENCAO").SetValue(nome.isEmpty() ? QVariant() : consultas(Regra, b).especie(cc.Edit->Text().trimmed()));
+            }
+            if (nome.isEmpty()) recusaReferencia(cc, desconhecido);
+        };
+        c->AoLimpar = [this, coluna, especie](CampoCodificado&) {
+            db::Query& b = Qr_BeneficioFiscal;
+            if (!Editando(b)) return;
+            Campo(b, coluna.toLatin1().constData()).Clear();
+            if (especie) Campo(b, "ESPECIE_RETENCAO").Clear();
+        };
+    }
+    // An inactive cost object is refused too.
+    auto* objeto = CamposRetencao->codificado(u"DBEdit16"_s);
+    const auto objetoEncontrado = objeto->AoEncontrar;
+    objeto->AoEncontrar = [this, objetoEncontrado](CampoCodificado& cc) {
+        objetoEncontrado(cc);
+        if (consultas(Regra, Qr_BeneficioFiscal).objetoCusto(Valor(Qr_BeneficioFiscal, "OBJETO_CUSTO_RETENCAO")).ativo == 0)
+            recusaReferencia(cc, u"Objeto de Custo não está Ativo!"_s);
+    };
+    // The account: its key and cost object, then an inactive or non-finance one is refused.
+    auto* conta = CamposRetencao->codificado(u"DBEdit15"_s);
+    conta->AoEncontrar = [this](CampoCodificado& cc) {
+        db::Query& b = Qr_BeneficioFiscal;
+        if (V_PlanoContasUnificado == 1) PreencheContaRetencao(Campo(b, "CONTA").AsFloat());
+        const ContaFinanceiro a = consultas(Regra, b).conta(Valor(b, "CONTA"));
+        const QString nome = cc.Descricao->Caption();
+        if (Editando(b)) Campo(b, "NOME_CONTA_CONTABIL").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+        if (!a.existe || a.ativa == 0) recusaReferencia(cc, u"Conta Desativada!!"_s, "NOME_CONTA_CONTABIL");
+        if (a.visivelFinanceiro == 0) recusaReferencia(cc, u"Conta não permitida para Financeiro!!"_s, "NOME_CONTA_CONTABIL");
+    };
+    conta->AoLimpar = [this](CampoCodificado&) {
+        if (Editando(Qr_BeneficioFiscal)) Campo(Qr_BeneficioFiscal, "NOME_CONTA_CONTABIL").Clear();
+    };
     CamposRetencao->get<ui::DBCheckBox>("DBCheckBox1")->OnClick = [this](QObject*) {
         const bool on = Campo(Qr_BeneficioFiscal, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;
         HabilitaRetencao(on);
@@ -222,14 +309,27 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         Campo(Qr_BeneficioFiscal, "HISTORICO_ICMS").SetAsString(c.Descricao->Caption());
     };
     B_Substituicao = Botao(Pnl_ApuracaoEFD, u"B_Substituicao"_s, u"Campos de Substituição (F3)"_s, {}, 180);
-    Pnl_ApuracaoEFD->layout()->addWidget(B_Substituicao);
+    B_ObservacoesAnteriores = Botao(Pnl_ApuracaoEFD, u"B_ObservacoesAnteriores"_s, u"Incluir Observações Anteriores"_s, {}, 180);
+    auto* botoesEfd = new QHBoxLayout;
+    botoesEfd->addStretch(1);
+    botoesEfd->addWidget(B_Substituicao);
+    botoesEfd->addWidget(B_ObservacoesAnteriores);
+    static_cast<QVBoxLayout*>(Pnl_ApuracaoEFD->layout())->addLayout(botoesEfd);
     B_Substituicao->OnClick = [this](QObject*) { InsereCampoSubstituicao(); };
+    B_ObservacoesAnteriores->OnClick = [this](QObject*) { IncluiObservacoesAnteriores(); };
+    // F3 in the observation lists the substitution fields.
+    CamposEfd->get<ui::DBMemo>("DBMemo1")->installEventFilter(this);
     ClientLayout()->addStretch(1);
     for (const auto* c : {CamposResolucao.get(), CamposAliquota.get(), CamposDecreto.get(), CamposRetencao.get()})
         for (QWidget* w : c->ordem())
             if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
+    // One caption column through the panels, so the fields line up.
+    for (const auto* c : {CamposEmpresa.get(), CamposResolucao.get(), CamposAliquota.get(), CamposDecreto.get(),
+                          CamposRetencao.get(), CamposEfd.get()})
+        c->layout()->setColumnMinimumWidth(0, kColunaRotulos);
+    CamposEfd->controle(u"DBMemo1"_s)->setFixedHeight(84);
     FirstTabField = DBLookupComboBox1;
-    resize(720, 638);
+    resize(760, 638);
 }
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::InsereCampoSubstituicao()
@@ -252,12 +352,35 @@ void TF_Grupo_Icms_Item_BeneficioFiscal::InsereCampoSubstituicao()
     memo->insertPlainText(campo.toString());
 }
 
+void TF_Grupo_Icms_Item_BeneficioFiscal::IncluiObservacoesAnteriores()
+{
+    auto* f = ui::Form::Create<TF_Grupo_Icms_Item_BeneficioFiscal_DadosAdicionais>(this, Qr_BeneficioFiscal);
+    ui::FreeAtExit libera(f);
+    f->AbreObservacoes(Campo(Qr_BeneficioFiscal, "BENEFICIO_FISCAL").AsString(),
+                       Valor(Qr_BeneficioFiscal, "ID_GRUPO_ICMS_BENEFICIO_FISCAL"));
+    f->ShowModal();
+}
+
+bool TF_Grupo_Icms_Item_BeneficioFiscal::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3
+        && watched == CamposEfd->controle(u"DBMemo1"_s)) {
+        ui::guarded([this] { InsereCampoSubstituicao(); });
+        return true;
+    }
+    return TF_DetailGrid2::eventFilter(watched, e);
+}
+
 void TF_Grupo_Icms_Item_BeneficioFiscal::FormShow()
 {
     Q_Tipos.Close();
     Q_Tipos.Open();
     FirstTabField = DBLookupComboBox1;
     TF_DetailGrid2::FormShow();
+    V_PossuiObjetoCusto = 0;
+    V_CodigoContaContabil = 0;
+    V_PlanoContasUnificado = ParametroSistema(u"PLANO_CONTAS_UNIFICADO"_s).toInt();
+    objetoLivre_ = true;
     HabilitaRetencao(Campo(Qr_BeneficioFiscal, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1);
     // Kind and company are fixed once a benefit exists.
     const bool novo = Qr_BeneficioFiscal.State() == db::DataSetState::Insert;
@@ -266,6 +389,10 @@ void TF_Grupo_Icms_Item_BeneficioFiscal::FormShow()
     CamposEmpresa->codificado(u"Edit_CodigoEmpresa"_s)->Botao->setEnabled(novo);
     CamposEmpresa->codificado(u"Edit_CodigoEmpresa"_s)->Atualiza();
     CamposEfd->codificado(u"DBEdit2"_s)->Atualiza();
+    for (const char* c : {"DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"})
+        CamposRetencao->codificado(QString::fromLatin1(c))->Atualiza();
+    if (!novo && Regra.Grupo.plano_contas_unificado == 1 && Campo(Qr_BeneficioFiscal, "CONTA_CONTABIL_RETENCAO").AsFloat() > 0)
+        PreencheContaRetencao(Campo(Qr_BeneficioFiscal, "CONTA").AsFloat());
     AjustaPaineisBeneficio(Campo(Qr_BeneficioFiscal, "BENEFICIO_FISCAL").AsString());
 }
 
@@ -279,8 +406,53 @@ void TF_Grupo_Icms_Item_BeneficioFiscal::AjustaPaineisBeneficio(const QString& t
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::HabilitaRetencao(bool on)
 {
-    for (const char* c : {"ALIQUOTA_RETENCAO", "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"})
-        Habilita(CamposRetencao->controle(QString::fromLatin1(c)), on);
+    Habilita(CamposRetencao->controle(u"ALIQUOTA_RETENCAO"_s), on);
+    for (const char* c : {"DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"}) {
+        CampoCodificado* r = CamposRetencao->codificado(QString::fromLatin1(c));
+        const bool livre = on && (qstrcmp(c, "DBEdit16") != 0 || objetoLivre_);
+        Habilita(r->Edit, livre);
+        r->Botao->setEnabled(livre);
+    }
+}
+
+void TF_Grupo_Icms_Item_BeneficioFiscal::recusaReferencia(CampoCodificado& c, const QString& mensagem, const char* nome)
+{
+    if (nome && Editando(Qr_BeneficioFiscal)) Campo(Qr_BeneficioFiscal, nome).Clear();
+    ui::Dialogs::MessageDlg(mensagem, ui::MsgDlgType::Warning, ui::mbOK);
+    c.Edit->setFocus(Qt::OtherFocusReason);
+    throw platform::Abort();
+}
+
+void TF_Grupo_Icms_Item_BeneficioFiscal::PreencheContaRetencao(double conta)
+{
+    db::Query& b = Qr_BeneficioFiscal;
+    if (!Editando(b)) b.Edit();
+    const ContaRetencao c = LeContaRetencao(conta);
+    V_PossuiObjetoCusto = c.possuiObjetoCusto;
+    V_CodigoContaContabil = c.codigoContaContabil;
+    const DecisaoConta d = DecideContaRetencao(conta, c);
+    LinhaDataSet linha(b);
+    AplicaContaRetencao(linha, d);
+    objetoLivre_ = d.objeto == ObjetoCusto::Livre;
+    CampoCodificado* objeto = CamposRetencao->codificado(u"DBEdit16"_s);
+    objeto->Atualiza();
+    const bool livre = objetoLivre_ && Campo(b, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;
+    Habilita(objeto->Edit, livre);
+    objeto->Botao->setEnabled(livre);
+}
+
+QVariant TF_Grupo_Icms_Item_BeneficioFiscal::pesquisaObjetoCusto()
+{
+    if (V_PlanoContasUnificado == 1) PreencheContaRetencao(Campo(Qr_BeneficioFiscal, "CONTA").AsFloat());
+    if (V_PlanoContasUnificado == 1 && V_PossuiObjetoCusto > 1)
+        return PesquisaCodigo5(u"SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
+                                "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
+                                " WHERE O.ATIVO = 1 AND C.CODIGO_CONTA_CONTABIL = "_s +
+                                    QString::number(V_CodigoContaContabil.toLongLong()) + u" ORDER BY 1"_s,
+                               2, 2, 1);
+    return PesquisaCodigo5(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
+                            " WHERE ATIVO = 1 ORDER BY 1"_s,
+                           2, 2, 1);
 }
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::AntesDeGravar(DataSet& q)

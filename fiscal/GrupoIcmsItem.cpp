@@ -3,6 +3,7 @@
 #include "fiscal/GrupoIcmsBeneficio.h"
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/DotAsComma.h"
 #include "platform/ui/PageStyle.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -77,6 +79,9 @@ ContaRetencao contaRetencao(double conta)
                                          c.codigoObjetoCusto).toString();
     return c;
 }
+
+const QString kFornecedores =
+    u"SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome do Fornecedor\" FROM KORVA_MAT.FORNECEDOR"_s;
 
 ConsultasRegra consultas()
 {
@@ -154,10 +159,50 @@ CampoTela cst(const char* campo, const char* descricao, const char* nome)
 
 } // namespace
 
+const QString kContasRetencao =
+    u"SELECT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\" FROM KORVA_FIS.CONTA_CONTABIL C\n"
+     " WHERE C.ATIVA = 1 AND C.VISIVEL_FINANCEIRO = 1\n"
+     "   AND (C.CODIGO_EMPRESA = PKG_KORVA.GET_EMPRESA() OR C.CODIGO_EMPRESA IN\n"
+     "        (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = PKG_KORVA.GET_EMPRESA()))\n"
+     "   AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0"_s;
+const QString kEmpresas = u"SELECT /*PRG #4434*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\"\n"
+                           "  FROM KORVA_FIS.EMPRESA\n"
+                           " WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS) ORDER BY 2"_s;
+
+ContaFinanceiroRegra ContaRetencaoPorNumero(const QVariant& conta)
+{
+    ContaFinanceiroRegra a;
+    bool ok = false;
+    const double numero = conta.toString().trimmed().toDouble(&ok);
+    if (Vazio(conta) || !ok) return a;
+    db::Query q(u"Data_Base"_s);
+    q.SQL().SetText(u"SELECT DESCRICAO, ATIVA, VISIVEL_FINANCEIRO FROM KORVA_FIS.CONTA_CONTABIL\n"
+                     " WHERE CONTA = :CONTA AND (CODIGO_EMPRESA = PKG_KORVA.GET_EMPRESA() OR CODIGO_EMPRESA IN\n"
+                     "       (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = PKG_KORVA.GET_EMPRESA()))\n"
+                     " ORDER BY ATIVA DESC, VISIVEL_FINANCEIRO DESC"_s);
+    q.ParamByName(u"CONTA"_s).SetAsFloat(numero);
+    q.Open();
+    if (q.IsEmpty()) return a;
+    return {true, Campo(q, "ATIVA").AsInteger(), Campo(q, "VISIVEL_FINANCEIRO").AsInteger(), Campo(q, "DESCRICAO").AsString()};
+}
+
+CampoTela referencia(const char16_t* rotulo, const char* campo, const char* nome, const char* botao, Codificacao c, Caixa caixa,
+                     int largura)
+{
+    c.porPalavra = false;
+    c.nomeBotao = QString::fromLatin1(botao);
+    c.nomeDescricao = u"lbl_"_s + QString::fromLatin1(nome);
+    return {.rotulo = QString::fromUtf16(rotulo), .campo = QString::fromLatin1(campo), .tipo = TipoCampo::Codigo,
+            .nome = QString::fromLatin1(nome), .largura = largura, .caixa = caixa, .codigo = std::move(c)};
+}
+
+ContaRetencao LeContaRetencao(double conta) { return contaRetencao(conta); }
+
 TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
     : TF_DetailGrid2(&grupo), Grupo(grupo), Q_Item_Grupo_Icms(grupo.Q_Item_Grupo_Icms), Q_Imposto(u"Data_Base"_s),
       Q_ItemProdutosPauta(u"Data_Base"_s), Qr_BeneficioFiscal(u"Data_Base"_s), DS_Imposto(&Q_Imposto),
-      DS_ItemProdutosPauta(&Q_ItemProdutosPauta), DS_BeneficioFiscal(&Qr_BeneficioFiscal)
+      DS_ItemProdutosPauta(&Q_ItemProdutosPauta), DS_BeneficioFiscal(&Qr_BeneficioFiscal), Q_DiefCom(u"Data_Base"_s),
+      Q_DiefSem(u"Data_Base"_s), DS_DiefCom(&Q_DiefCom), DS_DiefSem(&Q_DiefSem)
 {
     setObjectName(u"F_Grupo_Icms_Item"_s);
     SetCaption(u"Item Grupo Icms "_s);
@@ -206,7 +251,8 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
         for (QWidget* w : c->ordem())
             if (qobject_cast<ui::DBCurrencyEdit*>(w)) ui::DotAsComma(w);
     FirstTabField = Cabecalho->controle(u"DBEdit4"_s);
-    resize(900, 640);
+    // Wide enough for the pages' tabs at a 1366-pixel screen.
+    resize(1240, 640);
 }
 
 void TF_Grupo_Icms_Item::criaPaginas()
@@ -215,6 +261,10 @@ void TF_Grupo_Icms_Item::criaPaginas()
     PageControl1 = new ui::PageControl(Client());
     PageControl1->setObjectName(u"PageControl1"_s);
     ClientLayout()->addWidget(PageControl1, 1);
+    // Showing the FUNDERSUL page fills its references' names.
+    PageControl1->OnChange = [this](QObject*) {
+        if (PageControl1->ActivePage() == TS_Fundersul) ForcaOnExit();
+    };
     auto pagina = [this](const char* nome, const char16_t* titulo) {
         auto* p = PageControl1->AddSheet(QString::fromLatin1(nome), QString::fromUtf16(titulo));
         new QVBoxLayout(p);
@@ -333,19 +383,77 @@ void TF_Grupo_Icms_Item::criaPaginas()
     caixa(TS_ConsumidorFinal, *CamposConsumidor);
     ligaDescricao(CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s), u"DESCRICAO_CST_CONSUMIDOR_FINAL"_s);
 
+    // A reference's name goes into the view's column beside it.
+    auto nome = [this](CampoCodificado* c, const char* coluna) {
+        const QString col = QString::fromLatin1(coluna);
+        c->AoEncontrar = [this, col](CampoCodificado& cc) {
+            if (Editando(Q_Item_Grupo_Icms)) Q_Item_Grupo_Icms.FieldByName(col).SetAsString(cc.Descricao->Caption());
+        };
+        c->AoLimpar = [this, col](CampoCodificado&) {
+            if (Editando(Q_Item_Grupo_Icms)) Q_Item_Grupo_Icms.FieldByName(col).Clear();
+        };
+    };
+    // The retention payable's references, each with its search (F3 too) and its name beside it.
     CamposCredito = std::make_unique<LinhasCampos>(TS_CreditoPresumido, ds, std::initializer_list<CampoTela>{
         marca(u"Gerar Título Pagar", "GERAR_TITULO_PAGAR_RETENCAO"), valor(u"Alíquota", "ALIQUOTA_RETENCAO", true),
-        {.rotulo = u"Empresa Local"_s, .campo = u"EMPRESA_LOCAL_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit12"_s, .largura = 70},
-        {.rotulo = u"Espécie"_s, .campo = u"CODIGO_ESPECIE"_s, .nome = u"DBEdit13"_s, .largura = 70, .caixa = Caixa::Maiusculas,
-         .mesmaLinha = true},
-        {.rotulo = u"Fornecedor"_s, .campo = u"FORNECEDOR_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit14"_s, .largura = 70},
-        {.rotulo = u"Conta Contábil"_s, .campo = u"CONTA"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit15"_s, .largura = 90,
-         .mesmaLinha = true},
-        {.rotulo = u"Objeto Custo"_s, .campo = u"OBJETO_CUSTO_RETENCAO"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit16"_s,
-         .largura = 70, .mesmaLinha = true},
+        referencia(u"Empresa Local", "EMPRESA_LOCAL_RETENCAO", "DBEdit12", "B_EmpresaLocal",
+                   {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
+                    .pesquisar = [] { return PesquisaCodigo(kEmpresas, false, 1); }}),
+        referencia(u"Espécie", "CODIGO_ESPECIE", "DBEdit13", "B_Especie",
+                   {.tabela = u"KORVA_FIN.ESPECIE_TITULO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_ESPECIE"_s,
+                    .pesquisar = [] {
+                        return PesquisaCodigo(u"SELECT /*PRG #4434*/ CODIGO_ESPECIE \"Código Espécie\", DESCRICAO \"Descrição\"\n"
+                                               "  FROM KORVA_FIN.ESPECIE_TITULO ORDER BY 2"_s,
+                                              false, 1);
+                    }},
+                   Caixa::Maiusculas),
+        referencia(u"Fornecedor", "FORNECEDOR_RETENCAO", "DBEdit14", "B_Fornecedor",
+                   {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
+                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
+        referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
+                   {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                   Caixa::Normal, 100),
+        referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
+                   {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
+                    .pesquisar = [this] { return pesquisaObjetoCusto(); }}),
         valor(u"Presumido", "ALIQUOTA_CREDITO_PRESUMIDO"),
     });
     caixa(TS_CreditoPresumido, *CamposCredito);
+    nome(CamposCredito->codificado(u"DBEdit12"_s), "NOME_EMPRESA");
+    nome(CamposCredito->codificado(u"DBEdit13"_s), "NOME_ESPECIE");
+    nome(CamposCredito->codificado(u"DBEdit14"_s), "NOME_FORNECEDOR");
+    // Leaving the account: its key and cost object, then an inactive or non-finance account is refused.
+    auto* conta = CamposCredito->codificado(u"DBEdit15"_s);
+    conta->AoEncontrar = [this](CampoCodificado& c) {
+        db::Query& q = Q_Item_Grupo_Icms;
+        if (Grupo.plano_contas_unificado == 1) verifica_conta_contabil(Campo(q, "CONTA").AsFloat());
+        const ContaFinanceiroRegra a = ContaRetencaoPorNumero(Valor(q, "CONTA"));
+        if (Editando(q)) Campo(q, "NOME_CONTA_CONTABIL").SetValue(a.descricao.isEmpty() ? QVariant() : QVariant(a.descricao));
+        const QString recusa = !a.existe || a.ativa == 0           ? u"Conta Desativada!!"_s
+                               : a.visivelFinanceiro == 0 ? u"Conta não permitida para Financeiro!!"_s
+                                                          : QString();
+        if (recusa.isEmpty()) return;
+        ui::Dialogs::MessageDlg(recusa, ui::MsgDlgType::Warning, ui::mbOK);
+        c.Edit->setFocus(Qt::OtherFocusReason);
+        throw platform::Abort();
+    };
+    conta->AoLimpar = [this](CampoCodificado&) {
+        if (Editando(Q_Item_Grupo_Icms)) Campo(Q_Item_Grupo_Icms, "NOME_CONTA_CONTABIL").Clear();
+    };
+    auto* objeto = CamposCredito->codificado(u"DBEdit16"_s);
+    nome(objeto, "NOME_OBJ_CUSTO");
+    const auto encontrouObjeto = objeto->AoEncontrar;
+    objeto->AoEncontrar = [this, encontrouObjeto](CampoCodificado& c) {
+        encontrouObjeto(c);
+        auto a = consulta(u"SELECT /*PRG# 4434*/ ATIVO FROM KORVA_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :OBJETO"_s);
+        a->ParamByName(u"OBJETO"_s).SetValue(Valor(Q_Item_Grupo_Icms, "OBJETO_CUSTO_RETENCAO"));
+        a->Open();
+        if (!a->IsEmpty() && Campo(*a, "ATIVO").AsInteger() != 0) return;
+        ui::Dialogs::MessageDlg(u"Objeto de Custo não está Ativo!!"_s, ui::MsgDlgType::Warning, ui::mbOK);
+        c.Edit->setFocus(Qt::OtherFocusReason);
+        throw platform::Abort();
+    };
     // Unchecking the retention payable clears its references.
     CamposCredito->get<ui::DBCheckBox>("GERAR_TITULO_PAGAR_RETENCAO")->OnClick = [this](QObject*) {
         db::Query& q = Q_Item_Grupo_Icms;
@@ -355,6 +463,7 @@ void TF_Grupo_Icms_Item::criaPaginas()
                                   "FORNECEDOR_RETENCAO", "NOME_FORNECEDOR", "CONTA", "NOME_CONTA_CONTABIL", "OBJETO_CUSTO_RETENCAO",
                                   "NOME_OBJ_CUSTO", "CONTA_CONTABIL_RETENCAO"})
                 Campo(q, c).Clear();
+            objetoRetencao_.reset();
         }
         AplicaHabilitacao();
     };
@@ -368,28 +477,65 @@ void TF_Grupo_Icms_Item::criaPaginas()
         if (Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat() < 0) Campo(q, "ALIQUOTA_CREDITO_PRESUMIDO").SetAsInteger(0);
     };
 
+    // The FUNDERSUL payable's references: an unknown one is refused with its own message.
     CamposFundersul = std::make_unique<LinhasCampos>(TS_Fundersul, ds, std::initializer_list<CampoTela>{
         {.rotulo = u"Aliquota"_s, .campo = u"ALIQUOTA_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Aliquota"_s, .largura = 90},
         marca(u"Gerar Titulo Pagar", "GERAR_TITULO_PAGAR_FUNDERSUL", true),
-        {.rotulo = u"Empresa Local"_s, .campo = u"EMPRESA_LOCAL_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_EmpresaLocal"_s, .largura = 70},
-        {.rotulo = u"Espécie"_s, .campo = u"ESPECIE_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Especie"_s, .largura = 70, .mesmaLinha = true},
-        {.rotulo = u"Fornecedor"_s, .campo = u"FORNECEDOR_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_Fornecedor"_s, .largura = 70},
-        {.rotulo = u"Conta Contábil"_s, .campo = u"CONTA_CONTABIL_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_ContaContabil"_s,
-         .largura = 90, .mesmaLinha = true},
-        {.rotulo = u"Objeto Custo"_s, .campo = u"OBJETO_CUSTO_FUNDERSUL"_s, .tipo = TipoCampo::Valor, .nome = u"DBE_ObjetoCusto"_s,
-         .largura = 70, .mesmaLinha = true},
+        referencia(u"Empresa Local", "EMPRESA_LOCAL_FUNDERSUL", "DBE_EmpresaLocal", "B_EmpresaLocalFundersul",
+                   {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
+                    .pesquisar = [] {
+                        return PesquisaCodigo2(u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\""
+                                                " FROM KORVA_FIS.EMPRESA"_s,
+                                               2, 2, 1);
+                    }}),
+        referencia(u"Espécie", "ESPECIE_FUNDERSUL", "DBE_Especie", "B_EspecieFundersul",
+                   {.busca = [](const QVariant& chave) {
+                        return RetornaCampo(u"KORVA_FIN.ESPECIE_TITULO"_s, u"CODIGO_ESPECIE || ' - ' || DESCRICAO"_s,
+                                            u"SEQUENCIAL_ESPECIE_TITULO"_s, {}, chave).toString();
+                    },
+                    .pesquisar = [] {
+                        return PesquisaCodigo2(u"SELECT SEQUENCIAL_ESPECIE_TITULO \"Cód\", CODIGO_ESPECIE || ' - ' || DESCRICAO"
+                                                " \"Descrição\", CODIGO_ESPECIE \"Código\" FROM KORVA_FIN.ESPECIE_TITULO"_s,
+                                               1, 2, 1);
+                    }}),
+        referencia(u"Fornecedor", "FORNECEDOR_FUNDERSUL", "DBE_Fornecedor", "B_FornecedorFundersul",
+                   {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
+                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
+        referencia(u"Conta Contábil", "CONTA_CONTABIL_FUNDERSUL", "DBE_ContaContabil", "B_ContaContabilFundersul",
+                   {.busca = [](const QVariant& conta) {
+                        return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, conta).toString();
+                    },
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                   Caixa::Normal, 100),
+        referencia(u"Objeto Custo", "OBJETO_CUSTO_FUNDERSUL", "DBE_ObjetoCusto", "B_ObjetoCustoFundersul",
+                   {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
+                    .pesquisar = [] {
+                        return PesquisaCodigo2(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\""
+                                                " FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1"_s,
+                                               2, 2, 1);
+                    }}),
     });
     caixa(TS_Fundersul, *CamposFundersul);
+    const struct { const char* edit; const char16_t* mensagem; ui::MsgDlgType tipo; } fundersul[] = {
+        {"DBE_EmpresaLocal", u"Empresa não encontrada. Verifique!", ui::MsgDlgType::Error},
+        {"DBE_Especie", u"Espécie não encontrada, por favor, verifique!", ui::MsgDlgType::Warning},
+        {"DBE_Fornecedor", u"Fornecedor não encontrado. por favor, verifique!", ui::MsgDlgType::Warning},
+        {"DBE_ContaContabil", u"Conta Contábil não encontrada, por favor, verifique", ui::MsgDlgType::Warning},
+        {"DBE_ObjetoCusto", u"Objeto Custo não encontrado, por favor, verifique!", ui::MsgDlgType::Warning}};
+    for (const auto& f : fundersul) {
+        const QString mensagem = QString::fromUtf16(f.mensagem);
+        const ui::MsgDlgType tipo = f.tipo;
+        CamposFundersul->codificado(QString::fromLatin1(f.edit))->AoEncontrar = [mensagem, tipo](CampoCodificado& c) {
+            if (!c.Descricao->Caption().isEmpty()) return;
+            ui::Dialogs::MessageDlg(mensagem, tipo, ui::mbOK);
+            c.Edit->setFocus(Qt::OtherFocusReason);
+            throw platform::Abort();
+        };
+    }
     // The payable's references only with "Gerar Titulo Pagar"; unchecking it clears them.
     CamposFundersul->get<ui::DBCheckBox>("GERAR_TITULO_PAGAR_FUNDERSUL")->OnClick = [this](QObject*) {
-        db::Query& q = Q_Item_Grupo_Icms;
-        if (Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() != 1) {
-            if (!Editando(q)) q.Edit();
-            for (const char* c : {"EMPRESA_LOCAL_FUNDERSUL", "ESPECIE_FUNDERSUL", "FORNECEDOR_FUNDERSUL", "CONTA_CONTABIL_FUNDERSUL",
-                                  "OBJETO_CUSTO_FUNDERSUL"})
-                Campo(q, c).Clear();
-        }
-        AplicaHabilitacao();
+        const bool on = Campo(Q_Item_Grupo_Icms, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() == 1;
+        HabilitaFundersul(on, !on);
     };
     // An empty rate is 0; a negative one is refused.
     static_cast<ui::DBCurrencyEdit*>(CamposFundersul->controle(u"DBE_Aliquota"_s))->OnExit = [this](QObject*) {
@@ -398,6 +544,35 @@ void TF_Grupo_Icms_Item::criaPaginas()
         CamposFundersul->controle(u"DBE_Aliquota"_s)->setFocus(Qt::OtherFocusReason);
         throw platform::Abort();
     };
+    // DIEF: the operation with and without the ST shown on the invoice.
+    auto* gbDief = new ui::GroupBox(u"Operação ICMS ST - Anexo II DIEF"_s, TS_Dief);
+    auto* dief = new QGridLayout(gbDief);
+    const struct { ui::DBLookupComboBox** combo; db::Query* q; db::DataSource* ds; const char* campo; const char* nome;
+                   const char16_t* rotulo; const char16_t* codigos; } listasDief[] = {
+        {&DBLookupComboBoxDiefCom, &Q_DiefCom, &DS_DiefCom, "OPERACAO_ST_DIEF", "DBLookupComboBoxDiefCom",
+         u"Com ICMS ST Destacado na Nota Fiscal", u"1"},
+        {&DBLookupComboBoxDiefSem, &Q_DiefSem, &DS_DiefSem, "OPERACAO_ST_DIEF_SEM", "DBLookupComboBoxDiefSem",
+         u"Sem ICMS ST Destacado na Nota Fiscal", u"2, 3, 4"}};
+    for (const auto& l : listasDief) {
+        l.q->SQL().SetText(u"SELECT CAST(NULL AS VARCHAR) CODIGO, CAST(NULL AS VARCHAR) DESCRICAO, CAST(NULL AS VARCHAR) TEXTO\n"
+                            "  FROM DUAL\n"
+                            "UNION ALL\n"
+                            "SELECT CAST(CODIGO AS VARCHAR), DESCRICAO, CODIGO || ' - ' || DESCRICAO\n"
+                            "  FROM KORVA_FIS.V_OP_ST_DIEF_SAIDA WHERE CODIGO IN (%1)\n"
+                            " ORDER BY 1 NULLS FIRST"_s.arg(QString::fromUtf16(l.codigos)));
+        auto* combo = Liga(new ui::DBLookupComboBox(gbDief), ds, l.campo, l.nome);
+        combo->SetListSource(l.ds);
+        combo->KeyField = u"CODIGO"_s;
+        combo->ListField = u"TEXTO"_s;
+        combo->setMinimumWidth(420);
+        const int r = dief->rowCount();
+        dief->addWidget(Rotulo(gbDief, QString::fromUtf16(l.rotulo), combo), r, 0, Qt::AlignRight);
+        dief->addWidget(combo, r, 1);
+        *l.combo = combo;
+    }
+    dief->setColumnStretch(2, 1);
+    static_cast<QVBoxLayout*>(TS_Dief->layout())->addWidget(gbDief);
+
     for (auto* p : {TS_STAntecipado, TS_Difal, TS_SimplesNacional, TS_ConsumidorFinal, TS_CreditoPresumido, TS_Fundersul, TS_Dief})
         static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 
@@ -667,9 +842,74 @@ void TF_Grupo_Icms_Item::FormShow()
     for (const char* c : {"DBEdit2", "DBEdit4", "DBEdit1", "DBEdit3"}) Cabecalho->codificado(QString::fromLatin1(c))->Atualiza();
     CamposSimples->codificado(u"edtCSTSimplesNacional"_s)->Atualiza();
     CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s)->Atualiza();
+    objetoRetencao_.reset();
+    db::Query& q = Q_Item_Grupo_Icms;
+    // A changed rule's account: its key and cost object as the account has them now.
+    const bool alterando = q.State() == db::DataSetState::Edit;
+    if (alterando && Grupo.plano_contas_unificado == 1
+        && (Campo(q, "CONTA_CONTABIL_RETENCAO").AsFloat() > 0 || Campo(q, "CONTA").AsFloat() > 0))
+        verifica_conta_contabil(Campo(q, "CONTA").AsFloat());
     AbreListas();
     AplicaHabilitacao();
+    if (PageControl1->TabVisible(TS_Fundersul)) ForcaOnExit();
     PageControl1->SetActivePage(TS_Geral);
+}
+
+void TF_Grupo_Icms_Item::verifica_conta_contabil(double conta)
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    const ContaRetencao c = contaRetencao(conta);
+    if (!Editando(q)) q.Edit();
+    LinhaDataSet linha(q);
+    const DecisaoConta d = DecideContaRetencao(conta, c);
+    AplicaContaRetencao(linha, d);
+    objetoRetencao_ = d.objeto;
+    objetosDaConta_ = c.possuiObjetoCusto;
+    chaveDaConta_ = c.codigoContaContabil;
+    CampoCodificado* objeto = CamposCredito->codificado(u"DBEdit16"_s);
+    objeto->Atualiza();
+    const bool livre = d.objeto == ObjetoCusto::Livre && Campo(q, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;
+    Habilita(objeto->Edit, livre);
+    objeto->Botao->setEnabled(livre);
+}
+
+QVariant TF_Grupo_Icms_Item::pesquisaObjetoCusto()
+{
+    const bool unificado = Grupo.plano_contas_unificado == 1;
+    if (unificado) verifica_conta_contabil(Campo(Q_Item_Grupo_Icms, "CONTA").AsFloat());
+    if (unificado && objetosDaConta_ > 1)
+        return PesquisaCodigo2(u"SELECT /*PRG# 4434*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\"\n"
+                                "  FROM KORVA_GER.OBJETO_CUSTO O\n"
+                                "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
+                                " WHERE O.ATIVO = 1 AND C.CODIGO_CONTA_CONTABIL = "_s +
+                                    QString::number(chaveDaConta_.toLongLong()),
+                               2, 2, 1);
+    return PesquisaCodigo2(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
+                            " WHERE ATIVO = 1"_s,
+                           2, 2, 1);
+}
+
+void TF_Grupo_Icms_Item::HabilitaFundersul(bool AStatus, bool AClearFields)
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    if (AClearFields && !Editando(q)) q.Edit();
+    const char* const campos[][2] = {{"DBE_EmpresaLocal", "EMPRESA_LOCAL_FUNDERSUL"}, {"DBE_Especie", "ESPECIE_FUNDERSUL"},
+                                     {"DBE_Fornecedor", "FORNECEDOR_FUNDERSUL"}, {"DBE_ContaContabil", "CONTA_CONTABIL_FUNDERSUL"},
+                                     {"DBE_ObjetoCusto", "OBJETO_CUSTO_FUNDERSUL"}};
+    for (const auto& c : campos) {
+        CampoCodificado* r = CamposFundersul->codificado(QString::fromLatin1(c[0]));
+        Habilita(r->Edit, AStatus);
+        r->Botao->setEnabled(AStatus);
+        if (!AClearFields) continue;
+        if (!Campo(q, c[1]).IsNull()) Campo(q, c[1]).Clear();
+        r->Descricao->clear();
+    }
+}
+
+void TF_Grupo_Icms_Item::ForcaOnExit()
+{
+    for (const char* c : {"DBE_EmpresaLocal", "DBE_Especie", "DBE_Fornecedor", "DBE_ContaContabil", "DBE_ObjetoCusto"})
+        CamposFundersul->codificado(QString::fromLatin1(c))->Atualiza();
 }
 
 EntradaHabilitacao TF_Grupo_Icms_Item::Entrada()
@@ -763,12 +1003,19 @@ void TF_Grupo_Icms_Item::AplicaHabilitacao()
         if (f == u"CALCULA_ICMSST_RETIDO_SSC"_s) Habilita(w, cstCf == u"060"_s);
         if (f == u"ICMS_DIFERIDO_CONSUMIDOR_FINAL"_s) Habilita(w, !cstCf.isEmpty());
     }
-    const bool fundersul = Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() == 1;
-    for (const char* c : {"DBE_EmpresaLocal", "DBE_Especie", "DBE_Fornecedor", "DBE_ContaContabil", "DBE_ObjetoCusto"})
-        Habilita(CamposFundersul->controle(QString::fromLatin1(c)), fundersul);
+    HabilitaFundersul(Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() == 1, false);
+    // The retention's references with its payable; the cost object as the account left it.
     const bool retencao = Campo(q, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;
-    for (const char* c : {"DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"})
-        Habilita(CamposCredito->controle(QString::fromLatin1(c)), retencao);
+    for (const char* c : {"DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"}) {
+        CampoCodificado* r = CamposCredito->codificado(QString::fromLatin1(c));
+        const bool on = retencao && (qstrcmp(c, "DBEdit16") != 0 || !objetoRetencao_ || *objetoRetencao_ == ObjetoCusto::Livre);
+        Habilita(r->Edit, on);
+        r->Botao->setEnabled(on);
+    }
+    if (h.paginaDief && !Q_DiefCom.Active()) {
+        Q_DiefCom.Open();
+        Q_DiefSem.Open();
+    }
     // Pages.
     ui::SetButtonStyle(*PageControl1, h.paginasBotoes);
     PageControl1->SetTabVisible(TS_Geral, h.paginaGeral);

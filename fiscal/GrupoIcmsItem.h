@@ -2,11 +2,33 @@
 
 #include "fiscal/GrupoIcms.h"
 
+#include <optional>
+
 // The ICMS rule form with its pages, and the dialogs of its aggregated taxes
 // and price-list exclusions.
 namespace korva::fiscal {
 
 class TF_Grupo_Icms_Item_Imposto;
+
+// What the rule form and the benefit dialog share about a payable's references.
+// The accounts a payable may go to (active, visible to finance, of the company
+// or one related to it, without children): "Descrição", "Conta".
+extern const QString kContasRetencao;
+// The companies the user may use: "Código Empresa", "Razão Social".
+extern const QString kEmpresas;
+// An account by its number, read with the account query's company filter.
+struct ContaFinanceiroRegra {
+    bool existe = false;
+    int ativa = 0;
+    int visivelFinanceiro = 0;
+    QString descricao;
+};
+ContaFinanceiroRegra ContaRetencaoPorNumero(const QVariant& conta);
+// The account query's answer for the retention account.
+ContaRetencao LeContaRetencao(double conta);
+// A payable's reference: a code edit with its search button (F3 too) and its name beside it.
+framework::CampoTela referencia(const char16_t* rotulo, const char* campo, const char* nome, const char* botao,
+                                framework::Codificacao c, framework::Caixa caixa = framework::Caixa::Normal, int largura = 70);
 class TF_GrupoIcmsItemProdutoPauta;
 
 class TF_Grupo_Icms_Item : public framework::TF_DetailGrid2 {
@@ -49,11 +71,29 @@ public:
     bool GravaRegraNova();
     void AbreListas();
 
+    // The retention account as the account query answers it for the company:
+    // its key into the rule, and the cost object filled and locked, free, or cleared and locked.
+    void verifica_conta_contabil(double conta);
+    // The FUNDERSUL references on or off; with `AClearFields` they are cleared too.
+    void HabilitaFundersul(bool AStatus, bool AClearFields);
+    // The FUNDERSUL references' names, from what the rule holds.
+    void ForcaOnExit();
+    // DIEF operations with and without ICMS ST shown on the invoice (an empty entry first).
+    db::Query Q_DiefCom, Q_DiefSem;
+    db::DataSource DS_DiefCom, DS_DiefSem;
+    ui::DBLookupComboBox *DBLookupComboBoxDiefCom, *DBLookupComboBoxDiefSem;
+
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override;
 
 private:
+    // The cost-object search of the retention: the account's own cost objects when it has several.
+    QVariant pesquisaObjetoCusto();
+    // What verifica_conta_contabil left for the retention cost object (none yet: it follows the payable box).
+    std::optional<ObjetoCusto> objetoRetencao_;
+    int objetosDaConta_ = 0;
+    QVariant chaveDaConta_;
     QWidget* controleDoCampo(const QString& campo) const;
     // The coded field keeps its description in the view's column and re-runs the enabling rules.
     void ligaDescricao(framework::CampoCodificado* c, const QString& coluna);

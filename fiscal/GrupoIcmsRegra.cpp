@@ -289,6 +289,14 @@ Habilitacao HabilitaRegra(const EntradaHabilitacao& e)
 
 namespace korva::fiscal {
 
+QString MensagemBeneficioDuplicado(const QString& nomeRegra, const QString& descricao, bool cp, const QString& empresa,
+                                   const QString& uf)
+{
+    QString m = u"Atenção! Para o Grupo Icms \""_s + nomeRegra + u"\", já existe Benefício Fiscal do \""_s + descricao + u"\""_s;
+    m += cp ? u" cadastado para Empresa \""_s + empresa + u"\" e UF \""_s + uf + u"\"."_s : u" cadastado."_s;
+    return m;
+}
+
 std::optional<Recusa> VerificaBeneficio(LinhaRegra& b, int utilizaCreditoPresumido, const QString& nomeRegra,
                                         const ConsultasBeneficio& db)
 {
@@ -382,9 +390,8 @@ std::optional<Recusa> VerificaBeneficio(LinhaRegra& b, int utilizaCreditoPresumi
     // 6. Once per kind; "CP" once per company and state.
     const QString uf = b.texto(u"UF"_s);
     if (db.duplicado(tipo, b.valor(u"CODIGO_EMPRESA"_s), uf)) {
-        QString m = u"Atenção! Para o Grupo Icms \""_s + nomeRegra + u"\", já existe Benefício Fiscal do \""_s + descricao + u"\""_s;
-        m += cp ? u" cadastado para Empresa \""_s + b.texto(u"RAZAO_SOCIAL"_s) + u"\" e UF \""_s + uf + u"\"."_s : u" cadastado."_s;
-        return recusa(m, u"ID_HISTORICO_ICMS"_s, aviso);
+        return recusa(MensagemBeneficioDuplicado(nomeRegra, descricao, cp, b.texto(u"RAZAO_SOCIAL"_s), uf), u"ID_HISTORICO_ICMS"_s,
+                      aviso);
     }
     return std::nullopt;
 }

@@ -138,6 +138,10 @@ struct ConsultasBeneficio {
     std::function<bool(const QString& beneficio, const QVariant& empresa, const QString& uf)> duplicado;
 };
 
+// "Atenção! Para o Grupo Icms ..." for a benefit the rule has already ("CP": for the company and state).
+QString MensagemBeneficioDuplicado(const QString& nomeRegra, const QString& descricao, bool cp, const QString& empresa,
+                                   const QString& uf);
+
 // The ordered checks before a benefit is posted. `nomeRegra` is the rule's
 // CFOP name; descriptions and keys the checks find are written into the row.
 std::optional<Recusa> VerificaBeneficio(LinhaRegra& b, int utilizaCreditoPresumido, const QString& nomeRegra,

@@ -479,6 +479,10 @@ void DBLookupComboBox::display()
         const QString v = f->AsString();
         for (int i = 0; i < count(); ++i)
             if (VarToStr(itemData(i)) == v) index = i;
+    } else if (f && f->dataSet().Active()) {
+        // An empty value shows the list's empty entry, when it has one (so the keys can move past it).
+        for (int i = 0; i < count() && index < 0; ++i)
+            if (itemData(i).isNull()) index = i;
     }
     setCurrentIndex(index);
 }

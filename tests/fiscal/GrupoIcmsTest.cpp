@@ -4,8 +4,14 @@
 #include "fiscal/GrupoIcms.h"
 #include "fiscal/GrupoIcmsBeneficio.h"
 #include "fiscal/GrupoIcmsItem.h"
+#include "fiscal/GrupoIcmsObservacoes.h"
 #include "framework/Tela.h"
 #include "tests/materials/MateriaisFixture.h"
+
+#include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QThread>
+#include <thread>
 
 using namespace korva;
 using namespace korva::fiscal;
@@ -372,4 +378,333 @@ TEST_F(GrupoIcmsTest, ASecondPresumedCreditForTheCompanyAndStateIsRefusedAnother
     EXPECT_EQ(linha(u"select string_agg(codigo_empresa || uf || '/' || aliquota_credito_presumido, ',' order by codigo_empresa)"
                     " from korva_ven.grupo_icms_beneficio_fiscal"_s),
               u"1MT/5.5000,2MS/5.5000"_s);
+}
+
+TEST_F(GrupoIcmsTest, WithoutTheUpdateRightTheRuleOpensReadOnlyAndWritesNothing)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.scalar(u"select pkg_korva.set_direitos(0, 1, 0)"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        // A double click on the rule still shows it.
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& r = static_cast<TF_Grupo_Icms_Item&>(f);
+            for (ui::SpeedButton* b : {r.B_Grava, r.B_Novo, r.Impostos->Adiciona, r.Spb_AdicionarBeneficioFiscal})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_TRUE(r.B_Sair->isEnabled());
+            type(c(*r.Cabecalho, "ALIQUOTA"), u"7"_s);
+            dialogs.push(ui::mrYes); // should anything ask to save
+            click(r.B_Sair);
+        });
+        d.DBGrid1->OnDblClick(d.DBGrid1);
+    });
+    db.scalar(u"select pkg_korva.set_direitos(0, 0, 0)"_s);
+    EXPECT_EQ(linha(u"select aliquota::text from korva_ven.item_grupo_icms"_s), u"12.000000"_s);
+}
+
+TEST_F(GrupoIcmsTest, TwoConnectionsCopyingToOneCategoryAndDestinationLeaveOneRule)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        d.DBGrid1->selectRow(0);
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& k = static_cast<TF_Grupo_Icms_Detalhe_Copiar&>(f);
+            type(k.Edit1, u"GO"_s);
+            // Another buyer copies to GO / 1 at the same moment, as the dialog does, and commits a little later.
+            QSemaphore travado;
+            std::thread outro([&] {
+                auto c = db.connect();
+                c->StartTransaction();
+                c->run(u"select 1 from korva_ven.grupo_icms where sequencial_grupo_icms = 1 for update"_s, {}).finish();
+                c->run(u"insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+                        " sequencial_categoria_pedido) values (nextval('korva_ven.sq_item_grupo_icms'), 1, 'GO', 1)"_s,
+                       {})
+                    .finish();
+                travado.release();
+                QThread::msleep(400);
+                c->Commit();
+            });
+            travado.acquire();
+            EXPECT_FALSE(k.SpeedButton5Click()); // waits for the other copy, then finds its rule
+            outro.join();
+            EXPECT_EQ(dialogs.texts().last(), kMensagemRegraExiste);
+            EXPECT_TRUE(k.isVisible());
+            click(k.B_Sair);
+        });
+        click(d.SpeedButton2);
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_EQ(conta(u"select count(*) from korva_ven.item_grupo_icms where destino = 'GO' and sequencial_categoria_pedido = 1"_s),
+              1);
+}
+
+TEST_F(GrupoIcmsTest, LeavingARetentionComputesThePresumedCreditAndRaisesANegativeOneToZero)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    config(u"utiliza_credito_presumido"_s, 1);
+    struct Caso {
+        const char16_t* aliquota;
+        const char16_t* reducao;
+        const char16_t* retencao;
+        double presumido;
+    } casos[] = {{u"18", u"10", u"3", 13.2}, {u"12,5", u"1", u"0", 12.37}, {u"2", u"0", u"5", 0}};
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            for (const Caso& k : casos) {
+                const std::string nome = QString::fromUtf16(k.retencao).toStdString() + " of " +
+                                         QString::fromUtf16(k.aliquota).toStdString();
+                for (const char* campo : {"ALIQUOTA_CREDITO_PRESUMIDO", "PRESUMIDO_SIMPLES_NACIONAL"})
+                    Campo(r.Q_Item_Grupo_Icms, campo).SetAsInteger(0);
+                type(c(*r.Cabecalho, "ALIQUOTA"), QString::fromUtf16(k.aliquota));
+                type(c(*r.CamposGeral, "REDUCAO"), QString::fromUtf16(k.reducao));
+                r.PageControl1->SetActivePage(r.TS_CreditoPresumido);
+                type(c(*r.CamposCredito, "ALIQUOTA_RETENCAO"), QString::fromUtf16(k.retencao));
+                leave(c(*r.CamposCredito, "ALIQUOTA_RETENCAO"));
+                EXPECT_NEAR(Campo(r.Q_Item_Grupo_Icms, "ALIQUOTA_CREDITO_PRESUMIDO").AsFloat(), k.presumido, 1e-9) << nome;
+                r.PageControl1->SetActivePage(r.TS_SimplesNacional);
+                marca(c(*r.CamposSimples, "POSSUI_EXCEC_SIMPLES_NACIONAL"));
+                type(c(*r.CamposSimples, "RETENCAO_SIMPLES_NACIONAL"), QString::fromUtf16(k.retencao));
+                leave(c(*r.CamposSimples, "RETENCAO_SIMPLES_NACIONAL"));
+                EXPECT_NEAR(Campo(r.Q_Item_Grupo_Icms, "PRESUMIDO_SIMPLES_NACIONAL").AsFloat(), k.presumido, 1e-9) << nome;
+                marca(c(*r.CamposSimples, "POSSUI_EXCEC_SIMPLES_NACIONAL"));
+            }
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+}
+
+namespace {
+// Ledger accounts of company 1: 3101 with one cost object, 3102 with two, 3103 without a cost centre, 3104 inactive.
+const char* const kContas =
+    "insert into korva_ger.objeto_custo values (6, 'Geral', 1), (7, 'Abate', 1), (8, 'Desossa', 1);"
+    "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, possui_centro_custo, ativa)"
+    " values (10, 3101, 'ICMS a recolher', 1, 1, 1), (11, 3102, 'ICMS retido', 1, 1, 1), (12, 3103, 'Sem centro', 1, 0, 1),"
+    " (13, 3104, 'Inativa', 1, 0, 0);"
+    "insert into korva_fis.conta_contabil_objeto_custo values (10, 7), (11, 7), (11, 8);";
+} // namespace
+
+TEST_F(GrupoIcmsTest, TheRetentionAccountFillsFreesOrClearsItsCostObjectOnShowAndOnLeaving)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(QString::fromUtf8(kContas));
+    db.exec(u"update korva_ven.item_grupo_icms set gerar_titulo_pagar_retencao = 1, conta_contabil_retencao = 10"_s);
+    config(u"plano_contas_unificado"_s, 1);
+    config(u"utiliza_credito_presumido"_s, 1);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            db::Query& q = r.Q_Item_Grupo_Icms;
+            auto* objeto = r.CamposCredito->codificado(u"DBEdit16"_s);
+            auto* conta = r.CamposCredito->codificado(u"DBEdit15"_s);
+            // Shown: the account's one cost object, locked.
+            EXPECT_EQ(Campo(q, "OBJETO_CUSTO_RETENCAO").AsInteger(), 7);
+            EXPECT_EQ(objeto->Descricao->Caption(), u"Abate"_s);
+            EXPECT_FALSE(objeto->Edit->isEnabled());
+            EXPECT_FALSE(objeto->Botao->isEnabled());
+            r.PageControl1->SetActivePage(r.TS_CreditoPresumido);
+            // Several cost objects: free, and the search lists the account's own.
+            type(conta->Edit, u"3102"_s);
+            leave(conta->Edit);
+            EXPECT_EQ(Campo(q, "CONTA_CONTABIL_RETENCAO").AsInteger(), 11);
+            EXPECT_EQ(conta->Descricao->Caption(), u"ICMS retido"_s);
+            ASSERT_TRUE(objeto->Edit->isEnabled());
+            QStringList listados;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                    listados << pesquisa.Query.FieldByName(u"Código"_s).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, 8));
+                pesquisa.B_OK->Click();
+            });
+            click(objeto->Botao);
+            QApplication::setActiveWindow(&r); // back from the search
+            listados.sort();
+            EXPECT_EQ(listados, (QStringList{u"7"_s, u"8"_s}));
+            EXPECT_EQ(Campo(q, "OBJETO_CUSTO_RETENCAO").AsInteger(), 8);
+            EXPECT_EQ(Campo(q, "NOME_OBJ_CUSTO").AsString(), u"Desossa"_s);
+            // No cost centre: cleared and locked.
+            type(conta->Edit, u"3103"_s);
+            leave(conta->Edit);
+            EXPECT_TRUE(Campo(q, "OBJETO_CUSTO_RETENCAO").IsNull());
+            EXPECT_FALSE(objeto->Edit->isEnabled());
+            // Inactive or unknown: refused, the number kept and the focus in the edit.
+            for (const QString& numero : {u"3104"_s, u"9999"_s}) {
+                dialogs.clear();
+                type(conta->Edit, numero);
+                leave(conta->Edit);
+                EXPECT_EQ(dialogs.texts(), QStringList{u"Conta Desativada!!"_s}) << numero.toStdString();
+                EXPECT_EQ(QApplication::focusWidget(), conta->Edit) << numero.toStdString();
+                EXPECT_EQ(conta->Edit->text(), numero);
+            }
+            type(conta->Edit, u"3101"_s);
+            leave(conta->Edit);
+            EXPECT_EQ(Campo(q, "OBJETO_CUSTO_RETENCAO").AsInteger(), 7);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+}
+
+TEST_F(GrupoIcmsTest, FundersulReferencesAreLookedUpRefusedWhenUnknownAndClearedWithTheirBox)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(QString::fromUtf8(kContas));
+    config(u"utiliza_fundersul"_s, 1);
+    auto* l = lista();
+    auto abre = [&](const std::function<void(TF_Grupo_Icms_Item&)>& passos) {
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) { regra(d, false, passos); });
+    };
+    abre([&](TF_Grupo_Icms_Item& r) {
+        ASSERT_TRUE(r.PageControl1->TabVisible(r.TS_Fundersul));
+        r.PageControl1->SetActivePage(r.TS_Fundersul);
+        auto ref = [&](const char* nome) { return r.CamposFundersul->codificado(QString::fromLatin1(nome)); };
+        EXPECT_FALSE(ref("DBE_EmpresaLocal")->Edit->isEnabled());
+        marca(c(*r.CamposFundersul, "GERAR_TITULO_PAGAR_FUNDERSUL"));
+        ASSERT_TRUE(ref("DBE_EmpresaLocal")->Edit->isEnabled());
+        EXPECT_TRUE(ref("DBE_EmpresaLocal")->Botao->isEnabled());
+        type(ref("DBE_EmpresaLocal")->Edit, u"1"_s);
+        leave(ref("DBE_EmpresaLocal")->Edit);
+        EXPECT_EQ(ref("DBE_EmpresaLocal")->Descricao->Caption(), u"Frigorífico"_s);
+        type(ref("DBE_Fornecedor")->Edit, u"999"_s);
+        leave(ref("DBE_Fornecedor")->Edit);
+        EXPECT_EQ(dialogs.texts().last(), u"Fornecedor não encontrado. por favor, verifique!"_s);
+        EXPECT_EQ(QApplication::focusWidget(), ref("DBE_Fornecedor")->Edit);
+        clear(ref("DBE_Fornecedor")->Edit);
+        escolheOperador(u"Conta"_s, 3101);
+        click(ref("DBE_ContaContabil")->Botao);
+        EXPECT_EQ(Campo(r.Q_Item_Grupo_Icms, "CONTA_CONTABIL_FUNDERSUL").AsInteger(), 3101);
+        EXPECT_EQ(ref("DBE_ContaContabil")->Descricao->Caption(), u"ICMS a recolher"_s);
+        // Unchecked: the five references and their names go.
+        marca(c(*r.CamposFundersul, "GERAR_TITULO_PAGAR_FUNDERSUL"));
+        for (const char* campo : {"EMPRESA_LOCAL_FUNDERSUL", "CONTA_CONTABIL_FUNDERSUL"})
+            EXPECT_TRUE(Campo(r.Q_Item_Grupo_Icms, campo).IsNull()) << campo;
+        EXPECT_TRUE(ref("DBE_EmpresaLocal")->Descricao->Caption().isEmpty());
+        EXPECT_FALSE(ref("DBE_ContaContabil")->Edit->isEnabled());
+        marca(c(*r.CamposFundersul, "GERAR_TITULO_PAGAR_FUNDERSUL"));
+        type(ref("DBE_ObjetoCusto")->Edit, u"7"_s);
+        leave(ref("DBE_ObjetoCusto")->Edit);
+        click(r.B_Grava);
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', gerar_titulo_pagar_fundersul, objeto_custo_fundersul,"
+                    " coalesce(empresa_local_fundersul::text, '-')) from korva_ven.item_grupo_icms"_s),
+              u"1:7:-"_s);
+    // Shown again, the page's names come from what the rule holds.
+    abre([&](TF_Grupo_Icms_Item& r) {
+        EXPECT_EQ(r.CamposFundersul->codificado(u"DBE_ObjetoCusto"_s)->Descricao->Caption(), u"Abate"_s);
+        dialogs.push(ui::mrNo);
+        click(r.B_Sair);
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+}
+
+TEST_F(GrupoIcmsTest, AnOutgoingDeCfopOffersTheDiefListsAndStoresTheChosenCodes)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_mat.natureza_operacao set tipo_natureza = 'DE' where codigo_natureza_operacao = 5101;"
+            "insert into korva_fis.op_st_dief (codigo, operacao, descricao) values (1, '1.01', 'Com ST'), (2, '2.01', 'Substituído'),"
+            " (3, '3.01', 'Isenta'), (4, '4.01', 'Outras');"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            EXPECT_FALSE(r.PageControl1->TabVisible(r.TS_Dief)); // CFOP 6101
+            type(c(*r.Cabecalho, "DBEdit2"), u"5101"_s);
+            leave(c(*r.Cabecalho, "DBEdit2"));
+            ASSERT_TRUE(r.PageControl1->TabVisible(r.TS_Dief));
+            r.PageControl1->SetActivePage(r.TS_Dief);
+            auto itens = [](QComboBox* b) {
+                QStringList t;
+                for (int i = 0; i < b->count(); ++i) t << b->itemText(i);
+                return t.join(u'|');
+            };
+            EXPECT_EQ(itens(r.DBLookupComboBoxDiefCom), u"|1 - Com ST"_s);
+            EXPECT_EQ(itens(r.DBLookupComboBoxDiefSem), u"|2 - Substituído|3 - Isenta|4 - Outras"_s);
+            escolheItem(r.DBLookupComboBoxDiefCom, 1);
+            escolheItem(r.DBLookupComboBoxDiefSem, 3);
+            click(r.B_Grava);
+            EXPECT_FALSE(r.isVisible());
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_EQ(linha(u"select concat_ws(':', operacao_st_dief, operacao_st_dief_sem) from korva_ven.item_grupo_icms"_s), u"1:4"_s)
+        << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(GrupoIcmsTest, TheBenefitWarnsOfADuplicateOnTheCompanyAndReusesAPreviousObservation)
+{
+    const QString longa = u"Crédito presumido conforme decreto, "_s + QString(300, u'x');
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"insert into korva_ven.beneficio_fiscal values ('CP', 'Crédito Presumido');"
+            "insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+            " sequencial_categoria_pedido) values (50, 1, 'GO', 2);"
+            "insert into korva_ven.grupo_icms_beneficio_fiscal (id_grupo_icms_beneficio_fiscal, sequencial_item_grupo_icms,"
+            " beneficio_fiscal, codigo_empresa, uf, observacao) values (901, 1, 'CP', 1, 'MT', 'Primeira'), (902, 50, 'CP', 1, 'MT', $1)"_s
+                .replace(u"$1"_s, u"'"_s + longa + u"'"_s));
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        ASSERT_TRUE(d.Q_Item_Grupo_Icms.Locate(u"DESTINO"_s, u"SP"_s));
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            ui::ModalDriver::push([&](ui::Form& f) {
+                auto& b = static_cast<TF_Grupo_Icms_Item_BeneficioFiscal&>(f);
+                QApplication::setActiveWindow(&b);
+                auto* empresa = b.CamposEmpresa->codificado(u"Edit_CodigoEmpresa"_s)->Edit;
+                type(empresa, u"1"_s);
+                leave(empresa);
+                // Told at once, not refused: the focus moved on.
+                ASSERT_FALSE(dialogs.texts().isEmpty());
+                EXPECT_TRUE(dialogs.texts().last().endsWith(u"cadastado para Empresa \"Frigorífico\" e UF \"MT\"."_s))
+                    << dialogs.texts().join(u'|').toStdString();
+                EXPECT_NE(QApplication::focusWidget(), empresa);
+                ui::ModalDriver::push([&](ui::Form& o) {
+                    auto& obs = static_cast<TF_Grupo_Icms_Item_BeneficioFiscal_DadosAdicionais&>(o);
+                    ASSERT_EQ(obs.Qr_Formulas.RecordCount(), 2); // the other benefits' observations, this one's left out
+                    ASSERT_TRUE(obs.Qr_Formulas.Locate(u"OBSERVACAO"_s, longa));
+                    // The whole text in the grid's memo pop-up.
+                    obs.DBGrid1->setFocus();
+                    QTest::keyClick(obs.DBGrid1, Qt::Key_F2);
+                    ASSERT_TRUE(obs.MemoObservacao->Popup());
+                    EXPECT_EQ(obs.MemoObservacao->Popup()->width(), 660);
+                    EXPECT_EQ(obs.MemoObservacao->Texto()->toPlainText(), longa);
+                    EXPECT_TRUE(obs.MemoObservacao->Texto()->isReadOnly());
+                    QTest::keyClick(obs.MemoObservacao->Texto(), Qt::Key_Escape);
+                    EXPECT_FALSE(obs.MemoObservacao->Popup());
+                    EXPECT_TRUE(obs.isVisible()); // Esc closed the pop-up only
+                    click(obs.B_Grava);
+                });
+                click(b.B_ObservacoesAnteriores);
+                EXPECT_EQ(Campo(b.Qr_BeneficioFiscal, "OBSERVACAO").AsString(), longa);
+                dialogs.push(ui::mrNo);
+                click(b.B_Sair);
+            });
+            click(r.Spb_AdicionarBeneficioFiscal);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+}
+
+TEST_F(GrupoIcmsTest, SavingAChangedRuleFillsItsEmptyValuesAsTheModifyStatementSays)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_ven.item_grupo_icms set forma_difal_nao_contribuinte = null, forma_difal_consumidor_final = null,"
+            " margem_lucro = null, calcula_icmsst_retido_ant = null, reducao_st_antecipado = null,"
+            " calcula_icmsst_retido_ssn = null"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            type(c(*r.Cabecalho, "ALIQUOTA"), u"11"_s);
+            click(r.B_Grava);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    // Filled: the two DIFAL forms, the margin and the retained-ST flag; left empty: the anticipated reduction and the SSN flag.
+    EXPECT_EQ(linha(u"select concat_ws(':', aliquota, forma_difal_nao_contribuinte, forma_difal_consumidor_final, margem_lucro,"
+                    " calcula_icmsst_retido_ant, coalesce(reducao_st_antecipado::text, '-'),"
+                    " coalesce(calcula_icmsst_retido_ssn::text, '-')) from korva_ven.item_grupo_icms"_s),
+              u"11.000000:U:N:0.0000:0:-:-"_s);
 }
