@@ -12,6 +12,7 @@
 #include "platform/ui/GridColumns.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,6 +137,43 @@ qint64 numero(const QString& s)
     return ok ? n : 0;
 }
 
+// A list's "Pesquisa": the column chosen (typed keys ignored) and the text;
+// a code column takes digits only. Each change of a non-empty text moves to
+// the first row whose column begins with it, case aside; no match, no move.
+struct ColunaPesquisa {
+    QString titulo, campo;
+    bool codigo;
+};
+QHBoxLayout* PesquisaLista(QWidget* pai, db::Query& q, const QString& sufixo, const std::vector<ColunaPesquisa>& colunas,
+                           ui::ComboBox*& coluna, ui::Edit*& texto)
+{
+    auto* h = new QHBoxLayout;
+    coluna = new ui::ComboBox(pai);
+    coluna->setObjectName(u"cbPesquisa"_s + sufixo);
+    QStringList titulos;
+    for (const ColunaPesquisa& c : colunas) titulos << c.titulo;
+    coluna->SetItems(titulos);
+    coluna->IgnoreTypedKeys = true;
+    coluna->SetItemIndex(0);
+    texto = new ui::Edit(pai);
+    texto->setObjectName(u"edtPesquisa"_s + sufixo);
+    h->addWidget(new ui::Label(u"Pesquisa"_s, pai));
+    h->addWidget(coluna);
+    h->addWidget(texto, 1);
+    auto escolhida = [coluna, colunas]() -> const ColunaPesquisa& {
+        return colunas[size_t(std::clamp(coluna->ItemIndex(), 0, int(colunas.size()) - 1))];
+    };
+    texto->OnKeyDown = [escolhida](QObject*, int& key) {
+        if (escolhida().codigo && key >= 0x20 && key <= 0xff && !(key >= Qt::Key_0 && key <= Qt::Key_9)) key = 0;
+    };
+    texto->OnChange = [&q, texto, escolhida](QObject*) {
+        const QString t = texto->text();
+        if (t.isEmpty() || !q.Active()) return;
+        q.Locate(escolhida().campo, t, db::loCaseInsensitive | db::loPartialKey);
+    };
+    return h;
+}
+
 const QString kContasFornecedor =
     u"SELECT DISTINCT C.CONTA \"Conta\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"
      "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
@@ -148,7 +186,7 @@ const QString kContasFornecedor =
 
 TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     : TF_Entidade2_Papel(owner, 3), DS_Bloqueio(&Q_Bloqueio), DS_Ocorrencia(&Q_Ocorrencia), DS_Grupos(&Q_Grupos),
-      DS_Materiais(&Q_Materiais)
+      DS_Materiais(&Q_Materiais), DS_Armazem(&Q_Armazem), DS_ContasBancarias(&Q_ContasBancarias)
 {
     setObjectName(u"F_Entidade2_Fornecedor"_s);
     SetCaption(u"Fornecedor"_s);
@@ -276,6 +314,12 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     Q_Grupos.AfterScroll = [this](db::DataSet&) { abreMateriais(); };
     {
         auto* v = new QVBoxLayout(TS_Fornecimento);
+        v->addLayout(PesquisaLista(TS_Fornecimento, Q_Grupos, u"Grupo"_s,
+                                   {{u"Código Família"_s, u"CODIGO_FAMILIA"_s, true},
+                                    {u"Descrição Família"_s, u"NOME_FAMILIA"_s, false},
+                                    {u"Código Grupo"_s, u"CODIGO_GRUPO"_s, true},
+                                    {u"Descrição Grupo"_s, u"NOME_GRUPO"_s, false}},
+                                   cbPesquisaGrupo, edtPesquisaGrupo));
         auto* g = new QHBoxLayout;
         v->addLayout(g, 1);
         GridGrupos = new ui::DBGrid(TS_Fornecimento);
@@ -295,6 +339,10 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         B_ExcluiGrupo = Botao(TS_Fornecimento, u"B_ExcluiGrupo"_s, u"&Exclui"_s);
         for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo}) bg->addWidget(b);
         bg->addStretch(1);
+        v->addLayout(PesquisaLista(TS_Fornecimento, Q_Materiais, u"Material"_s,
+                                   {{u"Código Material"_s, u"CODIGO_MATERIAL"_s, true},
+                                    {u"Descrição Material"_s, u"NOME_MATERIAL"_s, false}},
+                                   cbPesquisaMaterial, edtPesquisaMaterial));
         auto* m = new QHBoxLayout;
         v->addLayout(m, 1);
         GridMateriais = new ui::DBGrid(TS_Fornecimento);
@@ -494,6 +542,14 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     };
     oco->addLayout(Ocorrencias->botoes());
 
+    criaArmazem();
+    criaContasBancarias();
+    PageControl1->OnChange = [this](QObject*) {
+        limpaModelos();
+        if (PageControl1->ActivePage() == TS_Fornecimento) edtPesquisaGrupo->setFocus();
+        if (PageControl1->ActivePage() == TS_ContasBancarias) AbreContasBancarias();
+    };
+
     resize(1000, 680);
     setMinimumWidth(960);
 }
@@ -501,6 +557,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
 TF_Entidade2_Fornecedor::~TF_Entidade2_Fornecedor()
 {
     Q_Grupos.AfterScroll = nullptr;
+    Q_ContasBancarias.Close();
+    Q_Armazem.Close();
     Q_Materiais.Close();
     Q_Grupos.Close();
     Q_Ocorrencia.Close();
@@ -803,7 +861,7 @@ bool TF_Entidade2_Fornecedor::SalvaAntes()
 
 void TF_Entidade2_Fornecedor::abreListas()
 {
-    for (db::Query* q : {&Q_Bloqueio, &Q_Ocorrencia}) {
+    for (db::Query* q : {&Q_Bloqueio, &Q_Ocorrencia, &Q_Armazem}) {
         q->Close();
         q->ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(Campo(Q_Papel, "CODIGO_FORNECEDOR").AsFloat());
         q->Open();
@@ -812,6 +870,7 @@ void TF_Entidade2_Fornecedor::abreListas()
     Q_Grupos.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
     Q_Grupos.Open();
     abreMateriais();
+    AbreContasBancarias();
     atualizaBloqueio();
 }
 
@@ -1015,6 +1074,7 @@ void TF_Entidade2_Fornecedor::FormShow()
     const bool sefip = ParametroSistema(u"UTILIZA_FOLHA_PAGAMENTO"_s).toInt() == 1 && texto(Q_Papel, "TIPO_PESSOA") == u"F"_s;
     Informacoes->controle(u"edtCbo"_s)->setVisible(sefip);
     if (auto* r = Informacoes->rotulo(u"edtCbo"_s)) r->setVisible(sefip);
+    PageControl1->SetTabVisible(TS_Armazem, RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
     if (!hub.Ativa()) return;
     tipoFornecedorMudou();
     Habilita(Pagamento->controle(u"edtAgencia"_s), !Campo(Q_Papel, "DESCRICAO_BANCO").AsString().isEmpty() ||
