@@ -337,7 +337,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         B_AdicionaGrupo = Botao(TS_Fornecimento, u"B_AdicionaGrupo"_s, u"&Adiciona"_s);
         B_ModificaGrupo = Botao(TS_Fornecimento, u"B_ModificaGrupo"_s, u"&Modifica"_s);
         B_ExcluiGrupo = Botao(TS_Fornecimento, u"B_ExcluiGrupo"_s, u"&Exclui"_s);
-        for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo}) bg->addWidget(b);
+        B_AdicionaTodos = Botao(TS_Fornecimento, u"B_AdicionaTodos"_s, u"Adicionar &Todos"_s);
+        for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo, B_AdicionaTodos}) bg->addWidget(b);
         bg->addStretch(1);
         v->addLayout(PesquisaLista(TS_Fornecimento, Q_Materiais, u"Material"_s,
                                    {{u"Código Material"_s, u"CODIGO_MATERIAL"_s, true},
@@ -360,14 +361,23 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         auto* bm = new QVBoxLayout;
         m->addLayout(bm);
         B_AdicionaMaterial = Botao(TS_Fornecimento, u"B_AdicionaMaterial"_s, u"Adiciona"_s);
+        B_ModificaMaterial = Botao(TS_Fornecimento, u"B_ModificaMaterial"_s, u"Modifica"_s);
         B_ExcluiMaterial = Botao(TS_Fornecimento, u"B_ExcluiMaterial"_s, u"Exclui"_s);
-        for (auto* b : {B_AdicionaMaterial, B_ExcluiMaterial}) bm->addWidget(b);
+        for (auto* b : {B_AdicionaMaterial, B_ModificaMaterial, B_ExcluiMaterial}) bm->addWidget(b);
         bm->addStretch(1);
         connect(B_AdicionaGrupo, &QAbstractButton::clicked, this, [this] { AdicionaGrupoClick(); });
         connect(B_ModificaGrupo, &QAbstractButton::clicked, this, [this] { ModificaGrupoClick(); });
         connect(B_ExcluiGrupo, &QAbstractButton::clicked, this, [this] { ExcluiGrupoClick(); });
         connect(B_AdicionaMaterial, &QAbstractButton::clicked, this, [this] { AdicionaMaterialClick(); });
         connect(B_ExcluiMaterial, &QAbstractButton::clicked, this, [this] { ExcluiMaterialClick(); });
+        connect(B_AdicionaTodos, &QAbstractButton::clicked, this, [this] { AdicionaTodosClick(); });
+        connect(B_ModificaMaterial, &QAbstractButton::clicked, this, [this] { ModificaMaterialClick(); });
+        GridGrupos->OnDblClick = [this](QObject*) {
+            if (B_ModificaGrupo->isEnabled()) ModificaGrupoClick();
+        };
+        GridMateriais->OnDblClick = [this](QObject*) {
+            if (B_ModificaMaterial->isEnabled()) ModificaMaterialClick();
+        };
     }
 
     // Recebimento
@@ -890,7 +900,8 @@ void TF_Entidade2_Fornecedor::habilitaFornecimento()
 {
     const bool grupo = Q_Grupos.Active() && !Q_Grupos.IsEmpty() && Hub().Ativa();
     for (auto* b : {B_ModificaGrupo, B_ExcluiGrupo, B_AdicionaMaterial}) b->setEnabled(grupo);
-    B_ExcluiMaterial->setEnabled(grupo && Q_Materiais.Active() && !Q_Materiais.IsEmpty());
+    for (auto* b : {B_ModificaMaterial, B_ExcluiMaterial}) b->setEnabled(grupo && Q_Materiais.Active() && !Q_Materiais.IsEmpty());
+    B_AdicionaTodos->setEnabled(Hub().Ativa());
 }
 
 void TF_Entidade2_Fornecedor::AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo)
@@ -1000,8 +1011,15 @@ void TF_Entidade2_Fornecedor::AdicionaMaterialClick()
         return;
     }
     if (ui::Dialogs::MessageDlg(u"Deseja incluir todos os materiais pertencentes a família %1 e grupo %2 ?"_s.arg(nomeFamilia, nomeGrupo),
-                                ui::MsgDlgType::Information, ui::mbYesNo) != ui::mrYes)
+                                ui::MsgDlgType::Information, ui::mbYesNo) != ui::mrYes) {
+        // One material at a time, in the dialog.
+        modifica = false;
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Material>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Codigo(), qint64(familia), qint64(grupo), -1, true);
+        d->ShowModal();
         return;
+    }
     // One commit per material; the list is refreshed once, at the end.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Cursor {
@@ -1028,6 +1046,30 @@ void TF_Entidade2_Fornecedor::AdicionaMaterialClick()
         throw;
     }
     abreMateriais();
+}
+
+void TF_Entidade2_Fornecedor::ModificaMaterialClick()
+{
+    if (Q_Grupos.IsEmpty() || Q_Materiais.IsEmpty()) return;
+    const int posicao = Q_Materiais.RecNo();
+    {
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Material>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Codigo(), Campo(Q_Grupos, "CODIGO_FAMILIA").AsInteger(), Campo(Q_Grupos, "CODIGO_GRUPO").AsInteger(),
+                          Campo(Q_Materiais, "CODIGO_MATERIAL").AsInteger(), false);
+        modifica = true;
+        d->ShowModal();
+    }
+    abreMateriais();
+    if (posicao > 0 && posicao <= Q_Materiais.RecordCount()) Q_Materiais.SetRecNo(posicao);
+}
+
+void TF_Entidade2_Fornecedor::AdicionaTodosClick()
+{
+    if (!SalvaAntes()) return;
+    auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Grupo_Adiciona>(*this);
+    ui::FreeAtExit libera(d);
+    d->ShowModal();
 }
 
 void TF_Entidade2_Fornecedor::ExcluiMaterialClick()

@@ -17,12 +17,16 @@ namespace korva::partners {
 class TF_Entidade2_Fornecedor;
 class TF_Entidade2_Fornecedor_Ocorrencia;
 class TF_Entidade2_Fornecedor_Grupo;
+class TF_Entidade2_Fornecedor_Material;
+class TF_Entidade2_Fornecedor_Grupo_Adiciona;
 class TF_Entidade2_FornecedorArmazemDetalhe;
 class TF_Entidade2_Fornecedor_ContasBancarias;
 
 extern TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor;
 extern TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia;
 extern TF_Entidade2_Fornecedor_Grupo* F_Entidade2_Fornecedor_Grupo;
+extern TF_Entidade2_Fornecedor_Material* F_Entidade2_Fornecedor_Material;
+extern TF_Entidade2_Fornecedor_Grupo_Adiciona* F_Entidade2_Fornecedor_Grupo_Adiciona;
 extern TF_Entidade2_FornecedorArmazemDetalhe* F_Entidade2_FornecedorArmazemDetalhe;
 extern TF_Entidade2_Fornecedor_ContasBancarias* F_Entidade2_Fornecedor_ContasBancarias;
 
@@ -57,7 +61,8 @@ public:
     db::Query Q_Grupos, Q_Materiais;
     db::DataSource DS_Grupos, DS_Materiais;
     ui::DBGrid *GridGrupos, *GridMateriais;
-    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaMaterial, *B_ExcluiMaterial;
+    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaTodos, *B_AdicionaMaterial, *B_ModificaMaterial,
+        *B_ExcluiMaterial;
     ui::ComboBox *cbPesquisaGrupo, *cbPesquisaMaterial;
     ui::Edit *edtPesquisaGrupo, *edtPesquisaMaterial;
 
@@ -84,7 +89,9 @@ public:
     void AdicionaGrupoClick();
     void ModificaGrupoClick();
     void ExcluiGrupoClick();
+    void AdicionaTodosClick();
     void AdicionaMaterialClick();
+    void ModificaMaterialClick();
     void ExcluiMaterialClick();
     qint64 Codigo() const;
 
@@ -156,6 +163,51 @@ public:
 private:
     TF_Entidade2_Fornecedor& f_;
     qint64 fornecedor_ = 0;
+};
+
+// One material of the supplier, with the supplier's own code and description.
+class TF_Entidade2_Fornecedor_Material : public framework::TF_DetalheProprio {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Material(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Material() override;
+    db::Query Q_Material, Q_Unidades;
+    db::UpdateSQL Upd_Material;
+    db::DataSource DS_Material, DS_Unidades;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    ui::DBLookupComboBox* cbUnidade;
+    void PreparaDetalhe(qint64 fornecedor, qint64 familia, qint64 grupo, qint64 material, bool insere);
+    bool GravaMaterialFornecedor();
+    bool Grava() override { return GravaMaterialFornecedor(); }
+    void B_GravaClick(QObject* sender) override;
+    void FormShow() override;
+
+private:
+    // The material's name; an empty supplier code takes the material's.
+    void saida();
+    TF_Entidade2_Fornecedor& f_;
+    qint64 fornecedor_ = 0, familia_ = 0, grupo_ = 0;
+};
+
+// Grants the supplier every active group of a family (or of all families) at once.
+class TF_Entidade2_Fornecedor_Grupo_Adiciona : public framework::TFilter5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Grupo_Adiciona(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Grupo_Adiciona() override;
+    ui::NumericEdit *edtFamilia, *edtGrupo;
+    ui::SpeedButton *B_Familia, *B_Grupo;
+    ui::Label *lblFamilia, *lblGrupo;
+    void Incluir(qint64 familia, qint64 fornecedor, qint64 grupo);
+    void FormShow() override;
+    void SpeedButton2Click(QObject* sender) override;
+
+private:
+    void familiaMudou();
+    void familiaExit();
+    void grupoExit();
+    QVariant pesquisa(bool grupo);
+    TF_Entidade2_Fornecedor& f_;
 };
 
 // One warehouse of the supplier, on the form's warehouse rows.

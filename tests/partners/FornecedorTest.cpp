@@ -524,3 +524,89 @@ TEST_F(FornecedorTest, AGroupAnotherWorkstationAddedFirstIsRefusedAndNothingElse
                              " from korva_mat.grupo_fornecedor g where g.codigo_fornecedor = fornecedor.codigo_fornecedor)"_s),
               u"MARTA:1,2"_s);
 }
+
+TEST_F(FornecedorTest, TheBulkGrantTheSearchesAndTheMaterialDialogOfFornecimento)
+{
+    db.exec(u"insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade');"
+            "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
+            "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'TEMPEROS');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome, ativo) values (1, 1, 'CAIXAS', 1), (1, 2, 'FITAS', 1),"
+            " (2, 1, 'SAL', 1), (2, 2, 'PIMENTA', 0);"
+            "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (20, 'FITA ADESIVA', 'UN', 1, 2, 1)"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_Fornecimento);
+        // Family and group: granted without a question.
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& a = static_cast<TF_Entidade2_Fornecedor_Grupo_Adiciona&>(d);
+            EXPECT_FALSE(a.edtGrupo->isEnabled());
+            type(a.edtFamilia, u"1"_s);
+            leave(a.edtFamilia);
+            EXPECT_EQ(a.lblFamilia->text(), u"EMBALAGENS"_s);
+            EXPECT_TRUE(a.edtGrupo->isEnabled());
+            type(a.edtGrupo, u"2"_s);
+            leave(a.edtGrupo);
+            EXPECT_EQ(a.lblGrupo->text(), u"FITAS"_s);
+            click(a.SpeedButton2);
+        });
+        click(f.B_AdicionaTodos);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 1);
+        // Nothing typed: every active group, after the question.
+        dialogs.push(ui::mrYes);
+        ui::ModalDriver::push([](ui::Form& d) { click(static_cast<TF_Entidade2_Fornecedor_Grupo_Adiciona&>(d).SpeedButton2); });
+        click(f.B_AdicionaTodos);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja incluir todas as familias e grupos ?"_s});
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 3);
+
+        // The search moves to the first row beginning with the text; a code column takes digits only.
+        const struct {
+            int coluna;
+            QString texto;
+            QString grupo; // the group row reached
+        } buscas[] = {{3, u"s"_s, u"SAL"_s}, {3, u"fi"_s, u"FITAS"_s}, {3, u"zz"_s, u"FITAS"_s}, {0, u"x2"_s, u"SAL"_s}};
+        for (const auto& b : buscas) {
+            SCOPED_TRACE(b.texto.toStdString());
+            f.cbPesquisaGrupo->SetItemIndex(b.coluna);
+            f.edtPesquisaGrupo->clear();
+            type(f.edtPesquisaGrupo, b.texto);
+            EXPECT_EQ(Campo(f.Q_Grupos, "NOME_GRUPO").AsString(), b.grupo);
+        }
+        EXPECT_EQ(f.edtPesquisaGrupo->text(), u"2"_s);
+
+        // "No" to adding them all: one material in the dialog, the supplier's code defaulting to the material's.
+        f.Q_Grupos.Locate(u"NOME_GRUPO"_s, u"FITAS"_s);
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& m = static_cast<TF_Entidade2_Fornecedor_Material&>(d);
+            EXPECT_TRUE(m.Campos->controle(u"edtMaterial"_s)->isEnabled());
+            type(m.Campos->controle(u"edtMaterial"_s), u"20"_s);
+            leave(m.Campos->controle(u"edtMaterial"_s));
+            EXPECT_EQ(m.Campos->codificado(u"edtMaterial"_s)->Descricao->text(), u"FITA ADESIVA"_s);
+            EXPECT_EQ(Campo(m.Q_Material, "CODIGO_MATERIAL_FORNECEDOR").AsString(), u"20"_s);
+            type(m.Campos->controle(u"edtDescricao"_s), u"Fita 45mm transparente"_s);
+            escolheItem(m.cbUnidade, 0);
+            click(m.B_Grava);
+        });
+        click(f.B_AdicionaMaterial);
+        ASSERT_EQ(f.Q_Materiais.RecordCount(), 1);
+        // Modifying keeps the material's code.
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& m = static_cast<TF_Entidade2_Fornecedor_Material&>(d);
+            EXPECT_FALSE(m.Campos->controle(u"edtMaterial"_s)->isEnabled());
+            type(m.Campos->controle(u"edtCodigoFornecedor"_s), u"FT-45"_s);
+            click(m.B_Grava);
+        });
+        click(f.B_ModificaMaterial);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(g.codigo_familia || '.' || g.codigo_grupo, ',' order by g.codigo_familia, g.codigo_grupo) from korva_mat.grupo_fornecedor g"
+                    " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
+              u"1.1,1.2,2.1"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', mf.codigo_material, mf.codigo_material_fornecedor, mf.descricao, mf.codigo_unidade_medida)"
+                    " from korva_mat.material_fornecedor mf join korva_mat.fornecedor f using (codigo_fornecedor)"
+                    " where f.id_entidade = $1"_s, {id}),
+              u"20:FT-45:Fita 45mm transparente:UN"_s);
+}
