@@ -178,6 +178,13 @@ TF_SEFAZ::TF_SEFAZ(QWidget* owner) : TF_BaseForm(owner), F_CEP(nullptr)
     topo->addWidget(cbUF, 1, 0);
     topo->addWidget(edtDocumento, 1, 1);
     topo->addWidget(btnProsseguir, 1, 2);
+    btnCancelar = framework::Botao(Client(), u"btnCancelar"_s, u"&Cancelar"_s, u"sair"_s);
+    btnCancelar->setAutoRaise(false);
+    btnCancelar->OnClick = [this](QObject*) {
+        resultado_ = -1;
+        SetModalResult(ui::mrCancel);
+    };
+    topo->addWidget(btnCancelar, 1, 3);
     topo->setColumnStretch(1, 1);
     ClientLayout()->addLayout(topo);
 

@@ -71,6 +71,8 @@ public:
     ui::RadioButton* rbEnderecoCep;
     ui::Label* lblCep;
     ui::SpeedButton* btnConfirmar;
+    // Leaves without an answer (the look-up gives -1).
+    ui::SpeedButton* btnCancelar;
     // The postal-code look-up of this form.
     TF_CEP* F_CEP;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/GridColumns.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,6 +137,43 @@ qint64 numero(const QString& s)
     return ok ? n : 0;
 }
 
+// A list's "Pesquisa": the column chosen (typed keys ignored) and the text;
+// a code column takes digits only. Each change of a non-empty text moves to
+// the first row whose column begins with it, case aside; no match, no move.
+struct ColunaPesquisa {
+    QString titulo, campo;
+    bool codigo;
+};
+QHBoxLayout* PesquisaLista(QWidget* pai, db::Query& q, const QString& sufixo, const std::vector<ColunaPesquisa>& colunas,
+                           ui::ComboBox*& coluna, ui::Edit*& texto)
+{
+    auto* h = new QHBoxLayout;
+    coluna = new ui::ComboBox(pai);
+    coluna->setObjectName(u"cbPesquisa"_s + sufixo);
+    QStringList titulos;
+    for (const ColunaPesquisa& c : colunas) titulos << c.titulo;
+    coluna->SetItems(titulos);
+    coluna->IgnoreTypedKeys = true;
+    coluna->SetItemIndex(0);
+    texto = new ui::Edit(pai);
+    texto->setObjectName(u"edtPesquisa"_s + sufixo);
+    h->addWidget(new ui::Label(u"Pesquisa"_s, pai));
+    h->addWidget(coluna);
+    h->addWidget(texto, 1);
+    auto escolhida = [coluna, colunas]() -> const ColunaPesquisa& {
+        return colunas[size_t(std::clamp(coluna->ItemIndex(), 0, int(colunas.size()) - 1))];
+    };
+    texto->OnKeyDown = [escolhida](QObject*, int& key) {
+        if (escolhida().codigo && key >= 0x20 && key <= 0xff && !(key >= Qt::Key_0 && key <= Qt::Key_9)) key = 0;
+    };
+    texto->OnChange = [&q, texto, escolhida](QObject*) {
+        const QString t = texto->text();
+        if (t.isEmpty() || !q.Active()) return;
+        q.Locate(escolhida().campo, t, db::loCaseInsensitive | db::loPartialKey);
+    };
+    return h;
+}
+
 const QString kContasFornecedor =
     u"SELECT DISTINCT C.CONTA \"Conta\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"
      "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
@@ -148,7 +186,7 @@ const QString kContasFornecedor =
 
 TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     : TF_Entidade2_Papel(owner, 3), DS_Bloqueio(&Q_Bloqueio), DS_Ocorrencia(&Q_Ocorrencia), DS_Grupos(&Q_Grupos),
-      DS_Materiais(&Q_Materiais)
+      DS_Materiais(&Q_Materiais), DS_Armazem(&Q_Armazem), DS_ContasBancarias(&Q_ContasBancarias)
 {
     setObjectName(u"F_Entidade2_Fornecedor"_s);
     SetCaption(u"Fornecedor"_s);
@@ -276,6 +314,12 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     Q_Grupos.AfterScroll = [this](db::DataSet&) { abreMateriais(); };
     {
         auto* v = new QVBoxLayout(TS_Fornecimento);
+        v->addLayout(PesquisaLista(TS_Fornecimento, Q_Grupos, u"Grupo"_s,
+                                   {{u"Código Família"_s, u"CODIGO_FAMILIA"_s, true},
+                                    {u"Descrição Família"_s, u"NOME_FAMILIA"_s, false},
+                                    {u"Código Grupo"_s, u"CODIGO_GRUPO"_s, true},
+                                    {u"Descrição Grupo"_s, u"NOME_GRUPO"_s, false}},
+                                   cbPesquisaGrupo, edtPesquisaGrupo));
         auto* g = new QHBoxLayout;
         v->addLayout(g, 1);
         GridGrupos = new ui::DBGrid(TS_Fornecimento);
@@ -293,8 +337,13 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         B_AdicionaGrupo = Botao(TS_Fornecimento, u"B_AdicionaGrupo"_s, u"&Adiciona"_s);
         B_ModificaGrupo = Botao(TS_Fornecimento, u"B_ModificaGrupo"_s, u"&Modifica"_s);
         B_ExcluiGrupo = Botao(TS_Fornecimento, u"B_ExcluiGrupo"_s, u"&Exclui"_s);
-        for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo}) bg->addWidget(b);
+        B_AdicionaTodos = Botao(TS_Fornecimento, u"B_AdicionaTodos"_s, u"Adicionar &Todos"_s);
+        for (auto* b : {B_AdicionaGrupo, B_ModificaGrupo, B_ExcluiGrupo, B_AdicionaTodos}) bg->addWidget(b);
         bg->addStretch(1);
+        v->addLayout(PesquisaLista(TS_Fornecimento, Q_Materiais, u"Material"_s,
+                                   {{u"Código Material"_s, u"CODIGO_MATERIAL"_s, true},
+                                    {u"Descrição Material"_s, u"NOME_MATERIAL"_s, false}},
+                                   cbPesquisaMaterial, edtPesquisaMaterial));
         auto* m = new QHBoxLayout;
         v->addLayout(m, 1);
         GridMateriais = new ui::DBGrid(TS_Fornecimento);
@@ -312,14 +361,23 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         auto* bm = new QVBoxLayout;
         m->addLayout(bm);
         B_AdicionaMaterial = Botao(TS_Fornecimento, u"B_AdicionaMaterial"_s, u"Adiciona"_s);
+        B_ModificaMaterial = Botao(TS_Fornecimento, u"B_ModificaMaterial"_s, u"Modifica"_s);
         B_ExcluiMaterial = Botao(TS_Fornecimento, u"B_ExcluiMaterial"_s, u"Exclui"_s);
-        for (auto* b : {B_AdicionaMaterial, B_ExcluiMaterial}) bm->addWidget(b);
+        for (auto* b : {B_AdicionaMaterial, B_ModificaMaterial, B_ExcluiMaterial}) bm->addWidget(b);
         bm->addStretch(1);
         connect(B_AdicionaGrupo, &QAbstractButton::clicked, this, [this] { AdicionaGrupoClick(); });
         connect(B_ModificaGrupo, &QAbstractButton::clicked, this, [this] { ModificaGrupoClick(); });
         connect(B_ExcluiGrupo, &QAbstractButton::clicked, this, [this] { ExcluiGrupoClick(); });
         connect(B_AdicionaMaterial, &QAbstractButton::clicked, this, [this] { AdicionaMaterialClick(); });
         connect(B_ExcluiMaterial, &QAbstractButton::clicked, this, [this] { ExcluiMaterialClick(); });
+        connect(B_AdicionaTodos, &QAbstractButton::clicked, this, [this] { AdicionaTodosClick(); });
+        connect(B_ModificaMaterial, &QAbstractButton::clicked, this, [this] { ModificaMaterialClick(); });
+        GridGrupos->OnDblClick = [this](QObject*) {
+            if (B_ModificaGrupo->isEnabled()) ModificaGrupoClick();
+        };
+        GridMateriais->OnDblClick = [this](QObject*) {
+            if (B_ModificaMaterial->isEnabled()) ModificaMaterialClick();
+        };
     }
 
     // Recebimento
@@ -494,6 +552,14 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     };
     oco->addLayout(Ocorrencias->botoes());
 
+    criaArmazem();
+    criaContasBancarias();
+    PageControl1->OnChange = [this](QObject*) {
+        limpaModelos();
+        if (PageControl1->ActivePage() == TS_Fornecimento) edtPesquisaGrupo->setFocus();
+        if (PageControl1->ActivePage() == TS_ContasBancarias) AbreContasBancarias();
+    };
+
     resize(1000, 680);
     setMinimumWidth(960);
 }
@@ -501,6 +567,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
 TF_Entidade2_Fornecedor::~TF_Entidade2_Fornecedor()
 {
     Q_Grupos.AfterScroll = nullptr;
+    Q_ContasBancarias.Close();
+    Q_Armazem.Close();
     Q_Materiais.Close();
     Q_Grupos.Close();
     Q_Ocorrencia.Close();
@@ -803,7 +871,7 @@ bool TF_Entidade2_Fornecedor::SalvaAntes()
 
 void TF_Entidade2_Fornecedor::abreListas()
 {
-    for (db::Query* q : {&Q_Bloqueio, &Q_Ocorrencia}) {
+    for (db::Query* q : {&Q_Bloqueio, &Q_Ocorrencia, &Q_Armazem}) {
         q->Close();
         q->ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(Campo(Q_Papel, "CODIGO_FORNECEDOR").AsFloat());
         q->Open();
@@ -812,6 +880,7 @@ void TF_Entidade2_Fornecedor::abreListas()
     Q_Grupos.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
     Q_Grupos.Open();
     abreMateriais();
+    AbreContasBancarias();
     atualizaBloqueio();
 }
 
@@ -831,7 +900,8 @@ void TF_Entidade2_Fornecedor::habilitaFornecimento()
 {
     const bool grupo = Q_Grupos.Active() && !Q_Grupos.IsEmpty() && Hub().Ativa();
     for (auto* b : {B_ModificaGrupo, B_ExcluiGrupo, B_AdicionaMaterial}) b->setEnabled(grupo);
-    B_ExcluiMaterial->setEnabled(grupo && Q_Materiais.Active() && !Q_Materiais.IsEmpty());
+    for (auto* b : {B_ModificaMaterial, B_ExcluiMaterial}) b->setEnabled(grupo && Q_Materiais.Active() && !Q_Materiais.IsEmpty());
+    B_AdicionaTodos->setEnabled(Hub().Ativa());
 }
 
 void TF_Entidade2_Fornecedor::AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo)
@@ -941,8 +1011,15 @@ void TF_Entidade2_Fornecedor::AdicionaMaterialClick()
         return;
     }
     if (ui::Dialogs::MessageDlg(u"Deseja incluir todos os materiais pertencentes a família %1 e grupo %2 ?"_s.arg(nomeFamilia, nomeGrupo),
-                                ui::MsgDlgType::Information, ui::mbYesNo) != ui::mrYes)
+                                ui::MsgDlgType::Information, ui::mbYesNo) != ui::mrYes) {
+        // One material at a time, in the dialog.
+        modifica = false;
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Material>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Codigo(), qint64(familia), qint64(grupo), -1, true);
+        d->ShowModal();
         return;
+    }
     // One commit per material; the list is refreshed once, at the end.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Cursor {
@@ -969,6 +1046,30 @@ void TF_Entidade2_Fornecedor::AdicionaMaterialClick()
         throw;
     }
     abreMateriais();
+}
+
+void TF_Entidade2_Fornecedor::ModificaMaterialClick()
+{
+    if (Q_Grupos.IsEmpty() || Q_Materiais.IsEmpty()) return;
+    const int posicao = Q_Materiais.RecNo();
+    {
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Material>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Codigo(), Campo(Q_Grupos, "CODIGO_FAMILIA").AsInteger(), Campo(Q_Grupos, "CODIGO_GRUPO").AsInteger(),
+                          Campo(Q_Materiais, "CODIGO_MATERIAL").AsInteger(), false);
+        modifica = true;
+        d->ShowModal();
+    }
+    abreMateriais();
+    if (posicao > 0 && posicao <= Q_Materiais.RecordCount()) Q_Materiais.SetRecNo(posicao);
+}
+
+void TF_Entidade2_Fornecedor::AdicionaTodosClick()
+{
+    if (!SalvaAntes()) return;
+    auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Grupo_Adiciona>(*this);
+    ui::FreeAtExit libera(d);
+    d->ShowModal();
 }
 
 void TF_Entidade2_Fornecedor::ExcluiMaterialClick()
@@ -1015,6 +1116,7 @@ void TF_Entidade2_Fornecedor::FormShow()
     const bool sefip = ParametroSistema(u"UTILIZA_FOLHA_PAGAMENTO"_s).toInt() == 1 && texto(Q_Papel, "TIPO_PESSOA") == u"F"_s;
     Informacoes->controle(u"edtCbo"_s)->setVisible(sefip);
     if (auto* r = Informacoes->rotulo(u"edtCbo"_s)) r->setVisible(sefip);
+    PageControl1->SetTabVisible(TS_Armazem, RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
     if (!hub.Ativa()) return;
     tipoFornecedorMudou();
     Habilita(Pagamento->controle(u"edtAgencia"_s), !Campo(Q_Papel, "DESCRICAO_BANCO").AsString().isEmpty() ||

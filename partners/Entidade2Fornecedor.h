@@ -17,10 +17,18 @@ namespace korva::partners {
 class TF_Entidade2_Fornecedor;
 class TF_Entidade2_Fornecedor_Ocorrencia;
 class TF_Entidade2_Fornecedor_Grupo;
+class TF_Entidade2_Fornecedor_Material;
+class TF_Entidade2_Fornecedor_Grupo_Adiciona;
+class TF_Entidade2_FornecedorArmazemDetalhe;
+class TF_Entidade2_Fornecedor_ContasBancarias;
 
 extern TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor;
 extern TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia;
 extern TF_Entidade2_Fornecedor_Grupo* F_Entidade2_Fornecedor_Grupo;
+extern TF_Entidade2_Fornecedor_Material* F_Entidade2_Fornecedor_Material;
+extern TF_Entidade2_Fornecedor_Grupo_Adiciona* F_Entidade2_Fornecedor_Grupo_Adiciona;
+extern TF_Entidade2_FornecedorArmazemDetalhe* F_Entidade2_FornecedorArmazemDetalhe;
+extern TF_Entidade2_Fornecedor_ContasBancarias* F_Entidade2_Fornecedor_ContasBancarias;
 
 class TF_Entidade2_Fornecedor : public TF_Entidade2_Papel {
     Q_OBJECT
@@ -53,14 +61,37 @@ public:
     db::Query Q_Grupos, Q_Materiais;
     db::DataSource DS_Grupos, DS_Materiais;
     ui::DBGrid *GridGrupos, *GridMateriais;
-    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaMaterial, *B_ExcluiMaterial;
+    ui::SpeedButton *B_AdicionaGrupo, *B_ModificaGrupo, *B_ExcluiGrupo, *B_AdicionaTodos, *B_AdicionaMaterial, *B_ModificaMaterial,
+        *B_ExcluiMaterial;
+    ui::ComboBox *cbPesquisaGrupo, *cbPesquisaMaterial;
+    ui::Edit *edtPesquisaGrupo, *edtPesquisaMaterial;
+
+    // Armazém (shown for companies in agribusiness): the supplier's warehouses.
+    ui::TabSheet* TS_Armazem;
+    db::Query Q_Armazem;
+    db::UpdateSQL Upd_Armazem;
+    db::DataSource DS_Armazem;
+    ui::DBGrid* GridArmazem;
+    framework::ListaDependente* Armazens;
+
+    // Contas Bancárias: the partner's bank accounts, its own or a beneficiary's.
+    ui::TabSheet* TS_ContasBancarias;
+    db::Query Q_ContasBancarias;
+    db::UpdateSQL Upd_ContasBancarias;
+    db::DataSource DS_ContasBancarias;
+    ui::DBGrid* GridContasBancarias;
+    framework::ListaDependente* ContasBancarias;
+    // Reopens the bank accounts of the hub's partner.
+    void AbreContasBancarias();
 
     void AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo);
     void AtualizaGridMaterial(qint64 fornecedor, qint64 material);
     void AdicionaGrupoClick();
     void ModificaGrupoClick();
     void ExcluiGrupoClick();
+    void AdicionaTodosClick();
     void AdicionaMaterialClick();
+    void ModificaMaterialClick();
     void ExcluiMaterialClick();
     qint64 Codigo() const;
 
@@ -97,6 +128,9 @@ private:
     void habilitaFornecimento();
     bool verificaModeloArquivo(framework::CampoCodificado& c);
     bool verificaModeloEtiqueta(framework::CampoCodificado& c);
+    void criaArmazem();
+    void criaContasBancarias();
+    void validaContaBancaria();
 };
 
 class TF_Entidade2_Fornecedor_Ocorrencia : public framework::TF_DetailGrid2 {
@@ -129,6 +163,88 @@ public:
 private:
     TF_Entidade2_Fornecedor& f_;
     qint64 fornecedor_ = 0;
+};
+
+// One material of the supplier, with the supplier's own code and description.
+class TF_Entidade2_Fornecedor_Material : public framework::TF_DetalheProprio {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Material(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Material() override;
+    db::Query Q_Material, Q_Unidades;
+    db::UpdateSQL Upd_Material;
+    db::DataSource DS_Material, DS_Unidades;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    ui::DBLookupComboBox* cbUnidade;
+    void PreparaDetalhe(qint64 fornecedor, qint64 familia, qint64 grupo, qint64 material, bool insere);
+    bool GravaMaterialFornecedor();
+    bool Grava() override { return GravaMaterialFornecedor(); }
+    void B_GravaClick(QObject* sender) override;
+    void FormShow() override;
+
+private:
+    // The material's name; an empty supplier code takes the material's.
+    void saida();
+    TF_Entidade2_Fornecedor& f_;
+    qint64 fornecedor_ = 0, familia_ = 0, grupo_ = 0;
+};
+
+// Grants the supplier every active group of a family (or of all families) at once.
+class TF_Entidade2_Fornecedor_Grupo_Adiciona : public framework::TFilter5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Grupo_Adiciona(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Grupo_Adiciona() override;
+    ui::NumericEdit *edtFamilia, *edtGrupo;
+    ui::SpeedButton *B_Familia, *B_Grupo;
+    ui::Label *lblFamilia, *lblGrupo;
+    void Incluir(qint64 familia, qint64 fornecedor, qint64 grupo);
+    void FormShow() override;
+    void SpeedButton2Click(QObject* sender) override;
+
+private:
+    void familiaMudou();
+    void familiaExit();
+    void grupoExit();
+    QVariant pesquisa(bool grupo);
+    TF_Entidade2_Fornecedor& f_;
+};
+
+// One warehouse of the supplier, on the form's warehouse rows.
+class TF_Entidade2_FornecedorArmazemDetalhe : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_FornecedorArmazemDetalhe(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_FornecedorArmazemDetalhe() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    ui::SpeedButton *B_CadastraCep, *B_CadastraUnidade;
+    void FormShow() override;
+    // Leaving "CEP": street, city and state from the local postal codes (emptied when unknown).
+    void CepExit();
+    // Leaving "Unidade Medida": the code as registered, emptied when unknown.
+    void UnidadeExit();
+
+private:
+    TF_Entidade2_Fornecedor& f_;
+};
+
+// One bank account of the partner, on the form's bank-account rows.
+class TF_Entidade2_Fornecedor_ContasBancarias : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_ContasBancarias(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_ContasBancarias() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void FormShow() override;
+    // The document's caption and mask by the person type.
+    void MascaraDocumento();
+    // "Terceiro(Favorecido)": which of the holder's fields are typed and which come from the beneficiary.
+    void EstadoFavorecido();
+    // Leaving the beneficiary code: its partner, name, document and bank data.
+    void FavorecidoExit(framework::CampoCodificado& c);
+
+private:
+    TF_Entidade2_Fornecedor& f_;
 };
 
 // Plugs the supplier form into the partner hub (role code 3).

@@ -77,6 +77,15 @@ void TF_Entidade2_Detalhe::montaTelefones()
         if (g.VisibleColumn(coluna)->FieldName == u"NUMERO_TELEFONE"_s)
             ValidaDigitosTelefone(*this, 1, valor.toString(), u"T"_s);
     };
+    // Typing a number: the new-item row starts one, Tab and Enter walk its cells.
+    GridTelefone->SetNewItemRow(u"Clique aqui para incluir um novo registro"_s);
+    GridTelefone->OnNewItemRow = [this](QObject*) {
+        B_AdicionaTelefone->Click();
+        if (!Editando(qryTelefone)) return;
+        GridTelefone->SetSelectedIndex(0);
+        GridTelefone->edit(GridTelefone->currentIndex());
+    };
+    GridTelefone->SetCellNavigation(true);
     pagina->addWidget(GridTelefone, 1);
     auto* botoes = new QVBoxLayout;
     B_AdicionaTelefone = framework::Botao(TS_Telefones, "B_AdicionaTelefone", u"&Adiciona"_s, u"novo"_s);

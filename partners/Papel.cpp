@@ -218,11 +218,29 @@ void TF_Entidade2_Papel::FormCreate()
     if (Q_Papel.IsEmpty()) {
         TEntidade e;
         hub.PegaDadosEntidade(e);
+        // The keys, identity and defaults are part of starting the row, so a
+        // new row nobody touched counts as unchanged (see FormCloseQuery).
+        auto proprio = Q_Papel.OnNewRecord;
+        struct Restaura {
+            db::Query& q;
+            decltype(db::Query::OnNewRecord) f;
+            ~Restaura() { q.OnNewRecord = f; }
+        } restaura{Q_Papel, proprio};
+        Q_Papel.OnNewRecord = [&](db::DataSet& q) {
+            if (proprio) proprio(q);
+            Campo(q, "ID_ENTIDADE").SetAsInteger(e.ID);
+            for (const auto& [coluna, membro] : d_.identidade) q.FieldByName(coluna).SetAsString(e.*membro);
+            if (d_.novaLinha) d_.novaLinha(q, e);
+        };
         Q_Papel.Insert();
-        Campo(Q_Papel, "ID_ENTIDADE").SetAsInteger(e.ID);
-        for (const auto& [coluna, membro] : d_.identidade) Q_Papel.FieldByName(coluna).SetAsString(e.*membro);
-        if (d_.novaLinha) d_.novaLinha(Q_Papel, e);
     }
+}
+
+void TF_Entidade2_Papel::FormCloseQuery(bool& canClose)
+{
+    // A new row left as it was started is dropped without the question.
+    if (Q_Papel.Active() && Q_Papel.State() == db::DataSetState::Insert && !Q_Papel.Modified()) Q_Papel.Cancel();
+    TF_DetalheProprio::FormCloseQuery(canClose);
 }
 
 void TF_Entidade2_Papel::FormShow()

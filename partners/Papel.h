@@ -155,6 +155,7 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
 
 protected:
     void Declara(DeclaracaoPapel d);

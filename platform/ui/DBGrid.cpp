@@ -311,7 +311,9 @@ protected:
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 if (!plain) break;
-                if (commit(editor, grid_.currentIndex())) Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                if (commit(editor, grid_.currentIndex()))
+                    Q_EMIT closeEditor(editor, grid_.cellNavigation_ ? QAbstractItemDelegate::EditNextItem
+                                                                     : QAbstractItemDelegate::SubmitModelCache);
                 return true;
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
@@ -543,6 +545,7 @@ void DBGrid::SetReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
     static_cast<EditableModel*>(model_)->readOnly = readOnly;
+    if (newItemRow_) updateGeometries();
 }
 
 int DBGrid::SelectedIndex() const
@@ -637,7 +640,13 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
         Search(SelectedIndex());
         return;
     }
-    // Enter belongs to the form (next column or next control).
+    // Enter belongs to the form (next column or next control), unless the grid walks its cells.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState &&
+        cellNavigation_ && e->modifiers() == Qt::NoModifier) {
+        const QModelIndex next = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
+        if (next.isValid()) setCurrentIndex(next);
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
         e->ignore();
         return;

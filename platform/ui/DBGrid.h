@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableView>
 
+class QPushButton;
+
 namespace korva::platform::ui {
 
 class CellDelegate;
@@ -131,7 +133,20 @@ public:
 
     db::DataSetModel* model() const { return model_; }
 
+    // A row under the records reading `text` (empty: none). A click on it
+    // appends a record and opens its first cell; OnNewItemRow replaces the
+    // append. It is hidden while the grid is read-only or disabled.
+    void SetNewItemRow(const QString& text);
+    QString NewItemRow() const;
+    Notify OnNewItemRow;
+    // Tab and Enter walk the cells (the next column, then the next row)
+    // instead of leaving the grid.
+    void SetCellNavigation(bool on);
+    bool CellNavigation() const { return cellNavigation_; }
+
 protected:
+    void updateGeometries() override;
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -156,6 +171,9 @@ private:
     int column_ = 0; // kept across the model's resets
     QPersistentModelIndex refused_;
     bool pressedOnCurrent_ = false;
+    ::QPushButton* newItemRow_ = nullptr;
+    bool cellNavigation_ = false;
+    void placeNewItemRow();
 };
 
 } // namespace korva::platform::ui

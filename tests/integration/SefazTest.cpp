@@ -411,5 +411,17 @@ TEST_F(SefazTest, TheDialogThroughItsControls)
     });
     EXPECT_EQ(sefaz->ConsultaNovoCNPJ(1, kDocumento), 9);
     EXPECT_EQ(dialogs.texts(), (QStringList{u"Deseja efetuar nova consulta?"_s, u"Deseja efetuar nova consulta?"_s}));
+
+    // The dialog can be left: an answer shown but not confirmed is no answer.
+    cep.push(xml(kCepAugusta));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& s = dynamic_cast<TF_SEFAZ&>(f);
+        s.cbUF->SetText(u"SP"_s);
+        QTest::mouseClick(s.btnProsseguir, Qt::LeftButton);
+        EXPECT_TRUE(s.pnlResultado->isVisible());
+        QTest::mouseClick(s.btnCancelar, Qt::LeftButton);
+        EXPECT_FALSE(s.isVisible());
+    });
+    EXPECT_EQ(sefaz->ConsultaNovoCNPJ(1, kDocumento), -1);
     EXPECT_EQ(errors, QStringList{});
 }

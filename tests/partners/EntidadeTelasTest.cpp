@@ -10,6 +10,8 @@
 #include "tests/partners/PartnersFixture.h"
 #include "tests/support/LoginRole.h"
 
+#include <QPushButton>
+
 using namespace korva;
 using namespace korva::partners;
 using namespace korva::test;
@@ -379,4 +381,47 @@ TEST_F(EntidadeTelasTest, LegalFormLayouts)
             << c.opcao;
     }
     EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(EntidadeTelasTest, ThePhoneGridsNewItemRowStartsANumberAndTabAndEnterWalkItsCells)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, rg_inscricao,"
+            " cep, endereco, numero, bairro, cidade, uf) values"
+            " (9, 9, 'CLIENTE', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT')"_s);
+    auto* h = hub(9);
+    QApplication::setActiveWindow(h);
+    h->PageControl1->SetActivePage(h->TS_Telefones);
+    auto* nova = h->GridTelefone->findChild<QPushButton*>(u"GridTelefone_NovaLinha"_s);
+    ASSERT_NE(nova, nullptr);
+    EXPECT_TRUE(nova->isVisible());
+    EXPECT_EQ(nova->text(), u"Clique aqui para incluir um novo registro"_s);
+    QTest::mouseClick(nova, Qt::LeftButton);
+    EXPECT_EQ(h->qryTelefone.State(), platform::db::DataSetState::Insert);
+    auto coluna = [h] { return h->GridTelefone->currentIndex().column(); };
+    EXPECT_EQ(coluna(), 0);
+    auto* lista = h->GridTelefone->findChild<QComboBox*>();
+    ASSERT_NE(lista, nullptr);
+    lista->setCurrentIndex(lista->findText(u"Comercial"_s));
+    QTest::keyClick(lista->isEditable() ? static_cast<QWidget*>(lista->lineEdit()) : lista, Qt::Key_Return);
+    // Enter and Tab go on to the next cell, its editor open.
+    EXPECT_EQ(coluna(), 1);
+    const struct {
+        const char* texto;
+        Qt::Key tecla;
+        int depois;
+    } passos[] = {{"55", Qt::Key_Tab, 2}, {"65", Qt::Key_Return, 3}};
+    for (const auto& p : passos) {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << p.texto;
+        QTest::keyClicks(editor, QString::fromLatin1(p.texto));
+        QTest::keyClick(editor, p.tecla);
+        EXPECT_EQ(coluna(), p.depois) << p.texto;
+    }
+    QTest::keyClicks(QApplication::focusWidget(), u"33221100"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    h->qryTelefone.CheckBrowseMode();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', tipo_telefone, ddi, ddd, numero_telefone) from korva_ven.telefone_entidade"
+                    " where id_entidade = 9"_s),
+              u"CO:55:65:33221100"_s);
 }

@@ -341,3 +341,272 @@ TEST_F(FornecedorTest, GroupsAndMaterialsOfTheSupplierThroughTheFornecimentoTab)
                     " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
               u"1.1"_s);
 }
+
+TEST_F(FornecedorTest, AnUntouchedNewSupplierClosesWithoutTheQuestion)
+{
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_Fiscal);
+        click(f.B_Sair);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(linha(u"select count(*) from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"0"_s);
+    // A typed change still asks.
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(FornecedorTest, WarehousesAreForAgribusinessAndTakeStreetCityAndUnitFromTheRegisters)
+{
+    db.exec(u"insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('KG', 'Quilo')"_s);
+    // Not agribusiness: no tab.
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        EXPECT_FALSE(f.PageControl1->TabVisible(f.TS_Armazem));
+        click(f.B_Sair);
+    });
+    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social, ramo_atividade) values (1, 'Agro', 'agri')"
+            " on conflict (codigo_empresa) do update set ramo_atividade = 'agri'; select pkg_korva.set_empresa(1)"_s);
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        EXPECT_TRUE(f.PageControl1->TabVisible(f.TS_Armazem));
+        f.PageControl1->SetActivePage(f.TS_Armazem);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& a = static_cast<TF_Entidade2_FornecedorArmazemDetalhe&>(d);
+            EXPECT_FALSE(a.Campos->controle(u"edtFornecedor"_s)->isEnabled());
+            EXPECT_EQ(a.Campos->codificado(u"edtFornecedor"_s)->Descricao->text(), u"FRIGORÍFICO PANTANAL LTDA"_s);
+            type(a.Campos->controle(u"edtNome"_s), u"silo norte"_s);
+            type(a.Campos->controle(u"edtBairro"_s), u"distrito industrial"_s);
+            // A postal code of the register fills street, city and state; an unknown one empties them, not the district.
+            type(a.Campos->controle(u"edtCep"_s), u"78005-000"_s);
+            leave(a.Campos->controle(u"edtCep"_s));
+            EXPECT_EQ(Campo(F_Entidade2_Fornecedor->Q_Armazem, "CIDADE").AsString(), u"CUIABÁ"_s);
+            type(a.Campos->controle(u"edtCep"_s), u"78999-000"_s);
+            leave(a.Campos->controle(u"edtCep"_s));
+            EXPECT_TRUE(Campo(F_Entidade2_Fornecedor->Q_Armazem, "CIDADE").IsNull());
+            type(a.Campos->controle(u"edtCep"_s), u"78005-000"_s);
+            leave(a.Campos->controle(u"edtCep"_s));
+            type(a.Campos->controle(u"edtUnidade"_s), u"xx"_s);
+            leave(a.Campos->controle(u"edtUnidade"_s));
+            EXPECT_TRUE(Campo(F_Entidade2_Fornecedor->Q_Armazem, "UNIDADE_MEDIDA").IsNull());
+            type(a.Campos->controle(u"edtUnidade"_s), u"kg"_s);
+            leave(a.Campos->controle(u"edtUnidade"_s));
+            type(a.Campos->controle(u"edtCapacidade"_s), u"1500,250"_s);
+            click(a.B_Grava);
+        });
+        // The supplier has no row yet: it is saved before its first warehouse.
+        click(f.Armazens->Adiciona);
+        EXPECT_EQ(f.Q_Armazem.RecordCount(), 1);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    // Committed by the dialog: another session reads it.
+    EXPECT_EQ(linha(u"select concat_ws(':', a.id_armazem = currval('korva_mat.sq_id_armazem'), a.codigo_fornecedor = f.codigo_fornecedor,"
+                    " a.nome, a.endereco, a.bairro, a.cep, a.cidade, a.estado, a.unidade_medida, a.capacidade_armazenamento)"
+                    " from korva_mat.armazem a join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s,
+                    {id}),
+              u"t:t:SILO NORTE:AVENIDA GETÚLIO VARGAS:DISTRITO INDUSTRIAL:78005-000:CUIABÁ:MT:KG:1500.250"_s);
+}
+
+TEST_F(FornecedorTest, BankAccountsDefaultToThePartnerCopyABeneficiaryAndRefuseDoubtfulOnes)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa) values (900, 900, 'Cerealista Sul', 1);"
+            "insert into korva_mat.fornecedor (codigo_fornecedor, id_entidade, razao_social, cgc, tipo_pessoa, situacao, codigo_banco,"
+            " codigo_agencia, digito_agencia, conta_corrente_fornecedor, digito_conta_corrente) values"
+            " (900, 900, 'CEREALISTA SUL LTDA', '44.555.666/0001-99', 'J', 'A', '237', '3344', '5', '998877', '1'),"
+            " (901, null, 'INATIVO LTDA', null, 'J', 'I', null, null, null, null, null)"_s);
+    const QString favorecidoRepetido = u"Atenção! Favorecido já cadastrado para essa Entidade."_s;
+    const QString semFavorecido = u"Atenção! É Necessário informar o Favorecido!"_s;
+    const qint64 id = novoFornecedor([&](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_ContasBancarias);
+        // The partner's own account: its name, document and person type.
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& c = static_cast<TF_Entidade2_Fornecedor_ContasBancarias&>(d);
+            EXPECT_FALSE(c.Campos->controle(u"edtFavorecido"_s)->isEnabled());
+            EXPECT_EQ(c.Campos->rotulo(u"edtDocumento"_s)->text(), u"CNPJ"_s);
+            type(c.Campos->controle(u"edtBanco"_s), u"001"_s);
+            leave(c.Campos->controle(u"edtBanco"_s));
+            type(c.Campos->controle(u"edtAgencia"_s), u"1234"_s);
+            type(c.Campos->controle(u"edtConta"_s), u"55667"_s);
+            click(c.B_Grava);
+        });
+        click(f.ContasBancarias->Adiciona);
+        // A third party: the code is needed, then its own supplier row's bank data come with it.
+        auto terceiro = [&](const QString& codigo, const QString& recusa) {
+            ui::ModalDriver::push([&, codigo, recusa](ui::Form& d) {
+                auto& c = static_cast<TF_Entidade2_Fornecedor_ContasBancarias&>(d);
+                click(c.Campos->controle(u"cbTerceiro"_s));
+                EXPECT_TRUE(c.Campos->controle(u"edtFavorecido"_s)->isEnabled());
+                EXPECT_TRUE(qobject_cast<QLineEdit*>(c.Campos->controle(u"edtRazao"_s))->isReadOnly());
+                dialogs.clear();
+                if (!codigo.isEmpty()) {
+                    type(c.Campos->controle(u"edtFavorecido"_s), codigo);
+                    leave(c.Campos->controle(u"edtFavorecido"_s));
+                }
+                click(c.B_Grava);
+                if (!recusa.isEmpty()) {
+                    EXPECT_TRUE(dialogs.texts().contains(recusa)) << dialogs.texts().join(u" | "_s).toStdString();
+                    EXPECT_TRUE(c.isVisible());
+                    dialogs.push(ui::mrNo);
+                    click(c.B_Sair);
+                }
+            });
+            click(f.ContasBancarias->Adiciona);
+        };
+        terceiro({}, semFavorecido);
+        terceiro(u"901"_s, u"Favorecido inválido, ou não ativo no Sistema!"_s);
+        terceiro(u"900"_s, {});
+        terceiro(u"900"_s, favorecidoRepetido);
+        EXPECT_EQ(f.Q_ContasBancarias.RecordCount(), 2);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(concat_ws('/', codigo_banco, agencia, digito_agencia, conta, digito_conta, tipo_conta, ativa,"
+                    " nome, beneficiario_terceiro, id_entidade_favorecido, cnpj_cpf_favorecido, tipo_pessoa_favorecido), ','"
+                    " order by id_conta_corrente_entidade) from korva_fin.conta_corrente_entidade where id_entidade = $1"_s,
+                    {id}),
+              u"001/1234/55667/1/1/FRIGORÍFICO PANTANAL LTDA/0/11.222.333/0001-81/J,"
+              "237/3344/5/998877/1/1/1/CEREALISTA SUL LTDA/1/900/44.555.666/0001-99/J"_s);
+    // An account of an unknown bank stays listed, inactive ones last and in italics.
+    db.exec(u"update korva_fin.conta_corrente_entidade set codigo_banco = '999', ativa = 0 where id_entidade_favorecido is null"_s);
+    abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        f.PageControl1->SetActivePage(f.TS_ContasBancarias);
+        ASSERT_EQ(f.Q_ContasBancarias.RecordCount(), 2);
+        EXPECT_FALSE(f.GridContasBancarias->RowColorsAt(0).Italic);
+        EXPECT_TRUE(f.GridContasBancarias->RowColorsAt(1).Italic);
+        f.Q_ContasBancarias.Last();
+        EXPECT_EQ(Campo(f.Q_ContasBancarias, "DESCRICAO_ATIVA").AsString(), u"Não"_s);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(FornecedorTest, AGroupAnotherWorkstationAddedFirstIsRefusedAndNothingElseIsLost)
+{
+    db.exec(u"insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FITAS')"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    const QString codigo = linha(u"select codigo_fornecedor from korva_mat.fornecedor where id_entidade = $1"_s, {id});
+    abrePapel(Papel::Fornecedor, [&](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
+        type(controle(f, "edtVendedor"), u"marta"_s);
+        f.PageControl1->SetActivePage(f.TS_Fornecimento);
+        // Another workstation adds and commits the same group meanwhile.
+        db.connect()->execScript(u"set lock_timeout = '5s'; insert into korva_mat.grupo_fornecedor (codigo_fornecedor,"
+                                 " codigo_familia, codigo_grupo) values (%1, 1, 1)"_s.arg(codigo));
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& dg = static_cast<TF_Entidade2_Fornecedor_Grupo&>(d);
+            type(dg.Campos->controle(u"edtFamilia"_s), u"1"_s);
+            leave(dg.Campos->controle(u"edtFamilia"_s));
+            type(dg.Campos->controle(u"edtGrupo"_s), u"1"_s);
+            leave(dg.Campos->controle(u"edtGrupo"_s));
+            click(dg.B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Esta família e este grupo de materiais já estão cadastrados."_s});
+            EXPECT_TRUE(framework::Editando(dg.Q_Grupo));
+            type(dg.Campos->controle(u"edtGrupo"_s), u"2"_s);
+            leave(dg.Campos->controle(u"edtGrupo"_s));
+            click(dg.B_Grava);
+            EXPECT_EQ(dg.ModalResult(), ui::mrOk);
+        });
+        // The supplier was saved before the dialog opened, the typed seller with it.
+        click(f.B_AdicionaGrupo);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(fornecedor(id, u"nome_vendedor, (select string_agg(g.codigo_grupo::text, ',' order by g.codigo_grupo)"
+                             " from korva_mat.grupo_fornecedor g where g.codigo_fornecedor = fornecedor.codigo_fornecedor)"_s),
+              u"MARTA:1,2"_s);
+}
+
+TEST_F(FornecedorTest, TheBulkGrantTheSearchesAndTheMaterialDialogOfFornecimento)
+{
+    db.exec(u"insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'Unidade');"
+            "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
+            "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'TEMPEROS');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome, ativo) values (1, 1, 'CAIXAS', 1), (1, 2, 'FITAS', 1),"
+            " (2, 1, 'SAL', 1), (2, 2, 'PIMENTA', 0);"
+            "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (20, 'FITA ADESIVA', 'UN', 1, 2, 1)"_s);
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        f.PageControl1->SetActivePage(f.TS_Fornecimento);
+        // Family and group: granted without a question.
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& a = static_cast<TF_Entidade2_Fornecedor_Grupo_Adiciona&>(d);
+            EXPECT_FALSE(a.edtGrupo->isEnabled());
+            type(a.edtFamilia, u"1"_s);
+            leave(a.edtFamilia);
+            EXPECT_EQ(a.lblFamilia->text(), u"EMBALAGENS"_s);
+            EXPECT_TRUE(a.edtGrupo->isEnabled());
+            type(a.edtGrupo, u"2"_s);
+            leave(a.edtGrupo);
+            EXPECT_EQ(a.lblGrupo->text(), u"FITAS"_s);
+            click(a.SpeedButton2);
+        });
+        click(f.B_AdicionaTodos);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 1);
+        // Nothing typed: every active group, after the question.
+        dialogs.push(ui::mrYes);
+        ui::ModalDriver::push([](ui::Form& d) { click(static_cast<TF_Entidade2_Fornecedor_Grupo_Adiciona&>(d).SpeedButton2); });
+        click(f.B_AdicionaTodos);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja incluir todas as familias e grupos ?"_s});
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 3);
+
+        // The search moves to the first row beginning with the text; a code column takes digits only.
+        const struct {
+            int coluna;
+            QString texto;
+            QString grupo; // the group row reached
+        } buscas[] = {{3, u"s"_s, u"SAL"_s}, {3, u"fi"_s, u"FITAS"_s}, {3, u"zz"_s, u"FITAS"_s}, {0, u"x2"_s, u"SAL"_s}};
+        for (const auto& b : buscas) {
+            SCOPED_TRACE(b.texto.toStdString());
+            f.cbPesquisaGrupo->SetItemIndex(b.coluna);
+            f.edtPesquisaGrupo->clear();
+            type(f.edtPesquisaGrupo, b.texto);
+            EXPECT_EQ(Campo(f.Q_Grupos, "NOME_GRUPO").AsString(), b.grupo);
+        }
+        EXPECT_EQ(f.edtPesquisaGrupo->text(), u"2"_s);
+
+        // "No" to adding them all: one material in the dialog, the supplier's code defaulting to the material's.
+        f.Q_Grupos.Locate(u"NOME_GRUPO"_s, u"FITAS"_s);
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& m = static_cast<TF_Entidade2_Fornecedor_Material&>(d);
+            EXPECT_TRUE(m.Campos->controle(u"edtMaterial"_s)->isEnabled());
+            type(m.Campos->controle(u"edtMaterial"_s), u"20"_s);
+            leave(m.Campos->controle(u"edtMaterial"_s));
+            EXPECT_EQ(m.Campos->codificado(u"edtMaterial"_s)->Descricao->text(), u"FITA ADESIVA"_s);
+            EXPECT_EQ(Campo(m.Q_Material, "CODIGO_MATERIAL_FORNECEDOR").AsString(), u"20"_s);
+            type(m.Campos->controle(u"edtDescricao"_s), u"Fita 45mm transparente"_s);
+            escolheItem(m.cbUnidade, 0);
+            click(m.B_Grava);
+        });
+        click(f.B_AdicionaMaterial);
+        ASSERT_EQ(f.Q_Materiais.RecordCount(), 1);
+        // Modifying keeps the material's code.
+        ui::ModalDriver::push([](ui::Form& d) {
+            auto& m = static_cast<TF_Entidade2_Fornecedor_Material&>(d);
+            EXPECT_FALSE(m.Campos->controle(u"edtMaterial"_s)->isEnabled());
+            type(m.Campos->controle(u"edtCodigoFornecedor"_s), u"FT-45"_s);
+            click(m.B_Grava);
+        });
+        click(f.B_ModificaMaterial);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(g.codigo_familia || '.' || g.codigo_grupo, ',' order by g.codigo_familia, g.codigo_grupo) from korva_mat.grupo_fornecedor g"
+                    " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
+              u"1.1,1.2,2.1"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', mf.codigo_material, mf.codigo_material_fornecedor, mf.descricao, mf.codigo_unidade_medida)"
+                    " from korva_mat.material_fornecedor mf join korva_mat.fornecedor f using (codigo_fornecedor)"
+                    " where f.id_entidade = $1"_s, {id}),
+              u"20:FT-45:Fita 45mm transparente:UN"_s);
+}
