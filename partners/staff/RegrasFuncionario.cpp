@@ -78,6 +78,8 @@ qint64 ChaveNovoFuncionario(qint64 idEntidade)
 
 QString ModoCodigoRe() { return framework::ParametroSistema(u"CODIGO_RE_FUNCIONARIO"_s).toString().trimmed(); }
 
+void TravaNumeracao(qint64 empresa) { valor(u"SELECT korva_rh.trava_numeracao_funcionario(:EMPRESA)"_s, {empresa}); }
+
 qint64 ProximoCodigoRe(qint64 empresa) { return valor(u"SELECT korva_rh.proximo_codigo_re(:EMPRESA)"_s, {empresa}).toLongLong(); }
 
 qint64 CodigoReNovo(const QString& modo, qint64 chave, qint64 empresa)
@@ -120,6 +122,7 @@ void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c)
     const qint64 codigo = inteiro(v(q, "CODIGO_FUNCIONARIO"));
     if (empresa == 0)
         recusa(c, u"CODIGO_EMPRESA"_s, u"Preencha o campo código da empresa."_s, ui::MsgDlgType::Warning);
+    TravaNumeracao(empresa);
 
     // 1. One row per partner, company and kind.
     if (insercao &&

@@ -21,14 +21,17 @@ namespace db = platform::db;
 qint64 ChaveNovoFuncionario(qint64 idEntidade);
 // The configuration's registration-number mode ("E", "R" or another value).
 QString ModoCodigoRe();
+// The numbering lock of a company (and of the numeric references), held until
+// the open transaction ends: a save takes it before it checks and posts its
+// numbers, so that two users saving at once get distinct ones.
+void TravaNumeracao(qint64 empresa);
 // Mode "R": the highest registration number plus one, over the company (0: the
-// whole table). Drawn under the company's numbering lock, held until the open
-// transaction ends, so that two users saving at once get distinct numbers.
+// whole table).
 qint64 ProximoCodigoRe(qint64 empresa);
 // The registration number of a new row or readmission by the mode: "E" the
 // row's key, "R" the next of the company, else the registration sequence.
 qint64 CodigoReNovo(const QString& modo, qint64 chave, qint64 empresa);
-// The next numeric reference over the whole table, under its lock.
+// The next numeric reference over the whole table.
 qint64 ProximaReferenciaNumerica();
 
 // The employee defaults of a new row (flags by the catalogue).
@@ -45,7 +48,8 @@ struct ContextoGravacao {
     std::function<void(const QString& campo)> foco;
 };
 
-// The staff row's before-post rules in their order; a refusal shows its
+// The staff row's before-post rules in their order (under the numbering
+// lock, so the caller posts in the same transaction); a refusal shows its
 // message, focuses its field and aborts the post (platform::Abort).
 void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c);
 

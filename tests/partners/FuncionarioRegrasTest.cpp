@@ -150,19 +150,19 @@ TEST_F(FuncionarioRegrasTest, TwoUsersDrawingAtOnceGetDistinctNumbers)
     test::LoginRole a{db, u"ana"_s}, b{db, u"beto"_s};
     linha(7, 20, 1, 41);
     auto ca = a.connect(), cb = b.connect();
-    ca->execScript(u"set role korva_user; begin"_s);
+    ca->execScript(u"set role korva_user; begin; select korva_rh.trava_numeracao_funcionario(1)"_s);
     const qint64 na = ca->scalar(u"select korva_rh.proximo_codigo_re(1)"_s).toLongLong();
     ca->execScript(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, codigo_re)"
                    " values (9, 30, 1, 'PR', 'Carla', %1)"_s.arg(na));
     // The second waits while the first has drawn and not yet committed...
     cb->execScript(u"set role korva_user; begin; set local lock_timeout = '300ms'"_s);
-    EXPECT_THROW(cb->scalar(u"select korva_rh.proximo_codigo_re(1)"_s), platform::DatabaseError);
+    EXPECT_THROW(cb->scalar(u"select korva_rh.trava_numeracao_funcionario(1)"_s), platform::DatabaseError);
     cb->execScript(u"rollback"_s);
-    // ...another company does not wait...
-    EXPECT_EQ(cb->scalar(u"select korva_rh.proximo_codigo_re(2)"_s).toLongLong(), 1);
     ca->execScript(u"commit"_s);
     // ...and after the commit it draws the next number.
+    cb->execScript(u"begin; select korva_rh.trava_numeracao_funcionario(1)"_s);
     const qint64 nb = cb->scalar(u"select korva_rh.proximo_codigo_re(1)"_s).toLongLong();
+    cb->execScript(u"commit"_s);
     EXPECT_EQ(na, 42);
     EXPECT_EQ(nb, 43);
 }
