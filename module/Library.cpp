@@ -10,6 +10,7 @@
 #include "materials/Registros.h"
 #include "partners/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
+#include "partners/Entidade2Funcionario.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -49,6 +50,7 @@ void LibraryLoad()
     materials::RegistraCadastros();
     partners::RegistraCadastroEntidade();
     partners::RegistraFornecedor();
+    partners::RegistraFuncionario();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

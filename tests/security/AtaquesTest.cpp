@@ -84,8 +84,8 @@ TEST_F(AtaquesTest, EveryAttackInSqlLeavesTheDataAsItWas)
         bool semErro; // refused by leaving every row alone, not by an error
     };
     const Ataque ataques[] = {
-        {"own confidential right", "update korva_rh.funcionario set observacao_sigilosa = 1 where username = session_user", false},
-        {"others' confidential right", "update korva_rh.funcionario set observacao_sigilosa = 1", false},
+        {"own confidential right", "update korva_rh.funcionario set observacao_sigilosa = 1 where username = session_user", true},
+        {"others' confidential right", "update korva_rh.funcionario set observacao_sigilosa = 1", true},
         {"unlimited approval limit", "update korva_mat.alcada set valor_limite = 0 where sequencial_alcada = 1", false},
         {"joins the unlimited level", "insert into korva_mat.usuario_alcada values (2, session_user, 1)", false},
         {"marks the order approved", "update korva_mat.ordem_compra set aprovado = 'S' where numero_ordem_compra = 1", false},

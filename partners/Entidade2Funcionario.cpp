@@ -1,0 +1,742 @@
+#include "partners/Entidade2Funcionario.h"
+
+#include "framework/Campos.h"
+#include "framework/Controles.h"
+#include "framework/Globais.h"
+#include "framework/Rotinas.h"
+#include "framework/Tela.h"
+#include "partners/EntidadeDetalhe.h"
+#include "partners/staff/Permissoes.h"
+#include "partners/staff/RegrasFuncionario.h"
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridColumns.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korva::partners {
+
+using namespace framework;
+namespace staff = partners::staff;
+
+TF_Entidade2_Funcionario* F_Entidade2_Funcionario = nullptr;
+
+namespace {
+
+const QString kTag = u"/*PRG #4375*/"_s;
+
+// Columns both statements write, besides the flags of the catalogue.
+const QStringList kColunas = {
+    u"ID_ENTIDADE"_s, u"CODIGO_EMPRESA"_s, u"TIPO"_s, u"CODIGO_RE"_s, u"NOME"_s, u"SITUACAO"_s, u"REFERENCIA_NUMERICA"_s,
+    u"USERNAME"_s, u"CODIGO_FUNCAO"_s, u"CODIGO_OBJETO_CUSTO"_s, u"CONTA_CONTABIL"_s, u"ORGAO_EMISSOR_RG"_s, u"DATA_EMISSAO_RG"_s,
+    u"UF_EMISSAO_RG"_s, u"CNH"_s, u"DATA_VALIDADE_CNH"_s, u"NUMERO_PIS"_s, u"ID_SEGURADORA"_s, u"CODIGO_SEGURO"_s,
+    u"DATA_VIGENCIA_SEGURO"_s, u"NUMERO_CARTEIRA_TRABALHO"_s, u"SERIE_CARTEIRA_TRABALHO"_s, u"DATA_EMISSAO_CARTEIRA"_s,
+    u"UF_EMISSAO_CARTEIRA"_s, u"NOME_PAI"_s, u"NOME_MAE"_s, u"DATA_NASCIMENTO"_s, u"LOCAL_NASCIMENTO"_s, u"UF_NASCIMENTO"_s,
+    u"NUMERO_CARTEIRA_RESERVISTA"_s, u"CATEGORIA_RESERVISTA"_s, u"TITULO_ELEITOR"_s, u"ZONA_TITULO_ELEITOR"_s,
+    u"SECAO_TITULO_ELEITOR"_s, u"DATA_CHEGADA"_s, u"CASADO_BRASILEIRO"_s, u"NATURALIZADO"_s, u"NOME_CONJUGE"_s, u"SEXO"_s,
+    u"GRUPO_SANGUINEO"_s, u"DEFICIENTE_FISICO"_s, u"TIPO_DEFICIENCIA"_s, u"ID_NACIONALIDADE"_s, u"ID_NACIONALIDADE_PAI"_s,
+    u"ID_NACIONALIDADE_MAE"_s, u"ID_COR_RACA"_s, u"ID_ESTADO_CIVIL"_s, u"NUMERO_REGISTRO"_s, u"NUMERO_CHAPEIRA"_s,
+    u"NUMERO_CARTAO"_s, u"NUMERO_FOLHA"_s, u"CONTA_FGTS"_s, u"CODIGO_BANCO_FGTS"_s, u"CODIGO_AGENCIA_FGTS"_s,
+    u"DIGITO_AGENCIA_FGTS"_s, u"DIGITO_CONTA_FGTS"_s, u"ID_TIPO_FOLHA"_s, u"ID_SINDICATO"_s, u"ID_TIPO_FUNCIONARIO"_s,
+    u"ID_CARGO"_s, u"ID_HORARIO_TRABALHO"_s, u"ID_GRAU_INSTRUCAO"_s, u"ID_TIPO_PAGAMENTO"_s, u"CODIGO_BANCO"_s,
+    u"CODIGO_AGENCIA"_s, u"DIGITO_AGENCIA"_s, u"CONTA_BANCARIA"_s, u"DIGITO_CONTA_BANCARIA"_s, u"TIPO_CONTA"_s,
+    u"ID_VINCULO_EMPREGATICIO"_s, u"ID_JORNADA_TRABALHO"_s, u"ID_FPAS"_s, u"ID_PLANO_SAUDE"_s, u"ID_OCORRENCIA_SEFIP"_s,
+    u"ID_CATEGORIA_TRABALHADOR"_s, u"ESTAGIARIO"_s, u"DATA_ADMISSAO"_s, u"ID_CAGED_ADMISSAO"_s, u"DATA_INICIO_EXPERIENCIA"_s,
+    u"DATA_FINAL_EXPERIENCIA"_s, u"DIAS_PRIMEIRO_PERIODO"_s, u"DIAS_PRORROGACAO"_s, u"DATA_INICIO_PRORROGACAO"_s,
+    u"DATA_FINAL_PRORROGACAO"_s, u"SALARIO_CONTRATUAL"_s, u"APRENDIZ"_s, u"CONTRIBUICAO_SINDICAL_ADMISSAO"_s,
+    u"PERIODICIDADE_EXAME"_s, u"DATA_ULTIMO_EXAME"_s, u"POSSUI_ADICIONAL_PERICULOSIDAD"_s, u"POSSUI_ADICIONAL_INSALUBRIDADE"_s,
+    u"PERCENTUAL_INSALUBRIDADE"_s, u"CONTRIBUI_PREVIDENCIA"_s, u"CONTRIBUI_MENSALIDADE"_s, u"CONTRIBUI_CONFEDERATIVA"_s,
+    u"CONTRIBUI_SINDICAL"_s, u"UTILIZA_VALE_TRANSPORTE"_s, u"UTILIZA_VALE_REFEICAO"_s, u"RECEBE_CESTA_BASICA"_s,
+    u"RECEBE_ADIANTAMENTO_SALARIAL"_s, u"RECEBE_HORA_EXTRA"_s, u"RECEBE_GRATIFICACAO_FUNCAO"_s, u"CARTAO_PONTO_AUTOMATICO"_s,
+    u"DATA_DEMISSAO"_s, u"ID_CAUSA_DEMISSAO"_s, u"DATA_AVISO_PREVIO"_s, u"ID_TIPO_AVISO"_s, u"ID_CAGED_DEMISSAO"_s,
+    u"CUSTO_HORA_NORMAL"_s, u"CUSTO_HORA_EXTRA"_s, u"CUSTO_HORA_TERCEIRO"_s};
+// Written by the insert only.
+const QStringList kSoInsere = {u"TIPO_FUNCIONARIO"_s, u"CODIGO_ESTABELECIMENTO"_s, u"CODIGO_SECAO"_s, u"GERENTE_VENDAS"_s,
+                               u"ALTERAR_FINANCEIRO_MATRICULA"_s, u"APONTAMENTO_BIS"_s, u"MOTIVO_DEMISSAO"_s, u"SALARIO"_s};
+// Flags the database keeps not null: an empty value is written as no right.
+const QStringList kMarcasZero = {u"CASADO_BRASILEIRO"_s, u"NATURALIZADO"_s, u"DEFICIENTE_FISICO"_s, u"ESTAGIARIO"_s,
+                                 u"APRENDIZ"_s, u"CONTRIBUICAO_SINDICAL_ADMISSAO"_s, u"POSSUI_ADICIONAL_PERICULOSIDAD"_s,
+                                 u"POSSUI_ADICIONAL_INSALUBRIDADE"_s, u"CONTRIBUI_PREVIDENCIA"_s, u"CONTRIBUI_MENSALIDADE"_s,
+                                 u"CONTRIBUI_CONFEDERATIVA"_s, u"CONTRIBUI_SINDICAL"_s, u"UTILIZA_VALE_TRANSPORTE"_s,
+                                 u"UTILIZA_VALE_REFEICAO"_s, u"RECEBE_CESTA_BASICA"_s, u"RECEBE_ADIANTAMENTO_SALARIAL"_s,
+                                 u"RECEBE_HORA_EXTRA"_s, u"RECEBE_GRATIFICACAO_FUNCAO"_s, u"CARTAO_PONTO_AUTOMATICO"_s,
+                                 u"GERENTE_VENDAS"_s, u"ALTERAR_FINANCEIRO_MATRICULA"_s, u"APONTAMENTO_BIS"_s};
+
+// The bound value of a column, an empty flag written as its "none" value.
+QString valor(const QString& c)
+{
+    if (kMarcasZero.contains(c)) return u"COALESCE(:%1, 0)"_s.arg(c);
+    if (const staff::Permissao* p = staff::PermissaoPorColuna(c)) {
+        if (p->padrao.isNull()) return u":"_s + c;
+        if (p->padrao.typeId() == QMetaType::QString)
+            return u"COALESCE(:%1, '%2')"_s.arg(c, c == u"MODO_EMISSAO_DOCUMENTO_EDOC"_s ? u"I"_s : u"N"_s);
+        return u"COALESCE(:%1, 0)"_s.arg(c);
+    }
+    return u":"_s + c;
+}
+
+QString sqlFuncionario()
+{
+    return kTag + u" SELECT F.*, E.CEP, E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE, E.E_MAIL, E.FONE,"
+                  " E.DATA_NASCIMENTO NASCIMENTO_ENTIDADE, E.UF, E.RG_INSCRICAO, E.CPF_CNPJ,"
+                  " C.CONTA NUMERO_CONTA, C.DESCRICAO DESCRICAO_CONTA, EM.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,"
+                  " FU.DESCRICAO DESCRICAO_FUNCAO, OC.DESCRICAO DESCRICAO_OBJETO_CUSTO,"
+                  " N.CODIGO_NACIONALIDADE, NP.CODIGO_NACIONALIDADE CODIGO_NACIONALIDADE_PAI,"
+                  " NM.CODIGO_NACIONALIDADE CODIGO_NACIONALIDADE_MAE, CR.CODIGO_COR_RACA, EC.CODIGO_ESTADO_CIVIL,"
+                  " GI.CODIGO_GRAU_INSTRUCAO, VE.CODIGO_VINCULO_EMPREGATICIO, FP.CODIGO_FPAS, FP.DESCRICAO DESCRICAO_FPAS,"
+                  " FP.PERCENTUAL PERCENTUAL_FPAS, OS.CODIGO_OCORRENCIA_SEFIP, OS.DESCRICAO DESCRICAO_OCORRENCIA_SEFIP,"
+                  " S.NOME NOME_SEGURADORA, NVL(F.CANCELAR_ORDEM_COMPRA_GADO, 0) CANCELAR_OC_GADO"
+                  "  FROM KORVA_RH.FUNCIONARIO F"
+                  "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = F.CODIGO_EMPRESA"
+                  "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE"
+                  "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = F.CONTA_CONTABIL"
+                  "  LEFT JOIN KORVA_RH.FUNCAO FU ON FU.CODIGO_FUNCAO = F.CODIGO_FUNCAO"
+                  "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = F.CODIGO_OBJETO_CUSTO"
+                  "  LEFT JOIN KORVA_RH.NACIONALIDADE N ON N.ID_NACIONALIDADE = F.ID_NACIONALIDADE"
+                  "  LEFT JOIN KORVA_RH.NACIONALIDADE NP ON NP.ID_NACIONALIDADE = F.ID_NACIONALIDADE_PAI"
+                  "  LEFT JOIN KORVA_RH.NACIONALIDADE NM ON NM.ID_NACIONALIDADE = F.ID_NACIONALIDADE_MAE"
+                  "  LEFT JOIN KORVA_RH.COR_RACA CR ON CR.ID_COR_RACA = F.ID_COR_RACA"
+                  "  LEFT JOIN KORVA_RH.ESTADO_CIVIL EC ON EC.ID_ESTADO_CIVIL = F.ID_ESTADO_CIVIL"
+                  "  LEFT JOIN KORVA_RH.GRAU_INSTRUCAO GI ON GI.ID_GRAU_INSTRUCAO = F.ID_GRAU_INSTRUCAO"
+                  "  LEFT JOIN KORVA_RH.VINCULO_EMPREGATICIO VE ON VE.ID_VINCULO_EMPREGATICIO = F.ID_VINCULO_EMPREGATICIO"
+                  "  LEFT JOIN KORVA_RH.FPAS FP ON FP.ID_FPAS = F.ID_FPAS"
+                  "  LEFT JOIN KORVA_RH.OCORRENCIA_SEFIP OS ON OS.ID_OCORRENCIA_SEFIP = F.ID_OCORRENCIA_SEFIP"
+                  "  LEFT JOIN KORVA_FIS.SEGURADORA S ON S.ID_SEGURADORA = F.ID_SEGURADORA"
+                  " WHERE F.ID_ENTIDADE = :ID_ENTIDADE"
+                  "   AND (COALESCE(:CODIGO_RE, 0) = 0 OR F.CODIGO_RE = :CODIGO_RE)"
+                  "   AND (COALESCE(:CODIGO_EMPRESA, 0) = 0 OR F.CODIGO_EMPRESA = :CODIGO_EMPRESA)"
+                  "   AND F.TIPO = 'PR'"
+                  " ORDER BY F.DATA_DEMISSAO DESC NULLS FIRST, F.CODIGO_FUNCIONARIO DESC"_s;
+}
+
+QString sqlInsere()
+{
+    QStringList cols = QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + kSoInsere + staff::ColunasPermissoes();
+    QStringList vals;
+    for (const QString& c : cols) vals << valor(c);
+    return kTag + u" INSERT INTO KORVA_RH.FUNCIONARIO (%1)\nVALUES (%2)"_s.arg(cols.join(u", "_s), vals.join(u", "_s));
+}
+
+QString sqlAltera()
+{
+    QStringList sets;
+    for (const QString& c : QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + staff::ColunasPermissoes())
+        sets << c + u" = "_s + valor(c);
+    return kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET %1\n WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s.arg(sets.join(u", "_s));
+}
+
+void executa(const QString& sql, const QVariantList& valores)
+{
+    db::Query q;
+    q.SQL().Add(sql);
+    for (int i = 0; i < valores.size(); ++i) q.ParamAt(i).SetValue(valores[i]);
+    q.ExecSQL();
+}
+
+void confirma()
+{
+    db::Database& base = db::Database::Get(u"Data_Base"_s);
+    if (base.InTransaction()) base.Commit();
+    base.StartTransaction();
+}
+
+const QString kEmpresas = u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\" FROM KORVA_FIS.EMPRESA ORDER BY 1"_s;
+const QString kFuncoes =
+    u"SELECT DESCRICAO \"Descrição\", CODIGO_FUNCAO \"Código\" FROM KORVA_RH.FUNCAO WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s;
+
+} // namespace
+
+TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
+    : TF_Entidade2_Papel(owner, 7), qryFuncionario(Q_Papel), DS_FuncEmpresa(&qryFuncEmpresa),
+      DS_FuncSubordinado(&qryFuncSubordinado), DS_FuncObjCusto(&qryFuncObjCusto)
+{
+    setObjectName(u"F_Entidade2_Funcionario"_s);
+    SetCaption(u"Funcionário"_s);
+    F_Entidade2_Funcionario = this;
+    Declara({.sql = sqlFuncionario(), .insere = sqlInsere(), .altera = sqlAltera(),
+             .exclui = kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s,
+             .identidade = {{u"NOME"_s, &TEntidade::Nome}},
+             .novaLinha = {},
+             .confirmaAposGravar = true});
+    qryFuncionario.OnNewRecord = [this](db::DataSet&) { novaLinha(); };
+    qryFuncionario.BeforePost = [this](db::DataSet&) { antesDeGravar(); };
+    administrador_ = UsuarioPossuiRole(u"korva_admin"_s) && UsuarioBanco().toUpper() != u"KORVA"_s;
+
+    qryFuncEmpresa.SQL().Add(kTag + u" SELECT FE.SEQUENCIAL_FUNCIONARIO_EMPRESA, FE.CODIGO_FUNCIONARIO, FE.CODIGO_EMPRESA,"
+                                    " E.RAZAO_SOCIAL, E.CNPJ CGC FROM KORVA_RH.FUNCIONARIO_EMPRESA FE"
+                                    " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = FE.CODIGO_EMPRESA"
+                                    " WHERE FE.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO ORDER BY FE.CODIGO_EMPRESA"_s);
+    qryFuncSubordinado.SQL().Add(kTag + u" SELECT S.SEQUENCIAL_SUBORDINADO, S.CODIGO_FUNCIONARIO, S.CODIGO_SUBORDINADO,"
+                                        " S.APROVACAO_TITULO, F.NOME, F.USERNAME FROM KORVA_RH.FUNCIONARIO_SUBORDINADO S"
+                                        " LEFT JOIN KORVA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = S.CODIGO_SUBORDINADO"
+                                        " WHERE S.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO ORDER BY F.NOME"_s);
+    qryFuncObjCusto.SQL().Add(kTag + u" SELECT CASE WHEN OCF.CODIGO_OBJETO_CUSTO IS NULL THEN 0 ELSE 1 END PERMITIDO,"
+                                     " O.CODIGO_OBJETO_CUSTO, O.CLASSIFICACAO,"
+                                     " SUBSTR(LPAD(O.DESCRICAO, LENGTH(O.DESCRICAO) + 4 *"
+                                     " PKG_OBJETO_CUSTO_FUNCIONARIO.NIVEL(O.CLASSIFICACAO)), 1, 120) DESCRICAO"
+                                     "  FROM KORVA_GER.OBJETO_CUSTO O"
+                                     "  LEFT JOIN KORVA_GER.OBJETO_CUSTO_FUNCIONARIO OCF"
+                                     "         ON OCF.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
+                                     "        AND OCF.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO"
+                                     " WHERE O.ATIVO = 1 ORDER BY O.CLASSIFICACAO, O.CODIGO_OBJETO_CUSTO"_s);
+    qryFuncObjCusto.SetCachedUpdates(true);
+    qryFuncObjCusto.OnUpdateRecord = [](db::DataSet&, db::UpdateKind, db::UpdateAction& a) { a = db::UpdateAction::Applied; };
+
+    PageControl1 = new ui::PageControl(Client());
+    PageControl1->setObjectName(u"PageControl1"_s);
+    ClientLayout()->addWidget(PageControl1, 1);
+    TS_Geral = PageControl1->AddSheet(u"TS_Geral"_s, u"Geral"_s);
+    TS_Documentos = PageControl1->AddSheet(u"TS_Documentos"_s, u"Documentos"_s);
+    TS_Empresas = PageControl1->AddSheet(u"TS_Empresas"_s, u"Empresas Permitidas"_s);
+    TS_Subordinados = PageControl1->AddSheet(u"TS_Subordinados"_s, u"Subordinados"_s);
+    TS_ObjetosCusto = PageControl1->AddSheet(u"TS_ObjetosCusto"_s, u"Objetos de Custo"_s);
+    TS_Permissoes = PageControl1->AddSheet(u"TS_Permissoes"_s, u"Permissões"_s);
+    TS_Manutencao = PageControl1->AddSheet(u"TS_Manutencao"_s, u"Manutenção Industrial"_s);
+
+    auto* ds = &DS_Papel;
+    auto pagina = [](QWidget* folha) {
+        auto* v = new QVBoxLayout(folha);
+        auto* w = new QWidget(folha);
+        v->addWidget(w);
+        v->addStretch(1);
+        return w;
+    };
+    using T = TipoCampo;
+    geral_ = std::make_unique<LinhasCampos>(
+        pagina(TS_Geral), ds,
+        std::initializer_list<CampoTela>{
+            {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = T::Codigo, .nome = u"edtEmpresa"_s, .largura = 70,
+             .codigo = {.pesquisa = kEmpresas, .tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s,
+                        .chave = u"CODIGO_EMPRESA"_s, .desconhecido = u"Empresa não cadastrada!"_s, .porPalavra = false}},
+            {.rotulo = u"Objeto de Custo"_s, .campo = u"CODIGO_OBJETO_CUSTO"_s, .tipo = T::Codigo, .nome = u"edtObjetoCusto"_s,
+             .largura = 70,
+             .codigo = {.pesquisa = u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
+                                    " WHERE ATIVO = 1 AND UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s,
+                        .tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
+                        .desconhecido = u"Objeto de Custo não esta Ativo!!"_s}},
+            {.rotulo = u"\"User name\""_s, .campo = u"USERNAME"_s, .nome = u"edtUsername"_s, .largura = 180, .tamanho = 128},
+            {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .nome = u"edtConta"_s, .largura = 120},
+            {.rotulo = u"Referência Numérica"_s, .campo = u"REFERENCIA_NUMERICA"_s, .nome = u"edtReferencia"_s, .largura = 80,
+             .tamanho = 6},
+            {.rotulo = u"Código Função"_s, .campo = u"CODIGO_FUNCAO"_s, .tipo = T::Codigo, .nome = u"edtFuncao"_s, .largura = 70,
+             .codigo = {.pesquisa = kFuncoes, .tabela = u"KORVA_RH.FUNCAO"_s, .descricao = u"DESCRICAO"_s,
+                        .chave = u"CODIGO_FUNCAO"_s}},
+            {.rotulo = u"Situação"_s, .campo = u"SITUACAO"_s, .tipo = T::Opcoes, .nome = u"rgSituacao"_s,
+             .itens = {u"Ativo"_s, u"Desligado"_s}, .valores = {u"A"_s, u"D"_s}, .colunas = 2},
+        });
+    B_GeraReferencia = Botao(TS_Geral, u"B_GeraReferencia"_s, u"Gerar próximo código  Referência Numérica"_s);
+    geral_->insereApos(u"edtReferencia"_s, B_GeraReferencia);
+    B_GeraReferencia->OnClick = [this](QObject*) { GeraReferencia(); };
+    if (auto* u = geral_->get<ui::DBEdit>("edtUsername")) {
+        u->OnExit = [this](QObject*) { usuarioSaiu(); };
+        u->SetReadOnly(!administrador_);
+    }
+    if (auto* e = geral_->codificado(u"edtEmpresa"_s)) e->AoEncontrar = [this](CampoCodificado&) { empresaSaiu(); };
+
+    documentos_ = std::make_unique<LinhasCampos>(
+        pagina(TS_Documentos), ds,
+        std::initializer_list<CampoTela>{
+            {.rotulo = u"Número"_s, .campo = u"RG_INSCRICAO"_s, .nome = u"edtRG"_s, .largura = 140, .somenteLeitura = true},
+            {.rotulo = u"Órgão Emissor"_s, .campo = u"ORGAO_EMISSOR_RG"_s, .nome = u"edtOrgao"_s, .largura = 100, .tamanho = 20},
+            {.rotulo = u"Data Emissão"_s, .campo = u"DATA_EMISSAO_RG"_s, .tipo = T::Data, .nome = u"edtEmissaoRG"_s},
+            {.rotulo = u"UF Emissão"_s, .campo = u"UF_EMISSAO_RG"_s, .nome = u"edtUFRG"_s, .largura = 40, .tamanho = 2,
+             .caixa = Caixa::Maiusculas},
+            {.rotulo = u"CNH"_s, .campo = u"CNH"_s, .nome = u"edtCNH"_s, .largura = 140, .tamanho = 20},
+            {.rotulo = u"Data Validade"_s, .campo = u"DATA_VALIDADE_CNH"_s, .tipo = T::Data, .nome = u"edtValidadeCNH"_s},
+            {.rotulo = u"Seguradora"_s, .campo = u"ID_SEGURADORA"_s, .tipo = T::Codigo, .nome = u"edtSeguradora"_s, .largura = 70,
+             .codigo = {.pesquisa = u"SELECT ID_SEGURADORA \"Código\", NOME \"Nome\" FROM KORVA_FIS.SEGURADORA"
+                                    " WHERE UPPER(NOME) LIKE UPPER(:wordsearch)"_s,
+                        .tabela = u"KORVA_FIS.SEGURADORA"_s, .descricao = u"NOME"_s, .chave = u"ID_SEGURADORA"_s}},
+            {.rotulo = u"Código "_s, .campo = u"CODIGO_SEGURO"_s, .nome = u"edtCodigoSeguro"_s, .largura = 140, .tamanho = 30},
+            {.rotulo = u"Vigência "_s, .campo = u"DATA_VIGENCIA_SEGURO"_s, .tipo = T::Data, .nome = u"edtVigencia"_s},
+            {.rotulo = u"Pis/Pasep"_s, .campo = u"NUMERO_PIS"_s, .nome = u"edtPis"_s, .largura = 140, .tamanho = 20},
+        });
+    if (auto* p = documentos_->get<ui::DBEdit>("edtPis")) p->OnExit = [this](QObject*) { pisSaiu(); };
+
+    // Companies and subordinates.
+    auto lista = [&](ui::TabSheet* folha, ui::DBGrid*& grade, db::DataSource* fonte, QList<ui::GridColumn> colunas,
+                     ui::SpeedButton*& exclui, const QString& nome) {
+        auto* h = new QHBoxLayout(folha);
+        grade = new ui::DBGrid(folha);
+        grade->setObjectName(u"Grid"_s + nome);
+        grade->SetDataSource(fonte);
+        grade->SetColumns(colunas);
+        grade->SetReadOnly(true);
+        h->addWidget(grade, 1);
+        auto* v = new QVBoxLayout;
+        exclui = Botao(folha, u"B_Exclui"_s + nome, u"&Exclui"_s);
+        v->addWidget(exclui);
+        v->addStretch(1);
+        h->addLayout(v);
+    };
+    lista(TS_Empresas, GridEmpresas, &DS_FuncEmpresa,
+          {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 300}, {u"CGC"_s, u"CNPJ"_s, 140}},
+          B_ExcluiEmpresa, u"Empresa"_s);
+    lista(TS_Subordinados, GridSubordinados, &DS_FuncSubordinado,
+          {{u"CODIGO_SUBORDINADO"_s, u"Código"_s, 80}, {u"NOME"_s, u"Nome"_s, 300}, {u"USERNAME"_s, u"\"User name\""_s, 140}},
+          B_ExcluiSubordinado, u"Subordinado"_s);
+    B_ExcluiEmpresa->OnClick = [this](QObject*) { excluiEmpresa(); };
+    B_ExcluiSubordinado->OnClick = [this](QObject*) { excluiSubordinado(); };
+
+    // Cost objects: each tick is written and committed at once.
+    {
+        auto* h = new QHBoxLayout(TS_ObjetosCusto);
+        GridObjCusto = new ui::DBGrid(TS_ObjetosCusto);
+        GridObjCusto->setObjectName(u"GridObjCusto"_s);
+        GridObjCusto->SetDataSource(&DS_FuncObjCusto);
+        GridObjCusto->SetColumns({{u"PERMITIDO"_s, u""_s, 30}, {u"CODIGO_OBJETO_CUSTO"_s, u"Código"_s, 70},
+                                  {u"CLASSIFICACAO"_s, u"Classificação"_s, 120}, {u"DESCRICAO"_s, u"Descrição"_s, 400}});
+        ui::CheckColumn(*GridObjCusto, 0, u"1"_s, u"0"_s);
+        auto posta = [this] {
+            if (!Editando(qryFuncObjCusto)) return;
+            const int valor = Campo(qryFuncObjCusto, "PERMITIDO").AsInteger();
+            qryFuncObjCusto.Post();
+            marcaObjeto(valor);
+        };
+        GridObjCusto->OnCellClick = [posta](QObject*) { posta(); };
+        GridObjCusto->OnKeyDown = [posta](ui::DBGrid&, int& key) {
+            if (key == Qt::Key_Space) posta();
+        };
+        h->addWidget(GridObjCusto, 1);
+        auto* v = new QVBoxLayout;
+        B_SelecionaTodos = Botao(TS_ObjetosCusto, u"B_SelecionaTodos"_s, {}, u"selecionatodos"_s, 32, u"Selecionar Todos"_s);
+        B_DesmarcarTodos = Botao(TS_ObjetosCusto, u"B_DesmarcarTodos"_s, {}, u"desmarcatodos"_s, 32, u"Desmarcar Todos"_s);
+        B_InverterSelecao = Botao(TS_ObjetosCusto, u"B_InverterSelecao"_s, {}, u"inverte"_s, 32, u"Inverter Seleção"_s);
+        B_SelecionaTodos->OnClick = [this](QObject*) { SelecionarTodos(); };
+        B_DesmarcarTodos->OnClick = [this](QObject*) { DesmarcarTodos(); };
+        B_InverterSelecao->OnClick = [this](QObject*) { InverterSelecao(); };
+        for (QWidget* b : {B_SelecionaTodos, B_DesmarcarTodos, B_InverterSelecao}) v->addWidget(b);
+        v->addStretch(1);
+        h->addLayout(v);
+    }
+
+    // Permissions: a sub-tab per area of the catalogue, its groups boxed.
+    {
+        auto* v = new QVBoxLayout(TS_Permissoes);
+        PageControl2 = new ui::PageControl(TS_Permissoes);
+        PageControl2->setObjectName(u"PageControl2"_s);
+        v->addWidget(PageControl2, 1);
+        std::map<QString, QGridLayout*> grades;
+        std::map<QString, int> linhas;
+        for (const QString& s : staff::SubAbasPermissoes()) {
+            auto* folha = PageControl2->AddSheet(u"TS_"_s + s, s);
+            auto* rolagem = new QScrollArea(folha);
+            rolagem->setWidgetResizable(true);
+            auto* dentro = new QWidget(rolagem);
+            auto* g = new QGridLayout(dentro);
+            rolagem->setWidget(dentro);
+            (new QVBoxLayout(folha))->addWidget(rolagem);
+            grades[s] = g;
+        }
+        std::map<QString, QGridLayout*> grupos;
+        for (const staff::Permissao& p : staff::Permissoes()) {
+            if (p.subAba.isEmpty()) continue;
+            QGridLayout* g = grades[p.subAba];
+            QWidget* pai = g->parentWidget();
+            if (!p.grupo.isEmpty()) {
+                auto& gg = grupos[p.grupo];
+                if (!gg) {
+                    auto* caixa = new ui::GroupBox(p.grupo, pai);
+                    caixa->setObjectName(u"gb_"_s + QString(p.grupo).remove(u' '));
+                    gg = new QGridLayout(caixa);
+                    g->addWidget(caixa, linhas[p.subAba]++, 0);
+                }
+                g = gg;
+                pai = g->parentWidget();
+            }
+            QWidget* w = nullptr;
+            if (p.tipo == staff::TipoPermissao::Marca) {
+                auto* c = new ui::DBCheckBox(p.rotulo, pai);
+                c->ValueChecked = p.valores.value(0);
+                c->ValueUnchecked = p.valores.value(1);
+                c->SetDataSource(ds);
+                c->SetDataField(p.coluna);
+                c->OnClick = [this](QObject*) { regrasPermissoes(); };
+                w = c;
+            } else {
+                auto* r = new ui::DBRadioGroup(p.rotulo, pai);
+                r->SetItems(p.itens);
+                r->Values = p.valores;
+                r->SetColumns(std::min<int>(int(p.itens.size()), 4));
+                r->SetDataSource(ds);
+                r->SetDataField(p.coluna);
+                w = r;
+            }
+            w->setObjectName(p.coluna);
+            const int linha = g == grades[p.subAba] ? linhas[p.subAba]++ : g->rowCount();
+            g->addWidget(w, linha, 0);
+            Permissao[p.coluna] = w;
+        }
+        for (auto& [s, g] : grades) g->setRowStretch(g->rowCount(), 1);
+        CB_PagamentoOrcamento = new ui::CheckBox(u"Pagamento Orçamento"_s, grades[u"Outros"_s]->parentWidget());
+        CB_PagamentoOrcamento->setObjectName(u"CB_PagamentoOrcamento"_s);
+        grades[u"Outros"_s]->addWidget(CB_PagamentoOrcamento, 0, 1);
+        CB_PagamentoOrcamento->OnClick = [this](QObject*) {
+            if (!qryFuncionario.Active()) return;
+            if (!Editando(qryFuncionario)) qryFuncionario.Edit();
+            regrasPermissoes();
+            AtualizaGrava();
+        };
+        for (const char* c : {"APROVACAO_PAGAMENTO", "LIBERAR_BLOQUEIOS", "PERMITE_VISUALIZAR_COMISSAO", "PERMITE_EXCLUIR_DISTRIB_FIN",
+                              "PESO_MANUAL", "PERMITE_ALTERAR_LOTE_IMP_EQTA", "AJUSTAR_LIMITE_CLIENTE", "PERMITE_LIBERAR_PRECO_VENDA",
+                              "PERMITE_PESAGEM_DESOSSA_MANUAL"})
+            if (auto* cb = qobject_cast<ui::DBCheckBox*>(Permissao[QString::fromUtf8(c)]))
+                cb->OnClick = [this, cb](QObject*) {
+                    // A master box unchecked clears what hangs on it.
+                    const QString mestre = cb->objectName();
+                    auto zera = [&](const char* dependente) {
+                        if (Editando(qryFuncionario)) qryFuncionario.FieldByName(QString::fromUtf8(dependente)).SetAsInteger(0);
+                    };
+                    if (mestre == u"PERMITE_EXCLUIR_DISTRIB_FIN"_s) zera("ALTERAR_DISTRIBUICAO");
+                    if (mestre == u"PESO_MANUAL"_s) zera("OBRIGA_NUMERO_CAIXA_RECEPCAO");
+                    if (mestre == u"PERMITE_ALTERAR_LOTE_IMP_EQTA"_s && !cb->Checked()) zera("SOLICITA_SENHA_ALTERA_LOTE");
+                    if (mestre == u"AJUSTAR_LIMITE_CLIENTE"_s && !cb->Checked()) zera("PERM_AJUSTAR_LIMITE_CONGELADO");
+                    if (mestre == u"PERMITE_LIBERAR_PRECO_VENDA"_s && !cb->Checked()) zera("PERMITE_PREC_FORA_FX_LIBERACAO");
+                    if (mestre == u"PERMITE_VISUALIZAR_COMISSAO"_s && !cb->Checked() && Editando(qryFuncionario))
+                        Campo(qryFuncionario, "MODO_ALTERACAO_COMISSAO").SetAsInteger(2);
+                    if (Editando(qryFuncionario)) {
+                        if (mestre == u"APROVACAO_PAGAMENTO"_s && cb->Checked() &&
+                            Campo(qryFuncionario, "APROVACAO_MODO").AsString() == u"N"_s)
+                            Campo(qryFuncionario, "APROVACAO_MODO").SetAsString(u"V"_s);
+                        if (mestre == u"LIBERAR_BLOQUEIOS"_s && cb->Checked() &&
+                            Campo(qryFuncionario, "LIBERACAO_MODO").AsString() == u"N"_s)
+                            Campo(qryFuncionario, "LIBERACAO_MODO").SetAsString(u"C"_s);
+                    }
+                    regrasPermissoes();
+                };
+    }
+
+    manutencao_ = std::make_unique<LinhasCampos>(
+        pagina(TS_Manutencao), ds,
+        std::initializer_list<CampoTela>{
+            {.rotulo = u"Custo da Hora Normal"_s, .campo = u"CUSTO_HORA_NORMAL"_s, .tipo = T::Valor, .nome = u"edtHoraNormal"_s, .largura = 110},
+            {.rotulo = u"Custo da Hora Extra"_s, .campo = u"CUSTO_HORA_EXTRA"_s, .tipo = T::Valor, .nome = u"edtHoraExtra"_s, .largura = 110},
+            {.rotulo = u"Custo da Hora Terceiro"_s, .campo = u"CUSTO_HORA_TERCEIRO"_s, .tipo = T::Valor, .nome = u"edtHoraTerceiro"_s,
+             .largura = 110},
+        });
+
+    PageControl1->OnChange = [this](QObject*) {
+        if (PageControl1->ActivePage() == TS_Permissoes) {
+            PageControl2->setCurrentIndex(0);
+            regrasPermissoes();
+        }
+    };
+    resize(980, 640);
+}
+
+TF_Entidade2_Funcionario::~TF_Entidade2_Funcionario()
+{
+    qryFuncObjCusto.Close();
+    qryFuncSubordinado.Close();
+    qryFuncEmpresa.Close();
+    if (F_Entidade2_Funcionario == this) F_Entidade2_Funcionario = nullptr;
+}
+
+QWidget* TF_Entidade2_Funcionario::controle(const QString& campo) const
+{
+    static const std::map<QString, QString> nomes = {
+        {u"CODIGO_EMPRESA"_s, u"edtEmpresa"_s}, {u"REFERENCIA_NUMERICA"_s, u"edtReferencia"_s}, {u"NUMERO_CONTA"_s, u"edtConta"_s},
+        {u"USERNAME"_s, u"edtUsername"_s}, {u"CNH"_s, u"edtCNH"_s}, {u"NUMERO_PIS"_s, u"edtPis"_s},
+        {u"ID_SEGURADORA"_s, u"edtSeguradora"_s}};
+    const auto i = nomes.find(campo);
+    if (i == nomes.end()) return nullptr;
+    if (QWidget* w = geral_->controle(i->second)) return w;
+    return documentos_->controle(i->second);
+}
+
+void TF_Entidade2_Funcionario::AbreQuery(qint64 idEntidade, qint64 codigoRe, qint64 codigoEmpresa)
+{
+    qryFuncionario.Close();
+    qryFuncionario.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(idEntidade);
+    qryFuncionario.ParamByName(u"CODIGO_RE"_s).SetAsInteger(codigoRe);
+    qryFuncionario.ParamByName(u"CODIGO_EMPRESA"_s).SetAsInteger(codigoEmpresa);
+    qryFuncionario.Open();
+    const QVariant codigo = qryFuncionario.IsEmpty() ? QVariant(-1) : Valor(qryFuncionario, "CODIGO_FUNCIONARIO");
+    for (db::Query* q : {&qryFuncEmpresa, &qryFuncSubordinado, &qryFuncObjCusto}) {
+        q->Close();
+        q->ParamByName(u"CODIGO_FUNCIONARIO"_s).SetValue(codigo);
+        q->Open();
+    }
+    CB_PagamentoOrcamento->SetChecked(!qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "APROVACAO_ORCAMENTO")) &&
+                                      Valor(qryFuncionario, "APROVACAO_ORCAMENTO").toString() != u"N"_s);
+}
+
+void TF_Entidade2_Funcionario::AtualizaParametros()
+{
+    PageControl1->setCurrentIndex(0);
+    TEntidade e;
+    Hub().PegaDadosEntidade(e);
+    const bool nova = qryFuncionario.IsEmpty() || qryFuncionario.State() == db::DataSetState::Insert;
+    SetCaption(nova ? u"Funcionário: %1 - %2"_s.arg(e.CodigoEntidade).arg(e.Nome)
+                    : u"Funcionário: %1 - %2"_s.arg(Valor(qryFuncionario, "CODIGO_FUNCIONARIO").toString(),
+                                                     Valor(qryFuncionario, "NOME").toString()));
+    if (auto* r = qobject_cast<ui::DBRadioGroup*>(Permissao[u"APROVACAO_PEDIDO"_s]))
+        r->SetItems(RamoAtividadeEmpresa(EmpresaAtual().toDouble()) == u"AGRI"_s ? staff::ItensAprovacaoPedidoAgri()
+                                                                                 : staff::PermissaoPorColuna(u"APROVACAO_PEDIDO"_s)->itens);
+    const bool demitido = !qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"));
+    AtualizaComponente(!demitido);
+}
+
+void TF_Entidade2_Funcionario::AtualizaComponente(bool ativa)
+{
+    HabilitaControles(PageControl1, ativa);
+    GridObjCusto->SetReadOnly(!ativa);
+    if (!administrador_)
+        if (auto* u = geral_->get<ui::DBEdit>("edtUsername")) u->SetReadOnly(true);
+}
+
+void TF_Entidade2_Funcionario::FormShow()
+{
+    TF_Entidade2_Papel::FormShow();
+    // The base inserted a row for a partner without one; the form reads its own.
+    qryFuncionario.Cancel();
+    AbreQuery(Campo(Hub().qryEntidade, "ID_ENTIDADE").AsInteger(), qryFuncionario.ParamByName(u"CODIGO_RE"_s).Value().toLongLong(),
+              qryFuncionario.ParamByName(u"CODIGO_EMPRESA"_s).Value().toLongLong());
+    PageControl1->SetTabVisible(TS_Permissoes, administrador_);
+    AtualizaParametros();
+    auto* empresa = geral_->codificado(u"edtEmpresa"_s);
+    const bool nova = qryFuncionario.IsEmpty();
+    Habilita(empresa->Edit, nova);
+    Habilita(empresa->Botao, nova);
+    if (!nova && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
+    regrasPermissoes();
+    if (!Hub().Ativa()) {
+        HabilitaControles(Client(), false);
+        GridObjCusto->setEnabled(false);
+        B_Sair->setEnabled(true);
+    }
+    AtualizaGrava();
+}
+
+void TF_Entidade2_Funcionario::B_GravaClick(QObject*)
+{
+    SetActiveControl(nullptr);
+    bool ok = false;
+    try {
+        ok = GravaComMensagem();
+    } catch (const platform::Abort&) {
+        return;
+    }
+    if (!ok) return;
+    auto* empresa = geral_->codificado(u"edtEmpresa"_s);
+    Habilita(empresa->Edit, false);
+    Habilita(empresa->Botao, false);
+    SetModalResult(ui::mrOk);
+}
+
+void TF_Entidade2_Funcionario::FormCloseQuery(bool& canClose)
+{
+    // A dismissed row closes without asking.
+    if (qryFuncionario.Active() && !qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) {
+        qryFuncionario.Cancel();
+        return;
+    }
+    TF_Entidade2_Papel::FormCloseQuery(canClose);
+}
+
+void TF_Entidade2_Funcionario::novaLinha()
+{
+    TEntidade e;
+    Hub().PegaDadosEntidade(e);
+    staff::PadroesFuncionario(qryFuncionario, e.ID);
+    Campo(qryFuncionario, "NOME").SetAsString(e.Nome);
+    SetCaption(u"Funcionário: %1 - %2"_s.arg(e.CodigoEntidade).arg(e.Nome));
+}
+
+void TF_Entidade2_Funcionario::antesDeGravar()
+{
+    staff::ContextoGravacao c;
+    c.folhaVisivel = false;
+    c.enderecoPreenchido = !Vazio(Valor(qryFuncionario, "ENDERECO"));
+    c.admissaoAoEntrar = admissaoAoEntrar_;
+    c.pagamentoOrcamento = CB_PagamentoOrcamento->Checked();
+    c.foco = [this](const QString& campo) {
+        if (QWidget* w = controle(campo)) PageControl1->FocusControl(w);
+    };
+    if (!Vazio(Valor(qryFuncionario, "USERNAME")) && !administrador_ &&
+        Valor(qryFuncionario, "USERNAME") != Campo(qryFuncionario, "USERNAME").OldValue())
+        Campo(qryFuncionario, "USERNAME").SetValue(Campo(qryFuncionario, "USERNAME").OldValue());
+    staff::ValidaFuncionario(qryFuncionario, c);
+}
+
+void TF_Entidade2_Funcionario::empresaSaiu()
+{
+    if (!Editando(qryFuncionario)) return;
+    const bool trocou = qryFuncionario.State() == db::DataSetState::Insert ||
+                        Valor(qryFuncionario, "CODIGO_EMPRESA") != Campo(qryFuncionario, "CODIGO_EMPRESA").OldValue();
+    if (trocou && staff::ModoCodigoRe() == u"R"_s)
+        Campo(qryFuncionario, "CODIGO_RE").SetAsInteger(staff::ProximoCodigoRe(Campo(qryFuncionario, "CODIGO_EMPRESA").AsInteger()));
+}
+
+void TF_Entidade2_Funcionario::usuarioSaiu()
+{
+    const QString nome = Valor(qryFuncionario, "USERNAME").toString().trimmed();
+    if (nome.isEmpty() || !Editando(qryFuncionario)) return;
+    auto* edit = geral_->get<ui::DBEdit>("edtUsername");
+    const QString servidor = staff::UsuarioBancoRegistrado(nome);
+    if (servidor.isEmpty()) {
+        ui::Dialogs::MessageDlg(u"Este usuário não está criado no banco de dados, verifique!"_s, ui::MsgDlgType::Warning, ui::mbOK);
+        edit->setFocus();
+        throw platform::Abort();
+    }
+    if (staff::UsuarioDeOutroFuncionario(servidor, Campo(qryFuncionario, "ID_ENTIDADE").AsInteger()) != 0) {
+        ui::Dialogs::MessageDlg(u"Este usuário já está vinculado a outro funcionário!"_s, ui::MsgDlgType::Warning, ui::mbOK);
+        edit->setFocus();
+        throw platform::Abort();
+    }
+    if (servidor != nome) Campo(qryFuncionario, "USERNAME").SetAsString(servidor);
+}
+
+void TF_Entidade2_Funcionario::pisSaiu()
+{
+    const QString pis = Valor(qryFuncionario, "NUMERO_PIS").toString().trimmed();
+    if (pis.isEmpty()) return;
+    db::Query q;
+    q.SQL().Add(u"SELECT KORVA.VALIDA_PIS(:PIS) RESULT FROM DUAL"_s);
+    q.ParamByName(u"PIS"_s).SetAsString(pis);
+    q.Open();
+    if (q.Fields(0).AsInteger() == 0) {
+        ui::Dialogs::MessageDlg(u"Número do PIS/PASEP Inválido!"_s, ui::MsgDlgType::Error, ui::mbOK);
+        documentos_->controle(u"edtPis"_s)->setFocus();
+    }
+}
+
+void TF_Entidade2_Funcionario::GeraReferencia()
+{
+    if (!Editando(qryFuncionario)) return;
+    Campo(qryFuncionario, "REFERENCIA_NUMERICA").SetAsInteger(staff::ProximaReferenciaNumerica());
+    if (QWidget* w = geral_->controle(u"edtReferencia"_s)) w->setFocus();
+}
+
+void TF_Entidade2_Funcionario::regrasPermissoes()
+{
+    if (!qryFuncionario.Active()) return;
+    auto marcado = [&](const char* c) { return !qryFuncionario.IsEmpty() && qryFuncionario.FieldByName(QString::fromUtf8(c)).AsString() == u"1"_s; };
+    auto mostra = [&](const char* c, bool sim) {
+        if (QWidget* w = Permissao[QString::fromUtf8(c)]) w->setVisible(sim);
+    };
+    auto habilita = [&](const char* c, bool sim) {
+        if (QWidget* w = Permissao[QString::fromUtf8(c)]) w->setEnabled(sim);
+    };
+    mostra("APROVACAO_MODO", marcado("APROVACAO_PAGAMENTO"));
+    mostra("LIBERACAO_MODO", marcado("LIBERAR_BLOQUEIOS"));
+    mostra("APROVACAO_ORCAMENTO", CB_PagamentoOrcamento->Checked());
+    mostra("MODO_ALTERACAO_COMISSAO", marcado("PERMITE_VISUALIZAR_COMISSAO"));
+    habilita("ALTERAR_DISTRIBUICAO", marcado("PERMITE_EXCLUIR_DISTRIB_FIN"));
+    habilita("OBRIGA_NUMERO_CAIXA_RECEPCAO", marcado("PESO_MANUAL"));
+    habilita("SOLICITA_SENHA_ALTERA_LOTE", marcado("PERMITE_ALTERAR_LOTE_IMP_EQTA"));
+    habilita("PERM_AJUSTAR_LIMITE_CONGELADO", marcado("AJUSTAR_LIMITE_CLIENTE"));
+    habilita("PERMITE_PREC_FORA_FX_LIBERACAO", marcado("PERMITE_LIBERAR_PRECO_VENDA"));
+    mostra("PESAGEM_DESOSSA_LEITOR", marcado("PERMITE_PESAGEM_DESOSSA_MANUAL"));
+    mostra("PESAGEM_DESOSSA_MANUAL", marcado("PERMITE_PESAGEM_DESOSSA_MANUAL"));
+    if (QWidget* g = findChild<QWidget*>(u"gb_FormadeEntrada"_s)) g->setVisible(marcado("PERMITE_PESAGEM_DESOSSA_MANUAL"));
+}
+
+// ---- cost objects --------------------------------------------------------------------
+
+void TF_Entidade2_Funcionario::marcaObjeto(int valor)
+{
+    if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
+    if (Editando(qryFuncionario) && !GravaComMensagem()) return;
+    if (!Editando(qryFuncionario)) qryFuncionario.Edit();
+    const QVariant funcionario = Valor(qryFuncionario, "CODIGO_FUNCIONARIO");
+    const QVariant objeto = Valor(qryFuncObjCusto, "CODIGO_OBJETO_CUSTO");
+    if (valor == 1)
+        executa(kTag + u" INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (SEQUENCIAL_OBJETO_FUNCIONARIO, CODIGO_OBJETO_CUSTO,"
+                       " CODIGO_FUNCIONARIO) VALUES (nextval('korva_ger.sq_objeto_funcionario'), :1, :2)"
+                       " ON CONFLICT DO NOTHING"_s,
+                {objeto, funcionario});
+    else
+        executa(kTag + u" DELETE FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO WHERE CODIGO_OBJETO_CUSTO = :1 AND CODIGO_FUNCIONARIO = :2"_s,
+                {objeto, funcionario});
+    confirma();
+}
+
+namespace {
+// Sets, clears or flips every cost object of the list in one statement; the
+// grid shows the stored state afterwards.
+void marcaTodos(TF_Entidade2_Funcionario& f, const QString& acao)
+{
+    if (f.qryFuncionario.IsEmpty() && !Editando(f.qryFuncionario)) f.qryFuncionario.Insert();
+    if (Editando(f.qryFuncionario) && !f.GravaComMensagem()) return;
+    if (!Editando(f.qryFuncionario)) f.qryFuncionario.Edit();
+    const QVariant funcionario = Valor(f.qryFuncionario, "CODIGO_FUNCIONARIO");
+    const QString ativos = u"SELECT O.CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"_s;
+    const QString insere = u"INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (SEQUENCIAL_OBJETO_FUNCIONARIO, CODIGO_OBJETO_CUSTO,"
+                           " CODIGO_FUNCIONARIO) SELECT nextval('korva_ger.sq_objeto_funcionario'), A.CODIGO_OBJETO_CUSTO, :1"
+                           " FROM (%1) A WHERE NOT EXISTS (SELECT 1 FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO X"
+                           " WHERE X.CODIGO_OBJETO_CUSTO = A.CODIGO_OBJETO_CUSTO AND X.CODIGO_FUNCIONARIO = :1)"_s;
+    if (acao == u"marca"_s)
+        executa(kTag + u" "_s + insere.arg(ativos), {funcionario});
+    else if (acao == u"desmarca"_s)
+        executa(kTag + u" DELETE FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"
+                       " AND CODIGO_OBJETO_CUSTO IN (%1)"_s.arg(ativos),
+                {funcionario});
+    else
+        executa(kTag + u" WITH ANTES AS (SELECT CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"
+                       "   AND CODIGO_OBJETO_CUSTO IN (%1)),"
+                       " SAI AS (DELETE FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"
+                       "   AND CODIGO_OBJETO_CUSTO IN (SELECT CODIGO_OBJETO_CUSTO FROM ANTES))"
+                       " INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (SEQUENCIAL_OBJETO_FUNCIONARIO, CODIGO_OBJETO_CUSTO,"
+                       " CODIGO_FUNCIONARIO) SELECT nextval('korva_ger.sq_objeto_funcionario'), O.CODIGO_OBJETO_CUSTO, :1"
+                       " FROM (%1) O WHERE O.CODIGO_OBJETO_CUSTO NOT IN (SELECT CODIGO_OBJETO_CUSTO FROM ANTES)"_s.arg(ativos),
+                {funcionario});
+    confirma();
+    const QVariant atual = Valor(f.qryFuncObjCusto, "CODIGO_OBJETO_CUSTO");
+    f.qryFuncObjCusto.Close();
+    f.qryFuncObjCusto.ParamByName(u"CODIGO_FUNCIONARIO"_s).SetValue(funcionario);
+    f.qryFuncObjCusto.Open();
+    if (!atual.isNull()) f.qryFuncObjCusto.Locate(u"CODIGO_OBJETO_CUSTO"_s, atual);
+}
+} // namespace
+
+void TF_Entidade2_Funcionario::SelecionarTodos() { marcaTodos(*this, u"marca"_s); }
+void TF_Entidade2_Funcionario::DesmarcarTodos() { marcaTodos(*this, u"desmarca"_s); }
+void TF_Entidade2_Funcionario::InverterSelecao() { marcaTodos(*this, u"inverte"_s); }
+
+// ---- companies and subordinates ---------------------------------------------------------
+
+namespace {
+void reabre(db::Query& q, const char* chave, qint64 seq)
+{
+    q.Close();
+    q.Open();
+    if (!q.Locate(QString::fromUtf8(chave), seq)) q.Last();
+}
+bool pergunta(const QString& texto)
+{
+    return ui::Dialogs::MessageBox(u"Deseja excluir esta linha (%1)?"_s.arg(texto.trimmed()), u"Mensagem"_s,
+                                   ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+} // namespace
+
+void TF_Entidade2_Funcionario::AtualizaGridEmpresa(qint64 seq) { reabre(qryFuncEmpresa, "SEQUENCIAL_FUNCIONARIO_EMPRESA", seq); }
+void TF_Entidade2_Funcionario::AtualizaGridSubordinados(qint64 seq) { reabre(qryFuncSubordinado, "SEQUENCIAL_SUBORDINADO", seq); }
+
+void TF_Entidade2_Funcionario::excluiEmpresa()
+{
+    if (qryFuncEmpresa.IsEmpty()) return;
+    if (pergunta(Valor(qryFuncEmpresa, "RAZAO_SOCIAL").toString()))
+        executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_EMPRESA WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_EMPRESA = :2"_s,
+                {Valor(qryFuncEmpresa, "CODIGO_FUNCIONARIO"), Valor(qryFuncEmpresa, "CODIGO_EMPRESA")});
+    AtualizaGridEmpresa(-1);
+}
+
+void TF_Entidade2_Funcionario::excluiSubordinado()
+{
+    if (qryFuncSubordinado.IsEmpty()) return;
+    if (pergunta(Valor(qryFuncSubordinado, "NOME").toString()))
+        executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_SUBORDINADO WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_SUBORDINADO = :2"_s,
+                {Valor(qryFuncSubordinado, "CODIGO_FUNCIONARIO"), Valor(qryFuncSubordinado, "CODIGO_SUBORDINADO")});
+    AtualizaGridSubordinados(-1);
+}
+
+void RegistraFuncionario() { RegistraPapel(7, AbreFormulario<TF_Entidade2_Funcionario>()); }
+
+} // namespace korva::partners

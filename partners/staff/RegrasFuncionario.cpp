@@ -1,0 +1,326 @@
+#include "partners/staff/RegrasFuncionario.h"
+
+#include "framework/Globais.h"
+#include "framework/Rotinas.h"
+#include "partners/staff/Permissoes.h"
+#include "platform/core/Error.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace korva::partners::staff {
+
+namespace ui = platform::ui;
+using framework::Vazio;
+
+namespace {
+
+const QString kTag = u"/*PRG #4375*/"_s;
+
+// One value of a statement with bound values (null when it gives no row).
+QVariant valor(const QString& sql, const QVariantList& valores = {})
+{
+    db::Query q;
+    q.SQL().Add(sql);
+    for (int i = 0; i < valores.size() && i < q.ParamCount(); ++i) q.ParamAt(i).SetValue(valores[i]);
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
+}
+
+db::Field* campo(db::DataSet& q, const char* nome) { return q.FindField(QString::fromUtf8(nome)); }
+
+QVariant v(db::DataSet& q, const char* nome)
+{
+    db::Field* f = campo(q, nome);
+    return f ? f->Value() : QVariant();
+}
+
+void define(db::DataSet& q, const char* nome, const QVariant& x)
+{
+    if (db::Field* f = campo(q, nome)) f->SetValue(x);
+}
+
+qint64 inteiro(const QVariant& x) { return Vazio(x) ? 0 : x.toLongLong(); }
+
+[[noreturn]] void recusa(const ContextoGravacao& c, const QString& campo, const QString& texto,
+                         ui::MsgDlgType tipo = ui::MsgDlgType::Error)
+{
+    ui::Dialogs::MessageDlg(texto, tipo, ui::mbOK);
+    if (c.foco && !campo.isEmpty()) c.foco(campo);
+    throw platform::Abort();
+}
+
+QString nomeEmpresa(qint64 empresa)
+{
+    return framework::RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, empresa).toString();
+}
+
+// An id by the code of a coded look-up; empty for an empty or unregistered code.
+void traduz(db::DataSet& q, const char* id, const char* codigo, const QString& tabela, const QString& colunaId,
+            const QString& colunaCodigo)
+{
+    const QVariant c = v(q, codigo);
+    define(q, id, Vazio(c) ? QVariant() : framework::RetornaCampo(tabela, colunaId, colunaCodigo, {}, c));
+}
+
+} // namespace
+
+qint64 ChaveNovoFuncionario(qint64 idEntidade)
+{
+    const bool temLinhas =
+        !valor(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :ID_ENTIDADE LIMIT 1"_s, {idEntidade}).isNull();
+    return temLinhas ? qint64(framework::ProximoSequencial(u"KORVA_VEN.SQ_ENTIDADE"_s)) : idEntidade;
+}
+
+QString ModoCodigoRe() { return framework::ParametroSistema(u"CODIGO_RE_FUNCIONARIO"_s).toString().trimmed(); }
+
+void TravaNumeracao(qint64 empresa) { valor(u"SELECT korva_rh.trava_numeracao_funcionario(:EMPRESA)"_s, {empresa}); }
+
+qint64 ProximoCodigoRe(qint64 empresa) { return valor(u"SELECT korva_rh.proximo_codigo_re(:EMPRESA)"_s, {empresa}).toLongLong(); }
+
+qint64 CodigoReNovo(const QString& modo, qint64 chave, qint64 empresa)
+{
+    if (modo == u"E"_s) return chave;
+    if (modo == u"R"_s) return ProximoCodigoRe(empresa);
+    return qint64(framework::ProximoSequencial(u"KORVA_RH.SQ_CODIGO_RE"_s));
+}
+
+qint64 ProximaReferenciaNumerica() { return valor(u"SELECT korva_rh.proxima_referencia_numerica()"_s).toLongLong(); }
+
+void PadroesFuncionario(db::DataSet& q, qint64 idEntidade)
+{
+    define(q, "ID_ENTIDADE", idEntidade);
+    define(q, "SITUACAO", u"A"_s);
+    define(q, "TIPO", u"PR"_s);
+    for (const Permissao& p : Permissoes()) define(q, p.coluna.toUtf8().constData(), p.padrao);
+    define(q, "SEXO", u"F"_s);
+    for (const char* zero : {"CASADO_BRASILEIRO", "POSSUI_ADICIONAL_PERICULOSIDAD", "POSSUI_ADICIONAL_INSALUBRIDADE",
+                             "CONTRIBUI_PREVIDENCIA", "CONTRIBUI_MENSALIDADE", "UTILIZA_VALE_TRANSPORTE", "UTILIZA_VALE_REFEICAO",
+                             "RECEBE_CESTA_BASICA", "RECEBE_GRATIFICACAO_FUNCAO", "CARTAO_PONTO_AUTOMATICO", "DEFICIENTE_FISICO",
+                             "APRENDIZ", "CONTRIBUICAO_SINDICAL_ADMISSAO", "ESTAGIARIO", "PERCENTUAL_INSALUBRIDADE"})
+        define(q, zero, 0);
+    for (const char* um : {"CONTRIBUI_CONFEDERATIVA", "CONTRIBUI_SINDICAL", "RECEBE_ADIANTAMENTO_SALARIAL", "RECEBE_HORA_EXTRA"})
+        define(q, um, 1);
+    define(q, "DIAS_PRIMEIRO_PERIODO", 30);
+    define(q, "PERIODICIDADE_EXAME", 6);
+    define(q, "TIPO_CONTA", u"S"_s);
+    define(q, "TIPO_DEFICIENCIA", QVariant());
+    const qint64 chave = ChaveNovoFuncionario(idEntidade);
+    define(q, "CODIGO_FUNCIONARIO", chave);
+    define(q, "CODIGO_RE", CodigoReNovo(ModoCodigoRe(), chave, 0));
+}
+
+void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c)
+{
+    const bool insercao = q.State() == db::DataSetState::Insert;
+    const qint64 empresa = inteiro(v(q, "CODIGO_EMPRESA"));
+    const qint64 idEntidade = inteiro(v(q, "ID_ENTIDADE"));
+    const qint64 codigo = inteiro(v(q, "CODIGO_FUNCIONARIO"));
+    if (empresa == 0)
+        recusa(c, u"CODIGO_EMPRESA"_s, u"Preencha o campo código da empresa."_s, ui::MsgDlgType::Warning);
+    TravaNumeracao(empresa);
+
+    // 1. One row per partner, company and kind.
+    if (insercao &&
+        !valor(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :1 AND CODIGO_EMPRESA = :2 AND TIPO = :3"
+                      " AND CODIGO_FUNCIONARIO <> :4"_s,
+               {idEntidade, empresa, v(q, "TIPO"), codigo})
+             .isNull())
+        recusa(c, u"CODIGO_EMPRESA"_s,
+               u"O Funcionário: %1 - %2 já cadastrado para empresa %3 - %4!"_s.arg(codigo).arg(v(q, "NOME").toString())
+                   .arg(empresa).arg(nomeEmpresa(empresa)),
+               ui::MsgDlgType::Information);
+
+    // 2. The numeric reference belongs to one partner.
+    {
+        db::Query r;
+        r.SQL().Add(kTag + u" SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"
+                           " WHERE COALESCE(REFERENCIA_NUMERICA, 0) = :REF AND ID_ENTIDADE <> :ID_ENTIDADE"
+                           " ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s);
+        const qint64 ref = inteiro(v(q, "REFERENCIA_NUMERICA"));
+        r.ParamByName(u"REF"_s).SetAsInteger(ref);
+        r.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(idEntidade);
+        r.Open();
+        if (!r.IsEmpty() && ref != 0)
+            recusa(c, u"REFERENCIA_NUMERICA"_s,
+                   u"A Referência Numérica %1 ,  já está cadastrada para o funcionário: %2 - %3!"_s.arg(ref)
+                       .arg(r.Fields(0).AsString(), r.Fields(1).AsString()));
+    }
+
+    // 3. Drivers carry their documents when the sales parameters say so.
+    const QVariant motorista = framework::ParametroSistema(u"CODIGO_FUNCAO_MOTORISTA"_s);
+    if (c.folhaVisivel && !Vazio(motorista) && !Vazio(v(q, "CODIGO_FUNCAO")) && inteiro(v(q, "CODIGO_FUNCAO")) == inteiro(motorista) &&
+        valor(u"SELECT OBRIGATORIO_MOTORISTA_CTE FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"_s,
+              {framework::EmpresaAtual()}).toInt() == 1) {
+        const QString sufixo = u" quando parâmetro Comercial obriga validar os dados do motorista!"_s;
+        if (!c.enderecoPreenchido) recusa(c, {}, u"É obrigatório informar Endereço"_s + sufixo);
+        if (Vazio(v(q, "CNH"))) recusa(c, u"CNH"_s, u"É obrigatório informar CNH"_s + sufixo);
+        if (Vazio(v(q, "NUMERO_PIS"))) recusa(c, u"NUMERO_PIS"_s, u"É obrigatório informar O número do PIS"_s + sufixo);
+    }
+
+    // 4. Mode "R": a number another row of the company holds is replaced by the next one, if the user agrees.
+    if (ModoCodigoRe() == u"R"_s && !Vazio(v(q, "CODIGO_RE"))) {
+        db::Query r;
+        r.SQL().Add(kTag + u" SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"
+                           " WHERE CODIGO_EMPRESA = :EMPRESA AND CODIGO_RE = :CODIGO_RE ORDER BY CODIGO_FUNCIONARIO"_s);
+        r.ParamByName(u"EMPRESA"_s).SetAsInteger(empresa);
+        r.ParamByName(u"CODIGO_RE"_s).SetAsInteger(inteiro(v(q, "CODIGO_RE")));
+        r.Open();
+        if (!r.IsEmpty() && r.Fields(0).AsInteger() != codigo) {
+            const qint64 proximo = ProximoCodigoRe(empresa);
+            const QString pergunta = u"Número de Registro %1 já cadastrado para o funcionário \"%2\", na empresa %3 - %4, será gravado"
+                                     " o número %5, confirma o novo número?"_s.arg(inteiro(v(q, "CODIGO_RE")))
+                                         .arg(r.Fields(1).AsString().toUpper()).arg(empresa).arg(nomeEmpresa(empresa)).arg(proximo);
+            if (ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) {
+                if (c.foco) c.foco(u"CODIGO_RE"_s);
+                throw platform::Abort();
+            }
+            define(q, "CODIGO_RE", proximo);
+        }
+    }
+
+    // 5. Codes to ids.
+    traduz(q, "ID_OCORRENCIA_SEFIP", "CODIGO_OCORRENCIA_SEFIP", u"KORVA_RH.OCORRENCIA_SEFIP"_s, u"ID_OCORRENCIA_SEFIP"_s,
+           u"CODIGO_OCORRENCIA_SEFIP"_s);
+    traduz(q, "ID_FPAS", "CODIGO_FPAS", u"KORVA_RH.FPAS"_s, u"ID_FPAS"_s, u"CODIGO_FPAS"_s);
+    traduz(q, "ID_ESTADO_CIVIL", "CODIGO_ESTADO_CIVIL", u"KORVA_RH.ESTADO_CIVIL"_s, u"ID_ESTADO_CIVIL"_s, u"CODIGO_ESTADO_CIVIL"_s);
+    traduz(q, "ID_NACIONALIDADE", "CODIGO_NACIONALIDADE", u"KORVA_RH.NACIONALIDADE"_s, u"ID_NACIONALIDADE"_s,
+           u"CODIGO_NACIONALIDADE"_s);
+    traduz(q, "ID_NACIONALIDADE_PAI", "CODIGO_NACIONALIDADE_PAI", u"KORVA_RH.NACIONALIDADE"_s, u"ID_NACIONALIDADE"_s,
+           u"CODIGO_NACIONALIDADE"_s);
+    traduz(q, "ID_NACIONALIDADE_MAE", "CODIGO_NACIONALIDADE_MAE", u"KORVA_RH.NACIONALIDADE"_s, u"ID_NACIONALIDADE"_s,
+           u"CODIGO_NACIONALIDADE"_s);
+    traduz(q, "ID_COR_RACA", "CODIGO_COR_RACA", u"KORVA_RH.COR_RACA"_s, u"ID_COR_RACA"_s, u"CODIGO_COR_RACA"_s);
+    traduz(q, "ID_VINCULO_EMPREGATICIO", "CODIGO_VINCULO_EMPREGATICIO", u"KORVA_RH.VINCULO_EMPREGATICIO"_s,
+           u"ID_VINCULO_EMPREGATICIO"_s, u"CODIGO_VINCULO_EMPREGATICIO"_s);
+    traduz(q, "ID_GRAU_INSTRUCAO", "CODIGO_GRAU_INSTRUCAO", u"KORVA_RH.GRAU_INSTRUCAO"_s, u"ID_GRAU_INSTRUCAO"_s,
+           u"CODIGO_GRAU_INSTRUCAO"_s);
+
+    // 6. Flags that depend on another.
+    auto zeraSe = [&](const char* chave, const char* dependente) {
+        if (inteiro(v(q, chave)) == 0) define(q, dependente, 0);
+    };
+    zeraSe("PERMITE_EXCLUIR_DISTRIB_FIN", "ALTERAR_DISTRIBUICAO");
+    zeraSe("PESO_MANUAL", "OBRIGA_NUMERO_CAIXA_RECEPCAO");
+    zeraSe("PERMITE_ALTERAR_LOTE_IMP_EQTA", "SOLICITA_SENHA_ALTERA_LOTE");
+    const bool aprovacao = c.aprovacaoPagamento ? c.aprovacaoPagamento() : inteiro(v(q, "APROVACAO_PAGAMENTO")) == 1;
+    if (!aprovacao) define(q, "APROVACAO_MODO", u"N"_s);
+    if (!c.pagamentoOrcamento) define(q, "APROVACAO_ORCAMENTO", u"N"_s);
+    zeraSe("PERMITE_ESTORNAR_PRODUCAO", "ESTORNAR_PRODUCAO_LEITOR");
+    zeraSe("PERMITE_ESTORNAR_PRODUCAO", "ESTORNAR_PRODUCAO_MANUAL");
+
+    // 7. The account number, among the company's and its head offices'.
+    if (campo(q, "NUMERO_CONTA")) {
+        const QVariant numero = v(q, "NUMERO_CONTA");
+        db::Query r;
+        r.SQL().Add(kTag + u" SELECT C.CODIGO_CONTA_CONTABIL, PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS, C.ATIVA"
+                           "   FROM KORVA_FIS.CONTA_CONTABIL C"
+                           "  WHERE C.CONTA = :CONTA"
+                           "    AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
+                           "                                                          WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"
+                           "  ORDER BY C.CODIGO_EMPRESA = :EMPRESA DESC LIMIT 1"_s);
+        r.ParamByName(u"CONTA"_s).SetValue(Vazio(numero) ? QVariant(-1) : QVariant(inteiro(numero)));
+        r.ParamByName(u"EMPRESA"_s).SetAsInteger(empresa);
+        r.Open();
+        if (r.IsEmpty()) define(q, "CONTA_CONTABIL", QVariant());
+        else if (r.Fields(2).AsInteger() != 1) recusa(c, u"NUMERO_CONTA"_s, u"A conta contábil não está ativa !"_s);
+        else if (r.Fields(1).AsInteger() != 0) recusa(c, u"NUMERO_CONTA"_s, u"A conta contábil não é do último nível !"_s);
+        else define(q, "CONTA_CONTABIL", r.Fields(0).Value());
+    }
+
+    // 8. The last exam defaults to a changed admission date.
+    const QVariant admissao = v(q, "DATA_ADMISSAO");
+    if (!Vazio(admissao) && Vazio(v(q, "DATA_ULTIMO_EXAME")) &&
+        (Vazio(c.admissaoAoEntrar) || c.admissaoAoEntrar.toDateTime() != admissao.toDateTime()))
+        define(q, "DATA_ULTIMO_EXAME", admissao);
+
+    // 9. A deficiency has its type.
+    if (inteiro(v(q, "DEFICIENTE_FISICO")) == 0) define(q, "TIPO_DEFICIENCIA", QVariant());
+    else if (Vazio(v(q, "TIPO_DEFICIENCIA"))) recusa(c, u"TIPO_DEFICIENCIA"_s, u"Informar o Tipo da Deficiência !"_s);
+
+    // 10.
+    if (Vazio(v(q, "CANCELAR_ORDEM_COMPRA_GADO")))
+        define(q, "CANCELAR_ORDEM_COMPRA_GADO", inteiro(campo(q, "CANCELAR_OC_GADO") ? v(q, "CANCELAR_OC_GADO") : QVariant(0)));
+
+    // 11.
+    if (!Vazio(v(q, "USERNAME"))) define(q, "USERNAME", v(q, "USERNAME").toString().trimmed());
+
+    // 12. The insurer exists.
+    const QVariant seguradora = v(q, "ID_SEGURADORA");
+    if (!Vazio(seguradora) &&
+        framework::RetornaCampo(u"KORVA_FIS.SEGURADORA"_s, u"ID_SEGURADORA"_s, u"ID_SEGURADORA"_s, {}, seguradora).isNull())
+        recusa(c, u"ID_SEGURADORA"_s, u"ATENÇÃO! Seguradora não localizada. Por favor verifique."_s);
+
+    // 13. A dismissed staff member loses the user record.
+    if (v(q, "SITUACAO").toString() == u"D"_s) define(q, "USERNAME", QVariant());
+}
+
+QString UsuarioBancoRegistrado(const QString& nome)
+{
+    if (nome.trimmed().isEmpty()) return {};
+    return valor(u"SELECT u.rolname FROM pg_catalog.pg_roles u"
+                 "  JOIN pg_catalog.pg_auth_members m ON m.member = u.oid"
+                 "  JOIN pg_catalog.pg_roles r ON r.oid = m.roleid AND r.rolname = 'korva_user'"
+                 " WHERE u.rolcanlogin AND lower(u.rolname) = lower(:NAME) AND upper(u.rolname) <> 'KORVA'"
+                 " ORDER BY u.rolname = :NAME DESC LIMIT 1"_s,
+                 {nome.trimmed()})
+        .toString();
+}
+
+qint64 UsuarioDeOutroFuncionario(const QString& nome, qint64 idEntidade)
+{
+    return valor(kTag + u" SELECT CODIGO_FUNCIONARIO FROM KORVA_RH.FUNCIONARIO WHERE lower(USERNAME) = lower(:1)"
+                        " AND ID_ENTIDADE <> :2 ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s,
+                 {nome.trimmed(), idEntidade})
+        .toLongLong();
+}
+
+Experiencia CalculaContratoExperiencia(const QDate& admissao, int primeiroPeriodo, std::optional<int> prorrogacao)
+{
+    Experiencia e;
+    e.primeiroPeriodo = primeiroPeriodo;
+    e.prorrogacao = prorrogacao;
+    e.inicio = admissao;
+    e.fim = admissao.addDays(primeiroPeriodo - 1);
+    if (!e.prorrogacao) e.prorrogacao = 90 - primeiroPeriodo;
+    CalculaProrrogacaoExperiencia(e);
+    return e;
+}
+
+void CalculaProrrogacaoExperiencia(Experiencia& e)
+{
+    int dias = e.prorrogacao.value_or(0);
+    if (dias > 0) {
+        if (dias + e.primeiroPeriodo > 90) dias = 90 - e.primeiroPeriodo;
+        e.inicioProrrogacao = e.fim.addDays(1);
+        e.fimProrrogacao = e.inicioProrrogacao.addDays(dias - 1);
+    }
+    if (dias <= 0) {
+        dias = 0;
+        e.inicioProrrogacao = e.fimProrrogacao = QDate();
+    }
+    e.prorrogacao = dias;
+}
+
+QString TamanhoArquivo(qint64 bytes)
+{
+    static const QLocale c(QLocale::English, QLocale::UnitedStates);
+    const bool kb = bytes < 1048576;
+    return c.toString(double(bytes) / (kb ? 1024.0 : 1048576.0), 'f', 2) + (kb ? u" KB"_s : u" MB"_s);
+}
+
+bool NomeFotoAceito(const QString& nomeArquivo) { return QFileInfo(nomeArquivo).fileName().size() <= 30; }
+
+bool FotoBitmap(const QString& nomeArquivo) { return nomeArquivo.toUpper().contains(u"BMP"_s); }
+
+bool AssinaturaAceita(const QString& caminho)
+{
+    const QString nome = QFileInfo(caminho).fileName();
+    return nome.endsWith(u".bmp"_s) || nome.endsWith(u".BMP"_s);
+}
+
+} // namespace korva::partners::staff

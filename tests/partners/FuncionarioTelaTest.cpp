@@ -1,0 +1,127 @@
+// The employee role form through its controls, opened from the partner hub.
+#include "partners/Entidade2Funcionario.h"
+#include "platform/db/Database.h"
+#include "tests/partners/PartnersFixture.h"
+#include "tests/support/LoginRole.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class FuncionarioTelaTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraFuncionario();
+        db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
+                "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Um'), (2, 'Filial Dois')"
+                " on conflict do nothing;"
+                "update korva.config_korva set codigo_re_funcionario = 'E';"
+                "insert into korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo, classificacao) values"
+                " (1, 'Abate', 1, '1'), (2, 'Desossa', 1, '1.01'), (3, 'Antigo', 0, '9'), (4, 'Expedição', 1, '2');"_s);
+    }
+    void TearDown() override
+    {
+        RegistraPapel(7, {});
+        PartnersFixture::TearDown();
+    }
+    qint64 novoFuncionario(std::function<void(TF_Entidade2_Funcionario&)> script)
+    {
+        hub();
+        pessoaJuridica();
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abrePapel(Papel::Funcionario, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Funcionario&>(f)); });
+        return id;
+    }
+    static QWidget* controle(QWidget& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    QString funcionario(qint64 id, const QString& colunas)
+    {
+        return linha(u"select concat_ws(':', %1) from korva_rh.funcionario where id_entidade = $1 order by codigo_funcionario"_s
+                         .arg(colunas),
+                     {id});
+    }
+};
+
+} // namespace
+
+TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLinkCommittedAtOnce)
+{
+    test::LoginRole outro{db, u"outro"_s};
+    const qint64 id = novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        // A user without the administrative role neither sees the rights nor names the user.
+        EXPECT_FALSE(f.PageControl1->TabVisible(f.TS_Permissoes));
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "edtUsername"))->isReadOnly());
+        EXPECT_TRUE(controle(f, "edtEmpresa")->isEnabled());
+        type(controle(f, "edtEmpresa"), u"1"_s);
+        leave(controle(f, "edtEmpresa"));
+        type(controle(f, "edtReferencia"), u"123"_s);
+        leave(controle(f, "edtReferencia"));
+        type(controle(f, "edtHoraNormal"), u"25,50"_s);
+        leave(controle(f, "edtHoraNormal"));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(funcionario(id, u"codigo_funcionario = id_entidade, codigo_re = id_entidade, codigo_empresa, tipo, situacao, nome,"
+                              " referencia_numerica, custo_hora_normal, permite_reabrir_pedido, modo_alteracao_comissao,"
+                              " aprovacao_modo, modo_emissao_documento_edoc, cte_permitir_faturar, observacao_sigilosa, sexo,"
+                              " dias_primeiro_periodo, periodicidade_exame, tipo_conta, recebe_hora_extra, coalesce(username, '-'),"
+                              " codbar_manual_dev_fisica is null"_s),
+              u"t:t:1:PR:A:FRIGORÍFICO PANTANAL LTDA:123:25.50:1:2:N:I:1:0:F:30:6:S:1:-:t"_s);
+    // Committed by the post: another session sees the row and its one link.
+    auto c = outro.connect();
+    c->execScript(u"set role korva_user"_s);
+    EXPECT_EQ(c->scalar(u"select count(*) from korva_rh.funcionario where id_entidade = $1"_s, {id}).toInt(), 1);
+    EXPECT_EQ(c->scalar(u"select count(*) from korva_ven.relacionamento_entidade r join korva_ven.tipo_entidade t"
+                        " on t.id_tipo_entidade = r.id_tipo_entidade where r.id_entidade = $1 and t.codigo_tipo_entidade = 7"_s,
+                        {id})
+                  .toInt(),
+              1);
+}
+
+TEST_F(FuncionarioTelaTest, TheCostObjectsAreSetAtOnceOneStatementEach)
+{
+    const qint64 id = novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        type(controle(f, "edtEmpresa"), u"1"_s);
+        leave(controle(f, "edtEmpresa"));
+        // The new row is saved first, then one statement sets every active cost object.
+        click(f.B_SelecionaTodos);
+        EXPECT_EQ(f.qryFuncObjCusto.RecordCount(), 3);
+        EXPECT_EQ(linha(u"select count(*) from korva_ger.objeto_custo_funcionario"_s), u"3"_s);
+        click(f.B_InverterSelecao);
+        EXPECT_EQ(linha(u"select count(*) from korva_ger.objeto_custo_funcionario"_s), u"0"_s);
+        click(f.B_SelecionaTodos);
+        click(f.B_DesmarcarTodos);
+        click(f.B_InverterSelecao);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(o.codigo_objeto_custo::text, ',' order by 1) from korva_ger.objeto_custo_funcionario o"
+                    " join korva_rh.funcionario f on f.codigo_funcionario = o.codigo_funcionario where f.id_entidade = $1"_s,
+                    {id}),
+              u"1,2,4"_s);
+}
+
+TEST_F(FuncionarioTelaTest, SavingWithoutACompanyNamesTheField)
+{
+    novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        type(controle(f, "edtReferencia"), u"7"_s);
+        leave(controle(f, "edtReferencia"));
+        click(f.B_Grava);
+        EXPECT_TRUE(f.isVisible());
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
+    EXPECT_EQ(dialogs.texts().value(0), u"Preencha o campo código da empresa."_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_rh.funcionario"_s), u"0"_s);
+}
