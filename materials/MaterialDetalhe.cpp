@@ -713,16 +713,16 @@ void TF_Material_Detalhe::montaHistoricos()
     filtro->addWidget(b_executa);
     filtro->addStretch(1);
     l->addLayout(filtro);
-    QList<ui::GridColumn> colunas{{u"DATA_ALTERACAO"_s, u"Data"_s, 130},    {u"USUARIO"_s, u"Usuário"_s, 100},
+    QList<ui::GridColumn> colunas{{u"DATA_ALTERACAO"_s, u"Data"_s, 150},    {u"USUARIO"_s, u"Usuário"_s, 100},
                                   {u"NOME_TABELA"_s, u"Tabela"_s, 80},      {u"CHAVE_TABELA"_s, u"Código"_s, 60},
-                                  {u"NOME_CAMPO"_s, u"Campo"_s, 160},       {u"VALOR_ANTERIOR"_s, u"Valor Anterior"_s, 200},
+                                  {u"NOME_CAMPO"_s, u"Campo"_s, 220},       {u"VALOR_ANTERIOR"_s, u"Valor Anterior"_s, 200},
                                   {u"VALOR_ATUAL"_s, u"Valor Novo"_s, 200}};
     colunas[3].Visible = false;
     l->addWidget(grade(TS_Historico, "DBGridHistorico", &Linhas.DS_Historico, colunas), 1);
 
     TS_Bloqueio = PageControl1->AddSheet(u"TS_Bloqueio"_s, u"Histórico de Bloqueio "_s);
     coluna(TS_Bloqueio)->addWidget(grade(TS_Bloqueio, "DBGridBloqueio", &Linhas.DS_Bloqueio,
-                                         {{u"DATA"_s, u"Data"_s, 130}, {u"MOTIVO"_s, u"Motivo"_s, 300},
+                                         {{u"DATA"_s, u"Data"_s, 150}, {u"MOTIVO"_s, u"Motivo"_s, 300},
                                           {u"TIPO"_s, u"Ação"_s, 100}, {u"USUARIO"_s, u"Usuário"_s, 120}}));
 }
 
@@ -1016,7 +1016,8 @@ void TF_Material_Detalhe::AplicaTipo()
         w->setVisible(m);
     for (QWidget* w : {static_cast<QWidget*>(codigo("CODIGO_CLASSIFICACAO_FISCAL")->Edit),
                        static_cast<QWidget*>(codigo("CODIGO_CLASSIFICACAO_FISCAL")->Botao),
-                       static_cast<QWidget*>(codigo("CODIGO_CLASSIFICACAO_FISCAL")->Descricao)})
+                       static_cast<QWidget*>(codigo("CODIGO_CLASSIFICACAO_FISCAL")->Descricao),
+                       findChild<QWidget*>(u"DBTextNcm"_s)})
         w->setVisible(!p);
     CB_DestacaIpi->setVisible(m);
     GB_Transferencia->setVisible(m);

@@ -8,10 +8,7 @@
 #include <QTabBar>
 
 using namespace korva;
-using namespace korva::materials;
-using namespace korva::test;
-using namespace Qt::StringLiterals;
-using framework::Campo;
+using namespace korva::test; // with the fixture's names
 
 namespace {
 

@@ -172,6 +172,8 @@ TEST_F(MaterialDetalheTest, TheTypeLayoutShowsTheTabsAndFieldsOfEachKind)
             EXPECT_EQ(!form->DBEditPesoBruto->isHidden(), !s);
             EXPECT_EQ(!form->GB_Transferencia->isHidden(), m);
             EXPECT_EQ(!form->CB_DestacaIpi->isHidden(), m);
+            EXPECT_EQ(!form->findChild<QWidget*>(u"DBTextNcm"_s)->isHidden(), !p);
+            EXPECT_EQ(!form->findChild<QWidget*>(u"lbl_DBTextNcm"_s)->isHidden(), !p);
             // "Compra" saves the material: its picture is taken with a saved one.
             for (ui::TabSheet* t : {form->TS_Geral, form->TS_Estoque, form->TS_Produtos, form->TS_Faturamento,
                                     form->TS_EFD, form->TS_Observacao}) {
@@ -293,6 +295,8 @@ TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsR
         EXPECT_EQ(form->Tipo_Operacao, u"U"_s);
         EXPECT_EQ(form->DBEditDesc->text(), u"SAL GROSSO 25 KG"_s);
         EXPECT_EQ(form->codigo("CODIGO_GRUPO")->Descricao->text(), u"Sal grosso"_s);
+        // The NCM beside the classification is the classification's.
+        EXPECT_EQ(form->findChild<QWidget*>(u"DBTextNcm"_s)->property("text").toString(), u"25010020"_s);
         type(form->DBEditDesc, u"sal grosso 50 kg"_s);
         click(form->B_Grava);
     });
