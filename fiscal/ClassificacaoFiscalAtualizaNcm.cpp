@@ -115,8 +115,9 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
         q->SetCachedUpdates(true);
         q->SetUpdateObject(u);
         q->AfterOpen = [](db::DataSet& d) {
-            Campo(d, "APLICAR").OnGetText = [](db::Field& f, QString& texto, bool) {
-                texto = f.AsInteger() == 1 ? u"Marcado"_s : u"Desmarcado"_s;
+            Campo(d, "APLICAR").OnGetText = [](db::Field& f, QString& texto, bool exibicao) {
+                // Only the shown text: the tick cell reads the value.
+                if (exibicao) texto = f.AsInteger() == 1 ? u"Marcado"_s : u"Desmarcado"_s;
             };
         };
         q->AfterPost = [this](db::DataSet&) { habilitaAplicar(); };

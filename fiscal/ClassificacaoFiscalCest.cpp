@@ -41,8 +41,9 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QWidget* owner)
     Q_Cest_Divergente.SetCachedUpdates(true);
     Q_Cest_Divergente.SetUpdateObject(&UpdateSQL1);
     Q_Cest_Divergente.AfterOpen = [](db::DataSet& q) {
-        Campo(q, "ATUALIZA").OnGetText = [](db::Field& f, QString& texto, bool) {
-            texto = f.AsInteger() == 1 ? u"Marcado"_s : u"Desmarcado"_s;
+        Campo(q, "ATUALIZA").OnGetText = [](db::Field& f, QString& texto, bool exibicao) {
+            // Only the shown text: the tick cell reads the value.
+            if (exibicao) texto = f.AsInteger() == 1 ? u"Marcado"_s : u"Desmarcado"_s;
         };
     };
     B_OK->setVisible(false);

@@ -486,12 +486,12 @@ void TF_Grupo_Detalhe::criaUsuarios()
     };
     auto* linha = new QHBoxLayout(TabSheet3);
     DBGridUsuario = grade(TabSheet3, &DS_Usuario, u"DBGrid3"_s,
-                          {{u"USUARIO"_s, u"Usuário"_s, 140}, {u"AUTORIZA_REQUISICAO_DESCRICAO"_s, u"Autoriza Requisição"_s, 120},
-                           {u"REQUISITAR_DESCRICAO"_s, u"Requisitar"_s, 80},
-                           {u"CONFIRMA_COMPRA_DESCRICAO"_s, u"Autoriza Solicitação"_s, 120},
-                           {u"SOLICITA_COMPRA_DESCRICAO"_s, u"Solicita Compra"_s, 100},
-                           {u"MANUTENCAO_DESCRICAO"_s, u"Manutenção"_s, 90},
-                           {u"PERMITE_COMPRA_DIRETA_DESC"_s, u"Compra Direta"_s, 90}});
+                          {{u"USUARIO"_s, u"Usuário"_s, 95}, {u"AUTORIZA_REQUISICAO_DESCRICAO"_s, u"Autoriza Requisição"_s, 135},
+                           {u"REQUISITAR_DESCRICAO"_s, u"Requisitar"_s, 75},
+                           {u"CONFIRMA_COMPRA_DESCRICAO"_s, u"Autoriza Solicitação"_s, 140},
+                           {u"SOLICITA_COMPRA_DESCRICAO"_s, u"Solicita Compra"_s, 105},
+                           {u"MANUTENCAO_DESCRICAO"_s, u"Manutenção"_s, 85},
+                           {u"PERMITE_COMPRA_DIRETA_DESC"_s, u"Compra Direta"_s, 100}});
     linha->addWidget(DBGridUsuario, 1);
     Usuarios = new ListaDependente(TabSheet3, DBGridUsuario, Q_Usuario,
                                    {.sufixo = u"Usuario"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s});
@@ -553,7 +553,7 @@ void TF_Grupo_Detalhe::criaTransferencia()
     };
     auto* linha = new QHBoxLayout(TabSheet6);
     DBGridTransferencia = grade(TabSheet6, &dsTrasnferencia, u"DBGrid6"_s,
-                                {{u"CODIGO_EMPRESA"_s, u"Código Empresa"_s, 100}, {u"DESCRICAO_EMPRESA"_s, u"Empresa"_s, 220},
+                                {{u"CODIGO_EMPRESA"_s, u"Código Empresa"_s, 110}, {u"DESCRICAO_EMPRESA"_s, u"Empresa"_s, 220},
                                  {u"DESCRICAO_CATEGORIA"_s, u"Categoria Saida"_s, 180},
                                  {u"DESCRICAO_TRANSPORTADORA"_s, u"Transportadora"_s, 220}});
     DBGridTransferencia->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -205,7 +205,7 @@ TF_GrupoAdicionaPermissao::TF_GrupoAdicionaPermissao(QWidget* owner)
     DBGrid1 = new ui::DBGrid(grupos);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->SetDataSource(&DS_FamiliaGrupo);
-    DBGrid1->SetColumns({{u"SELECIONADO"_s, u""_s, 30}, {u"ROWNUM"_s, u"Sequencia"_s, 70}, {u"CODIGO_FAMILIA"_s, u"Código"_s, 60},
+    DBGrid1->SetColumns({{u"SELECIONADO"_s, u" "_s, 30}, {u"ROWNUM"_s, u"Sequencia"_s, 70}, {u"CODIGO_FAMILIA"_s, u"Código"_s, 60},
                          {u"NOME_FAMILIA"_s, u"Família"_s, 200}, {u"CODIGO_GRUPO"_s, u"Código"_s, 60},
                          {u"NOME_GRUPO"_s, u"Grupo"_s, 220}});
     ui::CheckColumn(*DBGrid1, 0, u"1"_s, u"0"_s);

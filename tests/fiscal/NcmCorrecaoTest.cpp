@@ -244,10 +244,13 @@ TEST_F(NcmCorrecaoTest, CestMarksAndSuggestionsAreEditedInTheirCells)
         EXPECT_TRUE(m->flags(m->index(0, 5)) & Qt::ItemIsEditable);
         EXPECT_TRUE(g->VisibleColumn(5)->SearchButton);
         const QRect caixa = g->visualRect(m->index(0, 6));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, caixa.center());
-        QApplication::processEvents();
-        EXPECT_EQ(c.Q_Cest_Divergente.State(), db::DataSetState::Browse);
-        EXPECT_EQ(linhas(c.Q_Cest_Divergente, u"ATUALIZA"_s), QStringList{u"Marcado"_s});
+        // Each click turns the tick over.
+        for (const QString& esperado : {u"Marcado"_s, u"Desmarcado"_s, u"Marcado"_s}) {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, caixa.center());
+            QApplication::processEvents();
+            EXPECT_EQ(c.Q_Cest_Divergente.State(), db::DataSetState::Browse);
+            EXPECT_EQ(linhas(c.Q_Cest_Divergente, u"ATUALIZA"_s), QStringList{esperado});
+        }
         ui::ModalDriver::push([](ui::Form& p) {
             auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
             ASSERT_TRUE(pesquisa.Query.Locate(u"Código CEST"_s, u"2803900"_s));
