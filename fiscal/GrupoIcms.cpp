@@ -386,15 +386,13 @@ public:
         g1.header().addDataText(52, 1, 140, 4.5, Q_Relatorio, u"DESC_GRUPO_ICMS"_s, negrito);
         const struct { double x, w; const char16_t* t; Qt::Alignment a; } titulos[] = {
             {1, 44, u"Categoria", Qt::AlignLeft}, {46, 12, u"CFOP", Qt::AlignLeft}, {59, 40, u"S.Tribut.", Qt::AlignLeft},
-            {100, 16, u"Alíquota", Qt::AlignRight}, {117, 16, u"Redução", Qt::AlignRight}, {134, 14, u"Comissão", Qt::AlignCenter},
-            {149, 14, u"A Receber", Qt::AlignCenter}, {164, 12, u"Estoque", Qt::AlignCenter}, {177, 20, u"Observação", Qt::AlignLeft}};
-        for (const auto& t : titulos) {
-            // The check-box columns' titles take their own width over the narrow column.
-            if (t.a == Qt::AlignCenter)
-                g1.header().addLabel(t.x - 1, 6, QString::fromUtf16(t.t), titulo);
-            else
-                g1.header().addLabel(t.x, 6, t.w, 4.5, QString::fromUtf16(t.t), titulo, t.a);
-        }
+            {100, 16, u"Alíquota", Qt::AlignRight}, {117, 16, u"Redução", Qt::AlignRight}, {133.5, 15, u"Comissão", Qt::AlignCenter},
+            {148.5, 15, u"A Receber", Qt::AlignCenter}, {162.5, 15, u"Estoque", Qt::AlignCenter}, {177, 20, u"Observação", Qt::AlignLeft}};
+        // The check-box columns' titles, smaller, centred over their boxes so that neighbours do not run together.
+        QFont marca = titulo;
+        marca.setPointSizeF(titulo.pointSizeF() * 0.8);
+        for (const auto& t : titulos)
+            g1.header().addLabel(t.x, 6, t.w, 4.5, QString::fromUtf16(t.t), t.a == Qt::AlignCenter ? marca : titulo, t.a);
 
         auto& g2 = Relatorio.addGroup(u"DESTINO"_s, 5.5);
         g2.header().Color = QColor::fromRgb(0xE2, 0xE2, 0xE2); // 14869218

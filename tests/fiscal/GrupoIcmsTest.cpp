@@ -708,3 +708,34 @@ TEST_F(GrupoIcmsTest, SavingAChangedRuleFillsItsEmptyValuesAsTheModifyStatementS
                     " coalesce(calcula_icmsst_retido_ssn::text, '-')) from korva_ven.item_grupo_icms"_s),
               u"11.000000:U:N:0.0000:0:-:-"_s);
 }
+
+TEST_F(GrupoIcmsTest, TheFirstAggregatedTaxOfANewRuleSavesTheRuleFirstAndTakesOrderOne)
+{
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, true, [&](TF_Grupo_Icms_Item& r) {
+            type(c(*r.Cabecalho, "DBEdit4"), u"GO"_s);
+            type(c(*r.Cabecalho, "DBEdit1"), u"1"_s);
+            type(c(*r.Cabecalho, "DBEdit2"), u"6101"_s);
+            type(c(*r.Cabecalho, "DBEdit3"), u"000"_s);
+            leave(c(*r.Cabecalho, "DBEdit3"));
+            type(c(*r.Cabecalho, "ALIQUOTA"), u"12"_s);
+            ui::ModalDriver::push([&](ui::Form& f) {
+                auto& t = static_cast<TF_Grupo_Icms_Item_Imposto&>(f);
+                // The rule is stored before its first tax, which takes order 1.
+                EXPECT_EQ(conta(u"select count(*) from korva_ven.item_grupo_icms where destino = 'GO'"_s), 1);
+                EXPECT_EQ(Campo(r.Q_Imposto, "ORDEM").AsInteger(), 1);
+                type(c(*t.Campos, "DBEdit1"), u"1"_s);
+                leave(c(*t.Campos, "DBEdit1"));
+                click(t.B_Grava);
+            });
+            r.Impostos->Novo();
+            EXPECT_EQ(r.Q_Item_Grupo_Icms.State(), korva::platform::db::DataSetState::Browse);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_EQ(linha(u"select string_agg(i.ordem || '/' || i.codigo_tipo_imposto, ',') from korva_ven.item_grupo_icms_imposto i"
+                    " join korva_ven.item_grupo_icms r using (sequencial_item_grupo_icms) where r.destino = 'GO'"_s),
+              u"1/1"_s);
+}
