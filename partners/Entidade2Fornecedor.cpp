@@ -396,14 +396,14 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
          .codigo = {.pesquisa = u"SELECT ID_LAYOUT_ARQUIVO_EXP_REC \"Código\", DESCRICAO \"Descrição\" FROM KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"
                                 " WHERE RECEPCAO = 1 AND ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s,
                     .tabela = u"KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_LAYOUT_ARQUIVO_EXP_REC"_s,
-                    .aoSair = [this](CampoCodificado& c) { verificaModeloArquivo(c); }}},
+                    .aoSair = [this](CampoCodificado& c) { verificaModelo(c, true); }}},
         {.rotulo = u"Modelo Etiqueta"_s, .campo = u"ID_LAYOUT_ETIQUETA_TERCEIROS"_s, .tipo = TipoCampo::Codigo, .nome = u"edtModeloEtiqueta"_s,
          .largura = 70,
          .codigo = {.pesquisa = u"SELECT ID_LAYOUT_ETIQUETA_TERCEIROS \"Código\", DESCRICAO \"Descrição\", LEITURAS \"Leituras\""
                                 " FROM KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS WHERE ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s,
                     .tabela = u"KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"_s, .descricao = u"DESCRICAO"_s,
                     .chave = u"ID_LAYOUT_ETIQUETA_TERCEIROS"_s,
-                    .aoSair = [this](CampoCodificado& c) { verificaModeloEtiqueta(c); }}},
+                    .aoSair = [this](CampoCodificado& c) { verificaModelo(c, false); }}},
     });
     rec->addStretch(1);
     cbOrgaoSanitario = Recebimento->get<ui::DBComboBox>("cbOrgaoSanitario");
@@ -750,53 +750,49 @@ void TF_Entidade2_Fornecedor::formaRecepcaoMudou()
     limpaModelos();
 }
 
-bool TF_Entidade2_Fornecedor::verificaModeloArquivo(CampoCodificado& c)
-{
-    const QVariant id = Valor(Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC");
-    auto limpa = [&](const QString& m) {
-        ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Error, ui::mbOK);
-        Campo(Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC").Clear();
-        Campo(Q_Papel, "DESCRICAO_MODELO_ARQUIVO").Clear();
-        c.Atualiza();
-        throw platform::Abort();
-    };
-    if (framework::Vazio(id)) {
-        Campo(Q_Papel, "DESCRICAO_MODELO_ARQUIVO").Clear();
-        c.Atualiza();
-        return true;
-    }
-    auto m = RetornaCampos(u"KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"_s, u"DESCRICAO,ATIVO,RECEPCAO"_s, u"ID_LAYOUT_ARQUIVO_EXP_REC"_s, {}, id);
-    if (!m) limpa(u"O Modelo Arquivo escolhido não existe ou ainda não foi cadastrado!"_s);
-    if (m->ParamByName(u"ATIVO"_s).AsString() == u"0"_s)
-        limpa(u"O Modelo Arquivo escolhido não está Ativo! Por favor, verifique o Cadastro de Layout Arquivo Expedição/Recepção!"_s);
-    if (m->ParamByName(u"RECEPCAO"_s).AsString() == u"0"_s)
-        limpa(u"O Modelo Arquivo escolhido não é do Tipo \"Recepção\"! Por favor, verifique o Cadastro de Layout Arquivo"
-              " Expedição/Recepção!"_s);
-    Campo(Q_Papel, "DESCRICAO_MODELO_ARQUIVO").SetValue(m->ParamByName(u"DESCRICAO"_s).AsString());
-    c.Atualiza();
-    return true;
-}
+namespace {
 
-bool TF_Entidade2_Fornecedor::verificaModeloEtiqueta(CampoCodificado& c)
+// The file and label models of the reception forms: the model is looked up
+// and tested; a refused one is cleared with its description.
+struct ModeloRecepcao {
+    const char* id;
+    const char* descricao;
+    QString tabela, colunas, naoExiste, inativo, naoRecepcao;
+};
+const ModeloRecepcao kModeloArquivo = {
+    "ID_LAYOUT_ARQUIVO_EXP_REC", "DESCRICAO_MODELO_ARQUIVO", u"KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"_s, u"DESCRICAO,ATIVO,RECEPCAO"_s,
+    u"O Modelo Arquivo escolhido não existe ou ainda não foi cadastrado!"_s,
+    u"O Modelo Arquivo escolhido não está Ativo! Por favor, verifique o Cadastro de Layout Arquivo Expedição/Recepção!"_s,
+    u"O Modelo Arquivo escolhido não é do Tipo \"Recepção\"! Por favor, verifique o Cadastro de Layout Arquivo"
+    " Expedição/Recepção!"_s};
+const ModeloRecepcao kModeloEtiqueta = {
+    "ID_LAYOUT_ETIQUETA_TERCEIROS", "DESCRICAO_MODELO_ETIQUETA", u"KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"_s, u"DESCRICAO,ATIVO"_s,
+    u"Modelo Etiqueta escolhido não existe ou ainda não foi cadastrado no Layout Etiqueta Terceiros!"_s,
+    u"Modelo Etiqueta escolhido não está Ativo!  Por favor, verifique o Cadastro de Layout Etiqueta Terceiros!"_s, {}};
+
+} // namespace
+
+bool TF_Entidade2_Fornecedor::verificaModelo(CampoCodificado& c, bool arquivo)
 {
-    const QVariant id = Valor(Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS");
+    const ModeloRecepcao& modelo = arquivo ? kModeloArquivo : kModeloEtiqueta;
+    const QVariant id = Valor(Q_Papel, modelo.id);
     auto limpa = [&](const QString& m) {
         ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Error, ui::mbOK);
-        Campo(Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS").Clear();
-        Campo(Q_Papel, "DESCRICAO_MODELO_ETIQUETA").Clear();
+        Campo(Q_Papel, modelo.id).Clear();
+        Campo(Q_Papel, modelo.descricao).Clear();
         c.Atualiza();
         throw platform::Abort();
     };
     if (framework::Vazio(id)) {
-        Campo(Q_Papel, "DESCRICAO_MODELO_ETIQUETA").Clear();
+        Campo(Q_Papel, modelo.descricao).Clear();
         c.Atualiza();
         return true;
     }
-    auto m = RetornaCampos(u"KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"_s, u"DESCRICAO,ATIVO"_s, u"ID_LAYOUT_ETIQUETA_TERCEIROS"_s, {}, id);
-    if (!m) limpa(u"Modelo Etiqueta escolhido não existe ou ainda não foi cadastrado no Layout Etiqueta Terceiros!"_s);
-    if (m->ParamByName(u"ATIVO"_s).AsString() == u"0"_s)
-        limpa(u"Modelo Etiqueta escolhido não está Ativo!  Por favor, verifique o Cadastro de Layout Etiqueta Terceiros!"_s);
-    Campo(Q_Papel, "DESCRICAO_MODELO_ETIQUETA").SetValue(m->ParamByName(u"DESCRICAO"_s).AsString());
+    auto m = RetornaCampos(modelo.tabela, modelo.colunas, QString::fromLatin1(modelo.id), {}, id);
+    if (!m) limpa(modelo.naoExiste);
+    if (m->ParamByName(u"ATIVO"_s).AsString() == u"0"_s) limpa(modelo.inativo);
+    if (!modelo.naoRecepcao.isEmpty() && m->ParamByName(u"RECEPCAO"_s).AsString() == u"0"_s) limpa(modelo.naoRecepcao);
+    Campo(Q_Papel, modelo.descricao).SetValue(m->ParamByName(u"DESCRICAO"_s).AsString());
     c.Atualiza();
     return true;
 }

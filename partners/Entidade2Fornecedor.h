@@ -126,8 +126,8 @@ private:
     void abreListas();
     void abreMateriais();
     void habilitaFornecimento();
-    bool verificaModeloArquivo(framework::CampoCodificado& c);
-    bool verificaModeloEtiqueta(framework::CampoCodificado& c);
+    // Leaving the file model (true) or the label model.
+    bool verificaModelo(framework::CampoCodificado& c, bool arquivo);
     void criaArmazem();
     void criaContasBancarias();
     void validaContaBancaria();
