@@ -107,3 +107,9 @@ INSERT INTO korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_en
 SELECT nextval('korva_ven.sq_relacionamento_entidade'), e.id_entidade, t.id_tipo_entidade
   FROM korva_ven.entidade e, korva_ven.tipo_entidade t
  WHERE e.nome = 'MARIA APARECIDA DOS SANTOS' AND t.codigo_tipo_entidade = 7;
+
+-- The buyer keeps the employee role of the partners.
+INSERT INTO korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full, altera_cpf_cnpj)
+SELECT s.id_setup_entidade, t.id_tipo_entidade, 1, 0, 0
+  FROM korva_ven.setup_entidade s, korva_ven.tipo_entidade t
+ WHERE s.username = 'COMPRADOR' AND t.codigo_tipo_entidade = 7;
