@@ -170,8 +170,14 @@ DBMaskEdit::DBMaskEdit(QWidget* parent, const QString& mask) : DBEdit(parent)
 void DBMaskEdit::SetEditMask(const QString& classic)
 {
     mask_ = EditMask(classic);
+    // The new mask re-fits the text the old one shaped: that is no change of
+    // the value, and writing it would store the old mask's shape (a CPF shown
+    // through a CNPJ mask came back as "12_.3__.456-78").
+    const bool was = displaying_;
+    displaying_ = true;
     setInputMask(mask_.QtMask());
     display();
+    displaying_ = was;
 }
 
 void DBMaskEdit::display()

@@ -117,6 +117,32 @@ TEST_F(EditsTest, ADataAwareMaskShowsTheStoredValueAndWritesItBack)
     EXPECT_EQ(ds.FieldByName(u"cep"_s).AsString(), u"04567000"_s);
 }
 
+TEST_F(EditsTest, ChangingAMaskShowsTheStoredValueAgainAndWritesNothing)
+{
+    db::DataSet ds;
+    ds.AddField(u"doc"_s, db::FieldType::String, 20);
+    ds.Open();
+    for (const char* v : {"123.456.789-09", "12345678909"}) {
+        ds.Append();
+        ds.FieldByName(u"doc"_s).SetAsString(QString::fromLatin1(v));
+        ds.Post();
+    }
+    db::DataSource src(&ds);
+    const QString cnpj = u"00\\.000\\.000\\/0000\\-00;1;_"_s, cpf = u"000\\.000\\.000\\-00;1;_"_s;
+    auto* doc = add(new DBMaskEdit(&window, cnpj));
+    doc->SetDataSource(&src);
+    doc->SetDataField(u"doc"_s);
+    for (const char* stored : {"12345678909", "123.456.789-09"}) {
+        SCOPED_TRACE(stored);
+        ds.Locate(u"doc"_s, QString::fromLatin1(stored));
+        doc->SetEditMask(cnpj);
+        doc->SetEditMask(cpf);
+        EXPECT_EQ(doc->displayText(), u"123.456.789-09"_s);
+        EXPECT_EQ(ds.State(), db::DataSetState::Browse);
+        EXPECT_EQ(ds.FieldByName(u"doc"_s).AsString(), QString::fromLatin1(stored));
+    }
+}
+
 TEST_F(EditsTest, KeyFiltersAndCaseTakeOnlyWhatTheySay)
 {
     struct Case {
