@@ -141,6 +141,15 @@ QWidget* LinhasCampos::cria(QWidget* pai, db::DataSource* ds, const CampoTela& c
         break;
     }
     case TipoCampo::Exibe: w = Liga(new ui::DBText(pai), ds, c.campo, ""); break;
+    case TipoCampo::ListaDados: {
+        auto* l = Liga(new ui::DBLookupComboBox(pai), ds, c.campo, "");
+        l->KeyField = c.chaveLista;
+        l->ListField = c.exibeLista;
+        l->SetListSource(c.fonteLista);
+        l->SetReadOnly(c.somenteLeitura);
+        w = l;
+        break;
+    }
     case TipoCampo::Codigo: {
         auto* cod = new CampoCodificado(pai, ds, c.campo, c.nome, c.codigo);
         texto(cod->Edit);

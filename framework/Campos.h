@@ -43,7 +43,8 @@ class QHBoxLayout;
 
 namespace korva::framework {
 
-enum class TipoCampo { Texto, Memo, Data, Valor, Marca, Opcoes, Lista, Codigo, Exibe /* the value as a text, not editable */ };
+enum class TipoCampo { Texto, Memo, Data, Valor, Marca, Opcoes, Lista, Codigo, Exibe /* the value as a text, not editable */,
+                       ListaDados /* a choice among the rows of a list dataset (fonteLista) */ };
 enum class Caixa { Normal, Maiusculas, Minusculas };
 enum class SeDesconhecido { Restaura, Limpa };
 
@@ -87,6 +88,9 @@ struct CampoTela {
     QString sufixo{};                           // a text after the control ("%")
     bool direita = false;                       // the value to the right (numbers)
     QString nomeRotulo{};                       // object name of the caption (lbl_<nome> when empty)
+    platform::db::DataSource* fonteLista = nullptr; // ListaDados: the rows offered,
+    QString chaveLista{};                       // the column stored in the field
+    QString exibeLista{};                       // and the column shown
 };
 
 class CampoCodificado;

@@ -1,4 +1,6 @@
 #include "materials/MaterialDetalhe.h"
+#include "materials/ProdutoDetalhe.h"
+#include "materials/ProdutoRegras.h"
 
 #include "framework/Cadastros.h"
 #include "framework/Controles.h"
@@ -116,6 +118,7 @@ TF_Material_Detalhe::TF_Material_Detalhe(db::Query& material, db::DataSource& fo
                              "  LEFT JOIN KORVA_VEN.TAMANHO T ON T.ID_TAMANHO = P.ID_TAMANHO\n"
                              " WHERE P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
                              " ORDER BY P.CODIGO_PRODUTO"_s);
+    RegrasProduto = std::make_unique<ProdutosMaterial>(Q_Produto, Q_Material, ValidarTabelasFilhasProduto, cod_almoxarifado);
     Q_ValidaVigencia.Name = u"Q_ValidaVigencia"_s;
     Q_ValidaVigencia.SQL().SetText(u"SELECT /*PRG# 1733*/ CF.FIM_VIGENCIA, CF.INICIO_VIGENCIA, CF.CODIGO_NCM, CF.ID_CLASSIFICACAO_FISCAL\n"
                                     "  FROM KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
@@ -535,12 +538,7 @@ void TF_Material_Detalhe::montaProdutos()
                     {{u"CODIGO_PRODUTO"_s, u"Produto"_s, 90}, {u"SIGLA_TAMANHO"_s, u"Tam."_s, 50},
                      {u"DESCRICAO_PRODUTO"_s, u"Descrição"_s, 300}, {u"CODIGO_UNIDADE_MEDIDA"_s, u"UND."_s, 50}});
     Produtos = new ListaDependente(TS_Produtos, g, Q_Produto, {.sufixo = u"_produto"_s, .sufixoMenu = u"7"_s});
-    // The sales product form belongs to the product register, still to come.
-    for (ui::SpeedButton* b : {Produtos->Adiciona, Produtos->Modifica, Produtos->Exclui}) {
-        b->setToolTip(b->text() + u" (ainda não disponível)"_s);
-        b->setEnabled(false);
-        MantemDesabilitado(b);
-    }
+    LigaProdutos(*this);
     l->addWidget(caixaLista(TS_Produtos, u"Produtos"_s, g, Produtos), 1);
     b_tabela_preco = Botao(TS_Produtos, u"b_tabela_preco"_s, u"Tabela Preços"_s);
     b_tabela_preco->OnClick = [this](QObject*) {

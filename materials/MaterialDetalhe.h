@@ -17,6 +17,8 @@
 // that hang off it, its save rules and its save hook.
 namespace korva::materials {
 
+class ProdutosMaterial;
+
 class TF_Material_Detalhe : public TF_Material_DetalheBase {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ public:
     LinhasMaterial Linhas;
     db::Query Q_Produto;
     db::DataSource DSQ_Produto;
+    // The products' statements, defaults, post rules and carry-over.
+    std::unique_ptr<ProdutosMaterial> RegrasProduto;
     db::Query Q_ValidaVigencia;
 
     // Dialogs, living as long as the form.

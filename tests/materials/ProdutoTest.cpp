@@ -1,0 +1,178 @@
+// The sales products of a material through the record form's product
+// buttons and the product form's controls, on a real database: the defaults,
+// the post rules with their messages, the refuse-once language and GTIN road,
+// the carry-over to siblings and material, the code exit and bar code, GTIN rows.
+#include "materials/ProdutoGtin.h"
+#include "tests/materials/ProdutoFixture.h"
+
+using namespace korva;
+using namespace korva::materials;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ProdutoTest : public ProdutoFixture {};
+
+TEST_F(ProdutoTest, ANewProductTakesTheDefaultsIsRefusedOnceForItsLanguageAndIsThenSaved)
+{
+    comMaterial(123, [this] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        ASSERT_TRUE(form->Produtos->Adiciona->isEnabled());
+        noProduto([this](TF_Material_Detalhe_Produto& p) {
+            platform::db::DataSet& q = p.Q_Produto;
+            EXPECT_EQ(q.State(), platform::db::DataSetState::Insert);
+            EXPECT_EQ(produto(u"1"_s), QString());
+            EXPECT_EQ(Campo(q, "CODIGO_PRODUTO").AsString(), u"123"_s);
+            EXPECT_EQ(Campo(q, "DESCRICAO_PRODUTO").AsString(), u"PICANHA"_s);
+            EXPECT_EQ(Campo(q, "CODIGO_LINHA").AsString(), u"L1"_s);
+            EXPECT_EQ(Campo(q, "TIPO").AsString(), u"T"_s);
+            EXPECT_EQ(Campo(q, "PESO_BRUTO").AsFloat(), 1.2);
+            EXPECT_EQ(Campo(q, "quantidade_maxima_pecas").AsInteger(), 99);
+            EXPECT_EQ(Campo(q, "FORMA_MOVIMENTACAO").AsString(), u"C"_s);
+            EXPECT_FALSE(p.B_Novo->isEnabled());
+            // The line through its coded field.
+            type(p.get<QWidget>("DBEdit23"), u"L2"_s);
+            leave(p.get<QWidget>("DBEdit23"));
+            EXPECT_EQ(Campo(q, "SEQUENCIAL_LINHA").AsInteger(), 2);
+            completa(p);
+            // Saving asks for a language, then (one given) for a GTIN code: the
+            // form stays on the missing page and nothing is written.
+            click(p.B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"É obrigatório informar ao menos um Idioma para o Produto!"_s});
+            EXPECT_EQ(p.PageControl1->ActivePage(), p.Paginas.at(u"Idiomas"_s));
+            EXPECT_TRUE(p.isVisible());
+            EXPECT_EQ(produtos(), 0);
+            click(p.B_Grava);
+            EXPECT_EQ(dialogs.texts().size(), 2);
+            EXPECT_EQ(produtos(), 0);
+            // The language's own dialog stands aside here: its row, as it writes it.
+            const qint64 s = Campo(q, "SEQUENCIAL_PRODUTO").AsInteger();
+            dialogs.clear();
+            // "Adiciona" of the GTIN list saves the product past the check, then opens its dialog.
+            ui::ModalDriver::push([this, s](ui::Form& f) {
+                auto& g = static_cast<TF_ProdutoDetalheGuiaEan13&>(f);
+                EXPECT_EQ(produtos(), 1);
+                db.exec(u"insert into korva_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)"
+                        " values (1, %1, 1, 'Picanha')"_s.arg(s));
+                type(g.Empresa->Edit, u"1"_s);
+                leave(g.Empresa->Edit);
+                EXPECT_EQ(g.Empresa->Descricao->text(), u"Frigorífico Vale"_s);
+                EXPECT_EQ(Campo(g.Produto.Q_EAN13, "CODIGO_EAN").AsString(), u"7890000001236"_s);
+                escolheItem(g.Campos->get<QComboBox>("DBLookupComboBox1"), 2);
+                leave(g.Campos->get<QWidget>("DBLookupComboBox1"));
+                EXPECT_EQ(Campo(g.Produto.Q_EAN13, "PADRAO").AsString(), u"13"_s);
+                click(g.B_Grava);
+            });
+            click(p.Gtin->Adiciona);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_EQ(linha(u"select codigo_empresa || ':' || codigo_ean || ':' || padrao from korva_ven.produto_ean"_s),
+                      u"1:7890000001236:13"_s);
+            EXPECT_EQ(q.State(), platform::db::DataSetState::Edit);
+            click(p.B_Grava);
+            EXPECT_FALSE(p.isVisible()) << dialogs.texts().join(u'|').toStdString();
+        });
+        click(form->Produtos->Adiciona);
+        EXPECT_EQ(produtos(), 1);
+        EXPECT_FALSE(form->Produtos->Adiciona->isEnabled());
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(produto(u"codigo_material, descricao, sequencial_linha, sequencial_grupo_icms, id_classificacao_fiscal, classificacao_fiscal,"
+                      " marca, situacao, usuario_aprovacao, especie_volume, aliquota_icms, dias_incubacao, tipo, converte_caixa"_s),
+              u"123:PICANHA:2:1:1:02013000:Vale:0:0:CX:0:0:T:A"_s);
+}
+
+TEST_F(ProdutoTest, EachPostRuleRefusesWithItsMessageAndWritesNothing)
+{
+    db.exec(u"insert into korva_pcp.ficha_tecnica values (1, 'F1', 'Picanha', 'P', null), (2, 'F2', 'Sebo', 'M', null);"
+            "insert into korva_mat.camara values (1, 7, 'Câmara 7');"
+            "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (124, 'ALCATRA', 'P', 'KG', 1, 1, 1);"
+            "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida,"
+            " codigo_barra) values (9000, '124', 'ALCATRA', 124, 'KG', '7890000009999')"_s);
+    const auto poe = [](const char* campo, const QVariant& v) {
+        return [campo, v](platform::db::DataSet& q) { Campo(q, campo).SetValue(v); };
+    };
+    using Passo = std::function<void(platform::db::DataSet&)>;
+    const struct {
+        std::vector<Passo> passos;
+        QString mensagem;
+    } casos[] = {
+        {{poe("CODIGO_PRODUTO", u"  "_s)}, u"É obrigatório informar o Código do Produto!"_s},
+        {{poe("CODIGO_FICHA_TECNICA", u"F9"_s)}, u"Ficha técnica inexistente !"_s},
+        {{poe("CODIGO_FICHA_TECNICA", u"F2"_s)}, u"A ficha técnica deve ser do tipo 'Produto Acabado' !"_s},
+        {{poe("CODIGO_CLASSIFICACAO_FISCAL", {})}, u"ATENÇÃO: O campo Classificação Fiscal deve ser preenchido. Por favor verifique!"_s},
+        {{poe("ESPECIE_VOLUME", {})}, u"É obrigatório informar o campo \"Espécie\"!"_s},
+        {{poe("CODIGO_GRUPO_ICMS", {})}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s},
+        {{poe("CODIGO_GRUPO_ICMS", 77)}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s},
+        {{poe("PESO_LIQUIDO", -1)}, u"O \"Peso Líquido/Peso Bruto\" do produto deve ser maior do que zero!"_s},
+        {{poe("EMBALAGEM_INDIVIDUAL", -0.1)}, u"O \"Peso da Embalagem Individual\" do produto não pode ser menor que zero!"_s},
+        {{poe("EMBALAGEM_COLETIVA", -0.1)}, u"O \"Peso da Embalagem Coletiva\" do produto não pode ser menor que zero!"_s},
+        {{poe("TARA_GANCHEIRA", -0.1)}, u"O \"Peso da Tara Trciária Gancheira\" do produto não pode ser menor que zero!"_s},
+        {{poe("TARA_CARRETILHA", -0.1)}, u"O \"Peso da Tara Terciária Carretilha\" do produto não pode ser menor que zero!"_s},
+        {{poe("CODIGO_LINHA", u"ZZ"_s), poe("SEQUENCIAL_LINHA", {})}, u"É obrigatório informar a Linha do Produto!"_s},
+        {{poe("CODIGO_BARRA", u" "_s)}, u"É obrigatório informar o Código de Barras do Produto!"_s},
+        {{poe("ID_TIPO_CONSERVACAO", {})}, u"É obrigatório informar o Tipo de Conservação do Produto!"_s},
+        {{poe("DIAS_VALIDADE", 0)}, u"O campo Dias Validade deve ser maior que 0 (zero)!"_s},
+        {{poe("APURACAO_QUANTIDADE_EXPEDIDA", 1), poe("QUANTIDADE_EMBALAGEM", {})},
+         u"Operação não permitida! A Apuração do Estoque deste produto está configurada por Peças da Etiqueta e não foi informado o "
+         "campo \"Qde Peças Embalagem\".\rInforme este campo na aba \"Geral\""_s},
+        {{poe("CODIGO_BARRA", u"7890000009999"_s)},
+         u"ATENÇÃO: O Código de Barras informado já foi cadastrado e não pode ser duplicado! Por favor Verifique "_s},
+        {{poe("PERMITE_PESO_PADRAO", 1), poe("TIPO_PESO_PADRAO", u"V"_s), poe("VARIACAO_PESO_PADRAO_MINIMO", {})},
+         u"Variação Mínima deve ser maior ou igual a zero!"_s},
+        {{poe("PERMITE_PESO_PADRAO", 1), poe("TIPO_PESO_PADRAO", u"V"_s), poe("VARIACAO_PESO_PADRAO_MAXIMO", -1)},
+         u"Variação Máxima deve ser maior ou igual a zero!"_s},
+        {{poe("FORMA_MOVIMENTACAO", {})}, u"É Necessário Informar a Forma de Movimentação do Produto!"_s},
+        {{poe("PESO_LIQUIDO", 2)}, u"ATENÇÃO: O Peso Bruto não Pode ser Menor que o Peso Líquido, Verifique a aba \"Geral/Expedição\"! "_s},
+        {{poe("CODIGO_CAMARA", 99)}, u"Câmara não localizada para o almoxarifado padrão!"_s},
+        {{poe("CODIGO_ENDERECO", 5)}, u"Informe a Câmara!"_s},
+        {{poe("CODIGO_CAMARA", 7), poe("CODIGO_ENDERECO", 5)}, u"Endereço Almoxarifado não localizado para a Câmara informada!"_s},
+        {{poe("VALIDAR_LIMITE_PESO", 1), poe("PESO_EXPED_MAXIMO", 2)},
+         u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Mínimo. Por favor, verifique!"_s},
+        {{poe("VALIDAR_LIMITE_PESO", 1), poe("PESO_EXPED_MINIMO", 1)},
+         u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Máximo. Por favor, verifique!"_s},
+        {{poe("UTILIZA_ATUALIZACAO_ETQ_RECP", 1), poe("FORMA_MOVIMENTACAO", u"L"_s)},
+         u"Só é permitido realizar Processo de Atualização Etiqueta nos Produtos com Movimentação Automática com Código de Barra!"_s},
+        {{poe("UTILIZA_ETQ_PESO_PREFIXO2", 1)},
+         u"Só é permitido marcar \"Utiliza etiqueta de peso (prefixo \"2\") para separar ou expedir\", caso o produto não permita "
+         "\"Peso Padrão\" e for \"Etiqueta por Lote\"!"_s},
+    };
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        noProduto([&](TF_Material_Detalhe_Produto& p) {
+            form->ValidarTabelasFilhasProduto = false;
+            platform::db::DataSet& q = p.Q_Produto;
+            for (const auto& c : casos) {
+                completa(p);
+                for (const auto& passo : c.passos) passo(q);
+                dialogs.clear();
+                // Past the refusal: the flag stays off for the language check.
+                p.Material.ValidarTabelasFilhasProduto = false;
+                ui::guarded([&] { p.Grava(); });
+                EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+                EXPECT_TRUE(framework::Editando(q)) << c.mensagem.toStdString();
+                EXPECT_EQ(produtos(), 0) << c.mensagem.toStdString();
+                // Back to a valid row for the next case.
+                q.Cancel();
+                q.Insert();
+            }
+            // Rule 3 without billing leaves a taken code; the unique index refuses it.
+            completa(p);
+            Campo(q, "CODIGO_PRODUTO").SetAsString(u"124"_s);
+            Campo(q, "CODIGO_BARRA").SetAsString(u"7890000001243"_s);
+            dialogs.clear();
+            EXPECT_THROW(p.Grava(), platform::Error);
+            EXPECT_EQ(produtos(), 0);
+            q.Cancel();
+            dialogs.push(ui::mrNo);
+            p.Close();
+        });
+        click(form->Produtos->Adiciona);
+        // A product of its own lets the material's form close without removing it.
+        db.exec(u"insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida)"
+                " values (9001, '123', 'PICANHA', 123, 'KG')"_s);
+    });
+}
+
+} // namespace
