@@ -525,7 +525,7 @@ void TF_Material::ReabreLista()
 {
     const bool havia = Q_Material.Active() && !Q_Material.IsEmpty();
     const QVariant material = havia ? Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).Value() : QVariant();
-    const QString produto = havia ? Q_Material.FieldByName(u"CODIGO_PRODUTO"_s).AsString() : QString();
+    const QVariant produto = havia ? Q_Material.FieldByName(u"CODIGO_PRODUTO"_s).Value() : QVariant();
     Q_Material.DisableControls();
     struct Liga {
         db::Query& q;
@@ -533,13 +533,8 @@ void TF_Material::ReabreLista()
     } liga{Q_Material};
     Q_Material.Close();
     Q_Material.Open();
-    if (!havia) return;
-    for (Q_Material.First(); !Q_Material.Eof(); Q_Material.Next()) {
-        if (Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).AsFloat() == material.toDouble() &&
-            Q_Material.FieldByName(u"CODIGO_PRODUTO"_s).AsString() == produto)
-            return;
-    }
-    Q_Material.First();
+    // One search over the rows; walking them would run the scroll events on each.
+    if (havia) Q_Material.Locate(u"CODIGO_MATERIAL;CODIGO_PRODUTO"_s, QVariantList{material, produto});
 }
 
 int TF_Material::UtilizaWorkflowProdutos()

@@ -6,6 +6,9 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace korva::platform::db {
 
@@ -25,11 +28,89 @@ bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
     return as.compare(bs, cs) == 0;
 }
 
-const std::vector<QVariant>& emptyBuffer()
+const DataSet::Values& emptyBuffer()
 {
-    static const std::vector<QVariant> empty;
+    static const DataSet::Values empty;
     return empty;
 }
+
+// Bump allocation in blocks that grow with the rows; nothing goes back before
+// the whole arena does. The large blocks are mapped on their own and asked for
+// huge pages, and a reopen reuses them: new memory is what made the fill of a
+// list of many wide rows slow (a page fault per 4 KB of new slots).
+class RowArena : public std::pmr::memory_resource {
+public:
+    RowArena() = default;
+    RowArena(const RowArena&) = delete;
+    RowArena& operator=(const RowArena&) = delete;
+    ~RowArena() override
+    {
+        for (const Block& b : blocks_) {
+            if (b.mapped) munmap(b.start, b.size);
+            else ::operator delete(b.start);
+        }
+    }
+    // Every row is gone: the blocks are used again from the first.
+    void reset()
+    {
+        current_ = 0;
+        used_ = 0;
+    }
+    bool large() const { return !blocks_.empty() && blocks_.back().mapped; }
+
+private:
+    static constexpr size_t kFirst = size_t(64) << 10;
+    static constexpr size_t kHuge = size_t(2) << 20;
+    static constexpr size_t kLargest = size_t(64) << 20;
+
+    struct Block {
+        std::byte* start;
+        size_t size;
+        bool mapped;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        while (current_ < blocks_.size() && at + bytes > blocks_[current_].size) {
+            ++current_;
+            at = 0;
+        }
+        if (current_ == blocks_.size()) {
+            const size_t next = blocks_.empty() ? kFirst : std::min(kLargest, blocks_.back().size * 2);
+            addBlock(std::max(next, bytes));
+            at = 0;
+        }
+        used_ = at + bytes;
+        return blocks_[current_].start + at;
+    }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    void addBlock(size_t size)
+    {
+        if (size >= kHuge) {
+            // Aligned to the huge page: map one more, give back the ends.
+            size = (size + kHuge - 1) & ~(kHuge - 1);
+            void* p = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                auto* raw = static_cast<std::byte*>(p);
+                const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+                auto* start = reinterpret_cast<std::byte*>(aligned);
+                if (start > raw) munmap(raw, size_t(start - raw));
+                if (start + size < raw + size + kHuge) munmap(start + size, size_t(raw + size + kHuge - (start + size)));
+                madvise(start, size, MADV_HUGEPAGE);
+                blocks_.push_back({start, size, true});
+                return;
+            }
+        }
+        blocks_.push_back({static_cast<std::byte*>(::operator new(size)), size, false});
+    }
+
+    std::vector<Block> blocks_;
+    size_t current_ = 0;
+    size_t used_ = 0;
+};
 
 } // namespace
 
@@ -134,9 +215,28 @@ void DataSet::endDefineFields()
     matchedDuringDefine_.clear();
 }
 
+std::pmr::memory_resource* DataSet::rowMemory()
+{
+    if (!rowMemory_) rowMemory_ = std::make_unique<RowArena>();
+    return rowMemory_.get();
+}
+
+namespace {
+
+// Without rows: a large arena stays for the next open, most often a reopen.
+void releaseRowMemory(std::unique_ptr<std::pmr::memory_resource>& memory)
+{
+    if (!memory) return;
+    auto* arena = static_cast<RowArena*>(memory.get());
+    if (arena->large()) arena->reset();
+    else memory.reset();
+}
+
+} // namespace
+
 // ---- buffers --------------------------------------------------------------
 
-const std::vector<QVariant>& DataSet::readBuffer() const
+const DataSet::Values& DataSet::readBuffer() const
 {
     if (readRow_ >= 0 && readRow_ < int(rows_.size())) return rows_[size_t(readRow_)].values;
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_;
@@ -144,7 +244,7 @@ const std::vector<QVariant>& DataSet::readBuffer() const
     return emptyBuffer();
 }
 
-std::vector<QVariant>& DataSet::writeBuffer()
+DataSet::Values& DataSet::writeBuffer()
 {
     if (state_ == DataSetState::CalcFields && readRow_ >= 0) return rows_[size_t(readRow_)].values;
     return buffer_;
@@ -152,7 +252,7 @@ std::vector<QVariant>& DataSet::writeBuffer()
 
 QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
-    const std::vector<QVariant>* values;
+    const Values* values;
     if (row >= 0) {
         if (row >= int(rows_.size())) return QVariant();
         values = &rows_[size_t(row)].values;
@@ -171,7 +271,7 @@ QVariant DataSet::newValueFor(int fieldIndex) const
 
 QVariant DataSet::oldValueFor(int fieldIndex) const
 {
-    auto pick = [fieldIndex](const std::vector<QVariant>& v) {
+    auto pick = [fieldIndex](const Values& v) {
         return fieldIndex >= 0 && fieldIndex < int(v.size()) ? v[size_t(fieldIndex)] : QVariant();
     };
     if (applying_) return pick(applying_->original.empty() ? applying_->values : applying_->original);
@@ -188,7 +288,7 @@ QVariant DataSet::oldValueFor(int fieldIndex) const
 // events): nested rows live there.
 QVariant& DataSet::currentSlot(int fieldIndex)
 {
-    std::vector<QVariant>* values = nullptr;
+    Values* values = nullptr;
     if (readRow_ >= 0 && readRow_ < int(rows_.size())) values = &rows_[size_t(readRow_)].values;
     else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) values = &buffer_;
     else if (current_ >= 0 && current_ < int(rows_.size())) values = &rows_[size_t(current_)].values;
@@ -201,7 +301,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
 {
     if (state_ == DataSetState::CalcFields) {
         if (!field.Calculated()) throw Error(QStringLiteral("Campo '%1' não pode ser modificado no cálculo").arg(field.FieldName()));
-        std::vector<QVariant>& buf = writeBuffer();
+        Values& buf = writeBuffer();
         if (field.Index() < int(buf.size())) buf[size_t(field.Index())] = value;
         return;
     }
@@ -304,6 +404,8 @@ void DataSet::Open()
 {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(*this);
+    // Closed, the dataset has no rows: the arena starts empty.
+    releaseRowMemory(rowMemory_);
     std::vector<Row> rows;
     fetch(rows);
     const size_t width = fields_.size();
@@ -342,6 +444,7 @@ void DataSet::Close()
     rows_.clear();
     deleted_.clear();
     hidden_.clear();
+    releaseRowMemory(rowMemory_);
     buffer_.clear();
     bufferOriginal_.clear();
     current_ = -1;

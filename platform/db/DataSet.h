@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace korva::platform::db {
@@ -127,6 +128,11 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
+    // A record's values. The rows of an open keep theirs in an arena of the
+    // dataset (a few large blocks instead of one allocation per row, freed
+    // together at the close); copies of rows and the edit buffers use the heap.
+    using Values = std::pmr::vector<QVariant>;
+
     // Reading a row other than the current one without moving, as a grid does
     // when it draws. The callback sees the fields on that row.
     template <class F>
@@ -158,8 +164,10 @@ public:
 
 protected:
     struct Row {
-        std::vector<QVariant> values;
-        std::vector<QVariant> original; // empty while unmodified
+        Row() = default;
+        explicit Row(std::pmr::memory_resource* memory) : values(memory) {}
+        Values values;
+        Values original; // empty while unmodified
         UpdateStatus status = UpdateStatus::Unmodified;
         Bookmark id = 0;
         quint64 changeSeq = 0;
@@ -170,6 +178,8 @@ protected:
     // Filled by the subclass: the rows of a new open, after it has created or
     // matched the fields with `defineField`.
     virtual void fetch(std::vector<Row>& rows) { (void)rows; }
+    // Where the rows of the open being fetched keep their values.
+    std::pmr::memory_resource* rowMemory();
     virtual void applyUpdate(UpdateKind kind);
     // A memory table keeps its changes; a dataset read from the database needs
     // statements (or cached updates) to be changed at all.
@@ -186,8 +196,8 @@ private:
     friend class DataSource;
     friend class DataLink;
 
-    const std::vector<QVariant>& readBuffer() const;
-    std::vector<QVariant>& writeBuffer();
+    const Values& readBuffer() const;
+    Values& writeBuffer();
     void setFieldValue(Field& field, const QVariant& value);
     QVariant& currentSlot(int fieldIndex);
     void notify(DataEvent event, Field* field = nullptr);
@@ -204,6 +214,7 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     int dataFieldCount_ = 0;
+    std::unique_ptr<std::pmr::memory_resource> rowMemory_; // declared before the rows: freed after them
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     std::vector<Row> hidden_; // rows the filter leaves out
@@ -213,8 +224,8 @@ private:
     int current_ = -1;
     mutable int readRow_ = -1;
     bool eof_ = true, bof_ = true;
-    std::vector<QVariant> buffer_;
-    std::vector<QVariant> bufferOriginal_;
+    Values buffer_;
+    Values bufferOriginal_;
     int insertAt_ = -1;
     bool modified_ = false;
     bool cachedUpdates_ = false;

@@ -149,8 +149,9 @@ void Query::fetch(std::vector<Row>& rows)
     const int width = FieldCount();
     const int size = q.size();
     if (size > 0) rows.reserve(size_t(size));
+    std::pmr::memory_resource* memory = rowMemory();
     while (q.next()) {
-        Row r;
+        Row r(memory);
         r.values.resize(size_t(width));
         for (int i = 0; i < columns; ++i) r.values[size_t(i)] = q.value(i);
         r.id = nextId();

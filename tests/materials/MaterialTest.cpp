@@ -210,6 +210,34 @@ TEST_F(MaterialTest, BlockWritesOneHistoryRowAndTheListFollowsTheDatabase)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The reload after a block finds the row again by material and product, the
+// grid's current cell with it; a row no longer listed leaves the first current.
+TEST_F(MaterialTest, AReloadReturnsToTheSameRowByKeyWhenStillListed)
+{
+    auto* l = abre<TF_Material>();
+    auto& q = l->Q_Material;
+    const struct {
+        int material;
+        QString produto; // empty: a material without products
+        QString antes;   // run before the reload
+        QString fica;    // the row current after it
+    } casos[] = {
+        {1, u"0102"_s, QString(), u"1:0102"_s},
+        {2, QString(), QString(), u"2:-"_s},
+        {1, u"0102"_s, u"delete from korva_ven.produto where codigo_produto = '0102'"_s, u"1:0101"_s},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(c.produto.isEmpty() ? q.Locate(u"CODIGO_MATERIAL"_s, c.material)
+                                        : q.Locate(u"CODIGO_MATERIAL;CODIGO_PRODUTO"_s, QVariantList{c.material, c.produto}));
+        if (!c.antes.isEmpty()) db.exec(c.antes);
+        l->ReabreLista();
+        const QString atual = q.FieldByName(u"CODIGO_MATERIAL"_s).AsString() + u':' +
+                              (q.FieldByName(u"CODIGO_PRODUTO"_s).IsNull() ? u"-"_s : q.FieldByName(u"CODIGO_PRODUTO"_s).AsString());
+        EXPECT_EQ(atual, c.fica) << c.material << ' ' << c.produto.toStdString();
+        EXPECT_EQ(l->DBGrid1->currentIndex().row(), q.RecNo() - 1) << c.material;
+    }
+}
+
 TEST_F(MaterialTest, TwoSessionsBlockingOneMaterialLeaveTheLaterEntrysSituation)
 {
     auto outra = db.connect();

@@ -238,6 +238,51 @@ TEST_F(DataSetTest, CancelledUpdatesRestoreEveryRecord)
     EXPECT_EQ(names(), (QStringList{"1:Sal grosso", "2:Cal virgem", "3:sal refinado"}));
 }
 
+// Tens of megabytes of rows: their memory is kept for the reopen and used
+// again, so a reopen must read only the new values, and changed, deleted or
+// inserted rows must keep theirs until cancelled.
+TEST_F(DataSetTest, ALargeResultKeepsItsRowsThroughChangesAndReopens)
+{
+    Query big{QStringLiteral("Data_Base")};
+    const QString colunas = QStringLiteral(", g * 2 AS c1, g * 3 AS c2, g * 4 AS c3, g * 5 AS c4, g * 6 AS c5, g * 7 AS c6,"
+                                           " g * 8 AS c7, g * 9 AS c8 FROM generate_series(1, 30000) g ORDER BY g");
+    big.SQL().SetText(QStringLiteral("SELECT g AS codigo, 'nome ' || g AS nome") + colunas);
+    big.SetCachedUpdates(true);
+    big.Open();
+    ASSERT_EQ(big.RecordCount(), 30000);
+    auto nome = [&](int codigo) {
+        EXPECT_TRUE(big.Locate(QStringLiteral("codigo"), codigo)) << codigo;
+        return big.FieldByName(QStringLiteral("nome")).Value();
+    };
+    EXPECT_EQ(nome(15000).toString(), QStringLiteral("nome 15000"));
+    big.Edit();
+    big.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("mudado"));
+    big.Post();
+    ASSERT_TRUE(big.Locate(QStringLiteral("codigo"), 2));
+    big.Delete();
+    big.Append();
+    big.FieldByName(QStringLiteral("codigo")).SetAsInteger(0);
+    big.Post();
+    EXPECT_EQ(nome(15000).toString(), QStringLiteral("mudado"));
+    EXPECT_FALSE(big.Locate(QStringLiteral("codigo"), 2));
+    big.CancelUpdates();
+    EXPECT_EQ(big.RecordCount(), 30000);
+    EXPECT_EQ(nome(15000).toString(), QStringLiteral("nome 15000"));
+    EXPECT_EQ(nome(2).toString(), QStringLiteral("nome 2"));
+    EXPECT_FALSE(big.Locate(QStringLiteral("codigo"), 0));
+
+    for (int vez = 0; vez < 2; ++vez) {
+        big.Close();
+        big.SQL().SetText(QStringLiteral("SELECT g AS codigo, CAST(NULL AS text) AS nome") + colunas);
+        big.Open();
+        ASSERT_EQ(big.RecordCount(), 30000);
+        for (int codigo : {1, 15000, 30000}) {
+            EXPECT_TRUE(nome(codigo).isNull()) << vez << ' ' << codigo;
+            EXPECT_EQ(big.FieldByName(QStringLiteral("c8")).AsInteger(), codigo * 9);
+        }
+    }
+}
+
 TEST_F(DataSetTest, AFailedApplyWritesNothingAndCanBeRetried)
 {
     q.SetCachedUpdates(true);
