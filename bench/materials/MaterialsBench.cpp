@@ -15,9 +15,11 @@
 #include "platform/db/Query.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace korva;
@@ -49,12 +51,17 @@ select setval('korva_mat.sq_codigo_material', 50000);
 )SQL";
 
 // The bare read of what the list's query runs now: forward only, every value.
-void leitura(platform::db::Connection& c, platform::db::Query& q)
+// `ajusta` may change a parameter's value first (the search's own value).
+void leitura(platform::db::Connection& c, platform::db::Query& q,
+             const std::function<QVariant(const QString&, const QVariant&)>& ajusta = {})
 {
     QSqlQuery s(c.database());
     s.setForwardOnly(true);
     s.prepare(q.SQL().Text());
-    for (int i = 0; i < q.ParamCount(); ++i) s.bindValue(u':' + q.ParamAt(i).Name(), q.ParamAt(i).Value());
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        const QVariant v = q.ParamAt(i).Value();
+        s.bindValue(u':' + q.ParamAt(i).Name(), ajusta ? ajusta(q.ParamAt(i).Name(), v) : v);
+    }
     if (!s.exec()) std::printf("bare read failed\n");
     const int n = s.record().count();
     qint64 linhas = 0;
@@ -62,7 +69,7 @@ void leitura(platform::db::Connection& c, platform::db::Query& q)
         for (int i = 0; i < n; ++i) (void)s.value(i);
         ++linhas;
     }
-    if (linhas != q.RecordCount()) std::printf("  (bare read %lld rows, list %d)\n", linhas, q.RecordCount());
+    if (!ajusta && linhas != q.RecordCount()) std::printf("  (bare read %lld rows, list %d)\n", linhas, q.RecordCount());
 }
 
 int acima = 0;
@@ -116,7 +123,17 @@ int main(int argc, char** argv)
             l->B_PesquisaClick(nullptr);
             (void)grade();
         });
-        relata("search \"Contendo\"", busca, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        // The bare read takes the same values in the same turn: the values
+        // match from about 5 500 to 11 000 rows.
+        int vezBare = 0;
+        const auto buscaBare = bench::mede(runs, [&] {
+            const QString valor = QStringLiteral("MATERIAL %1").arg(1 + vezBare++ % 9);
+            leitura(*c, q, [&](const QString& nome, const QVariant& v) {
+                if (nome.compare(QStringLiteral("VALOR_PESQUISA"), Qt::CaseInsensitive) != 0) return v;
+                return QVariant(v.toString().replace(QRegularExpression(QStringLiteral("MATERIAL \\d")), valor));
+            });
+        });
+        relata("search \"Contendo\"", busca, buscaBare, q.RecordCount());
         l->Word_Search->clear();
         l->B_PesquisaClick(nullptr);
 
