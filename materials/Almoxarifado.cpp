@@ -323,6 +323,8 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
         {.rotulo = u"Ativo"_s, .campo = u"ATIVO"_s, .tipo = TipoCampo::Marca, .nome = u"DBCheckBox4"_s,
          .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
     });
+    // The form's client area has its layout already: the rows go into it, above the addresses.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     rdgTerceiros = Campos->get<ui::DBRadioGroup>("rdgTerceiros");
     rdgTerceiros->OnClick = [this](QObject*) {
         if (isVisible()) tipoEstoque();

@@ -161,6 +161,11 @@ TEST_F(AlmoxarifadoTest, AddressesTakeTheNextNumberFollowTheirTypeAndRefuseBadRe
     auto* l = abre<TF_Almoxarifado>();
     ASSERT_TRUE(l->Q_Almoxarifado.Locate(u"CODIGO_ALMOXARIFADO"_s, 1));
     detalhe(*l, false, [&](TF_Almoxarifado_Detalhe& d) {
+        // The warehouse's rows stand above the addresses, not piled at the corner under them.
+        QWidget* nome = d.Campos->controle(u"DBEdit2"_s);
+        const int y = nome->mapTo(&d, QPoint(0, 0)).y();
+        EXPECT_GT(y, d.Campos->controle(u"DBEdit1"_s)->mapTo(&d, QPoint(0, 0)).y());
+        EXPECT_LT(y + nome->height(), d.GroupBoxEnderecos->mapTo(&d, QPoint(0, 0)).y());
         // The next number counts the inactive addresses too; "Único" holds 1 whatever was typed.
         endereco([&](TF_Almoxarifado_Detalhe_Enderecamento& e) {
             EXPECT_EQ(e.Campos->get<ui::DBEdit>("DBEdit1")->text(), u"6"_s);
