@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 #include <stdexcept>
+#include <utility>
 
 namespace korva::test {
 
@@ -97,10 +98,13 @@ QString TestDatabase::loadDemo()
         exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN NOINHERIT;"
                             " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
                  .arg(QLatin1String(login)));
-        exec(QStringLiteral("DO $$ BEGIN GRANT korva_user TO %1;"
-                            " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$")
-                 .arg(QLatin1String(login)));
     }
+    const std::pair<const char*, const char*> membros[] = {
+        {"korva_user", "comprador"}, {"korva_user", "almoxarife"}, {"korva_admin", "comprador"}};
+    for (const auto& [papel, login] : membros)
+        exec(QStringLiteral("DO $$ BEGIN GRANT %1 TO %2;"
+                            " EXCEPTION WHEN unique_violation OR internal_error THEN NULL; END $$")
+                 .arg(QLatin1String(papel), QLatin1String(login)));
     QProcess load;
     load.setProcessChannelMode(QProcess::MergedChannels);
     load.start(QStringLiteral(KORVA_SOURCE_DIR "/database/load"), {QStringLiteral("--demo"), QStringLiteral("-d"), conninfo()});
