@@ -5,6 +5,7 @@
 
 #include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
+#include "fiscal/GrupoUsuario.h"
 #include "purchasing/CompraDiretaParametros.h"
 #include "purchasing/OcorrenciaMensagem.h"
 #include "purchasing/SelecionaPesquisaPreco.h"
@@ -226,6 +227,47 @@ TEST_F(CompraDiretaTest, RefusedSuppliersGiveTheirMessageAndLeaveTheScreenClosed
     }
     EXPECT_EQ(tela->Edit1->Value(), 0);
     EXPECT_TRUE(contem(QStringLiteral("Fornecedor inexistente ou inativo!")));
+}
+
+TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplierRefusedBefore)
+{
+    TF_Compra_Direta* tela = abreTela();
+    EXPECT_THROW(informaFornecedor(tela, 14), platform::Abort);
+    EXPECT_TRUE(contem(QStringLiteral("Atenção! O usuário não possui permissão de compra"))) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(tela->b_grava->isEnabled());
+
+    // The buyer is an employee signing in as the test's user; the chemicals group is granted him with its
+    // default flags (direct purchase among them).
+    db.exec(QStringLiteral("insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome,"
+                           " username) values (905, 5, 1, 'PR', 'Comprador', session_user)"));
+    const QString usuario = db.scalar(QStringLiteral("select session_user::text")).toString();
+    ModalDriver::push([&](ui::Form& f) {
+        auto& p = static_cast<fiscal::TF_GrupoAdicionaPermissao&>(f);
+        p.Edit_Usuario->setFocus(Qt::OtherFocusReason);
+        p.Edit_Usuario->setText(usuario.toUpper());
+        p.SetActiveControl(p.DBGrid1);
+        QTest::mouseClick(p.RDTodosMatProd, Qt::LeftButton);
+        ASSERT_TRUE(p.Q_FamiliaGrupo.Locate(QStringLiteral("CODIGO_FAMILIA;CODIGO_GRUPO"), QVariant(QVariantList{2, 1})));
+        p.Q_FamiliaGrupo.Edit();
+        p.Q_FamiliaGrupo.FieldByName(QStringLiteral("SELECIONADO")).SetAsInteger(1);
+        p.Q_FamiliaGrupo.Post();
+        EXPECT_TRUE(p.CBoxPermiteCompraDireta->Checked());
+        QTest::mouseClick(p.B_OK, Qt::LeftButton);
+        QTest::mouseClick(p.B_Cancela, Qt::LeftButton);
+    });
+    dialogs.clear();
+    auto* permissao = ui::Form::Create<fiscal::TF_GrupoAdicionaPermissao>(nullptr);
+    permissao->ShowModal();
+    permissao->Free();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Permissão concluída!")});
+
+    dialogs.clear();
+    informaFornecedor(tela, 14);
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(tela->Edit1->Value(), 14);
+    EXPECT_EQ(tela->Label4->Caption(), QStringLiteral("Só Químicos"));
+    EXPECT_TRUE(tela->b_grava->isEnabled());
+    EXPECT_EQ(materiais(tela), (QList<qint64>{103}));
 }
 
 TEST_F(CompraDiretaTest, SupplierSearchOffersOnlySuppliersOfTheUsersGroups)
