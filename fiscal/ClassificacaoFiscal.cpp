@@ -143,9 +143,10 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QWidget* owner)
 
     B_Print->setVisible(false);
     B_FCP = AddButton(u"B_FCP"_s, u"FCP - Fundo Combate Pobreza"_s,
-                      u"Insere os registros referentes ao Fundo de Combate a Pobreza por faixa de Código de Classificação"_s, {});
-    B_CEST = AddButton(u"B_CEST"_s, u"CEST"_s, u"Corrigir Códigos CEST Divergentes"_s, {});
-    B_NCM = AddButton(u"B_NCM"_s, u"NCM"_s, u"Atualizar tabela de NCM"_s, {});
+                      u"Insere os registros referentes ao Fundo de Combate a Pobreza por faixa de Código de Classificação"_s,
+                      u"executa"_s);
+    B_CEST = AddButton(u"B_CEST"_s, u"CEST"_s, u"Corrigir Códigos CEST Divergentes"_s, u"executa"_s);
+    B_NCM = AddButton(u"B_NCM"_s, u"NCM"_s, u"Atualizar tabela de NCM"_s, u"inverte"_s);
     B_FCP->OnClick = [this](QObject*) { B_FCPClick(); };
     B_CEST->OnClick = [this](QObject*) { B_CESTClick(); };
     B_NCM->OnClick = [this](QObject*) { B_NCMClick(); };

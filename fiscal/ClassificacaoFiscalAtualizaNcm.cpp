@@ -135,11 +135,11 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
 
     B_OK->setVisible(false);
     B_Cancela->SetCaption(u"&Sair"_s);
-    B_Aplicar = AddButton(u"B_Aplicar"_s, u"&Aplicar Correção"_s, u"Substituir CEST incorreto pelo CEST Sugerido"_s, {});
-    B_Sugerir = AddButton(u"B_Sugerir"_s, u"Classificação Sugerida"_s, u"F3 Pesquisa a Classificação Fiscal que substitui a expirada"_s, {});
-    B_Marcar = AddButton(u"B_Marcar"_s, u"Marcar todas"_s, {}, {});
-    B_Desmarcar = AddButton(u"B_Desmarcar"_s, u"Desmarcar todas"_s, {}, {});
-    B_Inverter = AddButton(u"B_Inverter"_s, u"Inverter"_s, {}, {});
+    B_Aplicar = AddButton(u"B_Aplicar"_s, u"&Aplicar Correção"_s, u"Substituir CEST incorreto pelo CEST Sugerido"_s, u"executa"_s);
+    B_Sugerir = AddButton(u"B_Sugerir"_s, u"Classificação Sugerida"_s, u"F3 Pesquisa a Classificação Fiscal que substitui a expirada"_s, u"localiza"_s);
+    B_Marcar = AddButton(u"B_Marcar"_s, u"Marcar todas"_s, {}, u"selecionatodos"_s);
+    B_Desmarcar = AddButton(u"B_Desmarcar"_s, u"Desmarcar todas"_s, {}, u"desmarcatodos"_s);
+    B_Inverter = AddButton(u"B_Inverter"_s, u"Inverter"_s, {}, u"inverte"_s);
     B_Aplicar->OnClick = [this](QObject*) {
         if (!B_Aplicar->isEnabled()) return;
         if (PageControl1->ActivePage() == TS_Divergente) AplicaCorrecaoClassificacao();
@@ -168,7 +168,7 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
     DBGrid_Divergente->SetDataSource(&DS_Divergente);
     DBGrid_Divergente->SetColumns({{u"ID_CLASSIFICACAO_FISCAL"_s, u"Código"_s, 70},
                                    {u"CODIGO_CLASSIFICACAO_FISCAL"_s, u"Classificação"_s, 90},
-                                   {u"DESC_NCM"_s, u"Descrição"_s, 320},
+                                   {u"DESC_NCM"_s, u"Descrição"_s, 480},
                                    {u"NCM_FORMATADO"_s, u"NCM"_s, 90},
                                    banda({u"INICIO_VIGENCIA"_s, u"Ínicio"_s, 100}, u"Vigência"_s),
                                    banda({u"FIM_VIGENCIA"_s, u"Fim"_s, 100}, u"Vigência"_s),
@@ -184,7 +184,7 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
                                  banda({u"DESC_PRODUTO_MATERIAL"_s, u"Descrição"_s, 240}, material),
                                  banda({u"TIPO"_s, u"Tipo"_s, 70}, material),
                                  banda({u"NCM_ATUAL"_s, u"NCM"_s, 90}, atual),
-                                 banda({u"FIM_VIGENCIA_ATUAL"_s, u"Data Fim Vigência"_s, 110}, atual),
+                                 banda({u"FIM_VIGENCIA_ATUAL"_s, u"Data Fim Vigência"_s, 120}, atual),
                                  banda({u"ID_CLASSIFICACAO_SUGERIDO"_s, u"Classificação Fiscal"_s, 120}, sugerido),
                                  banda({u"DESC_CLASSIFICACAO_SUGERIDO"_s, u"Descrição"_s, 200}, sugerido),
                                  banda({u"NCM_SUGERIDO"_s, u"NCM"_s, 90}, sugerido),
@@ -193,7 +193,7 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QWidg
     PreparaGradeCorrecao(DBGrid_Expirado, Q_Expirado, "APLICAR", "ID_CLASSIFICACAO_SUGERIDO", [this] { B_Sugerir->Click(); },
                          [this] { DefineSugestao(Valor(Q_Expirado, "ID_CLASSIFICACAO_SUGERIDO")); });
     (new QVBoxLayout(TS_Expirado))->addWidget(DBGrid_Expirado);
-    resize(1000, 520);
+    resize(1180, 520); // the expired list shows every column, "Aplicar" too, without scrolling
 }
 
 db::Query& TF_Classificacao_Fiscal_Atualiza_NCM::listaAtiva()

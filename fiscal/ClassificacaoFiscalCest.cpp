@@ -48,11 +48,11 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QWidget* owner)
     };
     B_OK->setVisible(false);
     B_Cancela->SetCaption(u"&Sair"_s);
-    B_Aplicar = AddButton(u"B_Aplicar"_s, u"&Aplicar Correção"_s, u"Substituir CEST incorreto pelo CEST Sugerido"_s, {});
-    B_Sugerir = AddButton(u"B_Sugerir"_s, u"CEST Sugerido"_s, u"F3 Pesquisa os CEST permitidos para o NCM da linha"_s, {});
-    B_Marcar = AddButton(u"B_Marcar"_s, u"Marcar todas"_s, {}, {});
-    B_Desmarcar = AddButton(u"B_Desmarcar"_s, u"Desmarcar todas"_s, {}, {});
-    B_Inverter = AddButton(u"B_Inverter"_s, u"Inverter"_s, {}, {});
+    B_Aplicar = AddButton(u"B_Aplicar"_s, u"&Aplicar Correção"_s, u"Substituir CEST incorreto pelo CEST Sugerido"_s, u"executa"_s);
+    B_Sugerir = AddButton(u"B_Sugerir"_s, u"CEST Sugerido"_s, u"F3 Pesquisa os CEST permitidos para o NCM da linha"_s, u"localiza"_s);
+    B_Marcar = AddButton(u"B_Marcar"_s, u"Marcar todas"_s, {}, u"selecionatodos"_s);
+    B_Desmarcar = AddButton(u"B_Desmarcar"_s, u"Desmarcar todas"_s, {}, u"desmarcatodos"_s);
+    B_Inverter = AddButton(u"B_Inverter"_s, u"Inverter"_s, {}, u"inverte"_s);
     B_Aplicar->OnClick = [this](QObject*) { AplicaCorrecao(); };
     B_Sugerir->OnClick = [this](QObject*) {
         const QString cest = SugereCest();
