@@ -195,9 +195,10 @@ TEST_F(EntidadeTelasTest, TheHistoryChecksItsDatesAndListsTheCustomersChanges)
             "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social) values (77, 5, 'CLIENTE');"
             "insert into korva.parametro_log (data_alteracao, usuario, nome_tabela, chave_tabela, nome_campo, valor_anterior,"
             " valor_atual) values"
-            " (localtimestamp(0) - interval '1 hour', 'ana', 'KORVA_FIN.CLIENTE', '77', 'LIMITE_CREDITO', '10', '20'),"
-            " (localtimestamp(0), 'ana', 'KORVA_VEN.ENTIDADE', '77', 'NOME', 'X', 'CLIENTE'),"
-            " (localtimestamp(0), 'ana', 'KORVA_MAT.MATERIAL', '77', 'NOME', 'A', 'B'),"
+            // both of today whatever the hour the test runs at
+            " (current_date + interval '1 second', 'ana', 'KORVA_FIN.CLIENTE', '77', 'LIMITE_CREDITO', '10', '20'),"
+            " (current_date + interval '2 seconds', 'ana', 'KORVA_VEN.ENTIDADE', '77', 'NOME', 'X', 'CLIENTE'),"
+            " (current_date + interval '2 seconds', 'ana', 'KORVA_MAT.MATERIAL', '77', 'NOME', 'A', 'B'),"
             " (localtimestamp(0) - interval '3 days', 'ana', 'KORVA_FIN.CLIENTE', '77', 'UF', 'MS', 'MT')"_s);
     auto* h = abre<TF_Historico_Entidade>();
     EXPECT_EQ(h->cbTabela->Text(), u"<<TODAS>>"_s);
