@@ -252,22 +252,27 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::ReabreConsultasNcm()
     habilitaAplicar();
 }
 
-void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoClassificacao()
+bool TF_Classificacao_Fiscal_Atualiza_NCM::confirmaCorrecao(db::Query& q, const QString& pergunta)
 {
-    db::Query& q = Q_Divergente;
-    if (!q.Active() || q.IsEmpty()) return;
+    if (!q.Active() || q.IsEmpty()) return false;
     if (Editando(q)) q.Post();
     if (!temMarcada(q)) {
         ui::Dialogs::MessageDlg(u"Nenhum Registro Selecionado para fazer a Correção!"_s, ui::MsgDlgType::Warning, ui::mbOK);
-        return;
+        return false;
     }
+    if (ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo) != ui::mrYes) {
+        ReabreConsultasNcm();
+        return false;
+    }
+    return true;
+}
+
+void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoClassificacao()
+{
+    db::Query& q = Q_Divergente;
+    if (!confirmaCorrecao(q, u"Deseja aplicar a correção do NCM no Cadastro de Classificação Fiscal para todos os Códigos selecionados?"_s))
+        return;
     const auto fim = [this] { ReabreConsultasNcm(); };
-    if (ui::Dialogs::MessageDlg(u"Deseja aplicar a correção do NCM no Cadastro de Classificação Fiscal para todos os Códigos selecionados?"_s,
-                                ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo)
-        != ui::mrYes) {
-        fim();
-        return;
-    }
     if (NO_Insert) {
         bool inclui = false;
         for (q.First(); !q.Eof() && !inclui; q.Next())
@@ -319,19 +324,8 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoClassificacao()
 void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaCorrecaoMateriais()
 {
     db::Query& q = Q_Expirado;
-    if (!q.Active() || q.IsEmpty()) return;
-    if (Editando(q)) q.Post();
-    if (!temMarcada(q)) {
-        ui::Dialogs::MessageDlg(u"Nenhum Registro Selecionado para fazer a Correção!"_s, ui::MsgDlgType::Warning, ui::mbOK);
-        return;
-    }
+    if (!confirmaCorrecao(q, u"Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"_s)) return;
     const auto fim = [this] { ReabreConsultasNcm(); };
-    if (ui::Dialogs::MessageDlg(u"Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"_s,
-                                ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo)
-        != ui::mrYes) {
-        fim();
-        return;
-    }
     db::Connection& c = db::Database::Get(u"Data_Base"_s).connection();
     try {
         ui::WaitPanel::Run(this, u"Aguarde!! "_s, q.RecordCount(), [&](ui::WaitPanel& painel) {

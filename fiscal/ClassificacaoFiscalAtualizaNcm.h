@@ -59,6 +59,8 @@ public:
 
 private:
     db::Query& listaAtiva();
+    // The marked rows' correction may go on: a row is marked and the user said yes ("No" reads the lists again).
+    bool confirmaCorrecao(db::Query& q, const QString& pergunta);
     void habilitaAplicar();
 };
 
