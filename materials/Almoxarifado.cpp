@@ -75,6 +75,11 @@ std::unique_ptr<Query> conta(const QVariant& empresa, const QVariant& numero)
 
 const QString kBloqueado = u"ENDEREÇO BLOQUEADO"_s;
 
+QString avisoCodigoEmUso(DataSet& e)
+{
+    return u"Atenção! Já existe um endereço ativo cadastrado com o código "_s + Campo(e, "BUSCA").AsString() + u"!"_s;
+}
+
 } // namespace
 
 // ---- list -----------------------------------------------------------------------------
@@ -398,13 +403,17 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(&DS_Enderecamento);
+    // Wide enough for the chambers' and destinations' names at a 1366-pixel screen;
+    // the description takes what is left.
+    ui::GridColumn descricao(u"DESCRICAO"_s, u"Descrição"_s, 200);
+    descricao.Stretch = true;
     DBGrid1->SetColumns({{u"BUSCA"_s, u"Código End."_s, 80},
-                         {u"DESCRICAO"_s, u"Descrição"_s, 200},
-                         {u"CODIGO_CAMARA"_s, u"Código"_s, 60},
-                         {u"CAMARA"_s, u"Câmara"_s, 150},
-                         {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 80},
-                         {u"ID_DESTINO_ABATE"_s, u"Código"_s, 60},
-                         {u"DESCRICAO_DESTINO"_s, u"Destino Abate"_s, 150},
+                         descricao,
+                         {u"CODIGO_CAMARA"_s, u"Código"_s, 55},
+                         {u"CAMARA"_s, u"Câmara"_s, 210},
+                         {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 70},
+                         {u"ID_DESTINO_ABATE"_s, u"Código"_s, 55},
+                         {u"DESCRICAO_DESTINO"_s, u"Destino Abate"_s, 220},
                          {u"DESCRICAO_SITUACAO"_s, u"Situação"_s, 100}});
     DBGrid1->OnRowColors = [this](ui::DBGrid&, int, ui::RowColors& cores) {
         cores.Text = Campo(Q_Enderecamento, "SITUACAO").AsString() == u"B"_s ? QColor(Qt::red) : QColor(Qt::black);
@@ -442,7 +451,7 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
     b_BloqueioDesbloqueio->OnClick = [this](QObject* s) { b_BloqueioDesbloqueioClick(s); };
 
     FirstTabField = Campos->controle(u"DBEdit2"_s);
-    resize(900, 640);
+    resize(1200, 640);
 }
 
 void TF_Almoxarifado_Detalhe::FormCreate()
@@ -574,8 +583,7 @@ void TF_Almoxarifado_Detalhe::antesDeGravarEndereco(DataSet& e)
     if (consulta(u"SELECT 1 FROM KORVA_MAT.ENDERECO_ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :1 AND BUSCA = :2 AND ATIVO = 1"
                  " AND ID_ENDERECO_ALMOXARIFADO <> :3"_s,
                  {Valor(e, "CODIGO_ALMOXARIFADO"), Valor(e, "BUSCA"), Valor(e, "ID_ENDERECO_ALMOXARIFADO")})) {
-        ui::Dialogs::MessageDlg(u"Atenção! Já existe um endereço ativo cadastrado com o código "_s + Campo(e, "BUSCA").AsString() + u"!"_s,
-                                ui::MsgDlgType::Warning, ui::mbOK);
+        ui::Dialogs::MessageDlg(avisoCodigoEmUso(e), ui::MsgDlgType::Warning, ui::mbOK);
         throw platform::Abort();
     }
     if (Campo(lista_.Q_Almoxarifado, "ATIVO").AsInteger() != 1) {
@@ -704,6 +712,19 @@ void TF_Almoxarifado_Detalhe_Enderecamento::FormShow()
     Q_Historico.Close();
     Q_Historico.ParamByName(u"ID_ENDERECO_ALMOXARIFADO"_s).SetValue(Valor(e, "ID_ENDERECO_ALMOXARIFADO"));
     Q_Historico.Open();
+}
+
+// Another session may save an active address with the same code between the
+// check and the insert; the unique index then refuses ours, and the buyer
+// gets the check's own warning with the typing kept.
+void TF_Almoxarifado_Detalhe_Enderecamento::B_GravaClick(QObject* sender)
+{
+    try {
+        TF_DetailGrid2::B_GravaClick(sender);
+    } catch (const platform::Error& e) {
+        if (e.sqlState() != u"23505"_s) throw;
+        ui::Dialogs::MessageDlg(avisoCodigoEmUso(almoxarifado_.Q_Enderecamento), ui::MsgDlgType::Warning, ui::mbOK);
+    }
 }
 
 void TF_Almoxarifado_Detalhe_Enderecamento::AplicaTipo()

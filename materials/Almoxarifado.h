@@ -102,6 +102,7 @@ public:
     ui::DBGrid* DBGridHistorico;
 
     void FormShow() override;
+    void B_GravaClick(QObject* sender) override;
     void AplicaTipo();
     void MostraModoArmazenagem();
 

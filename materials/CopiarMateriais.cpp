@@ -245,6 +245,8 @@ void TF_Copiar_Materiais::SpeedButton2Click(QObject*)
     } catch (const std::exception& e) {
         if (base.InTransaction()) base.Rollback();
         const auto* err = dynamic_cast<const platform::Error*>(&e);
+        // Another session took the code between the check and the insert.
+        if (err && err->sqlState() == u"23505"_s) throw platform::Error(u"Código digitado já existe."_s);
         ui::Dialogs::MessageBox(u"Problemas ao Copiar "_s + vChamou + u"\r"_s +
                                     (err ? err->message() : QString::fromUtf8(e.what())),
                                 u".:: Erro ::."_s, ui::MB_ICONERROR);

@@ -4,6 +4,9 @@
 #include "materials/Almoxarifado.h"
 #include "tests/materials/MateriaisFixture.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
+
 using namespace korva;
 using namespace korva::materials;
 using namespace korva::test;
@@ -166,6 +169,21 @@ TEST_F(AlmoxarifadoTest, AddressesTakeTheNextNumberFollowTheirTypeAndRefuseBadRe
         const int y = nome->mapTo(&d, QPoint(0, 0)).y();
         EXPECT_GT(y, d.Campos->controle(u"DBEdit1"_s)->mapTo(&d, QPoint(0, 0)).y());
         EXPECT_LT(y + nome->height(), d.GroupBoxEnderecos->mapTo(&d, QPoint(0, 0)).y());
+        // At its width on a 1366-pixel screen (this screen is narrower) the addresses
+        // grid shows all its columns, long chamber and destination names whole.
+        d.resize(1200, d.height());
+        QApplication::processEvents();
+        EXPECT_FALSE(d.DBGrid1->horizontalScrollBar()->isVisible());
+        auto largura = [&](const QString& titulo) {
+            auto* m = d.DBGrid1->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == titulo) return d.DBGrid1->columnWidth(c);
+            return 0;
+        };
+        const QFontMetrics fm(d.DBGrid1->font());
+        EXPECT_GT(largura(u"Câmara"_s), fm.horizontalAdvance(u"CÂMARA DE RESFRIAMENTO 1"_s) + 6);
+        EXPECT_GT(largura(u"Destino Abate"_s), fm.horizontalAdvance(u"EXPORTAÇÃO - UNIÃO EUROPEIA"_s) + 6);
+        EXPECT_GT(largura(u"Descrição"_s), fm.horizontalAdvance(u"RUA C - CONGELADOS EXPORTAÇÃO"_s) + 6);
         // The next number counts the inactive addresses too; "Único" holds 1 whatever was typed.
         endereco([&](TF_Almoxarifado_Detalhe_Enderecamento& e) {
             EXPECT_EQ(e.Campos->get<ui::DBEdit>("DBEdit1")->text(), u"6"_s);
@@ -324,4 +342,35 @@ TEST_F(AlmoxarifadoTest, ABlockNeedsAReasonOfItsActionAndAnObservationAndWritesT
                     " from korva_mat.historico_bloqueio_endereco where id_endereco_almoxarifado = 1"_s),
               u"1:B:t:t:vazamento na câmara,2:D:t:t:consertado"_s);
     EXPECT_EQ(linha(u"select situacao from korva_mat.endereco_almoxarifado where id_endereco_almoxarifado = 1"_s), u"D"_s);
+}
+
+TEST_F(AlmoxarifadoTest, TwoSessionsSavingAddressesAtOnceDoNotTakeOneCode)
+{
+    auto* l = abre<TF_Almoxarifado>();
+    ASSERT_TRUE(l->Q_Almoxarifado.Locate(u"CODIGO_ALMOXARIFADO"_s, 1));
+    // Both sessions draw code 6; the other one saves first and commits while ours waits on it.
+    QProcess psql;
+    detalhe(*l, false, [&](TF_Almoxarifado_Detalhe& d) {
+        endereco([&](TF_Almoxarifado_Detalhe_Enderecamento& e) {
+            EXPECT_EQ(e.Campos->get<ui::DBEdit>("DBEdit1")->text(), u"6"_s);
+            digita(*e.Campos, "DBEdit2", u"rua nossa"_s);
+            outraSessao(psql, u"insert into korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado,"
+                              " busca, descricao, ativo) values (50, 1, 6, 'RUA DELES', 1)"_s);
+            dialogs.push(ui::mrOk);
+            click(e.B_Grava);
+            ASSERT_TRUE(psql.waitForFinished(10000));
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Já existe um endereço ativo cadastrado com o código 6!"_s});
+            ASSERT_TRUE(e.isVisible());
+            EXPECT_EQ(e.Campos->get<ui::DBEdit>("DBEdit2")->text(), u"RUA NOSSA"_s) << "the typing kept";
+            digita(*e.Campos, "DBEdit1", u"7"_s);
+            click(e.B_Grava);
+        });
+        click(d.b_adiciona);
+        click(d.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', busca, descricao), ',' order by busca)"
+                    " from korva_mat.endereco_almoxarifado where codigo_almoxarifado = 1 and ativo = 1"_s),
+              u"1:RUA A,6:RUA DELES,7:RUA NOSSA"_s);
 }

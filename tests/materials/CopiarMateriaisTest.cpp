@@ -151,6 +151,43 @@ TEST_F(CopiarMateriaisTest, DrawnCodesSkipUsedCodesAndAProductCopiesWithItsMater
     EXPECT_EQ(errors, QStringList{});
 }
 
+TEST_F(CopiarMateriaisTest, TwoSessionsCopyingAtOnceTakeDistinctCodes)
+{
+    const QString outroMaterial =
+        u"insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+        " codigo_identificacao) values (%1, 'DA OUTRA SESSAO', 'UN', 1, 1, 1)"_s;
+    // The other session has drawn its code and not yet committed its copy.
+    auto outra = db.connect();
+    outra->execScript(u"begin;"_s + outroMaterial.arg(u"nextval('korva_mat.sq_codigo_material')"_s));
+    auto* d = dialogo(u"Material"_s);
+    origem(*d, u"10"_s);
+    EXPECT_EQ(d->edt_NovoCodigo->Value(), 102);
+    click(d->SpeedButton2);
+    outra->execScript(u"commit"_s);
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', codigo_material, nome), ',' order by codigo_material)"
+                    " from korva_mat.material where codigo_material > 100"_s),
+              u"101:DA OUTRA SESSAO,102:CAIXA PAPELAO"_s);
+
+    // A typed code the other session is inserting: ours waits for it, then
+    // refuses as for a code in use and writes nothing.
+    QProcess psql;
+    outraSessao(psql, outroMaterial.arg(150));
+    origem(*d, u"10"_s);
+    type(d->edt_NovoCodigo, u"150"_s);
+    leave(d->edt_NovoCodigo);
+    const int antes = linhasCopiadas();
+    errors.clear();
+    dialogs.clear();
+    click(d->SpeedButton2);
+    ASSERT_TRUE(psql.waitForFinished(10000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(errors, QStringList{u"Código digitado já existe."_s});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(linhasCopiadas(), antes + 1) << "the other session's material alone";
+    EXPECT_EQ(linha(u"select nome from korva_mat.material where codigo_material = 150"_s), u"DA OUTRA SESSAO"_s);
+    d->Free();
+}
+
 TEST_F(CopiarMateriaisTest, AFailedAnnouncementLeavesNoRowAndAServiceIsNotAnnounced)
 {
     db.exec(u"insert into korva_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) values"

@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 namespace korva::test {
 
@@ -123,6 +125,18 @@ protected:
     QString linha(const QString& sql, const QVariantList& valores = {})
     {
         return db.scalar(sql, valores).toString();
+    }
+    // Another session runs `sql` in a transaction it holds open for a second:
+    // returns once the statement is done and the commit still to come.
+    void outraSessao(QProcess& psql, const QString& sql)
+    {
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                            QStringLiteral("ON_ERROR_STOP=1"), db.conninfo(), QStringLiteral("-c"),
+                                            QStringLiteral("begin; %1; select pg_sleep(1); commit;").arg(sql)});
+        ASSERT_TRUE(psql.waitForStarted());
+        const QString dormindo = QStringLiteral(
+            "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and datname = current_database()");
+        for (int i = 0; i < 100 && linha(dormindo) == QStringLiteral("0"); ++i) QThread::msleep(50);
     }
     static void shot(QWidget* w, const QString& name)
     {
