@@ -1,5 +1,6 @@
 #include "materials/MaterialDetalhe.h"
 #include "materials/ProdutoDetalhe.h"
+#include "materials/ProdutoGeracao.h"
 #include "materials/ProdutoRegras.h"
 
 #include "framework/Cadastros.h"
@@ -483,6 +484,7 @@ void TF_Material_Detalhe::montaCompra()
     });
     guarda(c);
     l->addLayout(c->layout());
+    c->get<ui::DBCurrencyEdit>("DBEditLeadTime")->SomenteInteiros(); // days
     auto* g = grade(TS_Compra, "DBGridConversao", &Linhas.Conversoes.DS_Conversao_Unidade,
                     {{u"UNIDADE_MEDIDA"_s, u"Unidade Compra"_s, 160}, {u"FATOR_CONVERSAO"_s, u"Fator Conversão"_s, 110},
                      {u"DESCRICAO_DEFAULT"_s, u"Padrão"_s, 60}});
@@ -536,10 +538,32 @@ void TF_Material_Detalhe::montaProdutos()
     QVBoxLayout* l = coluna(TS_Produtos);
     auto* g = grade(TS_Produtos, "DBGridProdutos", &DSQ_Produto,
                     {{u"CODIGO_PRODUTO"_s, u"Produto"_s, 90}, {u"SIGLA_TAMANHO"_s, u"Tam."_s, 50},
-                     {u"DESCRICAO_PRODUTO"_s, u"Descrição"_s, 300}, {u"CODIGO_UNIDADE_MEDIDA"_s, u"UND."_s, 50}});
-    Produtos = new ListaDependente(TS_Produtos, g, Q_Produto, {.sufixo = u"_produto"_s, .sufixoMenu = u"7"_s});
+                     {u"DESCRICAO_PRODUTO"_s, u"Descrição"_s, 300}, {u"CODIGO_UNIDADE_MEDIDA"_s, u"UND."_s, 50},
+                     {u"CODIGO_BARRA"_s, u"Código Barras"_s, 130}, {u"CODIGO_LINHA"_s, u"Linha"_s, 60}});
+    Produtos = new ListaDependente(TS_Produtos, g, Q_Produto, {.sufixo = u"_produto"_s, .sufixoMenu = u"9"_s});
     LigaProdutos(*this);
-    l->addWidget(caixaLista(TS_Produtos, u"Produtos"_s, g, Produtos), 1);
+    l->addWidget(caixaLista(TS_Produtos, u"Produtos"_s, g, Produtos), 2);
+
+    // Quotas: linked from the line's list and unlinked, each written at once.
+    auto* gc = grade(TS_Produtos, "DBGridCotas", &Cotas.DS_Cota_Produto,
+                     {{u"CODIGO_COTA"_s, u"Cota"_s, 80}, {u"DESCRICAO_COTA"_s, u"Descrição"_s, 300}});
+    ListaCotas = new ListaDependente(TS_Produtos, gc, Cotas.Q_Cota_Produto, {.sufixo = u"_cota"_s, .sufixoMenu = u"7"_s});
+    ListaCotas->Exclui->SetCaption(u"&Exclui"_s);
+    ListaCotas->Modifica->hide();
+    ListaCotas->Modifica->setEnabled(false);
+    ListaCotas->Modifica1->setVisible(false);
+    ListaCotas->Modifica1->setEnabled(false);
+    ListaCotas->AbreRegistro = [this](bool novo) {
+        if (novo && Cotas.Adiciona(Valor(Q_Material, "CODIGO_FAMILIA"), Valor(Q_Produto, "SEQUENCIAL_PRODUTO")))
+            Cotas.Abre(Valor(Q_Produto, "SEQUENCIAL_PRODUTO"));
+    };
+    Q_Produto.AfterScroll = [this](DataSet&) {
+        Cotas.Abre(Q_Produto.IsEmpty() ? QVariant() : Valor(Q_Produto, "SEQUENCIAL_PRODUTO"));
+        AtualizaCotas();
+        mostraProdutoFaturamento();
+    };
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(caixaLista(TS_Produtos, u"Cotas"_s, gc, ListaCotas), 1);
     b_tabela_preco = Botao(TS_Produtos, u"b_tabela_preco"_s, u"Tabela Preços"_s);
     b_tabela_preco->OnClick = [this](QObject*) {
         if (Q_Produto.IsEmpty()) return;
@@ -550,10 +574,19 @@ void TF_Material_Detalhe::montaProdutos()
         d->ShowModal();
         d->Free();
     };
-    auto* linha = new QHBoxLayout;
-    linha->addWidget(b_tabela_preco);
-    linha->addStretch(1);
-    l->addLayout(linha);
+    auto* lado = new QVBoxLayout;
+    lado->addStretch(1);
+    lado->addWidget(b_tabela_preco);
+    baixo->addLayout(lado);
+    l->addLayout(baixo, 1);
+}
+
+void TF_Material_Detalhe::AtualizaCotas()
+{
+    const bool unidadeEmCaixa = Campo(Q_Produto, "TIPO").AsString() == QLatin1String("U") && Campo(Q_Produto, "QUANTIDADE_CAIXA").AsFloat() != 1;
+    const bool sim = Q_Produto.Active() && !Q_Produto.IsEmpty() && !unidadeEmCaixa;
+    ListaCotas->Adiciona->setEnabled(sim);
+    ListaCotas->Exclui->setEnabled(sim);
 }
 
 void TF_Material_Detalhe::montaEtiqueta()
@@ -600,11 +633,57 @@ void TF_Material_Detalhe::montaFaturamento()
     CB_HabilitaFaturamento->ValueChecked = u"1"_s;
     CB_HabilitaFaturamento->ValueUnchecked = u"0"_s;
     l->addWidget(CB_HabilitaFaturamento);
+    // The sales product's line and ICMS group.
+    auto* p = new LinhasCampos(TS_Faturamento, &DSQ_Produto, {
+        {.rotulo = u"Linha"_s, .campo = u"CODIGO_LINHA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit35"_s, .largura = 70,
+         .codigo = {.pesquisar =
+                        [this] {
+                            editando(Q_Produto);
+                            return pesquisa(u"SELECT /*PRG# 1733*/ descricao \"Descrição\", Codigo_Linha \"Código\"\n"
+                                             "  FROM KORVA_VEN.LINHA ORDER BY descricao"_s,
+                                            false);
+                        },
+                    .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_linha"_s}},
+        {.rotulo = u"Grupo ICMS"_s, .campo = u"CODIGO_GRUPO_ICMS"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit39"_s, .largura = 70,
+         .codigo = {.pesquisar =
+                        [this] {
+                            editando(Q_Produto);
+                            const QVariant v = pesquisa(u"SELECT /*PRG# 1733*/ descricao \"Descrição\", Codigo_Grupo_Icms \"Código\"\n"
+                                                         "  FROM KORVA_VEN.GRUPO_ICMS ORDER BY descricao"_s,
+                                                        false);
+                            return v.isNull() || !v.isValid() ? v : QVariant(v.toLongLong());
+                        },
+                    .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"SpeedButton8"_s}},
+    });
+    guarda(p);
+    l->addLayout(p->layout());
+    LinhaProduto = p->codificado(u"DBEdit35"_s);
+    GrupoIcmsProduto = p->codificado(u"DBEdit39"_s);
+    LinhaProduto->Edit->OnExit = [this](QObject*) { saiLinhaProduto(); };
+    LinhaProduto->Botao->OnClick = [this](QObject*) {
+        if (LinhaProduto->Pesquisa()) saiLinhaProduto();
+    };
+    GrupoIcmsProduto->Edit->OnExit = [this](QObject*) { saiGrupoIcmsProduto(); };
+    GrupoIcmsProduto->Botao->OnClick = [this](QObject*) {
+        if (GrupoIcmsProduto->Pesquisa()) saiGrupoIcmsProduto();
+    };
+    // The register buttons focus their field first.
+    for (const auto& [nome, classe, texto, campo] :
+         {std::tuple{"b_cad_linha", "TF_Linha", "Linhas", LinhaProduto}, std::tuple{"SpeedButton9", "TF_Grupo_Icms", "Grupo Icms", GrupoIcmsProduto}}) {
+        auto* b = Botao(TS_Faturamento, QString::fromLatin1(nome), {}, u"novo"_s, 24, QString::fromUtf8(texto));
+        LigaCadastro(b, QString::fromLatin1(classe));
+        auto abre = b->OnClick;
+        CampoCodificado* c = campo;
+        b->OnClick = [this, c, abre](QObject* sender) {
+            PageControl1->FocusControl(c->Edit);
+            if (abre) abre(sender);
+        };
+        p->insereApos(c->Botao->objectName(), b);
+    }
     SpeedButton7 = Botao(TS_Faturamento, u"SpeedButton7"_s, u"Gerar Produto"_s);
-    // Generating products belongs to the product register, still to come.
-    SpeedButton7->setEnabled(false);
-    MantemDesabilitado(SpeedButton7);
+    SpeedButton7->OnClick = [this](QObject*) { SpeedButton7Click(); };
     l->addWidget(SpeedButton7, 0, Qt::AlignLeft);
+    CB_HabilitaFaturamento->OnClick = [this](QObject*) { HabilitaFaturamentoClick(); };
     GB_Servicos = new ui::GroupBox(u"Faturamento de Serviços"_s, TS_Faturamento);
     GB_Servicos->setObjectName(u"GB_Servicos"_s);
     auto* s = new LinhasCampos(GB_Servicos, &DS_Material, {
@@ -722,6 +801,132 @@ void TF_Material_Detalhe::montaHistoricos()
     coluna(TS_Bloqueio)->addWidget(grade(TS_Bloqueio, "DBGridBloqueio", &Linhas.DS_Bloqueio,
                                          {{u"DATA"_s, u"Data"_s, 150}, {u"MOTIVO"_s, u"Motivo"_s, 300},
                                           {u"TIPO"_s, u"Ação"_s, 100}, {u"USUARIO"_s, u"Usuário"_s, 120}}));
+}
+
+// ---- billing tab, generation ----------------------------------------------------------
+
+void TF_Material_Detalhe::mostraProdutoFaturamento()
+{
+    const auto texto = [this](const char* campo) {
+        db::Field* f = Q_Produto.Active() ? Q_Produto.FindField(QString::fromLatin1(campo)) : nullptr;
+        return f ? f->AsString() : QString();
+    };
+    LinhaProduto->Descricao->SetCaption(texto("DESCRICAO_LINHA"));
+    GrupoIcmsProduto->Descricao->SetCaption(texto("DESCRICAO_GRUPO_ICMS"));
+}
+
+bool TF_Material_Detalhe::temProduto() const
+{
+    return Q_Produto.Active() && (!Q_Produto.IsEmpty() || Q_Produto.State() == db::DataSetState::Insert);
+}
+
+void TF_Material_Detalhe::saiLinhaProduto()
+{
+    if (!temProduto()) return;
+    editando(Q_Produto);
+    Query q;
+    q.SQL().SetText(u"SELECT /*PRG# 1733*/ Descricao, sequencial_linha FROM KORVA_VEN.LINHA WHERE Codigo_Linha = :codigo"_s);
+    q.ParamByName(u"codigo"_s).SetAsString(LinhaProduto->Edit->text().trimmed());
+    q.Open();
+    Campo(Q_Produto, "descricao_linha").SetValue(q.IsEmpty() ? QVariant() : q.Fields(0).Value());
+    Campo(Q_Produto, "sequencial_linha").SetValue(q.IsEmpty() ? QVariant() : q.Fields(1).Value());
+    mostraProdutoFaturamento();
+}
+
+void TF_Material_Detalhe::saiGrupoIcmsProduto()
+{
+    if (!Q_Produto.Active() || !Editando(Q_Produto)) return;
+    bool ok = false;
+    const qint64 codigo = GrupoIcmsProduto->Edit->text().trimmed().toLongLong(&ok);
+    Campo(Q_Produto, "descricao_grupo_icms")
+        .SetValue(ok ? RetornaCampo(u"KORVA_VEN.GRUPO_ICMS"_s, u"Descricao"_s, u"Codigo_Grupo_Icms"_s, {}, codigo) : QVariant());
+    mostraProdutoFaturamento();
+}
+
+void TF_Material_Detalhe::habilitaFaturamento(bool sim)
+{
+    for (CampoCodificado* c : {LinhaProduto, GrupoIcmsProduto}) {
+        Habilita(c->Edit, sim);
+        c->Botao->setEnabled(sim);
+    }
+    // A register not built yet keeps its button off.
+    for (const auto& [botao, classe] : {std::pair{"b_cad_linha", "TF_Linha"}, std::pair{"SpeedButton9", "TF_Grupo_Icms"}})
+        if (auto* b = findChild<ui::SpeedButton*>(QString::fromLatin1(botao)))
+            b->setEnabled(sim && ProcuraCadastro(QString::fromLatin1(classe)) != nullptr);
+    SpeedButton7->setEnabled(sim);
+}
+
+void TF_Material_Detalhe::HabilitaFaturamentoClick()
+{
+    if (!isVisible() || mostrando_ || PageControl1->ActivePage() != TS_Faturamento || !Editando(Q_Material)) return;
+    const bool marcado = CB_HabilitaFaturamento->isChecked();
+    Campo(Q_Material, "HABILITA_FATURAMENTO").SetAsInteger(marcado ? 1 : 0);
+    GravaMaterial();
+    AbreProdutos();
+    habilitaFaturamento(marcado);
+    if (marcado && Q_Produto.IsEmpty()) {
+        SpeedButton7->SetCaption(u"Gerar Produto"_s);
+        Q_Produto.Insert();
+        Campo(Q_Produto, "especie_volume").SetAsString(u" "_s);
+        Query l;
+        l.SQL().SetText(u"SELECT /*PRG# 1733*/ L.CODIGO_LINHA FROM KORVA_VEN.LINHA L\n"
+                         "  JOIN KORVA_MAT.FAMILIA F ON F.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA\n"
+                         " WHERE F.CODIGO_FAMILIA = :codigo_familia"_s);
+        l.ParamByName(u"codigo_familia"_s).SetValue(Valor(Q_Material, "CODIGO_FAMILIA"));
+        l.Open();
+        const QVariant linha = l.IsEmpty() ? QVariant() : l.Fields(0).Value();
+        Campo(Q_Produto, "CODIGO_LINHA").SetValue(linha);
+        if (linha.isNull()) Campo(Q_Produto, "CODIGO_LINHA").Clear();
+        else saiLinhaProduto();
+        if (const QVariant v = MenorSituacaoTributaria(); !v.isNull()) Campo(Q_Produto, "codigo_situacao_tributaria").SetValue(v);
+        if (const QVariant v = MenorGrupoIcms(); !v.isNull()) Campo(Q_Produto, "sequencial_grupo_icms").SetValue(v);
+        mostraProdutoFaturamento();
+    } else if (!marcado && !Q_Produto.IsEmpty()) {
+        ExcluiProdutoAgora(Q_Produto);
+        mostraProdutoFaturamento();
+    }
+}
+
+void TF_Material_Detalhe::SpeedButton7Click()
+{
+    const bool gerar = SpeedButton7->Caption() == QLatin1String("Gerar Produto");
+    GravaMaterial();
+    if (!temProduto()) return;
+    editando(Q_Produto);
+    if (Campo(Q_Produto, "especie_volume").AsString().isEmpty()) Campo(Q_Produto, "especie_volume").SetAsString(u" "_s);
+    const QString material = Campo(Q_Material, "CODIGO_MATERIAL").AsString();
+    // A refusal about a field of this tab puts the focus there.
+    const auto emprestado = RegrasProduto->Form.Foca;
+    struct Devolve {
+        ProdutosMaterial& r;
+        std::function<void(const QString&)> foca;
+        ~Devolve() { r.Form.Foca = foca; }
+    } devolve{*RegrasProduto, emprestado};
+    if (!emprestado)
+        RegrasProduto->Form.Foca = [this](const QString& campo) {
+            if (campo.compare(u"CODIGO_LINHA"_s, Qt::CaseInsensitive) == 0) PageControl1->FocusControl(LinhaProduto->Edit);
+            if (campo.compare(u"CODIGO_GRUPO_ICMS"_s, Qt::CaseInsensitive) == 0) PageControl1->FocusControl(GrupoIcmsProduto->Edit);
+        };
+    // The product, what it carries over and the sales area's set-up go in one transaction.
+    GravaProdutoAgora(Q_Produto, [&material] {
+        Query q;
+        q.SQL().SetText(u"SELECT /*PRG# 1733*/ pkg_produto.setar_parametros_inciais(CAST(:p_codigo_material AS text))"_s);
+        q.ParamByName(u"p_codigo_material"_s).SetAsString(material);
+        q.Open();
+    });
+    ui::Dialogs::MessageDlg(gerar ? u"Produto gerado! "_s : u"Produto atualizado! "_s, ui::MsgDlgType::Information, ui::mbOK);
+    if (!Q_Produto.IsEmpty()) {
+        SpeedButton7->SetCaption(u"Atualizar Produto"_s);
+        editando(Q_Produto);
+    }
+}
+
+void TF_Material_Detalhe::GeraProdutosDaFamilia()
+{
+    const GeracaoFamilia g = LeGeracao(Valor(Q_Material, "CODIGO_FAMILIA"));
+    if (g.linhas.empty()) return;
+    GravaMaterial();
+    GeraProdutos(Q_Produto, g, Valor(Q_Material, "CODIGO_MATERIAL"), Valor(Q_Material, "NOME"));
 }
 
 // ---- field rules ---------------------------------------------------------------
@@ -1065,7 +1270,11 @@ void TF_Material_Detalhe::FormShow()
         editando(Q_Material);
         Campo(Q_Material, "HABILITA_FATURAMENTO").SetAsInteger(0);
     }
-    SpeedButton7->SetCaption(Campo(Q_Material, "HABILITA_FATURAMENTO").AsInteger() == 1 ? u"Atualizar Produto"_s : u"Gerar Produto"_s);
+    const bool fatura = Campo(Q_Material, "HABILITA_FATURAMENTO").AsInteger() == 1;
+    habilitaFaturamento(fatura);
+    SpeedButton7->SetCaption(fatura ? u"Atualizar Produto"_s : u"Gerar Produto"_s);
+    if (fatura) editando(Q_Produto);
+    gerado_ = false;
     for (const auto& [campo, nome] : Codigos) nome->Descricao->SetCaption({});
     for (const auto& [campo, descricao] :
          {std::pair{"CODIGO_FAMILIA", "FAMILIA"}, std::pair{"CODIGO_GRUPO", "GRUPO"},
@@ -1124,8 +1333,15 @@ void TF_Material_Detalhe::mudouPagina()
         Linhas.Conversoes.Abre();
     }
     if (p == TS_Faturamento) GB_Servicos->setVisible(tipo() == QLatin1String("S"));
+    if (p == TS_Produtos && !gerado_ && !gravando_ && !NO_Update && Q_Produto.Active() && Q_Produto.IsEmpty()) {
+        // Once per showing: a refused row is not offered again on every entry.
+        gerado_ = true;
+        ui::guarded([this] { GeraProdutosDaFamilia(); });
+    }
     if (p == TS_Historico) PesquisaHistorico();
-    if (!gravando_) AbreProdutos();
+    // A billing product being typed survives the move to another tab.
+    const bool digitando = Q_Produto.State() == db::DataSetState::Insert || (Editando(Q_Produto) && Q_Produto.Modified());
+    if (!gravando_ && !digitando) AbreProdutos();
 }
 
 bool TF_Material_Detalhe::faltaCotaPrincipal()
@@ -1216,6 +1432,25 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
             if (action == ui::CloseAction::None) return;
         }
     } else {
+        // A billing product being typed is asked for first: Yes writes it as "Atualizar Produto" does.
+        if (Q_Produto.Active() && !NO_Update &&
+            (Q_Produto.State() == db::DataSetState::Insert || (Editando(Q_Produto) && Q_Produto.Modified()))) {
+            const int r = ui::Dialogs::MessageDlg(texto(u"IDS_1"_s), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
+            if (r == ui::mrCancel) {
+                action = ui::CloseAction::None;
+                return;
+            }
+            if (r == ui::mrYes) {
+                try {
+                    SpeedButton7Click();
+                } catch (...) {
+                    action = ui::CloseAction::None;
+                    throw;
+                }
+            } else {
+                Q_Produto.Cancel();
+            }
+        }
         // Closing asks, for every type, before the edits are lost.
         TF_Material_DetalheBase::FormClose(action);
         if (action == ui::CloseAction::None) return;
@@ -1319,6 +1554,23 @@ void TF_Material_Detalhe::antesDeGravar(DataSet& q)
         l.Open();
         return l.IsEmpty() ? QVariant() : l.Fields(0).Value();
     };
+    // What the table cannot store without: said here, before anything is written.
+    for (const auto& [campo, rotulo, controle] :
+         {std::tuple{"NOME", "Descrição", static_cast<QWidget*>(DBEditDesc)},
+          std::tuple{"CODIGO_FAMILIA", "Família", static_cast<QWidget*>(codigo("CODIGO_FAMILIA")->Edit)},
+          std::tuple{"CODIGO_GRUPO", "Grupo", static_cast<QWidget*>(codigo("CODIGO_GRUPO")->Edit)},
+          std::tuple{"CODIGO_IDENTIFICACAO", "Identificação", static_cast<QWidget*>(codigo("CODIGO_IDENTIFICACAO")->Edit)},
+          std::tuple{"CODIGO_UNIDADE_MEDIDA", "Unidade Principal", static_cast<QWidget*>(codigo("CODIGO_UNIDADE_MEDIDA")->Edit)}}) {
+        if (!vazio(Campo(q, campo))) continue;
+        ui::Dialogs::MessageBox(u"É obrigatório informar o campo \"%1\"!"_s.arg(QString::fromUtf8(rotulo)), kAdvertencia,
+                                ui::MB_OK | ui::MB_ICONWARNING);
+        if (mostrada) PageControl1->FocusControl(controle);
+        throw platform::Abort();
+    }
+    // Hidden or left empty by the family: what the table stores by default.
+    for (const auto& [campo, padrao] : {std::pair{"PESO_BRUTO", QVariant(0)}, std::pair{"PESO_LIQUIDO", QVariant(0)},
+                                        std::pair{"APLICACAO_DIRETA", QVariant(0)}, std::pair{"FORMA_COMPRA", QVariant(u"DI"_s)}})
+        if (vazio(Campo(q, campo))) Campo(q, campo).SetValue(padrao);
     // 1. Layout.
     CampoCodificado* layout = codigo("ID_LAYOUT_EXP");
     if (!layout->Edit->text().trimmed().isEmpty() && LayoutExportacaoAtivo(Campo(q, "ID_LAYOUT_EXP").AsFloat()) == 0) {

@@ -6,6 +6,7 @@
 #include "materials/Material.h"
 #include "materials/MaterialDetalheDialogos.h"
 #include "materials/MaterialDetalheLinhas.h"
+#include "materials/ProdutoGeracao.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBGrid.h"
 
@@ -47,6 +48,8 @@ public:
     // The products' statements, defaults, post rules and carry-over.
     std::unique_ptr<ProdutosMaterial> RegrasProduto;
     db::Query Q_ValidaVigencia;
+    // The current product's sales quotas.
+    CotasProduto Cotas;
 
     // Dialogs, living as long as the form.
     TF_Material_Detalhe_Conversao_Unidade* F_Conversao = nullptr;
@@ -103,6 +106,9 @@ public:
     framework::ListaDependente* Estoques;
     framework::ListaDependente* Produtos;
     framework::ListaDependente* Observacoes;
+    framework::ListaDependente* ListaCotas; // b_adiciona_cota, b_exclui_cota
+    framework::CampoCodificado* LinhaProduto;     // DBEdit35
+    framework::CampoCodificado* GrupoIcmsProduto; // DBEdit39
     ui::MenuItem* SelecionaTudo;
 
     framework::CampoCodificado* codigo(const char* campo) const { return Codigos.at(QString::fromLatin1(campo)); }
@@ -117,6 +123,13 @@ public:
     void RegraPapelImune();
     void PesquisaHistorico();
     void AbreProdutos();
+    // Billing tab: the flag, "Gerar Produto" / "Atualizar Produto".
+    void HabilitaFaturamentoClick();
+    void SpeedButton7Click();
+    // Products from the family's sizes or units (entering "Produtos").
+    void GeraProdutosDaFamilia();
+    // The quota buttons follow the current product.
+    void AtualizaCotas();
 
     void FormCreate() override;
     void FormDestroy() override;
@@ -142,6 +155,11 @@ private:
     void depoisDeGravar(db::DataSet& q);
     void mudouPagina();
     bool faltaCotaPrincipal();
+    void mostraProdutoFaturamento();
+    bool temProduto() const;
+    void saiLinhaProduto();
+    void saiGrupoIcmsProduto();
+    void habilitaFaturamento(bool sim);
     QString tipo() const;
     bool novo() const;
     void guarda(framework::LinhasCampos* campos);
@@ -151,6 +169,7 @@ private:
     QVariant codigoAoMostrar_;
     bool mostrando_ = false;
     bool gravando_ = false;
+    bool gerado_ = false; // generation ran in this showing
     bool regrasInstaladas_ = false;
     db::DataSet::Event antesOriginal_, depoisOriginal_;
 };

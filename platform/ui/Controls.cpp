@@ -591,12 +591,19 @@ double CurrencyEdit::Value() const
 
 void CurrencyEdit::SetValue(double v)
 {
-    setText(hasFocus() ? FormatFloat(QStringLiteral("0.00##"), v) : FormatFloat(DisplayFormat, v));
+    setText(hasFocus() ? FormatFloat(EditFormat, v) : FormatFloat(DisplayFormat, v));
+}
+
+void CurrencyEdit::SomenteInteiros()
+{
+    DisplayFormat = EditFormat = QStringLiteral("0");
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
+    if (const auto v = TryStrToFloat(text())) setText(FormatFloat(DisplayFormat, *v));
 }
 
 void CurrencyEdit::focusInEvent(QFocusEvent* e)
 {
-    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(QStringLiteral("0.00##"), *v));
+    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(EditFormat, *v));
     Control<QLineEdit>::focusInEvent(e);
 }
 

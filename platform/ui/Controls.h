@@ -316,6 +316,10 @@ class CurrencyEdit : public Control<QLineEdit> {
 public:
     explicit CurrencyEdit(QWidget* parent = nullptr);
     QString DisplayFormat = QStringLiteral("#,##0.00");
+    // The format while the edit has the focus.
+    QString EditFormat = QStringLiteral("0.00##");
+    // A count (days, units): whole numbers only, shown without decimals.
+    void SomenteInteiros();
     // 0 when empty; a text that is no number raises, naming the edit.
     double Value() const;
     bool IsEmpty() const { return text().trimmed().isEmpty(); }

@@ -94,30 +94,42 @@ TEST_F(MaterialDetalheTest, TwoBuyersGivingOneGroupTheSameNewSupplierAtOnceLeave
     EXPECT_EQ(fornecedores(), u"4:500:SAL GROSSO 25 KG:KG"_s);
 }
 
-TEST_F(MaterialDetalheTest, EachSaveRuleRefusesWithItsMessageAndWritesNothing)
+TEST_F(MaterialDetalheTest, EachSaveRuleRefusesWithItsMessageWritesNothingAndShowsTheField)
 {
     struct Caso {
         const char* nome;
         std::function<void()> estraga;
         QString mensagem;
+        ui::TabSheet* aba;   // in front after the refusal
+        const char* foco;    // the field that has the focus (none: where it was)
     };
     const std::vector<Caso> casos{
+        {"no identification", [this] {
+             auto* e = form->codigo("CODIGO_IDENTIFICACAO")->Edit;
+             clear(e);
+             leave(e);
+             form->PageControl1->SetActivePage(form->TS_EFD);
+         },
+         u"É obrigatório informar o campo \"Identificação\"!"_s, form->TS_Geral, "DBEditIdentificacao"},
+        {"no name", [this] { clear(form->DBEditDesc); form->PageControl1->SetActivePage(form->TS_EFD); },
+         u"É obrigatório informar o campo \"Descrição\"!"_s, form->TS_EFD, "DBEditDesc"},
         {"inactive group", [this] { codigo("CODIGO_GRUPO", u"2"_s); dialogs.clear(); },
-         u"ATENÇÃO: O grupo informado não está ativo !"_s},
+         u"ATENÇÃO: O grupo informado não está ativo !"_s, form->TS_Geral, nullptr},
         {"no warehouse", [this] { Campo(Q_Material, "CODIGO_ALMOXARIFADO").Clear(); },
-         u"É obrigatório informar o Almoxarifado Padrão!"_s},
-        {"ANP of 8", [this] { digita(form->DBEditAnp, u"12345678"_s); },
-         u"O código de produto ANP deve ter 9 posições! Por favor, verifique!"_s},
-        {"no weight", [this] { Campo(Q_Material, "PESO_LIQUIDO").SetAsFloat(0); },
-         u"O \"Peso Líquido/Peso Bruto\" do produto deve ser preenchido e maior que zero!"_s},
+         u"É obrigatório informar o Almoxarifado Padrão!"_s, form->TS_Estoque, "DBEditAlmoxarifado"},
+        {"ANP of 8", [this] { digita(form->DBEditAnp, u"12345678"_s); form->PageControl1->SetActivePage(form->TS_Geral); },
+         u"O código de produto ANP deve ter 9 posições! Por favor, verifique!"_s, form->TS_EFD, "DBEditAnp"},
+        {"no weight", [this] { Campo(Q_Material, "PESO_LIQUIDO").SetAsFloat(0); form->PageControl1->SetActivePage(form->TS_EFD); },
+         u"O \"Peso Líquido/Peso Bruto\" do produto deve ser preenchido e maior que zero!"_s, form->TS_Geral, "DBEditPesoLiquido"},
         {"NCM out of validity", [this] { codigo("CODIGO_CLASSIFICACAO_FISCAL", u"102"_s); },
-         u"O NCM 25010090 informado para o Material <500-SAL GROSSO 25 KG> com o término <"_s},
+         u"O NCM 25010090 informado para o Material <500-SAL GROSSO 25 KG> com o término <"_s, form->TS_Geral, nullptr},
         {"no EFD type", [this] {
              auto* e = form->codigo("CODIGO_TIPO_EFD")->Edit;
+             form->PageControl1->FocusControl(e);
              clear(e);
              leave(e);
          },
-         u"É necessário informar o campo Tipo na Aba EFD. Por favor, verifique!"_s},
+         u"É necessário informar o campo Tipo na Aba EFD. Por favor, verifique!"_s, form->TS_EFD, nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -125,12 +137,20 @@ TEST_F(MaterialDetalheTest, EachSaveRuleRefusesWithItsMessageAndWritesNothing)
         ui::ModalDriver::push([&](ui::Form&) {
             preenche(0);
             c.estraga();
+            QWidget* antes = QApplication::focusWidget();
             dialogs.clear();
             click(form->B_Grava);
             ASSERT_FALSE(dialogs.texts().isEmpty());
             EXPECT_TRUE(dialogs.texts().first().startsWith(c.mensagem)) << dialogs.texts().first().toStdString();
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(framework::Editando(Q_Material));
+            EXPECT_EQ(form->PageControl1->ActivePage(), c.aba);
+            QWidget* foco = QApplication::focusWidget();
+            if (c.foco) {
+                EXPECT_EQ(foco ? foco->objectName() : QString(), QString::fromLatin1(c.foco));
+            } else {
+                EXPECT_EQ(foco, antes);
+            }
             dialogs.push(ui::mrNo);
             click(form->B_Sair);
         });
@@ -139,6 +159,24 @@ TEST_F(MaterialDetalheTest, EachSaveRuleRefusesWithItsMessageAndWritesNothing)
         EXPECT_EQ(linha(u"select count(*) from korva_mat.material_fornecedor"_s), u"0"_s);
     }
     EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(MaterialDetalheTest, ANewServiceWithoutWeightsIsStoredWithZeroAndTheLeadTimeIsAWholeNumber)
+{
+    ui::ModalDriver::push([this](ui::Form&) {
+        preenche(2);
+        conversaoPadrao();
+        auto* lead = form->findChild<ui::DBCurrencyEdit*>(u"DBEditLeadTime"_s);
+        EXPECT_EQ(lead->text(), u"6"_s); // the family's days
+        digita(lead, u"4"_s);
+        EXPECT_EQ(lead->text(), u"4"_s);
+        click(form->B_Grava);
+    });
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select tipo_material || ':' || peso_bruto::float8 || ':' || peso_liquido::float8 || ':' || lead_time::float8"
+                    " from korva_mat.material where codigo_material = 500"_s),
+              u"S:0:0:4"_s);
 }
 
 TEST_F(MaterialDetalheTest, WithoutADefaultConversionThePlainSaveIsRefusedAndRolledBack)
