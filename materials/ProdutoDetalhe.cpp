@@ -153,9 +153,7 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     regras();
     PageControl1->OnChange = [this](QObject*) {
         PageControlComplementar->SetActivePage(Paginas.at(u"Faturamento"_s));
-        if (PageControl1->ActivePage() == Paginas.at(u"Informações Complementares"_s) && Q_Produto.Active()) {
-            Habilita(Controle(u"DBEditTaraGancheira"_s), Campo(Q_Produto, "UTILIZA_GANCHEIRA").AsInteger() == 1);
-        }
+        if (PageControl1->ActivePage() == Paginas.at(u"Informações Complementares"_s)) VerificaUtilizaGancheira();
     };
     F_ProdutoDetalheGuiaEan13 = ui::Form::Create<TF_ProdutoDetalheGuiaEan13>(*this, this);
     resize(1000, 680);
@@ -548,9 +546,9 @@ void TF_Material_Detalhe_Produto::montaComplementares()
         opcoes(u"Sexo"_s, u"SEXO"_s, u"RG_Sexo"_s, {u"M"_s, u"F"_s, u"S"_s}, {u"Macho"_s, u"Fêmea"_s, u"Sem Sexo"_s}),
         marca(u"Endereçar Automaticamente"_s, u"ENDERECAR_AUTOMATICAMENTE"_s, u"CB_EnderecarAutomaticamente"_s),
         codigo(u"Câmara"_s, u"CODIGO_CAMARA"_s, u"edtCamara"_s,
-               {.busca = descricaoPor(u"SELECT DESCRICAO FROM KORVA_MAT.CAMARA WHERE CODIGO_CAMARA = CAST(:c AS bigint)"_s)}),
+               {.pesquisar = [this] { return PesquisaCamara(); }, .aoSair = [this](CampoCodificado& c) { SaiCamara(c); }}),
         codigo(u"Endereço"_s, u"CODIGO_ENDERECO"_s, u"edtEnderecoAlmoxarifado"_s,
-               {.busca = descricaoPor(u"SELECT DESCRICAO FROM KORVA_MAT.ENDERECO_ALMOXARIFADO WHERE BUSCA = CAST(:c AS bigint) AND ATIVO = 1"_s)}),
+               {.pesquisar = [this] { return PesquisaEndereco(); }, .aoSair = [this](CampoCodificado& c) { SaiEndereco(c); }}),
         marca(u"Exige Conferência de Etiqueta Interna na Embalagem Secundária"_s, u"EXIGE_ETIQUETA_INTERNA"_s, u"CB_EtiquetaInterna"_s),
         marca(u"Utiliza Pré-Pesagem"_s, u"UTILIZA_PRE_PESAGEM"_s, u"CB_PrePesagem"_s, true),
     });
@@ -563,7 +561,7 @@ void TF_Material_Detalhe_Produto::montaComplementares()
         codigo(u"Grupo Rendimento"_s, u"CODIGO_GRUPO_RENDIMENTO"_s, u"DBEdit37"_s,
                {.pesquisa = u"SELECT /*PRG# 1737*/ descricao \"Descrição\", codigo_grupo \"Código\", ativo \"Ativo\" FROM KORVA_PCP.GRUPO\n"
                              " WHERE ativo = 1 AND UPPER(descricao) LIKE UPPER(:wordsearch) ORDER BY 1"_s,
-                .tabela = u"KORVA_PCP.GRUPO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_GRUPO"_s}),
+                .aoSair = [this](CampoCodificado& c) { SaiGrupoRendimento(c); }}),
         marca(u"Rendimento Composto"_s, u"RENDIMENTO_COMPOSTO"_s, u"CB_RendimentoComposto"_s),
         marca(u"Pertence a Várias Famílias de Rendimento"_s, u"PERTENCE_VARIAS_FAMILIAS"_s, u"CB_VariasFamilias"_s),
     })->layout());
@@ -599,8 +597,8 @@ void TF_Material_Detalhe_Produto::regras()
     chave("DBEdit23", "SEQUENCIAL_LINHA", u"SELECT sequencial_linha FROM KORVA_VEN.LINHA WHERE Codigo_Linha = :c"_s);
     chave("DBEdit25", "ID_INSPECAO_FEDERAL",
           u"SELECT id_inspecao_federal FROM KORVA_PEC.INSPECAO_FEDERAL WHERE codigo_inspecao = CAST(:c AS bigint)"_s);
-    chave("DBEdit37", "ID_GRUPO", u"SELECT ID_GRUPO FROM KORVA_PCP.GRUPO WHERE CODIGO_GRUPO = :c AND ATIVO = 1"_s);
     chave("DBEdit46", "CAMINHO_DOCUMENTO", u"SELECT caminho_documento FROM KORVA_PCP.FICHA_TECNICA WHERE codigo_ficha_tecnica = :c"_s);
+    regrasCampos();
 }
 
 void TF_Material_Detalhe_Produto::emprestaForm(bool sim)
@@ -714,6 +712,9 @@ void TF_Material_Detalhe_Produto::FormShow()
     Habilita(get<QWidget>("DBEditCodigoBarra"), ParametroSistema(u"VALIDAR_EAN_PRODUTO"_s).toInt() != 1);
     const QString caminho = Campo(Q_Produto, "CAMINHO_DOCUMENTO").AsString().trimmed();
     lbl_Documento->SetCaption(caminho.isEmpty() ? u"Nenhum"_s : QFileInfo(caminho).fileName());
+    AplicaRegrasAoMostrar();
+    // An existing product's standard expedition form is the administrators'.
+    if (!insere) get<ui::DBRadioGroup>("RG_FormaPadrao")->setEnabled(UsuarioPossuiRole(u"KORVA_ADMIN"_s));
 }
 
 void TF_Material_Detalhe_Produto::B_GravaClick(QObject* sender)

@@ -89,6 +89,29 @@ public:
     // Reopens the child lists for the product.
     void AbreListas();
 
+    // Field rules of the pages.
+    void RegraUnidade();
+    void RegraIpi();
+    void RegraRetencao();
+    void RegraPesoPadrao();
+    void RegraFaixaPeso();
+    void VerificaUtilizaGancheira();
+    void RegraPedidoManual();
+    void AplicaFormaExpedicaoPadrao();
+    void AplicaMovimentacaoProducao();
+    void RegraMovimentacao();
+    void RegraTipoPeca();
+    bool SaiGrupoRendimento(framework::CampoCodificado& c);
+    void RegraRendimentoComposto();
+    void RegraApuracao();
+    void RegraEnderecamento();
+    QVariant PesquisaCamara();
+    bool SaiCamara(framework::CampoCodificado& c);
+    QVariant PesquisaEndereco();
+    bool SaiEndereco(framework::CampoCodificado& c);
+    void AplicaRegrasAoMostrar();
+    framework::CampoCodificado* Codificado(const char* edit) const;
+
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
     void B_GravaClick(QObject* sender) override;
@@ -103,6 +126,7 @@ private:
     void montaComplementares();
     void montaListas();
     void regras();
+    void regrasCampos();
     void emprestaForm(bool sim);
     bool gravaAntesDeFilha(bool gtin);
     bool exigeFicha();
