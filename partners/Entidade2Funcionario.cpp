@@ -481,7 +481,6 @@ TF_Entidade2_Funcionario::~TF_Entidade2_Funcionario()
     qryFuncObjCusto.Close();
     qryFuncSubordinado.Close();
     qryFuncEmpresa.Close();
-    for (const QString& c : copias_) QFile::remove(c);
     if (F_Entidade2_Funcionario == this) F_Entidade2_Funcionario = nullptr;
 }
 
@@ -628,6 +627,8 @@ void TF_Entidade2_Funcionario::FormCloseQuery(bool& canClose)
 void TF_Entidade2_Funcionario::FormClose(ui::CloseAction& action)
 {
     TF_Entidade2_Papel::FormClose(action);
+    for (const QString& c : copias_) QFile::remove(c);
+    copias_.clear();
     PageControl1->setCurrentIndex(0);
     // The per-company list shows what was saved.
     if (F_Entidade2_Detalhe_Funcionario_Empresa && F_Entidade2_Detalhe_Funcionario_Empresa->isVisible())
@@ -662,6 +663,7 @@ void TF_Entidade2_Funcionario::antesDeGravar()
 void TF_Entidade2_Funcionario::empresaSaiu()
 {
     if (!Editando(qryFuncionario)) return;
+    if (ParametroSistema(u"UTILIZA_FOLHA_PAGAMENTO"_s).toInt() == 1) fpasDaEmpresa(true);
     const bool trocou = qryFuncionario.State() == db::DataSetState::Insert ||
                         Valor(qryFuncionario, "CODIGO_EMPRESA") != Campo(qryFuncionario, "CODIGO_EMPRESA").OldValue();
     if (trocou && staff::ModoCodigoRe() == u"R"_s)
@@ -809,9 +811,10 @@ void TF_Entidade2_Funcionario::InverterSelecao() { marcaTodos(*this, u"inverte"_
 // ---- companies and subordinates ---------------------------------------------------------
 
 namespace {
-void reabre(db::Query& q, const char* chave, qint64 seq)
+void reabre(db::Query& q, const QVariant& funcionario, const char* chave, qint64 seq)
 {
     q.Close();
+    q.ParamByName(u"CODIGO_FUNCIONARIO"_s).SetValue(funcionario);
     q.Open();
     if (!q.Locate(QString::fromUtf8(chave), seq)) q.Last();
 }
@@ -826,12 +829,12 @@ bool pergunta(const QString& texto)
 void TF_Entidade2_Funcionario::AtualizaGridEmpresa(qint64 seq)
 {
     confirma();
-    reabre(qryFuncEmpresa, "SEQUENCIAL_FUNCIONARIO_EMPRESA", seq);
+    reabre(qryFuncEmpresa, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), "SEQUENCIAL_FUNCIONARIO_EMPRESA", seq);
 }
 void TF_Entidade2_Funcionario::AtualizaGridSubordinados(qint64 seq)
 {
     confirma();
-    reabre(qryFuncSubordinado, "SEQUENCIAL_SUBORDINADO", seq);
+    reabre(qryFuncSubordinado, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), "SEQUENCIAL_SUBORDINADO", seq);
 }
 
 void TF_Entidade2_Funcionario::adicionaEmpresa()

@@ -697,8 +697,12 @@ void TF_Entidade2_Funcionario::CopiarDados()
 {
     if (qryFuncionario.IsEmpty() || edtCopiaOrigem->text().trimmed().isEmpty()) return;
     const qint64 origem = qint64(edtCopiaOrigem->Value());
-    Executa(u"BEGIN korva_rh.pkg_funcionario.copiar_dados_funcionario(:1, :2); COMMIT; END;"_s,
-            {origem, Valor(qryFuncionario, "CODIGO_FUNCIONARIO")});
+    db::Query q;
+    q.SQL().SetText(Tag() + u" SELECT PKG_FUNCIONARIO.COPIAR_DADOS_FUNCIONARIO(:1, :2)"_s);
+    q.ParamAt(0).SetAsInteger(origem);
+    q.ParamAt(1).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
+    q.Open();
+    q.Close();
     Confirma();
     TEntidade e;
     Hub().PegaDadosEntidade(e);
