@@ -329,3 +329,81 @@ TEST_F(FuncionarioFolhaTest, ThePayrollDataAreCopiedFromAnotherEmployee)
                     {id}),
               u"3:P"_s);
 }
+
+TEST_F(FuncionarioFolhaTest, WithPayrollTheCompaniesAreListedFirst)
+{
+    config(u"utiliza_folha_pagamento"_s, 1);
+    // No employee row yet: the employee form opens directly.
+    const qint64 id = novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        emprego(*this, f);
+        db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, codigo_re, tipo, nome,"
+                " data_demissao) values (903, %1, 2, 5, 'PR', 'FRIGORÍFICO PANTANAL LTDA', '2022-01-31'),"
+                " (904, %1, 2, 9, 'PR', 'FRIGORÍFICO PANTANAL LTDA', null)"_s.arg(Campo(f.qryFuncionario, "ID_ENTIDADE").AsInteger()));
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
+    escolhePapel(Papel::Funcionario);
+    ui::ModalDriver::push([this](ui::Form& l) {
+        auto& lista = dynamic_cast<TF_Entidade2_Detalhe_Funcionario_Empresa&>(l);
+        QApplication::setActiveWindow(&lista);
+        ASSERT_EQ(lista.Lista().RecordCount(), 2);
+        EXPECT_TRUE(lista.Caption().startsWith(u"Funcionário: "_s));
+        lista.Lista().Last();
+        // "&Altera": that company's row with the highest registration number.
+        ui::ModalDriver::push([](ui::Form& f) {
+            auto& e = dynamic_cast<TF_Entidade2_Funcionario&>(f);
+            EXPECT_EQ(Campo(e.qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), 904);
+            e.qryFuncionario.Cancel();
+            e.Close();
+        });
+        click(lista.B_Altera);
+        // "&Novo": no row, the company to be entered.
+        ui::ModalDriver::push([](ui::Form& f) {
+            auto& e = dynamic_cast<TF_Entidade2_Funcionario&>(f);
+            EXPECT_TRUE(e.qryFuncionario.IsEmpty());
+            EXPECT_TRUE(e.findChild<QWidget*>(u"edtEmpresa"_s)->isEnabled());
+            e.qryFuncionario.Cancel();
+            e.Close();
+        });
+        click(lista.B_Novo);
+        // Closing the employee form reopened the list.
+        EXPECT_TRUE(lista.Lista().Active());
+        EXPECT_EQ(lista.Lista().RecordCount(), 2);
+        lista.Close();
+    });
+    click(hub_->bbEditTipoEntidade);
+    EXPECT_EQ(errors, QStringList{});
+    (void)id;
+}
+
+TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
+{
+    // The administrator is a login of this test alone, made a member once:
+    // the screen's connection takes it as its session user, nothing cluster-wide changes.
+    test::LoginRole admin{db, u"adm"_s, u"korva_user, korva_admin"_s};
+    test::LoginRole comprador{db, u"comp"_s};
+    db.exec(u"insert into korva_ven.setup_entidade values (2, upper('%1'));"
+            "insert into korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full,"
+            " altera_cpf_cnpj) select 2, id_tipo_entidade, 1, 1, 1 from korva_ven.tipo_entidade"_s.arg(admin.name()));
+    struct Volta {
+        TestDatabase& db;
+        ~Volta() { db.exec(u"RESET SESSION AUTHORIZATION"_s); }
+    } volta{db};
+    db.exec(u"SET SESSION AUTHORIZATION "_s + admin.name());
+    const qint64 id = novoFuncionario([&, this](TF_Entidade2_Funcionario& f) {
+        EXPECT_TRUE(f.PageControl1->TabVisible(f.TS_Permissoes));
+        auto* usuario = qobject_cast<QLineEdit*>(controle(f, "edtUsername"));
+        ASSERT_FALSE(usuario->isReadOnly());
+        type(controle(f, "edtEmpresa"), u"1"_s);
+        leave(controle(f, "edtEmpresa"));
+        type(usuario, comprador.name().toUpper());
+        leave(usuario);
+        mostra(f.PageControl1, f.TS_Permissoes);
+        marca(f.Permissao[u"OBSERVACAO_SIGILOSA"_s]);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    // Stored as the server spells the login.
+    EXPECT_EQ(funcionario(id, u"username, observacao_sigilosa"_s), comprador.name() + u":1"_s);
+}
