@@ -135,6 +135,23 @@ void readJpegHeader(const QByteArray& bytes)
     jpeg_read_header(&d.cinfo, TRUE);
 }
 
+// The JPEG bytes as an image; raises JpegFailure when they are none.
+QImage decodeJpeg(const QByteArray& bytes)
+{
+    Decompressor d;
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    d.cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d.cinfo);
+    QImage image(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB888);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(d.cinfo.output_scanline));
+        jpeg_read_scanlines(&d.cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return image;
+}
+
 // libjpeg's defaults, quality 75 among them.
 QByteArray encodeJpeg(const QImage& image)
 {
@@ -335,6 +352,36 @@ QString DiretorioTemporario()
     QString folder = QDir::toNativeSeparators(QDir::tempPath());
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
     return folder;
+}
+
+QImage ImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo)
+{
+    if (Bytes.isEmpty()) return {};
+    if (NomeArquivo.toUpper().contains(QLatin1String("BMP"))) {
+        QByteArray copia = Bytes;
+        QBuffer buffer(&copia);
+        return QImageReader(&buffer, "BMP").read();
+    }
+    try {
+        return decodeJpeg(Bytes);
+    } catch (const JpegFailure&) {
+        return {};
+    }
+}
+
+QString FiltroArquivos(const QString& Filtro)
+{
+    // "Nome|padrões|Nome|padrões": each pair one entry, the patterns separated by ";".
+    const QStringList partes = Filtro.split(QLatin1Char('|'));
+    QStringList entradas;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        const QString padroes = partes[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        QString nome = partes[i].trimmed();
+        const qsizetype abre = nome.lastIndexOf(QLatin1Char('('));
+        if (abre >= 0 && nome.endsWith(QLatin1Char(')'))) nome = nome.left(abre).trimmed();
+        entradas << (nome.isEmpty() ? padroes : nome) + QStringLiteral(" (") + padroes + QLatin1Char(')');
+    }
+    return entradas.join(QStringLiteral(";;"));
 }
 
 void CarregaImagemCampo(DataSet& DataSet, const QString& Campo, const QString& Arquivo)

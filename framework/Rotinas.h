@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QChar>
+#include <QImage>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -39,6 +40,15 @@ QString DiretorioTemporario();
 // at libjpeg's default quality; any other file must be a JPEG and is stored as
 // it is. Raises when the file cannot be read or is not such a picture.
 void CarregaImagemCampo(DataSet& DataSet, const QString& Campo, const QString& Arquivo);
+
+// A stored picture by the file name kept beside it: a bitmap when the name
+// holds "BMP" (any case), else a JPEG (read by libjpeg). A null image when
+// the bytes are empty or not such a picture.
+QImage ImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo);
+
+// A file filter written "Bitmaps (*.bmp)|*.bmp|Jpg (*.jpg)|*.jpg" as the file
+// dialogs take it: "Bitmaps (*.bmp);;Jpg (*.jpg)".
+QString FiltroArquivos(const QString& Filtro);
 
 // Every character is an ASCII letter, a digit, "_", "-" or "."; empty is valid.
 bool IdentificadorValido(const QString& Texto);

@@ -5,6 +5,7 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
+#include "partners/Entidade2FuncionarioInterno.h"
 #include "partners/EntidadeDetalhe.h"
 #include "partners/staff/Permissoes.h"
 #include "partners/staff/RegrasFuncionario.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumns.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -91,7 +93,10 @@ QString sqlFuncionario()
                   " NM.CODIGO_NACIONALIDADE CODIGO_NACIONALIDADE_MAE, CR.CODIGO_COR_RACA, EC.CODIGO_ESTADO_CIVIL,"
                   " GI.CODIGO_GRAU_INSTRUCAO, VE.CODIGO_VINCULO_EMPREGATICIO, FP.CODIGO_FPAS, FP.DESCRICAO DESCRICAO_FPAS,"
                   " FP.PERCENTUAL PERCENTUAL_FPAS, OS.CODIGO_OCORRENCIA_SEFIP, OS.DESCRICAO DESCRICAO_OCORRENCIA_SEFIP,"
-                  " S.NOME NOME_SEGURADORA, NVL(F.CANCELAR_ORDEM_COMPRA_GADO, 0) CANCELAR_OC_GADO"
+                  " S.NOME NOME_SEGURADORA, NVL(F.CANCELAR_ORDEM_COMPRA_GADO, 0) CANCELAR_OC_GADO, CG.NUMERO_CBO,"
+                  " CD.CODIGO_CAGED || ' - ' || CD.DESCRICAO DESCRICAO_CAGEDD,"
+                  " CDM.CODIGO_CAUSA_DEMISSAO || ' - ' || CDM.DESCRICAO CAUSA_DEMISSAO,"
+                  " TA.ID_TIPO_AVISO || ' - ' || TA.DESCRICAO DESCRICAO_TIPO_AVISO"
                   "  FROM KORVA_RH.FUNCIONARIO F"
                   "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = F.CODIGO_EMPRESA"
                   "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE"
@@ -108,10 +113,14 @@ QString sqlFuncionario()
                   "  LEFT JOIN KORVA_RH.FPAS FP ON FP.ID_FPAS = F.ID_FPAS"
                   "  LEFT JOIN KORVA_RH.OCORRENCIA_SEFIP OS ON OS.ID_OCORRENCIA_SEFIP = F.ID_OCORRENCIA_SEFIP"
                   "  LEFT JOIN KORVA_FIS.SEGURADORA S ON S.ID_SEGURADORA = F.ID_SEGURADORA"
+                  "  LEFT JOIN KORVA_RH.CARGO CG ON CG.ID_CARGO = F.ID_CARGO"
+                  "  LEFT JOIN KORVA_RH.CAGED CD ON CD.ID_CAGED = F.ID_CAGED_DEMISSAO"
+                  "  LEFT JOIN KORVA_RH.CAUSA_DEMISSAO CDM ON CDM.ID_CAUSA_DEMISSAO = F.ID_CAUSA_DEMISSAO"
+                  "  LEFT JOIN KORVA_RH.TIPO_AVISO TA ON TA.ID_TIPO_AVISO = F.ID_TIPO_AVISO"
                   " WHERE F.ID_ENTIDADE = :ID_ENTIDADE"
                   "   AND (COALESCE(:CODIGO_RE, 0) = 0 OR F.CODIGO_RE = :CODIGO_RE)"
                   "   AND (COALESCE(:CODIGO_EMPRESA, 0) = 0 OR F.CODIGO_EMPRESA = :CODIGO_EMPRESA)"
-                  "   AND F.TIPO = 'PR'"
+                  "   AND F.TIPO = 'PR' AND :SEM_LINHA = 0"
                   " ORDER BY F.DATA_DEMISSAO DESC NULLS FIRST, F.CODIGO_FUNCIONARIO DESC"_s;
 }
 
@@ -131,7 +140,20 @@ QString sqlAltera()
     return kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET %1\n WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s.arg(sets.join(u", "_s));
 }
 
-void executa(const QString& sql, const QVariantList& valores)
+void executa(const QString& sql, const QVariantList& valores) { funcionario::Executa(sql, valores); }
+void confirma() { funcionario::Confirma(); }
+
+const QString kEmpresas = u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\" FROM KORVA_FIS.EMPRESA ORDER BY 1"_s;
+const QString kFuncoes =
+    u"SELECT DESCRICAO \"Descrição\", CODIGO_FUNCAO \"Código\" FROM KORVA_RH.FUNCAO WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s;
+
+} // namespace
+
+namespace funcionario {
+
+QString Tag() { return kTag; }
+
+void Executa(const QString& sql, const QVariantList& valores)
 {
     db::Query q;
     q.SQL().Add(sql);
@@ -139,18 +161,14 @@ void executa(const QString& sql, const QVariantList& valores)
     q.ExecSQL();
 }
 
-void confirma()
+void Confirma()
 {
     db::Database& base = db::Database::Get(u"Data_Base"_s);
     if (base.InTransaction()) base.Commit();
     base.StartTransaction();
 }
 
-const QString kEmpresas = u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\" FROM KORVA_FIS.EMPRESA ORDER BY 1"_s;
-const QString kFuncoes =
-    u"SELECT DESCRICAO \"Descrição\", CODIGO_FUNCAO \"Código\" FROM KORVA_RH.FUNCAO WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s;
-
-} // namespace
+} // namespace funcionario
 
 TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     : TF_Entidade2_Papel(owner, 7), qryFuncionario(Q_Papel), DS_FuncEmpresa(&qryFuncEmpresa),
@@ -197,7 +215,18 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     TS_Subordinados = PageControl1->AddSheet(u"TS_Subordinados"_s, u"Subordinados"_s);
     TS_ObjetosCusto = PageControl1->AddSheet(u"TS_ObjetosCusto"_s, u"Objetos de Custo"_s);
     TS_Permissoes = PageControl1->AddSheet(u"TS_Permissoes"_s, u"Permissões"_s);
+    TS_Folha = PageControl1->AddSheet(u"TS_Folha"_s, u"Folha Pagamento"_s);
     TS_Manutencao = PageControl1->AddSheet(u"TS_Manutencao"_s, u"Manutenção Industrial"_s);
+    B_Retornar = AddButton(u"B_Retornar"_s, u"&Retornar ao funcionário principal"_s, u"Retornar ao funcionário principal"_s,
+                           u"volta"_s);
+    B_Retornar->setVisible(false);
+    B_Retornar->OnClick = [this](QObject*) { RetornarPrincipal(); };
+    qryFuncionario.ParamByName(u"SEM_LINHA"_s).SetAsInteger(0);
+    qryParametroFolha.SQL().SetText(kTag + u" SELECT CODIGO_EMPRESA, PERMITE_PERSONALIZAR_FPAS FROM KORVA_RH.PARAMETRO_FOLHA"
+                                           " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"_s);
+    DS_FuncDependente.SetDataSet(&qryFuncDependente);
+    DS_RegistroDemissoes.SetDataSet(&Q_RegistroDemissoes);
+    DS_Arquivo.SetDataSet(&Q_Arquivo);
 
     auto* ds = &DS_Papel;
     auto pagina = [](QWidget* folha) {
@@ -261,7 +290,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
 
     // Companies and subordinates.
     auto lista = [&](ui::TabSheet* folha, ui::DBGrid*& grade, db::DataSource* fonte, QList<ui::GridColumn> colunas,
-                     ui::SpeedButton*& exclui, const QString& nome) {
+                     ui::SpeedButton*& adiciona, ui::SpeedButton*& exclui, const QString& nome) {
         auto* h = new QHBoxLayout(folha);
         grade = new ui::DBGrid(folha);
         grade->setObjectName(u"Grid"_s + nome);
@@ -270,17 +299,21 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
         grade->SetReadOnly(true);
         h->addWidget(grade, 1);
         auto* v = new QVBoxLayout;
+        adiciona = Botao(folha, u"B_Adiciona"_s + nome, u"&Adiciona"_s);
         exclui = Botao(folha, u"B_Exclui"_s + nome, u"&Exclui"_s);
+        v->addWidget(adiciona);
         v->addWidget(exclui);
         v->addStretch(1);
         h->addLayout(v);
     };
     lista(TS_Empresas, GridEmpresas, &DS_FuncEmpresa,
           {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 300}, {u"CGC"_s, u"CNPJ"_s, 140}},
-          B_ExcluiEmpresa, u"Empresa"_s);
+          B_AdicionaEmpresa, B_ExcluiEmpresa, u"Empresa"_s);
     lista(TS_Subordinados, GridSubordinados, &DS_FuncSubordinado,
           {{u"CODIGO_SUBORDINADO"_s, u"Código"_s, 80}, {u"NOME"_s, u"Nome"_s, 300}, {u"USERNAME"_s, u"\"User name\""_s, 140}},
-          B_ExcluiSubordinado, u"Subordinado"_s);
+          B_AdicionaSubordinado, B_ExcluiSubordinado, u"Subordinado"_s);
+    B_AdicionaEmpresa->OnClick = [this](QObject*) { adicionaEmpresa(); };
+    B_AdicionaSubordinado->OnClick = [this](QObject*) { adicionaSubordinado(); };
     B_ExcluiEmpresa->OnClick = [this](QObject*) { excluiEmpresa(); };
     B_ExcluiSubordinado->OnClick = [this](QObject*) { excluiSubordinado(); };
 
@@ -421,10 +454,23 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
              .largura = 110},
         });
 
+    montaFolha();
+    montaImagens();
+
     PageControl1->OnChange = [this](QObject*) {
+        if (!qryFuncionario.Active()) return;
+        reabreParametroFolha();
         if (PageControl1->ActivePage() == TS_Permissoes) {
             PageControl2->setCurrentIndex(0);
             regrasPermissoes();
+        } else if (PageControl1->ActivePage() == TS_Folha) {
+            folhaSelecionada();
+        } else if (PageControl1->ActivePage() == TS_Documentos) {
+            CarregaFoto();
+        }
+        if (!Hub().Ativa()) {
+            HabilitaControles(Client(), false);
+            GridObjCusto->setEnabled(false);
         }
     };
     resize(980, 640);
@@ -452,6 +498,18 @@ QWidget* TF_Entidade2_Funcionario::controle(const QString& campo) const
 
 void TF_Entidade2_Funcionario::AbreQuery(qint64 idEntidade, qint64 codigoRe, qint64 codigoEmpresa)
 {
+    qryFuncionario.ParamByName(u"SEM_LINHA"_s).SetAsInteger(0);
+    abre(idEntidade, codigoRe, codigoEmpresa);
+}
+
+void TF_Entidade2_Funcionario::AbreNovo(qint64 idEntidade)
+{
+    qryFuncionario.ParamByName(u"SEM_LINHA"_s).SetAsInteger(1);
+    abre(idEntidade, 0, 0);
+}
+
+void TF_Entidade2_Funcionario::abre(qint64 idEntidade, qint64 codigoRe, qint64 codigoEmpresa)
+{
     qryFuncionario.Close();
     qryFuncionario.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(idEntidade);
     qryFuncionario.ParamByName(u"CODIGO_RE"_s).SetAsInteger(codigoRe);
@@ -465,6 +523,11 @@ void TF_Entidade2_Funcionario::AbreQuery(qint64 idEntidade, qint64 codigoRe, qin
     }
     CB_PagamentoOrcamento->SetChecked(!qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "APROVACAO_ORCAMENTO")) &&
                                       Valor(qryFuncionario, "APROVACAO_ORCAMENTO").toString() != u"N"_s);
+    reabreDependentes();
+    reabreDemissoes();
+    for (LinhasCampos* l : {geral_.get(), documentos_.get(), identificacao_.get(), admissao_.get()})
+        for (QWidget* w : l->ordem())
+            if (auto* c = l->codificado(w->objectName())) c->Atualiza();
 }
 
 void TF_Entidade2_Funcionario::AtualizaParametros()
@@ -481,12 +544,26 @@ void TF_Entidade2_Funcionario::AtualizaParametros()
                                                                                  : staff::PermissaoPorColuna(u"APROVACAO_PEDIDO"_s)->itens);
     const bool demitido = !qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"));
     AtualizaComponente(!demitido);
+    B_Readmitir->setEnabled(demitido);
+    if (demitido) B_Sair->setEnabled(true);
+    AtualizaGrava();
+}
+
+void TF_Entidade2_Funcionario::AtualizaGrava()
+{
+    const bool demitido = qryFuncionario.Active() && !qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"));
+    if (MostraAnterior() || demitido) B_Grava->setEnabled(false);
+    else TF_Entidade2_Papel::AtualizaGrava();
 }
 
 void TF_Entidade2_Funcionario::AtualizaComponente(bool ativa)
 {
     HabilitaControles(PageControl1, ativa);
     GridObjCusto->SetReadOnly(!ativa);
+    // The history stays browsable on a past employment.
+    for (QWidget* w : std::initializer_list<QWidget*>{GridDemissoes, GridDependentes, GridArquivos, PageControl2, PageControl3})
+        w->setEnabled(true);
+    B_ExibirDetalhes->setEnabled(Q_RegistroDemissoes.Active() && !Q_RegistroDemissoes.IsEmpty());
     if (!administrador_)
         if (auto* u = geral_->get<ui::DBEdit>("edtUsername")) u->SetReadOnly(true);
 }
@@ -496,9 +573,11 @@ void TF_Entidade2_Funcionario::FormShow()
     TF_Entidade2_Papel::FormShow();
     // The base inserted a row for a partner without one; the form reads its own.
     qryFuncionario.Cancel();
-    AbreQuery(Campo(Hub().qryEntidade, "ID_ENTIDADE").AsInteger(), qryFuncionario.ParamByName(u"CODIGO_RE"_s).Value().toLongLong(),
-              qryFuncionario.ParamByName(u"CODIGO_EMPRESA"_s).Value().toLongLong());
+    abre(Campo(Hub().qryEntidade, "ID_ENTIDADE").AsInteger(), qryFuncionario.ParamByName(u"CODIGO_RE"_s).Value().toLongLong(),
+         qryFuncionario.ParamByName(u"CODIGO_EMPRESA"_s).Value().toLongLong());
     PageControl1->SetTabVisible(TS_Permissoes, administrador_);
+    PageControl1->SetTabVisible(TS_Folha, ParametroSistema(u"UTILIZA_FOLHA_PAGAMENTO"_s).toInt() == 1);
+    B_Retornar->setVisible(false);
     AtualizaParametros();
     auto* empresa = geral_->codificado(u"edtEmpresa"_s);
     const bool nova = qryFuncionario.IsEmpty();
@@ -532,12 +611,28 @@ void TF_Entidade2_Funcionario::B_GravaClick(QObject*)
 
 void TF_Entidade2_Funcionario::FormCloseQuery(bool& canClose)
 {
+    // A past employment closes without asking.
+    if (MostraAnterior()) {
+        qryFuncionario.Cancel();
+        return;
+    }
     // A dismissed row closes without asking.
     if (qryFuncionario.Active() && !qryFuncionario.IsEmpty() && !Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) {
         qryFuncionario.Cancel();
         return;
     }
     TF_Entidade2_Papel::FormCloseQuery(canClose);
+}
+
+void TF_Entidade2_Funcionario::FormClose(ui::CloseAction& action)
+{
+    TF_Entidade2_Papel::FormClose(action);
+    for (const QString& c : copias_) QFile::remove(c);
+    copias_.clear();
+    PageControl1->setCurrentIndex(0);
+    // The per-company list shows what was saved.
+    if (F_Entidade2_Detalhe_Funcionario_Empresa && F_Entidade2_Detalhe_Funcionario_Empresa->isVisible())
+        F_Entidade2_Detalhe_Funcionario_Empresa->Reabre();
 }
 
 void TF_Entidade2_Funcionario::novaLinha()
@@ -568,6 +663,7 @@ void TF_Entidade2_Funcionario::antesDeGravar()
 void TF_Entidade2_Funcionario::empresaSaiu()
 {
     if (!Editando(qryFuncionario)) return;
+    if (ParametroSistema(u"UTILIZA_FOLHA_PAGAMENTO"_s).toInt() == 1) fpasDaEmpresa(true);
     const bool trocou = qryFuncionario.State() == db::DataSetState::Insert ||
                         Valor(qryFuncionario, "CODIGO_EMPRESA") != Campo(qryFuncionario, "CODIGO_EMPRESA").OldValue();
     if (trocou && staff::ModoCodigoRe() == u"R"_s)
@@ -640,11 +736,25 @@ void TF_Entidade2_Funcionario::regrasPermissoes()
 
 // ---- cost objects --------------------------------------------------------------------
 
-void TF_Entidade2_Funcionario::marcaObjeto(int valor)
+bool TF_Entidade2_Funcionario::GravaAntes()
 {
     if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
-    if (Editando(qryFuncionario) && !GravaComMensagem()) return;
-    if (!Editando(qryFuncionario)) qryFuncionario.Edit();
+    if (Editando(qryFuncionario)) {
+        SetActiveControl(nullptr);
+        try {
+            if (!GravaComMensagem()) return false;
+        } catch (const platform::Abort&) {
+            return false;
+        }
+    }
+    // The form works on its row in edit.
+    if (!Editando(qryFuncionario) && !qryFuncionario.IsEmpty() && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
+    return true;
+}
+
+void TF_Entidade2_Funcionario::marcaObjeto(int valor)
+{
+    if (!GravaAntes()) return;
     const QVariant funcionario = Valor(qryFuncionario, "CODIGO_FUNCIONARIO");
     const QVariant objeto = Valor(qryFuncObjCusto, "CODIGO_OBJETO_CUSTO");
     if (valor == 1)
@@ -663,9 +773,7 @@ namespace {
 // grid shows the stored state afterwards.
 void marcaTodos(TF_Entidade2_Funcionario& f, const QString& acao)
 {
-    if (f.qryFuncionario.IsEmpty() && !Editando(f.qryFuncionario)) f.qryFuncionario.Insert();
-    if (Editando(f.qryFuncionario) && !f.GravaComMensagem()) return;
-    if (!Editando(f.qryFuncionario)) f.qryFuncionario.Edit();
+    if (!f.GravaAntes()) return;
     const QVariant funcionario = Valor(f.qryFuncionario, "CODIGO_FUNCIONARIO");
     const QString ativos = u"SELECT O.CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"_s;
     const QString insere = u"INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (SEQUENCIAL_OBJETO_FUNCIONARIO, CODIGO_OBJETO_CUSTO,"
@@ -703,9 +811,10 @@ void TF_Entidade2_Funcionario::InverterSelecao() { marcaTodos(*this, u"inverte"_
 // ---- companies and subordinates ---------------------------------------------------------
 
 namespace {
-void reabre(db::Query& q, const char* chave, qint64 seq)
+void reabre(db::Query& q, const QVariant& funcionario, const char* chave, qint64 seq)
 {
     q.Close();
+    q.ParamByName(u"CODIGO_FUNCIONARIO"_s).SetValue(funcionario);
     q.Open();
     if (!q.Locate(QString::fromUtf8(chave), seq)) q.Last();
 }
@@ -716,8 +825,43 @@ bool pergunta(const QString& texto)
 }
 } // namespace
 
-void TF_Entidade2_Funcionario::AtualizaGridEmpresa(qint64 seq) { reabre(qryFuncEmpresa, "SEQUENCIAL_FUNCIONARIO_EMPRESA", seq); }
-void TF_Entidade2_Funcionario::AtualizaGridSubordinados(qint64 seq) { reabre(qryFuncSubordinado, "SEQUENCIAL_SUBORDINADO", seq); }
+// What a dialog wrote is committed at once, like every post of the staff row.
+void TF_Entidade2_Funcionario::AtualizaGridEmpresa(qint64 seq)
+{
+    confirma();
+    reabre(qryFuncEmpresa, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), "SEQUENCIAL_FUNCIONARIO_EMPRESA", seq);
+}
+void TF_Entidade2_Funcionario::AtualizaGridSubordinados(qint64 seq)
+{
+    confirma();
+    reabre(qryFuncSubordinado, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), "SEQUENCIAL_SUBORDINADO", seq);
+}
+
+void TF_Entidade2_Funcionario::adicionaEmpresa()
+{
+    if (!B_AdicionaEmpresa->isEnabled()) return;
+    if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
+    if (Vazio(Valor(qryFuncionario, "CODIGO_EMPRESA"))) {
+        ui::Dialogs::MessageBox(u"Preencha o campo código da empresa."_s, u"Campo não preenchido!"_s, ui::MB_OK | ui::MB_ICONWARNING);
+        PageControl1->setCurrentIndex(0);
+        geral_->controle(u"edtEmpresa"_s)->setFocus();
+        return;
+    }
+    if (!GravaAntes()) return;
+    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Empresa>(this, *this);
+    ui::FreeAtExit libera(d);
+    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
+    d->ShowModal();
+}
+
+void TF_Entidade2_Funcionario::adicionaSubordinado()
+{
+    if (!B_AdicionaSubordinado->isEnabled() || !GravaAntes()) return;
+    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Subordinado>(this, *this);
+    ui::FreeAtExit libera(d);
+    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), true);
+    d->ShowModal();
+}
 
 void TF_Entidade2_Funcionario::excluiEmpresa()
 {
@@ -736,7 +880,5 @@ void TF_Entidade2_Funcionario::excluiSubordinado()
                 {Valor(qryFuncSubordinado, "CODIGO_FUNCIONARIO"), Valor(qryFuncSubordinado, "CODIGO_SUBORDINADO")});
     AtualizaGridSubordinados(-1);
 }
-
-void RegistraFuncionario() { RegistraPapel(7, AbreFormulario<TF_Entidade2_Funcionario>()); }
 
 } // namespace korva::partners
