@@ -11,6 +11,7 @@
 #include "partners/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"
+#include "partners/Entidade2Cooperado.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -51,6 +52,7 @@ void LibraryLoad()
     partners::RegistraCadastroEntidade();
     partners::RegistraFornecedor();
     partners::RegistraFuncionario();
+    partners::RegistraCooperado();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
