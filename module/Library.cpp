@@ -10,6 +10,7 @@
 #include "materials/Registros.h"
 #include "partners/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
+#include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Funcionario.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
@@ -51,6 +52,7 @@ void LibraryLoad()
     partners::RegistraCadastroEntidade();
     partners::RegistraFornecedor();
     partners::RegistraFuncionario();
+    partners::RegistraCliente();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
