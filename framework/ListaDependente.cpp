@@ -92,7 +92,11 @@ void ListaDependente::Altera()
 
 void ListaDependente::Remove()
 {
-    if (!Exclui->isEnabled() || (Permite && !Permite()) || !lista_.Active() || lista_.IsEmpty()) return;
+    if (!Exclui->isEnabled() || (Permite && !Permite()) || !lista_.Active()) return;
+    if (lista_.IsEmpty()) {
+        if (ExcluiListaVazia) ExcluiListaVazia();
+        return;
+    }
     if (PodeExcluir && !PodeExcluir()) return;
     const QString pergunta = Registro ? Registro->PerguntaExclusao() : pergunta_;
     if (ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;

@@ -67,6 +67,8 @@ public:
     TF_DetailGridBase* Registro = nullptr;
     // Checked before the delete's question: false keeps the row (it says why).
     std::function<bool()> PodeExcluir;
+    // The delete asked of an empty list (it says so); without it nothing happens.
+    std::function<void()> ExcluiListaVazia;
     // When given, the commands run only while it says so (the parent being
     // edited); otherwise they do nothing.
     std::function<bool()> Permite;

@@ -10,6 +10,7 @@
 #include "materials/Registros.h"
 #include "partners/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
+#include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"
 #include "module/Erro.h"
@@ -53,6 +54,7 @@ void LibraryLoad()
     partners::RegistraFornecedor();
     partners::RegistraFuncionario();
     partners::RegistraCooperado();
+    partners::RegistraCliente();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

@@ -1,0 +1,135 @@
+#pragma once
+
+// The customer role of a partner: its row of KORVA_FIN.CLIENTE (personal data,
+// sales region, head office, Suframa, preferences), its addresses and delivery
+// places, its credit limit and its block history.
+
+#include "framework/Campos.h"
+#include "framework/DetailGrid.h"
+#include "framework/ListaDependente.h"
+#include "partners/Papel.h"
+#include "platform/ui/DBGrid.h"
+
+#include <memory>
+
+namespace korva::partners {
+
+class TF_Entidade2_Cliente;
+class TF_Entidade2_Cliente_Local_Entrega;
+
+extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
+extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
+
+// A key typed into a coordinate edit holding `texto`: kept (true) or dropped.
+bool FiltraTeclaCoordenada(const QString& texto, QChar tecla);
+
+class TF_Entidade2_Cliente : public TF_Entidade2_Papel {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente(QWidget* owner = nullptr);
+    ~TF_Entidade2_Cliente() override;
+
+    db::Query& qryCliente;
+    db::DataSource& dsCliente;
+
+    QString MASK_CNPJ, MASK_CPF;
+    bool inserindoNovo = false;
+    bool SolicitouAlteracaoCredito = false;
+    QString GuardaValorCredito;
+
+    ui::PageControl* PageControl1;
+    ui::TabSheet *tsDadosPessoais, *tsEnderecoCobranca, *TbSCredito, *tsPreferencias, *tsRede, *tabSuframa, *tsBloqueios,
+        *tsObservacoes;
+    std::unique_ptr<framework::LinhasCampos> DadosPessoais, Principal, Cobranca, Preferencias, Suframa;
+    ui::Label* Label5;
+    ui::DBEdit *dbeCGC, *dbeCgcMatriz, *dbeInscricaoMunicipal, *DBE_LimiteCliente, *dbeCEP;
+    ui::Label* lblInscricaoMunicipal;
+    framework::CampoCodificado *Situacao, *RegiaoVenda, *SetorEntrega, *TipoCadastro, *FormaAnaliseCredito;
+    ui::SpeedButton *btnPesquisaCEPCobranca, *sbPesquisaCEP;
+    QWidget* panLimiteCredito;
+    ui::DBText* DBT_Situacao;
+    ui::SpeedButton* B_SolicitarCredito;
+    ui::DBComboBox* cxDBCB_HorarioRecebimento;
+    ui::DBEdit* dbeHorarioEntrega;
+
+    // Delivery places.
+    db::Query qryLocalEntrega;
+    db::UpdateSQL Upd_LocalEntrega;
+    db::DataSource dsLocalEntrega;
+    ui::DBGrid* DBGrid3;
+    framework::ListaDependente* LocaisEntrega;
+
+    // Network: the head office of the row's CGC_MATRIZ and its branches.
+    db::Query qryMatriz, qryFilial;
+    db::DataSource dsMatriz, dsFilial;
+    ui::DBGrid* dbgRede;
+    ui::DBText *DBTextNomeMatriz, *DBTextCnpjMatriz;
+
+    db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
+    db::DataSource DS_Bloqueio;
+    ui::DBGrid* GridBloqueio;
+
+    bool GravaDadosCliente();
+    bool Grava() override { return GravaDadosCliente(); }
+    void HabilitaSituacaoCliente(qint64 idEntidade);
+    bool PodeAlterarRegiaoVenda();
+    bool ValidaCNPJMatriz();
+    bool ValidaCEPCobranca(const QString& cep);
+    bool PossuiContaAnaliticaAutomatica(qint64 empresa);
+    void P_HorarioRecebimento();
+    void InsereLimiteCredito(db::DataSet& q);
+    void HabilitaEnderecoCobranca(bool habilita);
+    // Leaving the collection postal code (also run by its searches).
+    void dbeCEPExit();
+    void btnPesquisaCEPCobrancaClick();
+    void sbPesquisaCEPClick();
+    // The network follows the row's head-office CNPJ.
+    void AtualizaRede();
+    qint64 CodigoCliente() const;
+
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
+    void B_GravaClick(QObject* sender) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void criaDadosPessoais();
+    void criaEnderecos();
+    void criaPreferencias();
+    void criaRede();
+    void criaSuframa();
+    void criaBloqueios();
+    void novaLinha();
+    void antesDeGravar();
+    void suframaClick();
+    void preencheCobranca(const QString& cep, const QString& endereco, const QString& bairro, const QString& cidade,
+                          const QString& uf);
+    bool temRegra(const char* tabela, const char* coluna);
+    QString redeCarregada_ = QStringLiteral("\x01");
+    // The edits whose keys FiltraTeclaCoordenada filters.
+    QList<QObject*> coordenadas_;
+};
+
+// "Local de entrega": one delivery place, on the customer form's list.
+class TF_Entidade2_Cliente_Local_Entrega : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente_Local_Entrega(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_Cliente_Local_Entrega() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void FormShow() override;
+    void HabilitaCamposEndereco(bool habilitar);
+    void dbeCEPExit();
+    void sbPesquisaCEPClick();
+
+private:
+    TF_Entidade2_Cliente& c_;
+};
+
+// Plugs the customer form into the partner hub (role code 1).
+void RegistraCliente();
+
+} // namespace korva::partners

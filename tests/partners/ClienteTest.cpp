@@ -1,0 +1,451 @@
+// The customer role form through its controls on a real database, opened
+// from the partner hub as the buyer opens it.
+#include "framework/Globais.h"
+#include "integration/Sefaz.h"
+#include "partners/Entidade2Cliente.h"
+#include "platform/db/Database.h"
+
+#include "tests/partners/PartnersFixture.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class ClienteTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraCliente();
+        db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico')"
+                " on conflict (codigo_empresa) do nothing; select pkg_korva.set_empresa(1);"
+                "insert into korva_fin.situacao_cliente values (2, 5, 'BLOQUEADO');"
+                "insert into korva_fin.regiao_venda values (3, 'NORTE');"
+                "insert into korva_ven.setor_entrega values (4, 40, 'SETOR QUARENTA');"
+                "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO'), (7, 70, 'ATACADO');"
+                "insert into korva_fin.tipo_cadastro_usuario values (6, current_user);"
+                "insert into korva_fin.parametros (codigo_empresa, percentual_mora_diaria) values (1, 0.33);"_s);
+    }
+    void TearDown() override
+    {
+        RegistraPapel(1, {});
+        PartnersFixture::TearDown();
+    }
+    // A new legal person saved in the hub, its customer form run by `script`.
+    qint64 novoCliente(std::function<void(TF_Entidade2_Cliente&)> script, const QString& cnpj = u"11222333000181"_s)
+    {
+        hub();
+        pessoaJuridica(cnpj);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abreCliente(std::move(script));
+        return id;
+    }
+    void abreCliente(std::function<void(TF_Entidade2_Cliente&)> script)
+    {
+        abrePapel(Papel::Cliente, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Cliente&>(f)); });
+    }
+    static QWidget* controle(TF_Entidade2_Cliente& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    // Types into a control of the customer form and leaves it.
+    void digita(TF_Entidade2_Cliente& f, const char* nome, const QString& valor)
+    {
+        QWidget* w = controle(f, nome);
+        f.PageControl1->FocusControl(w);
+        type(w, valor);
+        leave(w);
+    }
+    QString cliente(qint64 id, const QString& colunas)
+    {
+        return linha(u"select concat_ws(':', %1) from korva_fin.cliente where id_entidade = $1"_s.arg(colunas), {id});
+    }
+};
+
+} // namespace
+
+TEST_F(ClienteTest, ANewLegalEntityCustomerIsWrittenWithThePartnersDataDefaultsOneLinkOneLookUpAndItsFirstRequest)
+{
+    db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
+            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1);"
+            "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
+    hub();
+    pessoaJuridica();
+    const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+    // The registry answer held for this document stands in for the look-up.
+    hub_->F_SEFAZ->XMLCadastro.CNPJ = Campo(hub_->qryEntidade, "CPF_CNPJ").AsString();
+    hub_->F_SEFAZ->XMLCadastro.SituacaoCadastro = u"1"_s;
+    hub_->F_SEFAZ->XMLCadastro.XML = u"<retConsCad/>"_s;
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(f.windowTitle(), u"Entidade Cliente"_s);
+        EXPECT_FALSE(f.B_Novo->isVisible());
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.tsDadosPessoais);
+        EXPECT_EQ(f.Label5->text(), u"CNPJ"_s);
+        EXPECT_TRUE(f.panLimiteCredito->isVisible());
+        EXPECT_TRUE(f.DBE_LimiteCliente->isEnabled());
+        EXPECT_TRUE(f.dbeInscricaoMunicipal->isVisible());
+        EXPECT_TRUE(f.Situacao->Edit->isEnabled());
+        digita(f, "DBESITUACAO", u"1"_s);
+        EXPECT_EQ(f.Situacao->Descricao->text(), u"ATIVO"_s);
+        digita(f, "DBE_LimiteCliente", u"1000"_s);
+        digita(f, "dbeContato", u"maria"_s);
+        digita(f, "dbeCgcMatriz", u"11222333000181"_s);
+        f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        digita(f, "dbePontoReferenciaCobranca", u"portão azul"_s);
+        digita(f, "dbeLatitude", u"-15.6a01"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(cliente(id, u"codigo_cliente = (select codigo_entidade from korva_ven.entidade where id_entidade = $1),"
+                          " razao_social, nome_fantazia, cgc, inscricao_estadual, tipo_pessoa, cep, cidade, uf, codigo_cidade,"
+                          " cep_cobranca, cidade_cobranca, e_mail_cobranca, cnpj_cobranca, ponto_referencia_cobranca, latitude,"
+                          " contato, cgc_matriz, sequencial_situacao_cliente, tipo_troca, especie_pagamento, origem,"
+                          " bloqueio_automatico, utiliza_parametro_exportacao, status_compra, forma_analise_credito,"
+                          " quebra_nota_itens, quebra_nota_linha, orgao_publico, imprimir_peso_padrao_danfe,"
+                          " percentual_mora_diaria, to_char(compra_seg_horario, 'HH24:MI'), to_char(compra_sab_horario, 'HH24:MI'),"
+                          " limite_credito is null, data_cadastro is not null"_s),
+              u"t:FRIGORÍFICO PANTANAL LTDA:PANTANAL:11.222.333/0001-81:133456789:J:78005-000:CUIABÁ:MT:7:78005-000:CUIABÁ:"
+              "compras@pantanal.com.br:11.222.333/0001-81:PORTÃO AZUL:-15.601:MARIA:11.222.333/0001-81:1:CH:CO:C:1:1:1:1:0:0:0:0:"
+              "0.3300:08:00:08:00:t:t"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade r join korva_ven.tipo_entidade t"
+                    " on t.id_tipo_entidade = r.id_tipo_entidade where r.id_entidade = $1 and t.codigo_tipo_entidade = 1"_s, {id}),
+              u"1"_s);
+    EXPECT_EQ(linha(u"select string_agg(tipo_consulta || ':' || historico, ',') from korva_fin.ocorrencia_cliente"_s),
+              u"Z:Consulta Automática Sefaz"_s);
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', valor_solicitado, situacao, motivo, origem, usuario = current_user), ',')"
+                    " from korva_fin.limite_solicitacao"_s),
+              u"1000.00:P:LIMITE DE CRÉDITO INICIAL:EN:t"_s);
+
+    // Saved again: the row follows the partner, no second link, no second request.
+    db.exec(u"update korva_ven.entidade set fantasia = 'PANTANAL CARNES' where id_entidade = "_s + QString::number(id));
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Edit);
+        EXPECT_FALSE(f.DBE_LimiteCliente->isEnabled());
+        EXPECT_EQ(f.DBT_Situacao->text(), u"Pendente"_s);
+        EXPECT_FALSE(f.Situacao->Edit->isEnabled());
+        digita(f, "dbeCargoContato", u"gerente"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(cliente(id, u"nome_fantazia, cargo_contato, ponto_referencia_cobranca"_s), u"PANTANAL CARNES:GERENTE:PORTÃO AZUL"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1"_s, {id}), u"1"_s);
+    EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_fin.ocorrencia_cliente)"
+                    " from korva_fin.limite_solicitacao"_s),
+              u"1:1"_s);
+}
+
+TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusAndWriteNothing)
+{
+    db.exec(u"insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai, ativa)"
+            " values (10, 3110, 'INATIVA', 1, null, 0), (11, 3120, 'SINTETICA', 1, null, 1), (12, 3121, 'ANALITICA', 1, 11, 1);"
+            "insert into korva_ven.parametros (codigo_empresa) values (1)"_s);
+    using T = ui::MsgDlgType;
+    struct Caso {
+        QString sql;                                  // the configuration of the case
+        std::function<void(TF_Entidade2_Cliente&)> poe; // what the buyer gave
+        QString mensagem;                             // empty: posted
+        T tipo = T::Warning;
+        const char* foco = nullptr;
+        QString desfaz = {};
+    };
+    auto campo = [](const char* c, const QVariant& v) {
+        return [c, v](TF_Entidade2_Cliente& f) { Campo(f.qryCliente, c).SetValue(v); };
+    };
+    const QString semRegiao = u"update korva.config_korva set calculo_faturamento = 'METODO_C'"_s;
+    const Caso casos[] = {
+        {semRegiao, {}, u"É necessário incluir a região de venda"_s, T::Warning, "dbeRegiaoVenda",
+         u"update korva.config_korva set calculo_faturamento = null"_s},
+        {u"update korva.config_korva set total_itens_nota = 5"_s,
+         [](TF_Entidade2_Cliente& f) {
+             Campo(f.qryCliente, "QUEBRA_NOTA_ITENS").SetAsInteger(1);
+             Campo(f.qryCliente, "TOTAL_ITENS_QUEBRA").SetAsInteger(6);
+         },
+         u"O total de itens para quebra da Nota Fiscal não pode ultrapassar 5!"_s},
+        {{}, campo("CODIGO_SITUACAO", {}), u"Atenção! Informe o campo Situação na aba Dados Pessoais."_s, T::Error, "DBESITUACAO"},
+        {{}, [this](TF_Entidade2_Cliente& f) { digita(f, "DBEdit20", u"99"_s); }, u"Tipo Cadastro não encontrado!"_s, T::Custom,
+         "DBEdit20"},
+        {u"update korva.config_korva set aprovacao_limite_credito = 1"_s, {}, u"Preencher o campo Tipo Cadastro !"_s, T::Warning,
+         "DBEdit20", u"update korva.config_korva set aprovacao_limite_credito = 0"_s},
+        {{}, campo("CONTA", 9999), u"Conta Contábil não cadastrada!"_s, T::Error},
+        {{}, campo("CONTA", 3110), u"Conta Contábil informada está desativada!"_s, T::Error},
+        {{}, campo("CONTA", 3120), u"A conta contábil não é do último nível !"_s, T::Error},
+        {u"update korva_ven.parametros set obrig_inf_adic_pre_cadastro = 1"_s, {},
+         u"Dados da Aba \"Informações Comerciais\" não Conferem!\nVerifique o Cadastro de Tipo de Atendimento."_s, T::Warning,
+         nullptr, u"update korva_ven.parametros set obrig_inf_adic_pre_cadastro = 0"_s},
+        {{},
+         [](TF_Entidade2_Cliente& f) {
+             Campo(f.qryCliente, "COBRAR_FRETE_VENDA").SetAsInteger(1);
+             Campo(f.qryCliente, "CODIGO_MODALIDADE_FRETE").SetAsInteger(1);
+         },
+         u"Atenção! Só é permitido cobrar frete para as modalidades 0 e 3."_s},
+        {u"update korva_ven.parametros set obriga_inf_horario_recebimento = 1"_s, {},
+         u"Atenção! Informe o campo Horário Recebimento na aba Preferências."_s, T::Error, "cxDBCB_HorarioRecebimento",
+         u"update korva_ven.parametros set obriga_inf_horario_recebimento = 0"_s},
+        {{}, campo("ENVIAR_ARQUIVO_EXPEDICAO_EMAIL", 1),
+         u"Quando marcar o campo \"Enviar Arquivo da Expedição por e-mail no Faturamento\" é necessário informar o Layout! Por favor,"
+         " verifique os campos na aba Preferências!"_s,
+         T::Information},
+        {{},
+         [](TF_Entidade2_Cliente& f) {
+             Campo(f.qryCliente, "UTILIZA_DIAS_FIXOS_VENCIMENTO").SetAsInteger(1);
+             Campo(f.qryCliente, "TIPO_DIAS_PERMITIDOS").SetAsString(u"M"_s);
+         },
+         u"É Necessário informar os dias de vencimento!"_s, T::Information},
+        {{},
+         [](TF_Entidade2_Cliente& f) {
+             Campo(f.qryCliente, "UTILIZA_DIAS_FIXOS_VENCIMENTO").SetAsInteger(1);
+             Campo(f.qryCliente, "TIPO_DIAS_PERMITIDOS").SetAsString(u"S"_s);
+         },
+         u"É Necessário informar os dias da semana para o vencimento!"_s, T::Information},
+    };
+    const qint64 id = novoCliente([&](TF_Entidade2_Cliente& f) {
+        // What every case starts from: a row that posts.
+        auto base = [&] {
+            auto& q = f.qryCliente;
+            if (!framework::Editando(q)) q.Edit();
+            Campo(q, "CODIGO_SITUACAO").SetAsInteger(1);
+            Campo(q, "CODIGO_TIPO_CADASTRO").Clear();
+            Campo(q, "CONTA").Clear();
+            for (const char* c : {"QUEBRA_NOTA_ITENS", "TOTAL_ITENS_QUEBRA", "COBRAR_FRETE_VENDA", "ENVIAR_ARQUIVO_EXPEDICAO_EMAIL",
+                                  "UTILIZA_DIAS_FIXOS_VENCIMENTO"})
+                Campo(q, c).SetAsInteger(0);
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.mensagem.toStdString());
+            base();
+            if (!c.sql.isEmpty()) db.exec(c.sql);
+            // The sales parameters are read when the form is shown.
+            f.Q_ParametrosVenda.Close();
+            f.Q_ParametrosVenda.Open();
+            if (c.poe) c.poe(f);
+            dialogs.clear();
+            click(f.B_Grava);
+            ASSERT_FALSE(dialogs.calls().isEmpty());
+            const auto& d = dialogs.calls().last();
+            EXPECT_EQ(d.text, c.mensagem);
+            if (c.tipo == T::Custom) EXPECT_EQ(d.kind, platform::ui::DialogCall::ShowMessage);
+            else EXPECT_EQ(d.type, c.tipo);
+            if (c.foco) {
+                QWidget* foco = controle(f, c.foco);
+                EXPECT_TRUE(f.focusWidget() == foco || foco->isAncestorOf(f.focusWidget()));
+            }
+            EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente"_s), u"0"_s);
+            if (!c.desfaz.isEmpty()) db.exec(c.desfaz);
+        }
+        // The item total may equal the limit; a type the user may not take warns and the save goes on.
+        base();
+        Campo(f.qryCliente, "QUEBRA_NOTA_ITENS").SetAsInteger(1);
+        Campo(f.qryCliente, "TOTAL_ITENS_QUEBRA").SetAsInteger(5);
+        Campo(f.qryCliente, "CONTA").SetAsInteger(3121);
+        Campo(f.qryCliente, "COBRAR_FRETE_VENDA").SetAsInteger(1);
+        Campo(f.qryCliente, "CODIGO_MODALIDADE_FRETE").SetAsInteger(3);
+        digita(f, "DBEdit19", u"40"_s);
+        digita(f, "DBEdit20", u"70"_s);
+        dialogs.clear();
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Você não possui Permissão para Alterar o Tipo Cadastro!"_s});
+    EXPECT_EQ(cliente(id, u"total_itens_quebra, codigo_conta_contabil, id_setor_entrega, id_tipo_cadastro is null"_s),
+              u"5:12:4:t"_s);
+}
+
+TEST_F(ClienteTest, AMissingSituationIsTheDatabasesRefusalToldInWordsWithNoLinkAndTheRowInEdit)
+{
+    db.exec(u"alter table korva_fin.situacao_cliente drop constraint situacao_cliente_codigo_situacao_key;"
+            "insert into korva_fin.situacao_cliente values (9, 5, 'REPETIDA')"_s);
+    // Code 8 has no row: the key stays empty and the database refuses it.
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"8"_s);
+        f.PageControl1->SetActivePage(f.tsRede);
+        dialogs.clear();
+        click(f.B_Grava);
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].text, u"A situação do cliente não pode ser nula."_s);
+        EXPECT_EQ(dialogs.calls()[0].caption, u"Mensagem"_s);
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.tsDadosPessoais);
+        EXPECT_TRUE(framework::Editando(f.qryCliente));
+        EXPECT_TRUE(f.isVisible());
+        // Mended, it saves.
+        digita(f, "DBESITUACAO", u"1"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(cliente(id, u"sequencial_situacao_cliente"_s), u"1"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1"_s, {id}), u"1"_s);
+}
+
+TEST_F(ClienteTest, CoordinatesTakeOneLeadingMinusOneDotAndDigits)
+{
+    struct Caso {
+        QString texto;
+        QChar tecla;
+        bool passa;
+    };
+    const Caso casos[] = {
+        {{}, u'-', true},  {u"-"_s, u'-', false}, {u"1"_s, u'-', false}, {u"-12"_s, u'.', true}, {u"-12.5"_s, u'.', false},
+        {u"1"_s, u'a', false}, {u"1"_s, u'7', true}, {u"1"_s, QChar(8), true}, {u"1"_s, QChar(22), true}, {u"1"_s, u',', false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(FiltraTeclaCoordenada(c.texto, c.tecla), c.passa) << c.texto.toStdString() << " + " << int(c.tecla.unicode());
+}
+
+TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog)
+{
+    auto outro = db.connect();
+    auto local = [&outro](const QString& colunas) {
+        return outro->scalar(u"select string_agg(concat_ws(':', %1), ',') from korva_fin.local_entrega"_s.arg(colunas)).toString();
+    };
+    novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        dialogs.clear();
+        click(f.LocaisEntrega->Exclui);
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].text, u"Não existe nenhum registro para ser excluído!"_s);
+        EXPECT_EQ(dialogs.calls()[0].caption, u".:: Advertência ::."_s);
+
+        // Adding saves the new customer first; the place's save commits.
+        ui::ModalDriver::push([this](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            EXPECT_EQ(d.windowTitle(), u"Local de entrega"_s);
+            auto* cep = d.findChild<QWidget*>(u"dbeCEP"_s);
+            type(cep, u"78005000"_s);
+            leave(cep);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(d.findChild<QWidget*>(u"dbeEndereco"_s))->text(), u"AVENIDA GETÚLIO VARGAS"_s);
+            type(d.findChild<QWidget*>(u"dbeNumero"_s), u"55"_s);
+            click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Grava);
+        });
+        click(f.LocaisEntrega->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(local(u"sequencial_local_entrega = codigo_local, codigo_cliente = (select codigo_cliente from korva_fin.cliente),"
+                        " cep, endereco, numero, cidade, uf"_s),
+                  u"t:t:78005-000:AVENIDA GETÚLIO VARGAS:55:CUIABÁ:MT"_s);
+
+        ui::ModalDriver::push([this](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            type(d.findChild<QWidget*>(u"dbeNumero"_s), u"77"_s);
+            click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Grava);
+        });
+        click(f.LocaisEntrega->Modifica);
+        EXPECT_EQ(local(u"numero"_s), u"77"_s);
+
+        dialogs.push(ui::mrYes);
+        click(f.LocaisEntrega->Exclui);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(local(u"numero"_s), QString());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(outro->scalar(u"select count(*) from korva_fin.cliente"_s).toString(), u"1"_s);
+}
+
+TEST_F(ClienteTest, AnotherWorkstationMakingThePartnerACustomerFirstGetsTheSecondTheMessageAndOneRowOneLink)
+{
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        // Meanwhile the other workstation saved the same partner's customer role.
+        platform::db::Database& base = platform::db::Database::Get(u"Data_Base"_s);
+        base.Commit();
+        base.StartTransaction();
+        auto outro = db.connect();
+        outro->execScript(u"insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social)"
+                          " select codigo_entidade, id_entidade, nome from korva_ven.entidade;"
+                          "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
+                          " select nextval('korva_ven.sq_relacionamento_entidade'), id_entidade, 11 from korva_ven.entidade"_s);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Este parceiro já foi cadastrado como cliente por outro usuário!"_s});
+        EXPECT_TRUE(framework::Editando(f.qryCliente));
+        EXPECT_TRUE(f.isVisible());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1)"
+                    " from korva_fin.cliente"_s, {id}),
+              u"1:1"_s);
+}
+
+TEST_F(ClienteTest, ARegistrationTypeDemandingOwnersAndAgentsKeepsTheFormOpenUntilBothExist)
+{
+    db.exec(u"update korva_fin.tipo_cadastro set proprietario = 1, agente_venda = 1 where id_tipo_cadastro = 6"_s);
+    novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        digita(f, "DBEdit20", u"60"_s);
+        EXPECT_EQ(f.TipoCadastro->Descricao->text(), u"VAREJO"_s);
+        // Saved, but not closed: no owner yet.
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o proprietário"_s});
+        EXPECT_TRUE(f.isVisible());
+        db.exec(u"insert into korva_fin.cliente_proprietario select 1, codigo_cliente from korva_fin.cliente"_s);
+        dialogs.clear();
+        click(f.B_Sair);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o Agente de Venda!"_s});
+        EXPECT_TRUE(f.isVisible());
+        db.exec(u"insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
+        dialogs.clear();
+        click(f.B_Sair);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select id_tipo_cadastro from korva_fin.cliente"_s), u"6"_s);
+}
+
+TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsReadOnly)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_entidade, cpf_cnpj, ativa,"
+            " rg_inscricao, cep, uf) values"
+            " (51, 51, 'MATRIZ SA', 'MATRIZ', 'J', '11.222.333/0001-81', 1, '1', '78005-000', 'MT'),"
+            " (52, 52, 'FILIAL UM', 'F1', 'J', '11.222.333/0002-62', 1, '2', '78005-000', 'MT'),"
+            " (53, 53, 'FILIAL DOIS', 'F2', 'J', '11.222.333/0003-43', 0, '3', '78005-000', 'MT');"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, cgc, cgc_matriz)"
+            " select codigo_entidade, id_entidade, nome, cpf_cnpj, '11.222.333/0001-81' from korva_ven.entidade where id_entidade > 50;"
+            "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
+            " select id_entidade, id_entidade, 11 from korva_ven.entidade where id_entidade > 50"_s);
+    hub(52);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        EXPECT_TRUE(f.dbeCgcMatriz->isReadOnly());
+        f.PageControl1->SetActivePage(f.tsRede);
+        EXPECT_EQ(f.DBTextNomeMatriz->text(), u"MATRIZ SA"_s);
+        QStringList filiais;
+        for (f.qryFilial.First(); !f.qryFilial.Eof(); f.qryFilial.Next()) filiais << Campo(f.qryFilial, "NOME").AsString();
+        EXPECT_EQ(filiais, (QStringList{u"FILIAL DOIS"_s, u"FILIAL UM"_s}));
+        shot(&f, u"cliente-rede"_s);
+        // A head-office CNPJ of nobody: no head office, no branches.
+        Campo(f.qryCliente, "CGC_MATRIZ").SetAsString(u"99.888.777/0001-66"_s);
+        EXPECT_TRUE(f.qryMatriz.IsEmpty());
+        EXPECT_TRUE(f.qryFilial.IsEmpty());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    hub_->Free();
+    hub_ = nullptr;
+    hub(53);
+    bool aberto = false;
+    abreCliente([this, &aberto](TF_Entidade2_Cliente& f) {
+        aberto = true;
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "dbeContato"))->isReadOnly());
+        EXPECT_FALSE(f.Situacao->Botao->isEnabled());
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        EXPECT_TRUE(f.B_Sair->isEnabled());
+        f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        EXPECT_FALSE(f.LocaisEntrega->Adiciona->isEnabled());
+        dialogs.clear();
+        click(f.B_Sair);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+    });
+    EXPECT_TRUE(aberto) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(errors, QStringList{});
+}
