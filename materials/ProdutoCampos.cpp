@@ -1,5 +1,6 @@
 // The field rules of the sales product form: what leaving a field, ticking a
 // box or choosing an option does to the others.
+#include "framework/Cadastros.h"
 #include "framework/Campos.h"
 #include "framework/Globais.h"
 #include "framework/Tela.h"
@@ -80,7 +81,57 @@ void TF_Material_Detalhe_Produto::regrasCampos()
         get<ui::DBCheckBox>(c)->OnClick = [this](QObject*) { RegraRendimentoComposto(); };
     get<ui::DBRadioGroup>("RG_ApuracaoEstoque")->OnClick = [this](QObject*) { RegraApuracao(); };
     get<ui::DBCheckBox>("CB_EnderecarAutomaticamente")->OnClick = [this](QObject*) { RegraEnderecamento(); };
-    // F3 opens the chamber and address searches only while they are open to the user.
+    botoesCadastro();
+}
+
+// The register buttons beside the coded fields: the register opens (modal)
+// with the field focused first; a register not built yet leaves its button
+// disabled with its hint.
+void TF_Material_Detalhe_Produto::botoesCadastro()
+{
+    const struct {
+        const char* nome;
+        const char* apos; // the control (of a coded field: its search button) the button follows
+        const char* classe;
+        const char* hint;
+        bool reabreConservacao;
+    } botoes[] = {
+        {"b_cad_linha", "DBEdit23", "TF_Linha", "Linhas", false},
+        {"b_cad_und", "DBEdit17", "TF_Unidade_Medida", "Unidade de Medida", false},
+        {"b_cad_unidade", "DBEdit3", "TF_Unidade_Medida", "Unidade de Medida", false},
+        {"SpeedButton2", "DBEdit7", "TF_Embalagem", "Embalagem", false},
+        {"B_CAD_CLASSIFICACAO", "DBEdit16", "TF_Classificacao_Fiscal", "Classificação Fiscal - Tabela TIPI", false},
+        {"b_cad_icms", "dbGrpICMS", "TF_Grupo_Icms", "Grupo Icms", false},
+        {"SpeedButton8", "DBLookupTipoConservacao", "TF_Tipo_Conservacao", "Registro Tipo Conservação", true},
+    };
+    for (const auto& b : botoes) {
+        const QString apos = QString::fromLatin1(b.apos);
+        LinhasCampos* linhas = nullptr;
+        QWidget* foco = nullptr;
+        for (const auto& l : campos_)
+            for (QWidget* w : l->ordem())
+                if (w->objectName() == apos) {
+                    linhas = l.get();
+                    foco = w;
+                }
+        if (!linhas) continue;
+        CampoCodificado* cod = linhas->codificado(apos);
+        auto* botao = Botao(foco->parentWidget(), QString::fromLatin1(b.nome), {}, u"novo"_s, 24, QString::fromUtf8(b.hint));
+        LigaCadastro(botao, QString::fromLatin1(b.classe));
+        linhas->insereApos(cod ? cod->Botao->objectName() : apos, botao);
+        Cadastros_[botao] = QString::fromLatin1(b.classe);
+        if (!botao->isEnabled()) continue;
+        const QString classe = QString::fromLatin1(b.classe);
+        const bool reabre = b.reabreConservacao;
+        botao->OnClick = [this, foco, classe, reabre](QObject*) {
+            foca(foco);
+            AbreCadastro(classe, true, this);
+            if (reabre) {
+                Q_Tipo_Conservacao.Close();
+                Q_Tipo_Conservacao.Open();
+            }
+        };
+    }
 }
 
 // Unit rule: a new product may print the sales unit on the invoice.

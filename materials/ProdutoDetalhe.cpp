@@ -1,5 +1,6 @@
 #include "materials/ProdutoDetalhe.h"
 
+#include "framework/Cadastros.h"
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
@@ -699,6 +700,11 @@ void TF_Material_Detalhe_Produto::FormShow()
     }
     Habilita(get<QWidget>("DBEdit3"), insere);
     if (auto* b = get<QWidget>("b_DBEdit3")) b->setEnabled(insere);
+    const auto registrado = [this](const char* botao) {
+        auto* b = get<ui::SpeedButton>(botao);
+        return b && ProcuraCadastro(Cadastros_.at(b)) != nullptr;
+    };
+    if (auto* b = get<QWidget>("b_cad_unidade")) b->setEnabled(insere && registrado("b_cad_unidade"));
     PageControl1->SetActivePage(Paginas.at(u"Geral"_s));
     GB_Expedicao->setEnabled(principal);
     GB_Fiscal->setEnabled(principal);
@@ -709,6 +715,7 @@ void TF_Material_Detalhe_Produto::FormShow()
                           "DBEditTaraGancheira", "CB_Gancheira"})
         if (auto* d = dynamic_cast<ui::DataAware*>(get<QWidget>(c))) d->SetReadOnly(V_PERMITE_ALTERAR_TARA_PRODUTO == 0);
     if (auto* b = get<QWidget>("b_DBEdit7")) b->setEnabled(V_PERMITE_ALTERAR_TARA_PRODUTO != 0);
+    if (auto* b = get<QWidget>("SpeedButton2")) b->setEnabled(V_PERMITE_ALTERAR_TARA_PRODUTO != 0 && registrado("SpeedButton2"));
     Habilita(get<QWidget>("DBEditCodigoBarra"), ParametroSistema(u"VALIDAR_EAN_PRODUTO"_s).toInt() != 1);
     const QString caminho = Campo(Q_Produto, "CAMINHO_DOCUMENTO").AsString().trimmed();
     lbl_Documento->SetCaption(caminho.isEmpty() ? u"Nenhum"_s : QFileInfo(caminho).fileName());

@@ -127,6 +127,7 @@ private:
     void montaListas();
     void regras();
     void regrasCampos();
+    void botoesCadastro();
     void emprestaForm(bool sim);
     bool gravaAntesDeFilha(bool gtin);
     bool exigeFicha();
@@ -135,6 +136,7 @@ private:
     std::vector<std::unique_ptr<db::DataSource>> fontes_;
     std::map<QString, ui::TabSheet*> paginaDoControle_;
     std::map<ui::TabSheet*, ui::PageControl*> donoPagina_;
+    std::map<ui::SpeedButton*, QString> Cadastros_; // register buttons and their registers
 };
 
 // Opens the product form from the material form's product buttons (made on first use).

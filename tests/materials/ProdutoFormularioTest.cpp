@@ -576,4 +576,45 @@ TEST_F(ProdutoFormularioTest, ANewProductMayTakeTheSalesUnitForTheInvoiceAndTare
     EXPECT_EQ(errors, QStringList{});
 }
 
+TEST_F(ProdutoFormularioTest, TheRegisterButtonsOpenTheirRegistersAndTheConservationListIsReadAgain)
+{
+    produtosGuardados();
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+            // An existing product's print unit is closed; no tare right: no packaging register.
+            EXPECT_FALSE(p.Controle(u"b_cad_unidade"_s)->isEnabled());
+            EXPECT_FALSE(p.Controle(u"SpeedButton2"_s)->isEnabled());
+            const struct {
+                const char* botao;
+                const char* registro;
+                const char* foco;
+            } casos[] = {{"b_cad_linha", "F_Linha", "DBEdit23"},
+                         {"b_cad_und", "F_Unidade_Medida", "DBEdit17"},
+                         {"B_CAD_CLASSIFICACAO", "F_Classificacao_Fiscal", "DBEdit16"},
+                         {"b_cad_icms", "F_Grupo_Icms", "dbGrpICMS"},
+                         {"SpeedButton8", "F_Tipo_Conservacao", nullptr}};
+            for (const auto& c : casos) {
+                QString aberto;
+                bool focado = false;
+                ui::ModalDriver::push([&](ui::Form& r) {
+                    aberto = r.objectName();
+                    focado = !c.foco || p.focusWidget() == p.Controle(QString::fromLatin1(c.foco));
+                    if (!c.foco) db.exec(u"insert into korva_ven.tipo_conservacao values (3, 'Seco')"_s);
+                    r.Close();
+                });
+                p.FocaCampo(dynamic_cast<ui::DataAware*>(p.Controle(QString::fromLatin1(c.foco ? c.foco : "DBLookupTipoConservacao")))->DataField());
+                p.Controle(u"DBEdit1"_s)->setFocus(Qt::OtherFocusReason);
+                click(p.Controle(QString::fromLatin1(c.botao)));
+                EXPECT_EQ(aberto, QString::fromLatin1(c.registro)) << c.botao;
+                EXPECT_TRUE(focado) << c.botao;
+            }
+            EXPECT_EQ(p.Q_Tipo_Conservacao.RecordCount(), 3);
+            p.Q_Produto.Cancel();
+            click(p.B_Sair);
+        });
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
 } // namespace
