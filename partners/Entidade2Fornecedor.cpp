@@ -1165,6 +1165,8 @@ TF_Entidade2_Fornecedor_Ocorrencia::TF_Entidade2_Fornecedor_Ocorrencia(TF_Entida
          .mesmaLinha = true},
         {.rotulo = u"Ocorrência"_s, .campo = u"HISTORICO"_s, .tipo = TipoCampo::Memo, .nome = u"mmHistorico"_s},
     });
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     FirstTabField = Campos->controle(u"mmHistorico"_s);
     resize(560, 360);
@@ -1237,6 +1239,8 @@ TF_Entidade2_Fornecedor_Grupo::TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornec
                         return p->Open();
                     }}},
     });
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(480, 170);
 }

@@ -185,7 +185,7 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
     B_ContaSintetica = BotaoPesquisa(gbContaAnalitica, u"B_ContaSintetica"_s);
     PesquisaPorF3(edtContaSintetica, B_ContaSintetica);
     lblContaSintetica = RotuloDescricao(gbContaAnalitica, u"lblContaSintetica"_s);
-    B_ConfirmaContaAnalitica = Botao(gbContaAnalitica, u"B_ConfirmaContaAnalitica"_s, u"Confirma"_s, u"confirma"_s, 96,
+    B_ConfirmaContaAnalitica = Botao(gbContaAnalitica, u"B_ConfirmaContaAnalitica"_s, u"Confirma"_s, u"ok"_s, 96,
                                      u"Criar Conta Analítica de Fornecedor automaticamente."_s);
     ha->addWidget(Rotulo(gbContaAnalitica, u"Conta Sintética"_s, edtContaSintetica));
     ha->addWidget(edtContaSintetica);
@@ -222,7 +222,7 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
     {
         ui::GridColumn historico{u"DESCRICAO_HISTORICO"_s, u"Histórico"_s, 200};
         historico.Stretch = true;
-        GridContaCategoria->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"Categoria Entrada"_s, 110},
+        GridContaCategoria->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"Categoria Entrada"_s, 125},
                                         {u"DESCRICAO_CATEGORIA"_s, u"Descrição"_s, 180}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
                                         {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 200}, historico});
     }
@@ -694,6 +694,8 @@ TF_Entidade2_Fornecedor_Conta_Categoria::TF_Entidade2_Fornecedor_Conta_Categoria
             if (Editando(Q_Conta)) Campo(Q_Conta, "DESCRICAO_HISTORICO").Clear();
         };
     }
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(600, 230);
 }

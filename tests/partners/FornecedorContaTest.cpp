@@ -319,6 +319,9 @@ TEST_F(FornecedorContaTest, CategoryAccountsFollowTheCompanyItsHeadsAndTheUsersR
             dialogs.clear();
             ui::ModalDriver::push([&](ui::Form& fd) {
                 auto& d = static_cast<TF_Entidade2_Fornecedor_Conta_Categoria&>(fd);
+                // The rows stand one under the other, not piled at the corner.
+                EXPECT_LT(d.Campos->controle(u"edtEmpresa"_s)->mapTo(&d, QPoint(0, 0)).y(),
+                          d.Campos->controle(u"edtConta"_s)->mapTo(&d, QPoint(0, 0)).y());
                 for (auto [nome, valor] : {std::pair{"edtEmpresa", c.empresa}, {"edtCategoria", c.categoria}, {"edtConta", c.conta}}) {
                     QWidget* e = d.Campos->controle(QString::fromLatin1(nome));
                     if (valor.isEmpty()) continue;
@@ -374,6 +377,56 @@ TEST_F(FornecedorContaTest, CategoryAccountsFollowTheCompanyItsHeadsAndTheUsersR
         EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir esta linha?"_s});
         EXPECT_EQ(gravadas(), u"-"_s);
         EXPECT_FALSE(f.ContasCategoria->Exclui->isEnabled());
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The supplier's general account: typed among the usable last-level accounts,
+// checked again at the save, and a number two companies share keeps the
+// account the row holds (else the lowest id).
+TEST_F(FornecedorContaTest, TheGeneralAccountIsLookedUpAndCheckedAtTheSave)
+{
+    const auto conta = [this] { return linha(u"select coalesce(codigo_conta_contabil::text, '-') from korva_mat.fornecedor"_s); };
+    fornecedor([&](TF_Entidade2_Fornecedor& f) {
+        QWidget* geral = f.Contabilidade->controle(u"edtContaContabil"_s);
+        for (const QString& c : {u"21100000"_s, u"21100003"_s, u"52000002"_s}) {
+            dialogs.clear();
+            type(geral, c);
+            leave(geral);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Conta não parametrizada, ou não existe no Velmorra"_s}) << c.toStdString();
+        }
+        type(geral, u"21100001"_s);
+        leave(geral);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(conta(), u"302"_s);
+    // The row holding the branch's account of the same number keeps it.
+    db.exec(u"update korva_mat.fornecedor set codigo_conta_contabil = 312"_s);
+    fornecedor([&](TF_Entidade2_Fornecedor& f) {
+        type(f.Informacoes->controle(u"edtVendedor"_s), u"ana"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(conta(), u"312"_s);
+    // An account closed meanwhile is refused at the save.
+    db.exec(u"update korva_fis.conta_contabil set ativa = 0 where codigo_conta_contabil = 312"_s);
+    fornecedor([&](TF_Entidade2_Fornecedor& f) {
+        dialogs.clear();
+        QWidget* geral = nullptr;
+        type(f.Informacoes->controle(u"edtVendedor"_s), u"bia"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Conta Contábil informada está desativada!"_s});
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TS_Contabilidade);
+        // No usable account at all: the search says so and still opens.
+        db.exec(u"delete from korva_fis.conta_contabil_fornecedor"_s);
+        dialogs.clear();
+        ui::ModalDriver::push([](ui::Form& p) { dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click(); });
+        geral = f.Contabilidade->controle(u"edtContaContabil"_s);
+        geral->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(geral, Qt::Key_F3);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção: Usuário sem permissão, Por Favor verifique nos parâmetros contábeis Aba"
+                                               " \"Contas de Entidades\"."_s});
+        dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
     EXPECT_EQ(errors, QStringList{});
