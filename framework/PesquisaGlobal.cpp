@@ -422,7 +422,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
     };
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                  const QVariantMap& Values)
 {
     struct Fecha {
         platform::db::Query& q;
@@ -430,6 +431,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     } fecha{Query};
     Query.Close();
     Query.SQL().Assign({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"), kClausulaWhere, kClausulaOrderBy});
+    for (auto v = Values.begin(); v != Values.end(); ++v) Query.ParamByName(v.key()).SetValue(v.value());
     Query.Open();
     const bool search = Style == pgWordSearch;
     Panel1->setVisible(search);
@@ -510,7 +512,7 @@ void TF_PesquisaGlobal5::EscondeRowId()
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                                  const QString& OrderField)
+                                  const QString& OrderField, const QVariantMap& Values)
 {
     struct Fecha {
         platform::db::Query& q;
@@ -527,6 +529,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         lines << QStringLiteral("ORDER BY ") + quoted;
     }
     Query.SQL().Assign(lines);
+    for (auto v = Values.begin(); v != Values.end(); ++v) Query.ParamByName(v.key()).SetValue(v.value());
     Query.Open();
     style_ = Style;
     const bool search = Style == pgWordSearch;

@@ -7,6 +7,7 @@
 
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 class QGridLayout;
 
@@ -137,7 +138,9 @@ public:
     // Wraps SQL, shows it and returns column ResultField (from 1) of the
     // chosen row, or an invalid QVariant on cancel. DefaultField (from 1) and
     // DefaultOperator (from 1, "Contendo" first) preselect the search.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // Values names the query's own parameters (bound, kept while searching).
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QVariantMap& Values = {});
 
     void FormShow() override;
     void FormKeyPress(int& key) override;
@@ -158,7 +161,7 @@ public:
     // neither shown nor offered for the search, but counts for ResultField.
     // A search with exactly one hit closes the dialog with that row.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString& OrderField);
+                  const QString& OrderField, const QVariantMap& Values = {});
 
     void FormShow() override;
     void FormKeyPress(int& key) override;

@@ -88,14 +88,15 @@ QVariant PesquisaCodigo(const QString& sql, bool porPalavra, int coluna)
     return p->Open();
 }
 
-QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, int operadorPadrao)
+QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, int operadorPadrao, const QVariantMap& valores)
 {
-    return escolhido(F_PesquisaGlobal2->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal2::pgWordSearch));
+    return escolhido(F_PesquisaGlobal2->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal2::pgWordSearch, valores));
 }
 
-QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, int operadorPadrao, const QString& ordem)
+QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, int operadorPadrao, const QString& ordem,
+                         const QVariantMap& valores)
 {
-    return escolhido(F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal5::pgWordSearch, ordem));
+    return escolhido(F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal5::pgWordSearch, ordem, valores));
 }
 
 void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()>& passo)

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <vector>
 
@@ -110,8 +111,11 @@ void Minusculas(QLineEdit* edit);
 QVariant PesquisaCodigo(const QString& sql, bool porPalavra = true, int coluna = 2);
 // The same through the operator searches: the chosen value of column
 // `coluna` (from 1), or a null value.
-QVariant PesquisaCodigo2(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1);
-QVariant PesquisaCodigo5(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1, const QString& ordem = {});
+// `valores` binds the query's own parameters by name.
+QVariant PesquisaCodigo2(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1,
+                         const QVariantMap& valores = {});
+QVariant PesquisaCodigo5(const QString& sql, int coluna = 2, int campoPadrao = 1, int operadorPadrao = 1, const QString& ordem = {},
+                         const QVariantMap& valores = {});
 
 // Runs `passo` and commits it: in a transaction of its own, unless one is
 // already open (then the opener commits).

@@ -186,7 +186,8 @@ const QString kContasFornecedor =
 
 TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     : TF_Entidade2_Papel(owner, 3), DS_Bloqueio(&Q_Bloqueio), DS_Ocorrencia(&Q_Ocorrencia), DS_Grupos(&Q_Grupos),
-      DS_Materiais(&Q_Materiais), DS_Armazem(&Q_Armazem), DS_ContasBancarias(&Q_ContasBancarias)
+      DS_Materiais(&Q_Materiais), DS_Armazem(&Q_Armazem), DS_ContasBancarias(&Q_ContasBancarias), DS_ContaEmpresa(&Q_ContaEmpresa),
+      DS_ContaCategoria(&Q_ContaCategoria)
 {
     setObjectName(u"F_Entidade2_Fornecedor"_s);
     SetCaption(u"Fornecedor"_s);
@@ -483,7 +484,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
                                 " WHERE UPPER(DESCRICAO) LIKE :WORDSEARCH"_s,
                     .tabela = u"KORVA_FIS.HISTORICO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_HISTORICO"_s}},
     });
-    cont->addStretch(1);
+    criaContabilidade(cont);
 
     // Histórico de bloqueio
     Q_Bloqueio.SQL().SetText(kTag + u" SELECT H.SEQUENCIAL_HISTORICO_BLOQUEIO, H.DATA, H.MOTIVO, H.TIPO,\n"
@@ -558,6 +559,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         limpaModelos();
         if (PageControl1->ActivePage() == TS_Fornecimento) edtPesquisaGrupo->setFocus();
         if (PageControl1->ActivePage() == TS_ContasBancarias) AbreContasBancarias();
+        if (PageControl1->ActivePage() == TS_Contabilidade) PreparaAbaContabilidade();
     };
 
     resize(1000, 680);
@@ -567,6 +569,9 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
 TF_Entidade2_Fornecedor::~TF_Entidade2_Fornecedor()
 {
     Q_Grupos.AfterScroll = nullptr;
+    Q_ContaCategoria.AfterScroll = nullptr;
+    Q_ContaCategoria.Close();
+    Q_ContaEmpresa.Close();
     Q_ContasBancarias.Close();
     Q_Armazem.Close();
     Q_Materiais.Close();
@@ -627,8 +632,10 @@ void TF_Entidade2_Fornecedor::validaAntesDeGravar()
         db::Query c;
         c.SQL().SetText(kTag + u" SELECT CODIGO_CONTA_CONTABIL, ATIVA FROM KORVA_FIS.CONTA_CONTABIL\n"
                                " WHERE CONTA = :CONTA AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) = 0\n"
-                               " ORDER BY CODIGO_CONTA_CONTABIL LIMIT 1"_s);
+                               " ORDER BY CASE WHEN CODIGO_CONTA_CONTABIL = :ATUAL THEN 0 ELSE 1 END, CODIGO_CONTA_CONTABIL LIMIT 1"_s);
         c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(texto(q, "CONTA"))));
+        // The account the row holds stays when its number is that one (another company may share the number).
+        c.ParamByName(u"ATUAL"_s).SetAsFloat(Campo(q, "CODIGO_CONTA_CONTABIL").AsFloat());
         c.Open();
         if (c.IsEmpty()) recusa(PageControl1, conta, u"Conta Contábil não cadastrada!"_s);
         if (Campo(c, "ATIVA").AsInteger() == 0) recusa(PageControl1, conta, u"Conta Contábil informada está desativada!"_s);
@@ -876,6 +883,8 @@ void TF_Entidade2_Fornecedor::abreListas()
     Q_Grupos.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
     Q_Grupos.Open();
     abreMateriais();
+    AtualizaGridContabilidade(Codigo());
+    AbreContasEmpresa();
     AbreContasBancarias();
     atualizaBloqueio();
 }
@@ -1156,6 +1165,8 @@ TF_Entidade2_Fornecedor_Ocorrencia::TF_Entidade2_Fornecedor_Ocorrencia(TF_Entida
          .mesmaLinha = true},
         {.rotulo = u"Ocorrência"_s, .campo = u"HISTORICO"_s, .tipo = TipoCampo::Memo, .nome = u"mmHistorico"_s},
     });
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     FirstTabField = Campos->controle(u"mmHistorico"_s);
     resize(560, 360);
@@ -1228,6 +1239,8 @@ TF_Entidade2_Fornecedor_Grupo::TF_Entidade2_Fornecedor_Grupo(TF_Entidade2_Fornec
                         return p->Open();
                     }}},
     });
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(480, 170);
 }

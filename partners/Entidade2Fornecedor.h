@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QVBoxLayout;
+
 namespace korva::partners {
 
 class TF_Entidade2_Fornecedor;
@@ -21,6 +23,7 @@ class TF_Entidade2_Fornecedor_Material;
 class TF_Entidade2_Fornecedor_Grupo_Adiciona;
 class TF_Entidade2_FornecedorArmazemDetalhe;
 class TF_Entidade2_Fornecedor_ContasBancarias;
+class TF_Entidade2_Fornecedor_Conta_Categoria;
 
 extern TF_Entidade2_Fornecedor* F_Entidade2_Fornecedor;
 extern TF_Entidade2_Fornecedor_Ocorrencia* F_Entidade2_Fornecedor_Ocorrencia;
@@ -29,6 +32,7 @@ extern TF_Entidade2_Fornecedor_Material* F_Entidade2_Fornecedor_Material;
 extern TF_Entidade2_Fornecedor_Grupo_Adiciona* F_Entidade2_Fornecedor_Grupo_Adiciona;
 extern TF_Entidade2_FornecedorArmazemDetalhe* F_Entidade2_FornecedorArmazemDetalhe;
 extern TF_Entidade2_Fornecedor_ContasBancarias* F_Entidade2_Fornecedor_ContasBancarias;
+extern TF_Entidade2_Fornecedor_Conta_Categoria* F_Entidade2_Fornecedor_Conta_Categoria;
 
 class TF_Entidade2_Fornecedor : public TF_Entidade2_Papel {
     Q_OBJECT
@@ -84,6 +88,41 @@ public:
     // Reopens the bank accounts of the hub's partner.
     void AbreContasBancarias();
 
+    // Contabilidade: the account per company (edited in its grid), the
+    // automatic analytic account, the accounts per entry category.
+    db::Query Q_ContaEmpresa;
+    db::UpdateSQL Upd_ContaEmpresa;
+    db::DataSource DS_ContaEmpresa;
+    ui::DBGrid* GridContaEmpresa;
+    framework::ListaDependente* ContasEmpresa;
+    ui::GroupBox* gbContaAnalitica;
+    ui::Edit* edtContaSintetica;
+    ui::SpeedButton *B_ContaSintetica, *B_ConfirmaContaAnalitica;
+    ui::Label* lblContaSintetica;
+    db::Query Q_ContaCategoria;
+    db::DataSource DS_ContaCategoria;
+    ui::DBGrid* GridContaCategoria;
+    framework::ListaDependente* ContasCategoria;
+    void AbreContasEmpresa();
+    void AtualizaGridContabilidade(qint64 fornecedor);
+    // A parameter row of the current company's set creates analytic supplier accounts.
+    bool ContaAnaliticaAutomaticaAtiva();
+    // The group shown when it applies, then its edit emptied and enabled unless
+    // the supplier has an account in the current company.
+    void PreparaAbaContabilidade();
+    void PreparaContaAnalitica();
+    void PesquisaContaSintetica();
+    // Leaving the synthetic account: false (after the warning) when it cannot take analytic accounts.
+    bool ContaSinteticaExit();
+    bool ValidaTipoContaSintetica(const QString& tipo);
+    QString ExisteContaContabilFornecedor();
+    QString ExisteContaVinculada();
+    // Creates the account and commits the connection's transaction.
+    void InsereContaAnalitica(qint64 sintetica);
+    // The account the supplier row now holds, shown and written back.
+    void RecarregaContaFornecedor();
+    void ConfirmaContaAnaliticaClick();
+
     void AtualizaGridFamiliaGrupo(qint64 fornecedor, qint64 familia, qint64 grupo);
     void AtualizaGridMaterial(qint64 fornecedor, qint64 material);
     void AdicionaGrupoClick();
@@ -131,6 +170,12 @@ private:
     void criaArmazem();
     void criaContasBancarias();
     void validaContaBancaria();
+    void criaContabilidade(QVBoxLayout* pagina);
+    void habilitaContabilidade();
+    void saidaColunaContaEmpresa(int coluna);
+    void pesquisaContaEmpresa(int coluna);
+    void validaContaEmpresa();
+    bool adicionandoContaEmpresa_ = false, selecionandoConta_ = false;
 };
 
 class TF_Entidade2_Fornecedor_Ocorrencia : public framework::TF_DetailGrid2 {
@@ -245,6 +290,33 @@ public:
 
 private:
     TF_Entidade2_Fornecedor& f_;
+};
+
+// The supplier's account and history for one entry category (and company).
+class TF_Entidade2_Fornecedor_Conta_Categoria : public framework::TF_DetalheProprio {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Fornecedor_Conta_Categoria(TF_Entidade2_Fornecedor& fornecedor);
+    ~TF_Entidade2_Fornecedor_Conta_Categoria() override;
+    db::Query Q_Conta;
+    db::UpdateSQL Upd_Conta;
+    db::DataSource DS_Conta;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    void PreparaDetalhe(qint64 CFornec, qint64 CSequencial, bool Insere);
+    bool GravaContaCategoria();
+    bool Grava() override { return GravaContaCategoria(); }
+    void B_GravaClick(QObject* sender) override;
+    void B_NovoClick();
+
+private:
+    // The row's company, or the current one when it has none.
+    QVariant empresaDaLinha();
+    void empresaExit(framework::CampoCodificado& c);
+    void contaExit(framework::CampoCodificado& c);
+    QVariant pesquisaConta();
+    void validaAntesDeGravar();
+    TF_Entidade2_Fornecedor& f_;
+    qint64 fornecedor_ = 0;
 };
 
 // Plugs the supplier form into the partner hub (role code 3).

@@ -138,6 +138,8 @@ TF_Entidade2_FornecedorArmazemDetalhe::TF_Entidade2_FornecedorArmazemDetalhe(TF_
          .nome = u"edtCapacidade"_s, .largura = 140},
         {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"mmObservacao"_s, .tamanho = 1000},
     });
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     if (CampoCodificado* c = Campos->codificado(u"edtFornecedor"_s)) {
         c->Edit->setEnabled(false);

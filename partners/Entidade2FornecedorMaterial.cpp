@@ -97,6 +97,8 @@ TF_Entidade2_Fornecedor_Material::TF_Entidade2_Fornecedor_Material(TF_Entidade2_
     linha->addWidget(cbUnidade);
     linha->addStretch(1);
     ClientLayout()->addLayout(linha);
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(560, 320);
 }

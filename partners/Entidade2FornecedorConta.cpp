@@ -1,0 +1,856 @@
+// The supplier form's "Contabilidade" tab: the account per company, the
+// automatic analytic account under a synthetic one, and the accounts per
+// entry category with their dialog.
+#include "partners/Entidade2Fornecedor.h"
+
+#include "framework/Controles.h"
+#include "framework/Globais.h"
+#include "framework/PesquisaGlobal.h"
+#include "framework/Rotinas.h"
+#include "framework/Tela.h"
+#include "partners/EntidadeDetalhe.h"
+#include "platform/core/Error.h"
+#include "platform/db/Constraint.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korva::partners {
+
+using namespace framework;
+
+TF_Entidade2_Fornecedor_Conta_Categoria* F_Entidade2_Fornecedor_Conta_Categoria = nullptr;
+
+namespace {
+
+const QString kTag = u"/*PRG # 4371*/"_s;
+const QString kTagCategoria = u"/*PRG # 4372*/"_s;
+
+// The accounts a supplier may be booked to: usable for suppliers, last level.
+const QString kUsaveis = u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"
+                         "  JOIN KORVA_FIS.CONTA_CONTABIL_FORNECEDOR CF ON CF.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL\n"_s;
+
+// The parameter rows that create analytic supplier accounts, for the company set.
+const QString kParametrosAnalitica =
+    u"  FROM KORVA_FIS.PARAMETROS P\n"
+     " WHERE P.CRIAR_CONTA_ANALIT_FORNECEDOR = 1 AND P.UTILIZA_CONTAS_ANALITICAS = 1\n"
+     "   AND P.CODIGO_EMPRESA IN (SELECT PKG_PARAMETRO_FORNECEDOR.CONJUNTO_EMPRESAS(:EMPRESA))"_s;
+
+// The companies the account of a company may come from: itself and the heads it is a branch of.
+const QString kEmpresaOuMatriz =
+    u"(C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI"
+     " WHERE FI.CODIGO_EMPRESA_FILIAL = :EMPRESA))"_s;
+
+qint64 numero(const QString& s)
+{
+    bool ok = false;
+    const qint64 n = s.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+qint64 empresaAtual() { return qint64(EmpresaAtual().toDouble()); }
+
+QString nomeTipoClassificacao(const QString& tipo)
+{
+    static const std::map<QString, QString> nomes = {
+        {u"D"_s, u"Despesas"_s}, {u"R"_s, u"Receitas"_s}, {u"C"_s, u"Custo"_s}, {u"A"_s, u"Ativo"_s}, {u"P"_s, u"Passivo"_s}};
+    const auto n = nomes.find(tipo.trimmed().toUpper());
+    return n == nomes.end() ? tipo : n->second;
+}
+
+// A message; the post or the column exit stops (the grid keeps the cell it was leaving).
+[[noreturn]] void recusaCelula(const QString& mensagem, ui::MsgDlgType tipo = ui::MsgDlgType::Error)
+{
+    ui::Dialogs::MessageDlg(mensagem, tipo, ui::mbOK);
+    throw platform::Abort();
+}
+
+[[noreturn]] void recusaControle(QWidget* foco, const QString& mensagem, ui::MsgDlgType tipo = ui::MsgDlgType::Error)
+{
+    ui::Dialogs::MessageDlg(mensagem, tipo, ui::mbOK);
+    if (foco) foco->setFocus(Qt::OtherFocusReason);
+    throw platform::Abort();
+}
+
+} // namespace
+
+// ---- the tab -------------------------------------------------------------------------
+
+void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
+{
+    // Por Empresa
+    Q_ContaEmpresa.SQL().SetText(kTag + u" SELECT P.ID_PARAMETRO_FORNECEDOR, P.CODIGO_FORNECEDOR, P.CODIGO_EMPRESA,"
+                                        " E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
+                                        "       P.CODIGO_CONTA_CONTABIL, C.CONTA, C.DESCRICAO DESCRICAO_CONTA\n"
+                                        "  FROM KORVA_FIS.PARAMETRO_FORNECEDOR P\n"
+                                        "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+                                        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = P.CODIGO_CONTA_CONTABIL\n"
+                                        " WHERE P.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR ORDER BY P.CODIGO_EMPRESA, P.ID_PARAMETRO_FORNECEDOR"_s);
+    Q_ContaEmpresa.SetCachedUpdates(true);
+    Q_ContaEmpresa.SetUpdateObject(&Upd_ContaEmpresa);
+    Upd_ContaEmpresa.InsertSQL().SetText(
+        kTag + u" INSERT INTO KORVA_FIS.PARAMETRO_FORNECEDOR (ID_PARAMETRO_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_EMPRESA,"
+               " CODIGO_CONTA_CONTABIL)\nVALUES (:ID_PARAMETRO_FORNECEDOR, :CODIGO_FORNECEDOR, :CODIGO_EMPRESA, :CODIGO_CONTA_CONTABIL)"_s);
+    Upd_ContaEmpresa.ModifySQL().SetText(
+        kTag + u" UPDATE KORVA_FIS.PARAMETRO_FORNECEDOR SET CODIGO_EMPRESA = :CODIGO_EMPRESA,"
+               " CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL\n WHERE ID_PARAMETRO_FORNECEDOR = :OLD_ID_PARAMETRO_FORNECEDOR"_s);
+    Upd_ContaEmpresa.DeleteSQL().SetText(
+        kTag + u" DELETE FROM KORVA_FIS.PARAMETRO_FORNECEDOR WHERE ID_PARAMETRO_FORNECEDOR = :OLD_ID_PARAMETRO_FORNECEDOR"_s);
+    // Rows start from "Adiciona" only.
+    Q_ContaEmpresa.BeforeInsert = [this](db::DataSet&) {
+        if (!adicionandoContaEmpresa_) throw platform::Abort();
+    };
+    Q_ContaEmpresa.OnNewRecord = [this](db::DataSet& q) {
+        Campo(q, "ID_PARAMETRO_FORNECEDOR").SetAsFloat(ProximoSequencial(u"korva_fis.sq_parametro_fornecedor"_s));
+        Campo(q, "CODIGO_FORNECEDOR").SetAsFloat(double(Codigo()));
+    };
+    Q_ContaEmpresa.BeforePost = [this](db::DataSet&) { validaContaEmpresa(); };
+    Q_ContaEmpresa.AfterPost = [this](db::DataSet&) {
+        ExecutaEmTransacao(Q_ContaEmpresa.database(), [this] { AplicaPendentes(Q_ContaEmpresa); });
+    };
+
+    auto* gbEmpresa = new ui::GroupBox(u"Por Empresa"_s, TS_Contabilidade);
+    gbEmpresa->setObjectName(u"gbPorEmpresa"_s);
+    auto* he = new QHBoxLayout(gbEmpresa);
+    GridContaEmpresa = new ui::DBGrid(gbEmpresa);
+    GridContaEmpresa->setObjectName(u"GridContaEmpresa"_s);
+    GridContaEmpresa->SetDataSource(&DS_ContaEmpresa);
+    {
+        QList<ui::GridColumn> colunas{{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL_EMPRESA"_s, u"Razão Social"_s, 260},
+                                      {u"CONTA"_s, u"Conta"_s, 110}, {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 260}};
+        colunas[0].SearchButton = colunas[2].SearchButton = true;
+        colunas[1].ReadOnly = colunas[3].ReadOnly = true;
+        colunas[3].Stretch = true;
+        GridContaEmpresa->SetColumns(colunas);
+    }
+    GridContaEmpresa->OnColExit = [this](ui::DBGrid&, int coluna) { saidaColunaContaEmpresa(coluna); };
+    GridContaEmpresa->OnSearch = [this](ui::DBGrid&, int coluna) { pesquisaContaEmpresa(coluna); };
+    GridContaEmpresa->OnExit = [this](QObject*) {
+        // The grid's own cell editor taking the focus is no exit.
+        QWidget* foco = QApplication::focusWidget();
+        if (foco && GridContaEmpresa->isAncestorOf(foco)) return;
+        if (Editando(Q_ContaEmpresa)) Q_ContaEmpresa.Post();
+    };
+    he->addWidget(GridContaEmpresa, 1);
+    ContasEmpresa = new ListaDependente(gbEmpresa, GridContaEmpresa, Q_ContaEmpresa,
+                                        {.sufixo = u"ContaEmpresa"_s, .atalhoExclui = u"Ctrl+Del"_s,
+                                         .pergunta = u"Deseja excluir o registro ?"_s});
+    ContasEmpresa->Adiciona->SetCaption(u"Adiciona"_s);
+    ContasEmpresa->Exclui->SetCaption(u"Exclui"_s);
+    ContasEmpresa->Modifica->setVisible(false);
+    ContasEmpresa->Modifica1->setVisible(false);
+    ContasEmpresa->GravaPai = [this] {
+        if (Q_Papel.Active() && !Q_Papel.IsEmpty() && !Campo(Q_Papel, "CONTA").AsString().trimmed().isEmpty()) {
+            ui::Dialogs::MessageDlg(u"Para adicionar as contas por Empresa o campo \"Conta Contábil\" não pode conter informação."_s,
+                                    ui::MsgDlgType::Warning, ui::mbOK);
+            return false;
+        }
+        return SalvaAntes();
+    };
+    ContasEmpresa->AbreRegistro = [this](bool novo) {
+        if (!novo) return;
+        if (!Q_ContaEmpresa.Active()) AbreContasEmpresa();
+        if (Editando(Q_ContaEmpresa)) Q_ContaEmpresa.Post();
+        adicionandoContaEmpresa_ = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{adicionandoContaEmpresa_};
+        Q_ContaEmpresa.Append();
+        GridContaEmpresa->setFocus(Qt::OtherFocusReason);
+        GridContaEmpresa->SetSelectedIndex(0);
+    };
+    ContasEmpresa->ExcluiRegistro = [](db::Query& q) {
+        if (Editando(q)) q.Cancel();
+        if (q.IsEmpty()) return;
+        q.Delete();
+        ExecutaEmTransacao(q.database(), [&q] { AplicaPendentes(q); });
+    };
+    he->addLayout(ContasEmpresa->botoes());
+    pagina->addWidget(gbEmpresa, 1);
+
+    // Criar Conta Analítica Automaticamente
+    gbContaAnalitica = new ui::GroupBox(u"Criar Conta Analítica Automaticamente"_s, TS_Contabilidade);
+    gbContaAnalitica->setObjectName(u"gbContaAnalitica"_s);
+    auto* ha = new QHBoxLayout(gbContaAnalitica);
+    edtContaSintetica = new ui::Edit(gbContaAnalitica);
+    edtContaSintetica->setObjectName(u"edtContaSintetica"_s);
+    edtContaSintetica->setFixedWidth(120);
+    Maiusculas(edtContaSintetica);
+    B_ContaSintetica = BotaoPesquisa(gbContaAnalitica, u"B_ContaSintetica"_s);
+    PesquisaPorF3(edtContaSintetica, B_ContaSintetica);
+    lblContaSintetica = RotuloDescricao(gbContaAnalitica, u"lblContaSintetica"_s);
+    B_ConfirmaContaAnalitica = Botao(gbContaAnalitica, u"B_ConfirmaContaAnalitica"_s, u"Confirma"_s, u"ok"_s, 96,
+                                     u"Criar Conta Analítica de Fornecedor automaticamente."_s);
+    ha->addWidget(Rotulo(gbContaAnalitica, u"Conta Sintética"_s, edtContaSintetica));
+    ha->addWidget(edtContaSintetica);
+    ha->addWidget(B_ContaSintetica);
+    ha->addWidget(lblContaSintetica, 1);
+    ha->addWidget(B_ConfirmaContaAnalitica);
+    edtContaSintetica->OnExit = [this](QObject*) {
+        if (!ContaSinteticaExit()) throw platform::Abort();
+    };
+    B_ContaSintetica->OnClick = [this](QObject*) { PesquisaContaSintetica(); };
+    B_ConfirmaContaAnalitica->OnClick = [this](QObject*) { ConfirmaContaAnaliticaClick(); };
+    gbContaAnalitica->setVisible(false);
+    pagina->addWidget(gbContaAnalitica);
+
+    // Por Categoria de Entrada
+    Q_ContaCategoria.SQL().SetText(kTag + u" SELECT CC.SEQUENCIAL_CONTA_CATEGORIA, CC.SEQUENCIAL_CATEGORIA_ENTRADA,"
+                                          " CC.CODIGO_FORNECEDOR, CC.CODIGO_EMPRESA,\n"
+                                          "       CN.DESCRICAO DESCRICAO_CATEGORIA, C.CONTA NUMERO_CONTA, C.DESCRICAO DESCRICAO_CONTA,\n"
+                                          "       SUBSTR(H.DESCRICAO, 1, 40) DESCRICAO_HISTORICO\n"
+                                          "  FROM KORVA_MAT.CONTA_CATEGORIA CC\n"
+                                          "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN"
+                                          " ON CN.SEQUENCIAL_CATEGORIA_ENTRADA = CC.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                                          "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL\n"
+                                          "  LEFT JOIN KORVA_FIS.HISTORICO H ON H.ID_HISTORICO = CC.ID_HISTORICO\n"
+                                          " WHERE CC.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+                                          " ORDER BY CC.CODIGO_EMPRESA, CC.SEQUENCIAL_CATEGORIA_ENTRADA, CC.SEQUENCIAL_CONTA_CATEGORIA"_s);
+    auto* gbCategoria = new ui::GroupBox(u"Por Categoria de Entrada"_s, TS_Contabilidade);
+    gbCategoria->setObjectName(u"gbPorCategoria"_s);
+    auto* hc = new QHBoxLayout(gbCategoria);
+    GridContaCategoria = new ui::DBGrid(gbCategoria);
+    GridContaCategoria->setObjectName(u"GridContaCategoria"_s);
+    GridContaCategoria->SetDataSource(&DS_ContaCategoria);
+    GridContaCategoria->SetReadOnly(true);
+    {
+        ui::GridColumn historico{u"DESCRICAO_HISTORICO"_s, u"Histórico"_s, 200};
+        historico.Stretch = true;
+        GridContaCategoria->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"Categoria Entrada"_s, 125},
+                                        {u"DESCRICAO_CATEGORIA"_s, u"Descrição"_s, 180}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
+                                        {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 200}, historico});
+    }
+    hc->addWidget(GridContaCategoria, 1);
+    ContasCategoria = new ListaDependente(gbCategoria, GridContaCategoria, Q_ContaCategoria,
+                                          {.sufixo = u"ContaCategoria"_s, .atalhoExclui = u"Ctrl+Del"_s,
+                                           .pergunta = u"Deseja excluir esta linha?"_s});
+    ContasCategoria->Adiciona->SetCaption(u"Adiciona"_s);
+    ContasCategoria->Modifica->SetCaption(u"Modifica"_s);
+    ContasCategoria->Exclui->SetCaption(u"Exclui"_s);
+    ContasCategoria->AbreRegistro = [this](bool novo) {
+        if (novo) {
+            if (!SalvaAntes()) return;
+            auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Conta_Categoria>(*this);
+            ui::FreeAtExit libera(d);
+            d->PreparaDetalhe(Codigo(), 0, true);
+            d->ShowModal();
+            return;
+        }
+        const int posicao = Q_ContaCategoria.RecNo();
+        auto* d = ui::Form::Create<TF_Entidade2_Fornecedor_Conta_Categoria>(*this);
+        ui::FreeAtExit libera(d);
+        d->PreparaDetalhe(Campo(Q_ContaCategoria, "CODIGO_FORNECEDOR").AsInteger(),
+                          Campo(Q_ContaCategoria, "SEQUENCIAL_CONTA_CATEGORIA").AsInteger(), false);
+        d->ShowModal();
+        AtualizaGridContabilidade(Codigo());
+        if (posicao > 0 && posicao <= Q_ContaCategoria.RecordCount()) Q_ContaCategoria.SetRecNo(posicao);
+    };
+    ContasCategoria->ExcluiRegistro = [this](db::Query& q) {
+        db::Query d;
+        d.SQL().SetText(kTag + u" DELETE FROM KORVA_MAT.CONTA_CATEGORIA WHERE SEQUENCIAL_CONTA_CATEGORIA = :SEQUENCIAL"
+                               " AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND CODIGO_FORNECEDOR = :FORNECEDOR"_s);
+        d.ParamByName(u"SEQUENCIAL"_s).SetValue(Valor(q, "SEQUENCIAL_CONTA_CATEGORIA"));
+        d.ParamByName(u"CATEGORIA"_s).SetValue(Valor(q, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+        d.ParamByName(u"FORNECEDOR"_s).SetValue(Valor(q, "CODIGO_FORNECEDOR"));
+        d.ExecSQL();
+        AtualizaGridContabilidade(Codigo());
+    };
+    Q_ContaCategoria.AfterOpen = [this](db::DataSet&) { habilitaContabilidade(); };
+    Q_ContaCategoria.AfterScroll = [this](db::DataSet&) { habilitaContabilidade(); };
+    hc->addLayout(ContasCategoria->botoes());
+    pagina->addWidget(gbCategoria, 1);
+}
+
+void TF_Entidade2_Fornecedor::habilitaContabilidade()
+{
+    const bool ativa = Hub().Ativa();
+    const bool linha = Q_ContaCategoria.Active() && !Q_ContaCategoria.IsEmpty();
+    ContasCategoria->Adiciona->setEnabled(ativa);
+    ContasCategoria->Adiciona1->setEnabled(ativa);
+    for (ui::SpeedButton* b : {ContasCategoria->Modifica, ContasCategoria->Exclui}) b->setEnabled(ativa && linha);
+    for (ui::MenuItem* m : {ContasCategoria->Modifica1, ContasCategoria->Exclui1}) m->setEnabled(ativa && linha);
+}
+
+void TF_Entidade2_Fornecedor::AbreContasEmpresa()
+{
+    Q_ContaEmpresa.Close();
+    Q_ContaEmpresa.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    Q_ContaEmpresa.Open();
+}
+
+void TF_Entidade2_Fornecedor::AtualizaGridContabilidade(qint64 fornecedor)
+{
+    Q_ContaCategoria.Close();
+    Q_ContaCategoria.ParamByName(u"CODIGO_FORNECEDOR"_s).SetAsFloat(double(fornecedor));
+    Q_ContaCategoria.Open();
+}
+
+// ---- accounts per company ------------------------------------------------------------------
+
+namespace {
+
+struct ContaDaEmpresa {
+    bool achou = false;
+    QVariant id, descricao;
+    qint64 ativa = 0, filhos = 0;
+};
+
+// The account usable for suppliers with that number in that company.
+ContaDaEmpresa contaDaEmpresa(const QVariant& empresa, const QString& conta, bool usavel)
+{
+    db::Query c;
+    c.SQL().SetText(kTag + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
+                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
+                    (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) +
+                    u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.CONTA = :CONTA ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
+    c.ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
+    c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta)));
+    c.Open();
+    if (c.IsEmpty()) return {};
+    return {true, Valor(c, "CODIGO_CONTA_CONTABIL"), Valor(c, "DESCRICAO"), Campo(c, "ATIVA").AsInteger(), Campo(c, "FILHOS").AsInteger()};
+}
+
+} // namespace
+
+void TF_Entidade2_Fornecedor::saidaColunaContaEmpresa(int coluna)
+{
+    auto& q = Q_ContaEmpresa;
+    if (selecionandoConta_ || !q.Active() || !Editando(q)) return;
+    if (coluna == 0) {
+        if (Vazio(Valor(q, "CODIGO_EMPRESA"))) {
+            q.Cancel();
+            return;
+        }
+        db::Query e;
+        e.SQL().SetText(kTag + u" SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
+                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
+        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
+        e.Open();
+        if (e.IsEmpty()) recusaCelula(u"Empresa inexistente ou não possui Plano de Contas cadastrado!"_s);
+        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(Valor(e, "RAZAO_SOCIAL"));
+        return;
+    }
+    if (coluna != 2 && coluna != 3) return;
+    if (Campo(q, "CONTA").AsString().trimmed().isEmpty()) {
+        q.Cancel();
+        return;
+    }
+    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), Campo(q, "CONTA").AsString(), true);
+    if (!c.achou) recusaCelula(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
+    if (c.filhos > 0) recusaCelula(u"A conta não é do último nível !"_s);
+    if (c.ativa == 0) recusaCelula(u"Conta Contábil informada está desativada!"_s);
+    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
+    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
+    q.Post();
+}
+
+void TF_Entidade2_Fornecedor::pesquisaContaEmpresa(int coluna)
+{
+    auto& q = Q_ContaEmpresa;
+    if (!q.Active() || !Editando(q) || !Hub().Ativa()) return;
+    if (coluna == 0) {
+        const QVariant v = PesquisaCodigo2(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
+                                           " WHERE EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
+                                           " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA) ORDER BY E.RAZAO_SOCIAL"_s,
+                                           1, 2, 3);
+        if (Vazio(v)) return;
+        if (!Editando(q)) q.Edit();
+        Campo(q, "CODIGO_EMPRESA").SetValue(v);
+        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, v));
+        return;
+    }
+    if (coluna != 2) return;
+    const QVariant empresa = Valor(q, "CODIGO_EMPRESA");
+    VerificaContasFornecedor(qint64(empresa.toDouble()));
+    const QVariant v = PesquisaCodigo2(u"SELECT C.CONTA \"Código\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO \"Descrição\"\n"_s +
+                                           kUsaveis +
+                                           u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
+                                           " ORDER BY C.CLASSIFICACAO"_s,
+                                       1, 2, 3, {{u"EMPRESA"_s, empresa.toDouble()}});
+    if (Vazio(v)) return;
+    if (!Editando(q)) q.Edit();
+    Campo(q, "CONTA").SetValue(v);
+    const ContaDaEmpresa c = contaDaEmpresa(empresa, v.toString(), true);
+    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
+    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
+    q.Post();
+}
+
+void TF_Entidade2_Fornecedor::validaContaEmpresa()
+{
+    auto& q = Q_ContaEmpresa;
+    // A refused post selects the account column; that move is no column exit.
+    auto recusa = [this](const QString& m, ui::MsgDlgType tipo = ui::MsgDlgType::Error) {
+        ui::Dialogs::MessageDlg(m, tipo, ui::mbOK);
+        selecionandoConta_ = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{selecionandoConta_};
+        GridContaEmpresa->SetSelectedIndex(2);
+        throw platform::Abort();
+    };
+    const QString conta = Campo(q, "CONTA").AsString().trimmed();
+    if (conta.isEmpty()) {
+        Campo(q, "CODIGO_CONTA_CONTABIL").Clear();
+        Campo(q, "DESCRICAO_CONTA").Clear();
+        return;
+    }
+    db::Query d;
+    d.SQL().SetText(kTag + u" SELECT C.DESCRICAO\n"_s + kUsaveis +
+                    u" WHERE C.CONTA = :CONTA AND C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
+                    " ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
+    d.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta)));
+    d.Open();
+    if (d.IsEmpty())
+        recusa(u"Conta não parametrizada, ou não existe no Velmorra"_s, ui::MsgDlgType::Warning);
+    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), conta, false);
+    // Another company's account of the same number is no account of this one.
+    if (!c.achou) recusa(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
+    if (c.filhos > 0) recusa(u"A conta não é do último nível !"_s);
+    if (c.ativa == 0) recusa(u"Conta Contábil informada está desativada!"_s);
+    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
+}
+
+// ---- the automatic analytic account --------------------------------------------------------------
+
+bool TF_Entidade2_Fornecedor::ContaAnaliticaAutomaticaAtiva()
+{
+    db::Query q;
+    q.SQL().SetText(kTag + u" SELECT 1\n"_s + kParametrosAnalitica + u" LIMIT 1"_s);
+    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+    q.Open();
+    return !q.IsEmpty();
+}
+
+namespace {
+
+QString resultado(const QString& rotina, qint64 fornecedor)
+{
+    db::Query q;
+    q.SQL().SetText(kTag + u" SELECT PKG_PARAMETRO_FORNECEDOR.%1(:EMPRESA, :FORNECEDOR) RESULTADO"_s.arg(rotina));
+    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+    q.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(fornecedor));
+    q.Open();
+    return Campo(q, "RESULTADO").AsString();
+}
+
+} // namespace
+
+QString TF_Entidade2_Fornecedor::ExisteContaContabilFornecedor() { return resultado(u"EXISTE_CONTA_CONTABIL_FORNEC"_s, Codigo()); }
+QString TF_Entidade2_Fornecedor::ExisteContaVinculada() { return resultado(u"EXISTE_CONTA_VINCULADA"_s, Codigo()); }
+
+void TF_Entidade2_Fornecedor::PreparaAbaContabilidade()
+{
+    const bool visivel = ContaAnaliticaAutomaticaAtiva();
+    gbContaAnalitica->setVisible(visivel);
+    if (visivel) PreparaContaAnalitica();
+}
+
+void TF_Entidade2_Fornecedor::PreparaContaAnalitica()
+{
+    edtContaSintetica->clear();
+    lblContaSintetica->clear();
+    const bool livre = Hub().Ativa() && !(Q_Papel.Active() && !Q_Papel.IsEmpty() && ExisteContaContabilFornecedor() == u"S"_s);
+    Habilita(edtContaSintetica, livre);
+    B_ContaSintetica->setEnabled(livre);
+    B_ConfirmaContaAnalitica->setEnabled(livre);
+}
+
+void TF_Entidade2_Fornecedor::PesquisaContaSintetica()
+{
+    if (!edtContaSintetica->isEnabled()) return;
+    auto* p = F_PesquisaGlobal;
+    p->Query.Close();
+    p->Query.SQL().SetText(u"/*PRG#4358*/ SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"
+                           "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
+                           " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 1 AND C.ATIVA = 1\n"
+                           "   AND C.TIPO_CLASSIFICACAO IN (SELECT P.TIPO_CLASSIFICACAO_FORNEC\n"_s +
+                           kParametrosAnalitica +
+                           u")\n   AND UPPER(C.DESCRICAO) LIKE :WORDSEARCH\n ORDER BY 3"_s);
+    p->Query.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+    p->ResultField = 2;
+    p->WordSearch = true;
+    const QVariant v = p->Open();
+    edtContaSintetica->setFocus(Qt::OtherFocusReason);
+    if (Vazio(v)) return;
+    edtContaSintetica->SetText(v.toString());
+    ContaSinteticaExit();
+}
+
+bool TF_Entidade2_Fornecedor::ContaSinteticaExit()
+{
+    const QString texto = edtContaSintetica->Text().trimmed();
+    lblContaSintetica->clear();
+    if (texto.isEmpty()) return true;
+    auto falha = [this](const QString& m) {
+        ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Warning, ui::mbOK);
+        lblContaSintetica->clear();
+        edtContaSintetica->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    // A number two companies share: the company's own first, then the lowest id.
+    db::Query c;
+    c.SQL().SetText(kTag + u" SELECT C.DESCRICAO, C.ATIVA, C.TIPO_CLASSIFICACAO,"
+                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"
+                           "  FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA\n"
+                           " ORDER BY CASE WHEN C.CODIGO_EMPRESA IN (SELECT PKG_PARAMETRO_FORNECEDOR.CONJUNTO_EMPRESAS(:EMPRESA))"
+                           " THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
+    c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(texto)));
+    c.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+    c.Open();
+    if (c.IsEmpty()) return falha(u"Atenção! Conta não cadastrada."_s);
+    if (Campo(c, "ATIVA").AsInteger() == 0) return falha(u"Atenção! Conta cadastrada e não ativa."_s);
+    if (Campo(c, "FILHOS").AsInteger() == 0) return falha(u"Atenção! A conta não é Sintética."_s);
+    if (!ValidaTipoContaSintetica(Campo(c, "TIPO_CLASSIFICACAO").AsString())) {
+        lblContaSintetica->clear();
+        edtContaSintetica->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    lblContaSintetica->SetCaption(Campo(c, "DESCRICAO").AsString());
+    return true;
+}
+
+bool TF_Entidade2_Fornecedor::ValidaTipoContaSintetica(const QString& tipo)
+{
+    db::Query q;
+    q.SQL().SetText(kTag + u" SELECT DISTINCT P.TIPO_CLASSIFICACAO_FORNEC, P.CODIGO_EMPRESA\n"_s + kParametrosAnalitica +
+                    u"\n ORDER BY P.CODIGO_EMPRESA"_s);
+    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+    q.Open();
+    const QString parametro = Campo(q, "TIPO_CLASSIFICACAO_FORNEC").AsString();
+    if (q.IsEmpty() || parametro == tipo) return true;
+    ui::Dialogs::MessageDlg(u"Atenção! O Tipo da Conta Sintética Informada \"%1\" não é o mesmo tipo de conta parametrizado em"
+                            " Parâmetros Contábil, Aba Contas Contábeis/Conta Analítica Automática/Fornecedor \"%2\"."_s
+                                .arg(nomeTipoClassificacao(tipo), nomeTipoClassificacao(parametro)),
+                            ui::MsgDlgType::Warning, ui::mbOK);
+    return false;
+}
+
+void TF_Entidade2_Fornecedor::InsereContaAnalitica(qint64 sintetica)
+{
+    db::Database& base = db::Database::Get(u"Data_Base"_s);
+    try {
+        // The call's own work goes when it fails; what was pending before it stays.
+        base.Savepoint([&] {
+            db::Query q;
+            q.SQL().SetText(u"SELECT PKG_PARAMETRO_FORNECEDOR.INSERE_CONTA_ANALITICA_FORNEC(:EMPRESA, :FORNECEDOR, :SINTETICA)"_s);
+            q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
+            q.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+            q.ParamByName(u"SINTETICA"_s).SetAsFloat(double(sintetica));
+            q.Open();
+        });
+        if (base.InTransaction()) base.Commit();
+    } catch (const platform::Error& e) {
+        throw platform::Error(u"Ocorreu erro ao incluir Conta Contábil Automaticamente \n"_s + e.message(), e.technical(), e.sqlState());
+    }
+}
+
+void TF_Entidade2_Fornecedor::RecarregaContaFornecedor()
+{
+    db::Query c;
+    c.SQL().SetText(kTag + u" SELECT C.CONTA, C.DESCRICAO FROM KORVA_MAT.FORNECEDOR F\n"
+                           "  JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = F.CODIGO_CONTA_CONTABIL\n"
+                           " WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR"_s);
+    c.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
+    c.Open();
+    if (c.IsEmpty()) return;
+    if (!Editando(Q_Papel)) Q_Papel.Edit();
+    Campo(Q_Papel, "CONTA").SetValue(Valor(c, "CONTA"));
+    Campo(Q_Papel, "DESCRICAO_CONTA").SetValue(Valor(c, "DESCRICAO"));
+    if (CampoCodificado* conta = Contabilidade->codificado(u"edtContaContabil"_s)) conta->Atualiza();
+    Q_Papel.Post();
+    Q_Papel.ApplyUpdates();
+    Q_Papel.CommitUpdates();
+    Q_Papel.Edit();
+}
+
+void TF_Entidade2_Fornecedor::ConfirmaContaAnaliticaClick()
+{
+    if (!Q_Papel.Active() || !Hub().Ativa()) return;
+    if (Q_Papel.IsEmpty()) Q_Papel.Insert();
+    else if (!Editando(Q_Papel)) Q_Papel.Edit();
+    if (!VerificaChavePix()) return;
+    SetActiveControl(nullptr);
+    try {
+        if (!GravaComMensagem()) return;
+    } catch (const platform::Abort&) {
+        return;
+    }
+    abreListas();
+    const QString texto = edtContaSintetica->Text().trimmed();
+    if (texto.isEmpty()) {
+        ui::Dialogs::MessageDlg(u"Conta Sintética não foi informada. Por Favor Verifique."_s, ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    if (ui::Dialogs::MessageDlg(u"Deseja incluir Conta Contábil Automaticamente?"_s, ui::MsgDlgType::Confirmation, ui::mbYesNo) !=
+        ui::mrYes)
+        return;
+    if (ExisteContaVinculada() == u"S"_s &&
+        ui::Dialogs::MessageDlg(u"Já existe Conta Contábil vinculada a este Fornecedor! Deseja substituir?"_s,
+                                ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        InsereContaAnalitica(numero(texto));
+    }
+    ui::Dialogs::MessageDlg(u"Processo realizado com sucesso."_s, ui::MsgDlgType::Information, ui::mbOK);
+    RecarregaContaFornecedor();
+    AbreContasEmpresa();
+    PreparaContaAnalitica();
+}
+
+// ---- the entry-category account dialog -----------------------------------------------------------
+
+TF_Entidade2_Fornecedor_Conta_Categoria::TF_Entidade2_Fornecedor_Conta_Categoria(TF_Entidade2_Fornecedor& fornecedor)
+    : TF_DetalheProprio(&fornecedor, Q_Conta), DS_Conta(&Q_Conta), f_(fornecedor)
+{
+    setObjectName(u"F_Entidade2_Fornecedor_Conta_Categoria"_s);
+    SetCaption(u"Conta Categoria"_s);
+    F_Entidade2_Fornecedor_Conta_Categoria = this;
+    B_Novo->setVisible(true);
+    B_Novo->OnClick = [this](QObject*) { B_NovoClick(); };
+    Q_Conta.SQL().SetText(kTagCategoria + u" SELECT CC.SEQUENCIAL_CONTA_CATEGORIA, CC.SEQUENCIAL_CATEGORIA_ENTRADA,"
+                                          " CC.CODIGO_FORNECEDOR, CC.CODIGO_CONTA_CONTABIL,\n"
+                                          "       CC.ID_HISTORICO, CC.CODIGO_EMPRESA, CN.DESCRICAO DESCRICAO_CATEGORIA, C.CONTA NUMERO_CONTA,\n"
+                                          "       C.DESCRICAO DESCRICAO_CONTA, H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO,\n"
+                                          "       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA\n"
+                                          "  FROM KORVA_MAT.CONTA_CATEGORIA CC\n"
+                                          "  JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL\n"
+                                          "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN"
+                                          " ON CN.SEQUENCIAL_CATEGORIA_ENTRADA = CC.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                                          "  LEFT JOIN KORVA_FIS.HISTORICO H ON H.ID_HISTORICO = CC.ID_HISTORICO\n"
+                                          "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = CC.CODIGO_EMPRESA\n"
+                                          " WHERE CC.CODIGO_FORNECEDOR = :FORNECEDOR AND CC.SEQUENCIAL_CONTA_CATEGORIA = :SEQUENCIAL"_s);
+    Q_Conta.SetCachedUpdates(true);
+    Q_Conta.SetUpdateObject(&Upd_Conta);
+    Upd_Conta.InsertSQL().SetText(
+        kTagCategoria + u" INSERT INTO KORVA_MAT.CONTA_CATEGORIA (SEQUENCIAL_CONTA_CATEGORIA, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                        " CODIGO_FORNECEDOR, CODIGO_CONTA_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA)\n"
+                        "VALUES (:SEQUENCIAL_CONTA_CATEGORIA, :SEQUENCIAL_CATEGORIA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CONTA_CONTABIL,"
+                        " :ID_HISTORICO, :CODIGO_EMPRESA)"_s);
+    Upd_Conta.ModifySQL().SetText(
+        kTagCategoria + u" UPDATE KORVA_MAT.CONTA_CATEGORIA SET SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA,"
+                        " CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR,\n CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL,"
+                        " ID_HISTORICO = :ID_HISTORICO, CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                        " WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
+    Upd_Conta.DeleteSQL().SetText(kTagCategoria + u" DELETE FROM KORVA_MAT.CONTA_CATEGORIA"
+                                                  " WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
+    Q_Conta.OnNewRecord = [this](db::DataSet& q) {
+        Campo(q, "SEQUENCIAL_CONTA_CATEGORIA").SetAsFloat(ProximoSequencial(u"KORVA_MAT.SQ_CONTA_CATEGORIA"_s));
+        Campo(q, "CODIGO_FORNECEDOR").SetAsFloat(double(fornecedor_));
+    };
+    Q_Conta.BeforePost = [this](db::DataSet&) { validaAntesDeGravar(); };
+    Q_Conta.AfterOpen = [this](db::DataSet& q) {
+        // Another category takes its own account.
+        Campo(q, "SEQUENCIAL_CATEGORIA_ENTRADA").OnChange = [this](db::Field&) {
+            if (!Editando(Q_Conta) || Vazio(Valor(Q_Conta, "NUMERO_CONTA"))) return;
+            Campo(Q_Conta, "NUMERO_CONTA").Clear();
+            Campo(Q_Conta, "DESCRICAO_CONTA").Clear();
+            if (CampoCodificado* c = Campos->codificado(u"edtConta"_s)) c->Descricao->clear();
+        };
+    };
+    MensagensRestricao = {{u"mat0135_0001"_s, u"Esta Categoria de Entrada e esta Conta Contábil já estão cadastradas."_s}};
+
+    auto pesquisaEmpresa = []() -> QVariant {
+        return PesquisaCodigo5(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
+                               " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
+                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
+                               1, 2, 3);
+    };
+    auto pesquisaCategoria = []() -> QVariant {
+        return PesquisaCodigo(u"SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_ENTRADA \"Categoria Entrada\""
+                              " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE ATIVA = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"
+                              " ORDER BY DESCRICAO"_s);
+    };
+    Campos = std::make_unique<LinhasCampos>(Client(), &DS_Conta, std::initializer_list<CampoTela>{
+        {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEmpresa"_s, .largura = 70,
+         .codigo = {.pesquisar = pesquisaEmpresa, .aoSair = [this](CampoCodificado& c) { empresaExit(c); }}},
+        {.rotulo = u"Categoria Entrada"_s, .campo = u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, .tipo = TipoCampo::Codigo,
+         .nome = u"edtCategoria"_s, .largura = 70,
+         .codigo = {.tabela = u"KORVA_MAT.CATEGORIA_NOTA_ENTRADA"_s, .descricao = u"DESCRICAO"_s,
+                    .chave = u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, .pesquisar = pesquisaCategoria}},
+        {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .tipo = TipoCampo::Codigo, .nome = u"edtConta"_s, .largura = 110,
+         .codigo = {.pesquisar = [this]() { return pesquisaConta(); }, .aoSair = [this](CampoCodificado& c) { contaExit(c); }}},
+        {.rotulo = u"Histórico"_s, .campo = u"CODIGO_HISTORICO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtHistorico"_s, .largura = 70,
+         .codigo = {.pesquisa = u"SELECT DESCRICAO \"Descrição\", CODIGO_HISTORICO \"Código\" FROM KORVA_FIS.HISTORICO"
+                                " WHERE UPPER(DESCRICAO) LIKE :WORDSEARCH ORDER BY DESCRICAO"_s,
+                    .tabela = u"KORVA_FIS.HISTORICO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_HISTORICO"_s}},
+    });
+    if (CampoCodificado* h = Campos->codificado(u"edtHistorico"_s)) {
+        h->AoEncontrar = [this](CampoCodificado& c) {
+            if (Editando(Q_Conta)) Campo(Q_Conta, "DESCRICAO_HISTORICO").SetAsString(c.Descricao->Caption());
+        };
+        h->AoLimpar = [this](CampoCodificado&) {
+            if (Editando(Q_Conta)) Campo(Q_Conta, "DESCRICAO_HISTORICO").Clear();
+        };
+    }
+    // The client area may have its layout already: the rows go into it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
+    ClientLayout()->addStretch(1);
+    resize(600, 230);
+}
+
+TF_Entidade2_Fornecedor_Conta_Categoria::~TF_Entidade2_Fornecedor_Conta_Categoria()
+{
+    Q_Conta.Close();
+    if (F_Entidade2_Fornecedor_Conta_Categoria == this) F_Entidade2_Fornecedor_Conta_Categoria = nullptr;
+}
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::PreparaDetalhe(qint64 CFornec, qint64 CSequencial, bool Insere)
+{
+    fornecedor_ = CFornec;
+    Q_Conta.Close();
+    Q_Conta.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(CFornec));
+    Q_Conta.ParamByName(u"SEQUENCIAL"_s).SetAsFloat(double(CSequencial));
+    Q_Conta.Open();
+    if (Insere) Q_Conta.Insert();
+    for (const char* n : {"edtEmpresa", "edtCategoria", "edtHistorico"})
+        if (CampoCodificado* c = Campos->codificado(QString::fromLatin1(n))) c->Atualiza();
+    Campos->codificado(u"edtEmpresa"_s)->Descricao->SetCaption(Campo(Q_Conta, "RAZAO_SOCIAL_EMPRESA").AsString());
+    Campos->codificado(u"edtConta"_s)->Descricao->SetCaption(Campo(Q_Conta, "DESCRICAO_CONTA").AsString());
+}
+
+QVariant TF_Entidade2_Fornecedor_Conta_Categoria::empresaDaLinha()
+{
+    const QVariant e = Valor(Q_Conta, "CODIGO_EMPRESA");
+    return Vazio(e) ? EmpresaAtual() : e;
+}
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::empresaExit(CampoCodificado& c)
+{
+    c.Descricao->clear();
+    if (Vazio(Valor(Q_Conta, "CODIGO_EMPRESA"))) return;
+    if (!Editando(Q_Conta)) Q_Conta.Edit();
+    const QVariant nome =
+        RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, Valor(Q_Conta, "CODIGO_EMPRESA"));
+    Campo(Q_Conta, "RAZAO_SOCIAL_EMPRESA").SetValue(nome);
+    c.Descricao->SetCaption(nome.toString());
+}
+
+QVariant TF_Entidade2_Fornecedor_Conta_Categoria::pesquisaConta()
+{
+    const bool semEmpresa = Vazio(Valor(Q_Conta, "CODIGO_EMPRESA"));
+    const QVariant empresa = empresaDaLinha();
+    f_.VerificaContasFornecedor(semEmpresa ? 0 : qint64(empresa.toDouble()),
+                                u"Atenção: Por favor, parametrizar as contas na tela de \"Parâmetros Contábeis\""_s);
+    return PesquisaCodigo5(u"SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
+                               kUsaveis + u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
+                               kEmpresaOuMatriz,
+                           1, 2, 3, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
+}
+
+namespace {
+
+// The account of that number for the company or the heads it is a branch of:
+// the company's own first, then the lowest id.
+std::unique_ptr<db::Query> contaCategoria(const QVariant& empresa, const QVariant& conta, bool usavel)
+{
+    auto c = std::make_unique<db::Query>();
+    c->SQL().SetText(kTagCategoria + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
+                                     " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
+                     (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) + u" WHERE C.CONTA = :CONTA AND "_s +
+                     kEmpresaOuMatriz +
+                     u"\n ORDER BY CASE WHEN C.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
+    c->ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
+    c->ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta.toString())));
+    c->Open();
+    return c;
+}
+
+} // namespace
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::contaExit(CampoCodificado& c)
+{
+    c.Descricao->clear();
+    if (Vazio(Valor(Q_Conta, "NUMERO_CONTA"))) return;
+    auto conta = contaCategoria(empresaDaLinha(), Valor(Q_Conta, "NUMERO_CONTA"), false);
+    if (conta->IsEmpty())
+        recusaControle(c.Edit, u"Não foi localizado conta contábil para empresa, ou não existe no Velmorra!"_s, ui::MsgDlgType::Warning);
+    c.Descricao->SetCaption(Campo(*conta, "DESCRICAO").AsString());
+    if (Editando(Q_Conta)) Campo(Q_Conta, "DESCRICAO_CONTA").SetValue(Valor(*conta, "DESCRICAO"));
+}
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::validaAntesDeGravar()
+{
+    auto& q = Q_Conta;
+    Campo(q, "ID_HISTORICO").SetValue(Vazio(Valor(q, "CODIGO_HISTORICO"))
+                                          ? QVariant()
+                                          : RetornaCampo(u"KORVA_FIS.HISTORICO"_s, u"ID_HISTORICO"_s, u"CODIGO_HISTORICO"_s, {},
+                                                         Valor(q, "CODIGO_HISTORICO")));
+    QWidget* edtConta = Campos->controle(u"edtConta"_s);
+    if (Vazio(Valor(q, "NUMERO_CONTA"))) recusaControle(edtConta, u"A conta contábil deve ser informada!"_s);
+    auto conta = contaCategoria(empresaDaLinha(), Valor(q, "NUMERO_CONTA"), true);
+    if (conta->IsEmpty()) recusaControle(edtConta, u"Conta Contábil não cadastrada para empresa informada, ou esta incorreta!!"_s);
+    if (Campo(*conta, "ATIVA").AsInteger() == 0) recusaControle(edtConta, u"Conta Contábil informada está desativada!!"_s);
+    if (Campo(*conta, "FILHOS").AsInteger() == 1) recusaControle(edtConta, u"Conta Contábil informada não é de último nível!!"_s);
+    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(*conta, "CODIGO_CONTA_CONTABIL"));
+    if (!Vazio(Valor(q, "CODIGO_EMPRESA"))) {
+        db::Query e;
+        e.SQL().SetText(kTagCategoria + u" SELECT 1 FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
+                                        "   AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
+                                        "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
+        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
+        e.Open();
+        if (e.IsEmpty())
+            recusaControle(Campos->controle(u"edtEmpresa"_s),
+                           u"A Empresa informada não possui plano de contas cadastrado ou o usuário não tem permissão para usá-la!!"_s);
+    }
+    db::Query cat;
+    cat.SQL().SetText(kTagCategoria + u" SELECT 1 FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"
+                                      " AND ATIVA <> 0"_s);
+    cat.ParamByName(u"CATEGORIA"_s).SetAsFloat(Campo(q, "SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    cat.Open();
+    if (cat.IsEmpty()) recusaControle(Campos->controle(u"edtCategoria"_s), u"A categoria informada não está ativa!"_s);
+}
+
+bool TF_Entidade2_Fornecedor_Conta_Categoria::GravaContaCategoria()
+{
+    try {
+        if (Editando(Q_Conta)) Q_Conta.Post();
+        Q_Conta.ApplyUpdates();
+    } catch (const platform::DatabaseError& e) {
+        if (Q_Conta.Active() && !Editando(Q_Conta) && !Q_Conta.IsEmpty()) Q_Conta.Edit();
+        if (!db::ConstraintMessage(e, MensagensRestricao).isEmpty()) throw;
+        ui::Dialogs::MessageBox(u"Erro durante a gravação dos dados."_s, u"Mensagem"_s, ui::MB_OK | ui::MB_ICONWARNING);
+        return false;
+    } catch (...) {
+        if (Q_Conta.Active() && !Editando(Q_Conta) && !Q_Conta.IsEmpty()) Q_Conta.Edit();
+        throw;
+    }
+    Q_Conta.CommitUpdates();
+    f_.AtualizaGridContabilidade(fornecedor_);
+    return true;
+}
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::B_GravaClick(QObject*)
+{
+    SetActiveControl(nullptr);
+    try {
+        if (GravaComMensagem()) SetModalResult(ui::mrOk);
+    } catch (const platform::Abort&) {
+    }
+}
+
+void TF_Entidade2_Fornecedor_Conta_Categoria::B_NovoClick()
+{
+    SetActiveControl(nullptr);
+    try {
+        if (Editando(Q_Conta) && !GravaComMensagem()) return;
+    } catch (const platform::Abort&) {
+        return;
+    }
+    PreparaDetalhe(fornecedor_, 0, true);
+    Campos->controle(u"edtEmpresa"_s)->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace korva::partners
