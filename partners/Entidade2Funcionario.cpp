@@ -220,6 +220,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     B_Retornar = AddButton(u"B_Retornar"_s, u"&Retornar ao funcionário principal"_s, u"Retornar ao funcionário principal"_s,
                            u"volta"_s);
     B_Retornar->setVisible(false);
+    B_Novo->setVisible(false); // the role frame's: a new toolbar button must not bring it back
     B_Retornar->OnClick = [this](QObject*) { RetornarPrincipal(); };
     qryFuncionario.ParamByName(u"SEM_LINHA"_s).SetAsInteger(0);
     qryParametroFolha.SQL().SetText(kTag + u" SELECT CODIGO_EMPRESA, PERMITE_PERSONALIZAR_FPAS FROM KORVA_RH.PARAMETRO_FOLHA"
