@@ -220,6 +220,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     B_Retornar = AddButton(u"B_Retornar"_s, u"&Retornar ao funcionário principal"_s, u"Retornar ao funcionário principal"_s,
                            u"volta"_s);
     B_Retornar->setVisible(false);
+    B_Novo->setVisible(false); // the role frame's: a new toolbar button must not bring it back
     B_Retornar->OnClick = [this](QObject*) { RetornarPrincipal(); };
     qryFuncionario.ParamByName(u"SEM_LINHA"_s).SetAsInteger(0);
     qryParametroFolha.SQL().SetText(kTag + u" SELECT CODIGO_EMPRESA, PERMITE_PERSONALIZAR_FPAS FROM KORVA_RH.PARAMETRO_FOLHA"
@@ -251,16 +252,17 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
                         .desconhecido = u"Objeto de Custo não esta Ativo!!"_s}},
             {.rotulo = u"\"User name\""_s, .campo = u"USERNAME"_s, .nome = u"edtUsername"_s, .largura = 180, .tamanho = 128},
             {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .nome = u"edtConta"_s, .largura = 120},
-            {.rotulo = u"Referência Numérica"_s, .campo = u"REFERENCIA_NUMERICA"_s, .nome = u"edtReferencia"_s, .largura = 80,
-             .tamanho = 6},
             {.rotulo = u"Código Função"_s, .campo = u"CODIGO_FUNCAO"_s, .tipo = T::Codigo, .nome = u"edtFuncao"_s, .largura = 70,
              .codigo = {.pesquisa = kFuncoes, .tabela = u"KORVA_RH.FUNCAO"_s, .descricao = u"DESCRICAO"_s,
                         .chave = u"CODIGO_FUNCAO"_s}},
             {.rotulo = u"Situação"_s, .campo = u"SITUACAO"_s, .tipo = T::Opcoes, .nome = u"rgSituacao"_s,
              .itens = {u"Ativo"_s, u"Desligado"_s}, .valores = {u"A"_s, u"D"_s}, .colunas = 2},
+            {.rotulo = u"Referência Numérica"_s, .campo = u"REFERENCIA_NUMERICA"_s, .nome = u"edtReferencia"_s, .largura = 80,
+             .tamanho = 6},
         });
+    // The command stands on its own row under the reference, not beside its caption.
     B_GeraReferencia = Botao(TS_Geral, u"B_GeraReferencia"_s, u"Gerar próximo código  Referência Numérica"_s);
-    geral_->insereApos(u"edtReferencia"_s, B_GeraReferencia);
+    geral_->layout()->addWidget(B_GeraReferencia, geral_->layout()->rowCount(), 1, Qt::AlignLeft);
     B_GeraReferencia->OnClick = [this](QObject*) { GeraReferencia(); };
     if (auto* u = geral_->get<ui::DBEdit>("edtUsername")) {
         u->OnExit = [this](QObject*) { usuarioSaiu(); };

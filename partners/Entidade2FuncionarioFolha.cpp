@@ -787,7 +787,7 @@ void TF_Entidade2_Funcionario::montaImagens()
     imgFoto->setToolTip(u"Clique duas vezes para carregar a foto"_s);
     auto* caixaFoto = new ui::GroupBox(u" Foto "_s, TS_Documentos);
     (new QVBoxLayout(caixaFoto))->addWidget(imgFoto);
-    TS_Documentos->layout()->addWidget(caixaFoto);
+    qobject_cast<QVBoxLayout*>(TS_Documentos->layout())->insertWidget(1, caixaFoto, 0, Qt::AlignLeft);
     new CliqueDuplo(imgFoto, [this] { CarregaFotoArquivo(); });
 
     imgAssinatura = new ui::DBImage(TS_Geral);
@@ -799,7 +799,7 @@ void TF_Entidade2_Funcionario::montaImagens()
     imgAssinatura->SetDataField(u"ASSINATURA"_s);
     auto* caixa = new ui::GroupBox(u"Assinatura"_s, TS_Geral);
     (new QVBoxLayout(caixa))->addWidget(imgAssinatura);
-    TS_Geral->layout()->addWidget(caixa);
+    qobject_cast<QVBoxLayout*>(TS_Geral->layout())->insertWidget(1, caixa, 0, Qt::AlignLeft);
     new CliqueDuplo(imgAssinatura, [this] { CarregaAssinatura(); });
 }
 
