@@ -12,6 +12,7 @@
 #include "partners/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"
+#include "partners/Entidade2Representante.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -53,6 +54,7 @@ void LibraryLoad()
     partners::RegistraFornecedor();
     partners::RegistraFuncionario();
     partners::RegistraCooperado();
+    partners::RegistraRepresentante();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
