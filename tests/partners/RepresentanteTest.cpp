@@ -1,0 +1,439 @@
+// The sales-agent role form through its controls, opened from the partner
+// hub on a real database: its row and rules, grouping and order-number
+// block, lists, customers and commission payment criteria.
+#include "partners/Entidade2Representante.h"
+#include "platform/db/Connection.h"
+
+#include "tests/partners/PartnersFixture.h"
+
+#include <QCheckBox>
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class RepresentanteTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraRepresentante();
+        db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
+                "select set_config('korva.empresa', '1', false);"
+                "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Filial');"
+                "insert into korva_ven.parametros (codigo_empresa) values (1);"
+                "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai)"
+                " values (10, 1100, 'ATIVO', 1, null), (11, 1101, 'CAIXA', 1, 10);"
+                "insert into korva_fin.tipo_comissao (id_tipo_comissao, descricao, composicao) values (1, 'PADRÃO', 'S'),"
+                " (2, 'SOBRE PREÇO', 'O');"
+                "insert into korva_fin.representante (codigo_representante, razao_social, tipo_agente) values"
+                " (500, 'SUPERVISOR NORTE', 'S'), (501, 'VENDEDOR SUL', 'V'), (502, 'OUTRO AGENTE', 'R');"
+                "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
+                " (900, 900, 'COMPRADOR', 'F', '900');"
+                "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
+                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', session_user, 1);"_s);
+    }
+    qint64 novoAgente(std::function<void(TF_Entidade2_Representante&)> script, const QString& cnpj = u"11222333000181"_s)
+    {
+        hub();
+        pessoaJuridica(cnpj);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abrePapel(Papel::Representante, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Representante&>(f)); });
+        return id;
+    }
+    static QWidget* controle(QWidget& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    static ui::RadioGroup* opcoes(QWidget& f, const char* nome) { return qobject_cast<ui::RadioGroup*>(controle(f, nome)); }
+    void digitaSai(QWidget& f, const char* nome, const QString& valor)
+    {
+        type(controle(f, nome), valor);
+        leave(controle(f, nome));
+    }
+    QString agente(qint64 id, const QString& colunas)
+    {
+        return linha(u"select concat_ws(':', %1) from korva_fin.representante where id_entidade = $1"_s.arg(colunas), {id});
+    }
+    // Closing asks nothing more when the row was saved; the form's close checks run.
+    void fechaSalvo(TF_Entidade2_Representante& f)
+    {
+        dialogs.push(ui::IDYES);
+        click(f.B_Sair);
+    }
+};
+
+} // namespace
+
+TEST_F(RepresentanteTest, ANewAgentGetsThePartnersCodeIdentityDefaultsAndOneLink)
+{
+    const qint64 id = novoAgente([this](TF_Entidade2_Representante& f) {
+        EXPECT_EQ(opcoes(f, "rgTipoAgente")->ItemIndex(), 3); // "Representante"
+        EXPECT_EQ(opcoes(f, "rgVendaPadrao")->ItemIndex(), 0); // "Balcão"
+        EXPECT_TRUE(f.Categorias.Q.IsEmpty());
+        EXPECT_FALSE(f.gbComissaoEquipe->isVisible());
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(agente(id, u"codigo_representante = (select codigo_entidade from korva_ven.entidade where id_entidade = $1),"
+                         " razao_social, cgc_cpf, inscricao_estadual_rg, cidade, uf, e_mail, tipo_pessoa, tipo_agente, venda_padrao,"
+                         " bloqueio_automatico, verifica_limite_credito, percentual_limite_pedido, base_comissao_supervisor,"
+                         " recebe_comissao_equipe, desconto_concedido, venda_balcao, acessar_cobranca, senha_pocket is null"_s),
+              u"t:FRIGORÍFICO PANTANAL LTDA:11.222.333/0001-81:133456789:CUIABÁ:MT:compras@pantanal.com.br:J:R:BA:1:1:20.00:C:"
+              "0:0.00:0:0:t"_s);
+    abrePapel(Papel::Representante, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Representante&>(fm);
+        type(controle(f, "edtSenhaPocket"), u"s3nh@"_s);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(controle(f, "edtSenhaPocket"))->echoMode(), QLineEdit::Password);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(agente(id, u"senha_pocket"_s), u"s3nh@"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1"_s, {id}), u"1"_s);
+}
+
+TEST_F(RepresentanteTest, RowRulesRefuseAndTheTypeSnapsBackWhileTheTeamCommissionIsSet)
+{
+    const qint64 id = novoAgente([this](TF_Entidade2_Representante& f) {
+        auto grava = [&](const QString& esperado) {
+            dialogs.clear();
+            click(f.B_Grava);
+            EXPECT_EQ(dialogs.texts(), esperado.isEmpty() ? QStringList{} : QStringList{esperado});
+        };
+        clickOption(opcoes(f, "rgTipoAgente"), 1); // "Supervisor"
+        EXPECT_TRUE(f.gbComissaoEquipe->isVisible());
+        auto* equipe = qobject_cast<ui::DBEdit*>(controle(f, "edtTipoComissaoEquipe"));
+        EXPECT_TRUE(equipe->ReadOnly());
+        marca(f.cbRecebeComissaoEquipe);
+        EXPECT_FALSE(equipe->ReadOnly());
+        grava(u"É necessário informar o Tipo de Comissão referente a Comissão por Equipe!"_s);
+        digitaSai(f, "edtTipoComissaoEquipe", u"2"_s);
+        grava(u"O Tipo Comissão por Equipe informado não é do Tipo Método Apuração Padrão! Informe outro Tipo Comissão que seja"
+              " do Tipo Método Apuração Padrão."_s);
+        // Another type while the box is ticked: refused, the choice goes back.
+        dialogs.clear();
+        clickOption(opcoes(f, "rgTipoAgente"), 3);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Não é Permitido alterar o Tipo do Agente quando o Parâmetro \"Recebe Comissão por"
+                                               " Equipe\" estiver marcado. !"_s});
+        EXPECT_EQ(Campo(f.Q_Papel, "TIPO_AGENTE").AsString(), u"S"_s);
+        EXPECT_EQ(opcoes(f, "rgTipoAgente")->ItemIndex(), 1);
+        // Unticking empties the team type.
+        marca(f.cbRecebeComissaoEquipe);
+        EXPECT_TRUE(Campo(f.Q_Papel, "ID_TIPO_COMISSAO_EQUIPE").IsNull());
+        f.PageControl1->SetActivePage(f.TS_Equipe);
+        digitaSai(f, "edtGerente", u"501"_s);
+        grava(u"ATENÇÃO: O Gerente deve ser um Agente do Tipo \"Supervisor\" ou \"Gerente\""_s);
+        digitaSai(f, "edtGerente", u"500"_s);
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        digitaSai(f, "edtContaContabil", u"1100"_s);
+        grava(u"A conta contábil não é do último nível !"_s);
+        digitaSai(f, "edtContaContabil", u"4242"_s);
+        grava(u"Conta Contábil não cadastrada!"_s);
+        digitaSai(f, "edtContaContabil", u"1101"_s);
+        grava({});
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(agente(id, u"tipo_agente, recebe_comissao_equipe, id_tipo_comissao_equipe is null, codigo_gerente, codigo_conta_contabil"_s),
+              u"S:0:t:500:11"_s);
+}
+
+TEST_F(RepresentanteTest, AChangedCommissionTypeIsStampedAndAnUnchangedOneIsNot)
+{
+    const qint64 id = novoAgente([this](TF_Entidade2_Representante& f) {
+        digitaSai(f, "edtTipoComissao", u"1"_s);
+        EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lbl_desc_edtTipoComissao"))->text(), u"PADRÃO"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(agente(id, u"id_tipo_comissao, usuario_altera_tipo_comissao = current_user,"
+                         " data_alteracao_tipo_comissao > localtimestamp - interval '1 minute'"_s),
+              u"1:t:t"_s);
+    db.exec(u"update korva_fin.representante set data_alteracao_tipo_comissao = '2020-01-01', usuario_altera_tipo_comissao = 'x'"_s);
+    abrePapel(Papel::Representante, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Representante&>(fm);
+        type(controle(f, "edtSenhaPocket"), u"1"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(agente(id, u"usuario_altera_tipo_comissao, data_alteracao_tipo_comissao"_s), u"x:2020-01-01 00:00:00"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(RepresentanteTest, GroupingCommitsThePendingPartnerAndTheAgentHasOneOrderNumberBlock)
+{
+    qint64 agenteCodigo = 0;
+    const qint64 id = novoAgente([&](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        clickOption(f.rgAgrupamento, 1); // "Varejo"
+        agenteCodigo = f.CodigoRepresentante();
+        auto outra = db.connect();
+        EXPECT_EQ(outra->scalar(u"select concat_ws(':', a.tipo_agrupamento, count(*) over ()) from korva_ven.agrupamento_agente a"
+                                " join korva_fin.representante r using (codigo_representante) join korva_ven.entidade e"
+                                " using (id_entidade) where e.nome = 'FRIGORÍFICO PANTANAL LTDA'"_s).toString(),
+                  u"1:1"_s);
+        clickOption(f.rgAgrupamento, 0); // updates the one row
+        EXPECT_TRUE(f.Numeracao.Adiciona->isEnabled());
+        click(f.Numeracao.Adiciona);
+        Campo(f.Numeracao.Q, "SEQUENCIAL_GRUPO").SetAsInteger(7);
+        Campo(f.Numeracao.Q, "VALOR_LIMITE").SetAsFloat(1500);
+        f.Numeracao.Q.Post();
+        EXPECT_FALSE(f.Numeracao.Adiciona->isEnabled());
+        EXPECT_EQ(linha(u"select concat_ws(':', count(*), max(sequencial_grupo)) from korva_ven.pedido_controle_numero"_s), u"1:7"_s);
+        dialogs.push(ui::IDYES);
+        click(f.Numeracao.Exclui);
+        EXPECT_TRUE(f.Numeracao.Adiciona->isEnabled());
+        EXPECT_EQ(linha(u"select count(*) from korva_ven.pedido_controle_numero"_s), u"0"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', tipo_agrupamento, count(*) over ()) from korva_ven.agrupamento_agente"
+                    " where codigo_representante = $1"_s, {agenteCodigo}),
+              u"0:1"_s);
+    (void)id;
+}
+
+TEST_F(RepresentanteTest, AddAllTwiceAddsNothingTheSecondTimeAndDuplicatesAreRefused)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values"
+            " (1, 'BOV', 'B', 'BOVINOS', 'P'), (2, 'SUI', 'S', 'SUÍNOS', 'P');"
+            "insert into korva_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, codigo_empresa, cancelado) values"
+            " (1, 'T1', 'ATACADO', 1, 0), (2, 'T2', 'VELHA', 1, 1);"
+            "insert into korva_ven.categoria_pedido values (1, 'VENDA', 1), (2, 'BONIFICAÇÃO', 0);"
+            "insert into korva_fin.setor_venda values (1, 'NORTE');"
+            "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values"
+            " (1, 'CUIABÁ', 1), (2, 'SINOP', 1);"
+            "update korva_ven.parametros set regiao_venda_agente = 1;"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        const std::pair<ListaAgente*, ui::TabSheet*> listas[] = {
+            {&f.Linhas, f.TS_Linhas}, {&f.Tabelas, f.TS_Tabelas}, {&f.Categorias, f.TS_Categoria}, {&f.Regioes, f.TS_Regioes}};
+        for (auto [lista, folha] : listas) {
+            f.PagePreferencias->SetActivePage(folha);
+            for (int vez = 0; vez < 2; ++vez) {
+                dialogs.push(ui::IDYES);
+                click(lista->Todas);
+            }
+        }
+        EXPECT_EQ(f.Linhas.Q.RecordCount(), 2);
+        EXPECT_EQ(f.Tabelas.Q.RecordCount(), 2); // the cancelled one too
+        EXPECT_EQ(f.Categorias.Q.RecordCount(), 2); // the inactive one too
+        EXPECT_EQ(f.Q_Setor.RecordCount(), 1);
+        EXPECT_EQ(f.Regioes.Q.RecordCount(), 2);
+        // A region the agent has is refused.
+        f.PagePreferencias->SetActivePage(f.TS_Regioes);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            digitaSai(d, "edtSetor", u"1"_s);
+            digitaSai(d, "edtRegiao", u"2"_s);
+            click(static_cast<TF_Entidade2_Representante_Detalhe_Regiao&>(d).B_Grava);
+            dialogs.push(ui::IDNO);
+            click(static_cast<TF_Entidade2_Representante_Detalhe_Regiao&>(d).B_Sair);
+        });
+        click(f.Regioes.Adiciona);
+        // A line the agent has is not offered again.
+        f.PagePreferencias->SetActivePage(f.TS_Linhas);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            digitaSai(d, "edtLinha", u"BOV"_s);
+            dialogs.push(ui::IDNO);
+            click(static_cast<TF_Entidade2_Representante_Detalhe_Linha&>(d).B_Sair);
+        });
+        click(f.Linhas.Adiciona);
+        // Deleting a region lets the agent close without one.
+        f.PagePreferencias->SetActivePage(f.TS_Regioes);
+        for (int i = 0; i < 2; ++i) {
+            dialogs.push(ui::IDYES);
+            click(f.Regioes.Exclui);
+        }
+        EXPECT_TRUE(f.Excluiu_Regiao_Representante);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts().filter(u"já"_s),
+              (QStringList{u"Região de venda já cadastrada!"_s, u"Linha não cadastrada ou já vinculada ao agente!"_s}));
+    EXPECT_EQ(linha(u"select concat_ws(':', (select count(*) from korva_ven.linha_representante),"
+                    " (select count(*) from korva_ven.tabela_preco_representante),"
+                    " (select count(*) from korva_ven.categoria_pedido_representante where \"default\" is null),"
+                    " (select count(*) from korva_fin.regiao_representante))"_s),
+              u"2:2:2:0"_s);
+}
+
+TEST_F(RepresentanteTest, CustomersAreAddedExcludedAndReactivatedByPermittedUsers)
+{
+    db.exec(u"insert into korva_fin.setor_venda values (1, 'NORTE'), (2, 'SUL');"
+            "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values"
+            " (1, 'CUIABÁ', 1), (2, 'SINOP', 2), (3, 'CAMPO GRANDE', 2);"
+            "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) select 800 + g, 800 + g,"
+            " 'CLIENTE ' || g, 'J', (800 + g)::text from generate_series(0, 5) g;"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, sequencial_regiao_venda) values"
+            " (100, 800, 'AÇOUGUE A', 1), (101, 801, 'AÇOUGUE BLOQUEADO', 1), (102, 802, 'MERCADO C', 2),"
+            " (103, 803, 'FORA', 3), (104, 804, 'JÁ EXCLUÍDO', 1), (105, 805, 'DO OUTRO', 2);"
+            "insert into korva_fin.historico_bloqueio_cliente (id_historico_bloqueio, tipo, codigo_cliente) values"
+            " (1, 'D', 100), (2, 'B', 100), (3, 'D', 100), (4, 'B', 101);"
+            "insert into korva_fin.regiao_representante values (900, 2, 502);"
+            "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
+            " data_exclusao) values (900, 105, 502, localtimestamp);"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        f.PagePreferencias->SetActivePage(f.TS_Regioes);
+        dialogs.push(ui::IDYES);
+        click(f.Regioes.Todas); // the agent row is saved first
+        const qint64 codigo = f.CodigoRepresentante();
+        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 3 and codigo_representante = %1;"
+                "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
+                " data_exclusao, usuario_exclusao) values (901, 104, %1, localtimestamp, 'x')"_s.arg(codigo));
+        f.PageControl1->SetActivePage(f.TS_Clientes);
+        auto adiciona = [&](int opcao, const QString& valor) {
+            ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
+                auto& a = static_cast<TF_Entidade2_Representante_Adiciona_Cliente&>(d);
+                clickOption(a.rgOpcao, opcao);
+                if (!valor.isEmpty()) {
+                    type(a.edt[opcao], valor);
+                    click(a.B_OK);
+                    if (a.ModalResult() == ui::mrOk) return;
+                    click(a.B_Sair);
+                    return;
+                }
+                click(a.B_OK);
+            });
+            click(f.Clientes.Adiciona);
+        };
+        adiciona(2, u"502"_s); // the other agent's excluded link, in this agent's regions
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 1);
+        adiciona(3, {}); // "Todos": neither the blocked, nor the excluded, nor one outside the regions
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 3);
+        adiciona(0, u"3"_s); // a region of another agent
+        EXPECT_TRUE(dialogs.texts().contains(u"Região de Venda Inválida!"_s));
+        adiciona(4, u"101"_s); // one blocked customer, alone
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 4);
+        click(f.B_MarcaTodos);
+        click(f.B_InverteSelecao);
+        int marcados = 0;
+        for (f.Clientes.Q.First(); !f.Clientes.Q.Eof(); f.Clientes.Q.Next()) marcados += int(Campo(f.Clientes.Q, "SELECAO").AsInteger());
+        EXPECT_EQ(marcados, 0);
+        ASSERT_TRUE(f.Clientes.Q.Locate(u"CODIGO_CLIENTE"_s, 100));
+        f.Clientes.Q.Edit();
+        Campo(f.Clientes.Q, "SELECAO").SetAsInteger(1);
+        f.Clientes.Q.Post();
+        dialogs.push(ui::IDYES);
+        click(f.Clientes.Exclui);
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 3);
+        f.rbExcluido->click();
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 2); // 100 and 104
+        EXPECT_FALSE(f.Clientes.Adiciona->isEnabled());
+        click(f.B_MarcaTodos);
+        dialogs.push(ui::IDYES);
+        click(f.Clientes.Todas);
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 0);
+        // Without the right to maintain agents nothing happens.
+        db.exec(u"update korva_rh.funcionario set permite_incluir_agente = 0"_s);
+        f.rbAtivo->click();
+        dialogs.clear();
+        click(f.Clientes.Adiciona);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Usuário sem Permissão para efetuar manutenção dos Agentes de Vendas! Verificar com o"
+                                               " Administrador do Sistema as permissões no cadastro de Funcionário!"_s});
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(codigo_cliente || '/' || (data_exclusao is null), ',' order by codigo_cliente)"
+                    " from korva_fin.cliente_representante where codigo_representante <> 502"_s),
+              u"100/true,101/true,102/true,104/true,105/true"_s);
+}
+
+TEST_F(RepresentanteTest, CriteriaMustTotalOneHundredPerCompanyToClose)
+{
+    db.exec(u"insert into korva_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao) values (1, 'DP', 'DUPLICATA')"_s);
+    struct Caso {
+        QString linhas; // company:percentage,...
+        QString mensagem;
+    };
+    const QString menor = u"O Percentual Pagamento não pode ser menor que 100%"_s;
+    const QString maior = u"O Percentual Pagamento não pode ser maior que 100%"_s;
+    const Caso casos[] = {{u"1:60"_s, menor}, {u"1:60,1:50"_s, maior}, {u"1:100,2:90"_s, menor}, {u"1:33.33,1:33.33,1:33.34"_s, {}}};
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        f.VinculaPapelEntidade();
+        const qint64 codigo = f.CodigoRepresentante();
+        const qint64 entidade = Campo(f.Q_Papel, "ID_ENTIDADE").AsInteger();
+        int n = 0;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.linhas.toStdString());
+            db.exec(u"delete from korva_fin.criterio_pagamento_comissao"_s);
+            for (const QString& l : c.linhas.split(u','))
+                db.exec(u"insert into korva_fin.criterio_pagamento_comissao values (%1, %2, 1, %3, %4, %5)"_s.arg(++n).arg(codigo)
+                            .arg(l.section(u':', 1)).arg(entidade).arg(l.section(u':', 0, 0)));
+            f.AbreListas();
+            dialogs.clear();
+            click(f.B_Sair);
+            EXPECT_EQ(dialogs.texts(), c.mensagem.isEmpty() ? QStringList{} : QStringList{c.mensagem});
+        }
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(RepresentanteTest, ACriterionNeedsAPartnerThatIsASupplier)
+{
+    db.exec(u"insert into korva_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao) values (1, 'DP', 'DUPLICATA');"
+            "insert into korva_mat.fornecedor (codigo_fornecedor, id_entidade, razao_social) values (900, 900, 'COMPRADOR')"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageComissoes->SetActivePage(f.TS_PagamentoComissao);
+        for (const QString& entidade : {u"1"_s, u"900"_s}) {
+            ui::ModalDriver::push([this, entidade](ui::Form& d) {
+                auto& c = static_cast<TF_CriterioPagamentoComissao&>(d);
+                digitaSai(c, "edtEspecie", u"DP"_s);
+                type(controle(c, "edtPercentual"), u"100"_s);
+                digitaSai(c, "edtEntidade", entidade);
+                digitaSai(c, "edtEmpresa", u"1"_s);
+                click(c.B_Grava);
+                if (c.ModalResult() != ui::mrOk) {
+                    dialogs.push(ui::IDNO);
+                    c.B_Sair->Click();
+                }
+            });
+            click(f.Criterios.Adiciona);
+        }
+        EXPECT_EQ(f.Criterios.Q.RecordCount(), 1);
+        EXPECT_EQ(f.lblPercentualTotal->text(), u"100,00"_s);
+        fechaSalvo(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_TRUE(dialogs.texts().contains(u"Entidade não cadastrada como Fornecedor!"_s));
+    EXPECT_EQ(linha(u"select concat_ws(':', count(*), max(id_entidade), max(percentual_pagamento)) from"
+                    " korva_fin.criterio_pagamento_comissao"_s),
+              u"1:900:100.00"_s);
+}
+
+TEST_F(RepresentanteTest, AViewOnlyOpeningChangesNothingAndClosesWhateverItsCriteria)
+{
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        click(f.B_Grava);
+    });
+    const qint64 codigo = linha(u"select max(codigo_representante) from korva_fin.representante where id_entidade is not null"_s)
+                              .toLongLong();
+    db.exec(u"insert into korva_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao) values (1, 'DP', 'D');"
+            "insert into korva_fin.criterio_pagamento_comissao select 1, %1, 1, 50, id_entidade, 1 from korva_fin.representante"
+            " where codigo_representante = %1"_s.arg(codigo));
+    auto* f = ui::Form::Create<TF_Entidade2_Representante>(nullptr);
+    ui::FreeAtExit libera(f);
+    f->SomenteLeitura = true;
+    ui::ModalDriver::push([this](ui::Form& fm) {
+        auto& a = static_cast<TF_Entidade2_Representante&>(fm);
+        EXPECT_TRUE(qobject_cast<ui::DBEdit*>(controle(a, "edtSenhaPocket"))->ReadOnly());
+        EXPECT_FALSE(a.B_Grava->isEnabled());
+        EXPECT_TRUE(a.B_Sair->isEnabled());
+        a.PageControl1->SetActivePage(a.TS_Clientes);
+        EXPECT_FALSE(a.Clientes.Adiciona->isEnabled());
+        EXPECT_FALSE(a.B_Grava->isEnabled());
+        click(a.B_Sair);
+    });
+    f->ShowModal();
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(errors, QStringList{});
+}
