@@ -9,6 +9,7 @@
 #include "platform/ui/Exceptions.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -101,13 +102,16 @@ TF_Copiar_Materiais::TF_Copiar_Materiais(QWidget* owner, const QString& vNomeTel
     txt_DescricaoOrigem->setMinimumWidth(300);
     edt_NovoCodigo = new ui::NumericEdit(Client(), 0);
     edt_NovoCodigo->setObjectName(u"edt_NovoCodigo"_s);
+    // The search button and the description follow the origin's edit closely.
+    auto* linhaOrigem = new QHBoxLayout;
+    linhaOrigem->addWidget(edt_CodigoOrigem);
+    linhaOrigem->addWidget(b_CodigoOrigem);
+    linhaOrigem->addWidget(txt_DescricaoOrigem, 1);
     g->addWidget(framework::Rotulo(Client(), u"Código Origem"_s, edt_CodigoOrigem), 0, 0);
-    g->addWidget(edt_CodigoOrigem, 0, 1);
-    g->addWidget(b_CodigoOrigem, 0, 2);
-    g->addWidget(txt_DescricaoOrigem, 0, 3);
+    g->addLayout(linhaOrigem, 0, 1, 1, 2);
     g->addWidget(framework::Rotulo(Client(), u"Novo Código"_s, edt_NovoCodigo), 1, 0);
     g->addWidget(edt_NovoCodigo, 1, 1);
-    g->setColumnStretch(3, 1);
+    g->setColumnStretch(2, 1);
     ClientLayout()->addLayout(g);
     ClientLayout()->addStretch(1);
     b_CodigoOrigem->OnClick = [this](QObject* s) { b_CodigoOrigemClick(s); };
@@ -115,7 +119,7 @@ TF_Copiar_Materiais::TF_Copiar_Materiais(QWidget* owner, const QString& vNomeTel
         if (!edt_CodigoOrigemExit()) throw platform::Abort();
     };
     edt_NovoCodigo->OnExit = [this](QObject*) { edt_NovoCodigoExit(); };
-    resize(620, 160);
+    resize(820, 160);
 }
 
 TF_Copiar_Materiais::~TF_Copiar_Materiais()

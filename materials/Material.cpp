@@ -194,7 +194,7 @@ TF_Material::TF_Material(QWidget* owner)
         "  FROM KORVA_MAT.MOTIVO_BLOQUEIO_MATERIAL M\n"
         " WHERE M.ID_MOTIVO_BLOQUEIO_MATERIAL = CAST(:ID_MOTIVO_BLOQUEIO_MATERIAL AS bigint)"_s);
 
-    b_bloquear = AddButton(u"b_bloquear"_s, u"&Bloquear"_s, u"Bloquear /Desbloquear Materiais"_s, u"bloqueia"_s);
+    b_bloquear = AddButton(u"b_bloquear"_s, u"&Bloquear"_s, u"Bloquear /Desbloquear Materiais"_s, u"bloquear"_s);
     SpeedButton1 = AddButton(u"SpeedButton1"_s, u"&Copiar"_s, u"Copiar Materiais"_s, u"copia"_s);
     b_bloquear->OnClick = [this](QObject* s) { b_bloquearClick(s); };
     SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
@@ -575,6 +575,8 @@ void TF_Material::SpeedButton1Click(QObject*)
     const QString tela = tipo == u"M"_s ? u"Material"_s : tipo == u"P"_s ? u"Produto"_s : u"Serviço"_s;
     F_Copiar_Materiais = ui::Form::Create<TF_Copiar_Materiais>(nullptr, tela);
     F_Copiar_Materiais->ShowModal();
+    // The copies made show in the list.
+    ReabreLista();
 }
 
 void TF_Material::regrasNovaLinha()
