@@ -394,7 +394,8 @@ TEST_F(ClienteTest, ARegistrationTypeDemandingOwnersAndAgentsKeepsTheFormOpenUnt
         click(f.B_Sair);
         EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o Agente de Venda!"_s});
         EXPECT_TRUE(f.isVisible());
-        db.exec(u"insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
+        db.exec(u"insert into korva_fin.representante (codigo_representante, razao_social) values (1, 'AGENTE');"
+                "insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
         dialogs.clear();
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
