@@ -562,7 +562,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
         if (PageControl1->ActivePage() == TS_Contabilidade) PreparaAbaContabilidade();
     };
 
-    resize(1000, 680);
+    resize(1180, 680); // every tab shows, "Contas Bancárias" and "Armazém" too
     setMinimumWidth(960);
 }
 

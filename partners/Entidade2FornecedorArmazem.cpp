@@ -362,6 +362,7 @@ TF_Entidade2_Fornecedor_ContasBancarias::TF_Entidade2_Fornecedor_ContasBancarias
         {.rotulo = u"Tipo"_s, .campo = u"TIPO_CONTA"_s, .tipo = TipoCampo::Opcoes, .nome = u"rgTipo"_s, .mesmaLinha = true,
          .itens = {u"Conta Corrente"_s, u"Conta Poupança"_s}, .valores = {u"1"_s, u"2"_s}, .colunas = 2},
     });
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     if (CampoCodificado* b = Campos->codificado(u"edtBanco"_s))
         b->AoEncontrar = [this](CampoCodificado&) {

@@ -440,7 +440,9 @@ TEST_F(FornecedorTest, BankAccountsDefaultToThePartnerCopyABeneficiaryAndRefuseD
         auto terceiro = [&](const QString& codigo, const QString& recusa) {
             ui::ModalDriver::push([&, codigo, recusa](ui::Form& d) {
                 auto& c = static_cast<TF_Entidade2_Fornecedor_ContasBancarias&>(d);
-                click(c.Campos->controle(u"cbTerceiro"_s));
+                // On its box: the check box spans the dialog's row, and its empty end takes no click.
+                QWidget* marca = c.Campos->controle(u"cbTerceiro"_s);
+                QTest::mouseClick(marca, Qt::LeftButton, {}, QPoint(8, marca->height() / 2));
                 EXPECT_TRUE(c.Campos->controle(u"edtFavorecido"_s)->isEnabled());
                 EXPECT_TRUE(qobject_cast<QLineEdit*>(c.Campos->controle(u"edtRazao"_s))->isReadOnly());
                 dialogs.clear();
