@@ -44,12 +44,7 @@ int main(int argc, char** argv)
     const QString origem = args.isEmpty() ? QStringLiteral("korva_bench") : args.first();
     const QString copia = origem + QStringLiteral("_funcionarios");
 
-    auto admin = bench::criaCopia(origem, copia);
-    platform::db::ConnectionOptions o;
-    o.dbname = copia;
-    auto c = std::make_unique<platform::db::Connection>(o);
-    c->execScript(QString::fromUtf8(Dados));
-    c->execScript(QStringLiteral("VACUUM (ANALYZE)"));
+    auto [admin, c] = bench::carregaCopia(origem, copia, Dados);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     module::LibraryLoad();

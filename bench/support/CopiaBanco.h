@@ -22,4 +22,22 @@ inline std::unique_ptr<platform::db::Connection> criaCopia(const QString& origem
     return admin;
 }
 
+// A fresh copy filled with a benchmark's own rows and vacuumed: the copy's
+// connection and the administrative one that drops the copy (destroyed last).
+struct CopiaCarregada {
+    std::unique_ptr<platform::db::Connection> admin;
+    std::unique_ptr<platform::db::Connection> conexao;
+};
+inline CopiaCarregada carregaCopia(const QString& origem, const QString& copia, const char* dados)
+{
+    CopiaCarregada r;
+    r.admin = criaCopia(origem, copia);
+    platform::db::ConnectionOptions o;
+    o.dbname = copia;
+    r.conexao = std::make_unique<platform::db::Connection>(o);
+    r.conexao->execScript(QString::fromUtf8(dados));
+    r.conexao->execScript(QStringLiteral("VACUUM (ANALYZE)"));
+    return r;
+}
+
 } // namespace korva::bench
