@@ -94,10 +94,11 @@ $$;
 -- Monthly consumption average of every material: the period's consumption
 -- (whole days) divided by the number of months; no rows for no months. A
 -- period of whole calendar months (method A's three months) adds up the
--- monthly totals.
+-- monthly totals, in thousandths (schema/108): the sum at scale 3, as the
+-- quantities', so the division gives the one-material routine's digits.
 CREATE OR REPLACE FUNCTION korva_mat.consumos_medios_periodo_mes(p_inicio timestamp, p_fim timestamp, p_meses numeric)
 RETURNS TABLE (codigo_material bigint, media numeric) LANGUAGE sql STABLE AS $$
-  SELECT m.codigo_material, sum(m.quantidade) / p_meses
+  SELECT m.codigo_material, round(sum(m.quantidade_milesimos) / 1000, 3) / p_meses
     FROM korva_mat.consumo_mensal m
    WHERE coalesce(p_meses, 0) <> 0
      AND korva_mat.meses_inteiros(p_inicio, p_fim)

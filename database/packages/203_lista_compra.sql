@@ -3,6 +3,9 @@
 -- figures come from the per-material sets of 201_figuras_lista_compra.sql, the
 -- same the one-material routines read.
 --
+-- The group of a material is not joined: its foreign key to the groups, on
+-- columns that are never empty, already makes it exist.
+--
 -- Why routines: the list's statement joins a dozen relations, and planning
 -- it took 3-9 ms per opening, more than running it on a supplier of 500
 -- materials; the screen opens it again on every filter click. A PL/pgSQL
@@ -83,8 +86,7 @@ BEGIN
                  NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES
             FROM KORVA_MAT.MATERIAL M
             JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
-            JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO
-            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA
+            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
             LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
             LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                                          AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
@@ -102,10 +104,15 @@ $$;
 -- Method B: nothing for a company without purchasing parameters; the period's
 -- ends, empty ones being now, read once, so the figures of those dates are
 -- joined whole. Blocked materials are left out.
+-- Without its parameters' values the kept plan took the period's consumption
+-- by two index reads per material: joined whole by hash instead, the routine
+-- went from 73 to 58 ms for 5 000 materials (bench/purchasing, loaded
+-- machine); every other join of it is by hash already.
 CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b(p_fornecedor bigint, p_matriz integer, p_marca bigint,
                                                      p_familia bigint, p_grupo bigint, p_empresa integer)
 RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE plpgsql STABLE
 SET plan_cache_mode = force_generic_plan
+SET enable_nestloop = off
 SET search_path = oracle, pg_catalog, public AS $$
 DECLARE
   v_inicio timestamp;
@@ -138,8 +145,7 @@ BEGIN
                  F.LOTE_VALIDADE_COMPRA
             FROM KORVA_MAT.MATERIAL M
             JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
-            JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO
-            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA
+            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
             LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
             LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                                          AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
