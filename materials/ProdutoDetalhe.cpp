@@ -196,10 +196,12 @@ void TF_Material_Detalhe_Produto::FocaCampo(const QString& campo)
 {
     QWidget* w = ControleDoCampo(campo);
     if (!w || !isVisible()) return;
-    // Every page on the way, outermost last, comes to front.
+    // Every page on the way comes to front, outermost first: changing an
+    // outer page resets the inner page control of "Informações Complementares".
+    std::vector<ui::TabSheet*> folhas;
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* folha = qobject_cast<ui::TabSheet*>(p))
-            if (auto it = donoPagina_.find(folha); it != donoPagina_.end()) it->second->SetActivePage(folha);
+        if (auto* folha = qobject_cast<ui::TabSheet*>(p); folha && donoPagina_.count(folha)) folhas.push_back(folha);
+    for (auto it = folhas.rbegin(); it != folhas.rend(); ++it) donoPagina_.at(*it)->SetActivePage(*it);
     if (w->isEnabled() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
 }
 

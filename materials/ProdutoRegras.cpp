@@ -287,6 +287,8 @@ void ProdutosMaterial::antesDeGravar()
         return f.Value() != f.OldValue();
     };
 
+    // Only the rules about a field of the product form (2, 3, 10 for "P", 11 to 16)
+    // bring its page forward and focus it; the others only say why.
     // 1.
     if (Campo(p, "UTILIZA_ATUALIZACAO_ETQ_RECP").IsNull()) Campo(p, "UTILIZA_ATUALIZACAO_ETQ_RECP").SetAsInteger(0);
     if (Campo(p, "PESO_BRUTO").AsFloat() == 0) Campo(p, "PESO_BRUTO").SetValue(Campo(m, "PESO_BRUTO").Value());
@@ -336,8 +338,8 @@ void ProdutosMaterial::antesDeGravar()
     if (!vazio(Campo(p, "codigo_ficha_tecnica"))) {
         auto f = consulta(u"SELECT /*PRG# 1733*/ tipo, id_ficha_tecnica FROM KORVA_PCP.FICHA_TECNICA WHERE codigo_ficha_tecnica = :c"_s,
                           {{u"c"_s, Campo(p, "codigo_ficha_tecnica").AsString().trimmed()}});
-        if (f->IsEmpty()) erro(u"Ficha técnica inexistente !"_s, u"CODIGO_FICHA_TECNICA"_s);
-        if (f->FieldByName(u"tipo"_s).AsString() != "P"_L1) erro(u"A ficha técnica deve ser do tipo 'Produto Acabado' !"_s, u"CODIGO_FICHA_TECNICA"_s);
+        if (f->IsEmpty()) erro(u"Ficha técnica inexistente !"_s);
+        if (f->FieldByName(u"tipo"_s).AsString() != "P"_L1) erro(u"A ficha técnica deve ser do tipo 'Produto Acabado' !"_s);
         Campo(p, "ID_FICHA_TECNICA").SetValue(f->FieldByName(u"id_ficha_tecnica"_s).Value());
     }
     // 10.
@@ -451,13 +453,13 @@ void ProdutosMaterial::antesDeGravar()
     }
     // 19.
     if ((insere || mudou("PESO_BRUTO") || mudou("PESO_LIQUIDO")) && Campo(p, "PESO_LIQUIDO").AsFloat() > Campo(p, "PESO_BRUTO").AsFloat())
-        caixa(u"ATENÇÃO: O Peso Bruto não Pode ser Menor que o Peso Líquido, Verifique a aba \"Geral/Expedição\"! "_s, u"PESO_BRUTO"_s);
+        caixa(u"ATENÇÃO: O Peso Bruto não Pode ser Menor que o Peso Líquido, Verifique a aba \"Geral/Expedição\"! "_s);
     // 21.
     {
         const qint64 camara = Campo(p, "CODIGO_CAMARA").AsString().trimmed().toLongLong();
         if (camara != 0) {
             const QVariant id = primeiro(u"SELECT /*PRG# 1733*/ ID_CAMARA FROM KORVA_MAT.CAMARA WHERE CODIGO_CAMARA = :c"_s, {{u"c"_s, camara}});
-            if (!id.isValid()) aviso(u"Câmara não localizada para o almoxarifado padrão!"_s, u"CODIGO_CAMARA"_s);
+            if (!id.isValid()) aviso(u"Câmara não localizada para o almoxarifado padrão!"_s);
             Campo(p, "ID_CAMARA").SetValue(id);
         } else {
             Campo(p, "ID_CAMARA").Clear();
@@ -465,14 +467,14 @@ void ProdutosMaterial::antesDeGravar()
         // 22.
         const qint64 endereco = Campo(p, "CODIGO_ENDERECO").AsString().trimmed().toLongLong();
         if (endereco != 0) {
-            if (camara == 0) aviso(u"Informe a Câmara!"_s, u"CODIGO_CAMARA"_s);
+            if (camara == 0) aviso(u"Informe a Câmara!"_s);
             const QVariant id = primeiro(u"SELECT /*PRG# 1733*/ E.ID_ENDERECO_ALMOXARIFADO FROM KORVA_MAT.ENDERECO_ALMOXARIFADO E\n"
                                           " WHERE E.BUSCA = :b\n"
                                           "   AND E.CODIGO_ALMOXARIFADO IN (SELECT S.CODIGO_ALMOXARIFADO FROM KORVA_MAT.ESTOQUE S\n"
                                           "                                  WHERE S.CODIGO_MATERIAL = :m)\n"
                                           "   AND E.ID_CAMARA = :i"_s,
                                           {{u"b"_s, endereco}, {u"m"_s, CodigoMaterial()}, {u"i"_s, Campo(p, "ID_CAMARA").Value()}});
-            if (!id.isValid()) aviso(u"Endereço Almoxarifado não localizado para a Câmara informada!"_s, u"CODIGO_ENDERECO"_s);
+            if (!id.isValid()) aviso(u"Endereço Almoxarifado não localizado para a Câmara informada!"_s);
             Campo(p, "ID_ENDERECO_ALMOXARIFADO").SetValue(id);
         } else {
             Campo(p, "ID_ENDERECO_ALMOXARIFADO").Clear();
@@ -481,11 +483,9 @@ void ProdutosMaterial::antesDeGravar()
     // 23.
     if (Campo(p, "VALIDAR_LIMITE_PESO").AsInteger() == 1) {
         if (Campo(p, "PESO_EXPED_MINIMO").IsNull())
-            erro(u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Mínimo. Por favor, verifique!"_s,
-                 u"PESO_EXPED_MINIMO"_s);
+            erro(u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Mínimo. Por favor, verifique!"_s);
         if (Campo(p, "PESO_EXPED_MAXIMO").IsNull())
-            erro(u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Máximo. Por favor, verifique!"_s,
-                 u"PESO_EXPED_MAXIMO"_s);
+            erro(u"Atenção! Foi marcada a opção Validar Faixa Peso, porém não foi informado Peso Máximo. Por favor, verifique!"_s);
     }
     // 24.
     if (Campo(p, "UTILIZA_ATUALIZACAO_ETQ_RECP").AsInteger() == 1 && Campo(p, "MOVIMENTACAO_PRODUCAO").AsString() == "A"_L1 &&

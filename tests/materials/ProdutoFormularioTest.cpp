@@ -386,6 +386,44 @@ TEST_F(ProdutoFormularioTest, TheMainProductHandsItsSixteenColumnsToTheOtherUnit
     EXPECT_EQ(errors, QStringList{});
 }
 
+TEST_F(ProdutoFormularioTest, ADatabaseErrorInTheSaveLeavesTheProductAndWhatItCarriesOverAsStored)
+{
+    produtosGuardados();
+    // The database refuses the write of one product: the main one, or the sibling it hands its columns to.
+    db.exec(u"create table korva_ven.falha_produto (sequencial bigint);"
+            "create function korva_ven.falha_produto() returns trigger language plpgsql as $$ begin"
+            " if exists (select 1 from korva_ven.falha_produto where sequencial = new.sequencial_produto) then"
+            " raise exception 'gravação recusada pelo banco'; end if; return new; end $$;"
+            "create trigger falha_produto before update on korva_ven.produto for each row execute function korva_ven.falha_produto()"_s);
+    const auto guardado = [&] {
+        return linha(u"select string_agg(concat_ws(':', sequencial_produto, peso_bruto, peso_liquido, especie_volume), ','"
+                     " order by sequencial_produto) from korva_ven.produto"_s);
+    };
+    const QString antes = guardado();
+    for (const qint64 recusado : {9100, 9101}) {
+        db.exec(u"delete from korva_ven.falha_produto; insert into korva_ven.falha_produto values (%1)"_s.arg(recusado));
+        comMaterial(123, [&] {
+            form->PageControl1->SetActivePage(form->TS_Produtos);
+            modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+                poe(p, p.Controle(u"DBEditPesoBruto"_s), u"3"_s);
+                poe(p, p.Controle(u"DBEditEspecie"_s), u"FD"_s);
+                click(p.B_Grava);
+                ASSERT_FALSE(errors.isEmpty()) << recusado;
+                EXPECT_TRUE(errors.last().contains(u"gravação recusada pelo banco"_s)) << errors.last().toStdString();
+                errors.clear();
+                EXPECT_EQ(guardado(), antes) << recusado;
+                // The form stays open; what was typed is still there to save again or leave.
+                EXPECT_TRUE(p.isVisible()) << recusado;
+                EXPECT_EQ(Campo(p.Q_Produto, "ESPECIE_VOLUME").AsString(), u"FD"_s) << recusado;
+                dialogs.push(ui::mrNo);
+                p.Close();
+            });
+            EXPECT_EQ(guardado(), antes) << recusado;
+        });
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(ProdutoFormularioTest, TheFieldRulesOfThePagesEnableClearAndRefuseAsTheRowSays)
 {
     produtosGuardados();

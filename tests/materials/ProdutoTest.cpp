@@ -94,36 +94,47 @@ TEST_F(ProdutoTest, EachPostRuleRefusesWithItsMessageAndWritesNothing)
         return [campo, v](platform::db::DataSet& q) { Campo(q, campo).SetValue(v); };
     };
     using Passo = std::function<void(platform::db::DataSet&)>;
+    // `campo`: the column whose edit takes the focus, its pages brought to
+    // front; none: the page in front and the focus stay as they were.
     const struct {
         std::vector<Passo> passos;
         QString mensagem;
+        const char* campo = nullptr;
     } casos[] = {
-        {{poe("CODIGO_PRODUTO", u"  "_s)}, u"É obrigatório informar o Código do Produto!"_s},
+        {{poe("CODIGO_PRODUTO", u"  "_s)}, u"É obrigatório informar o Código do Produto!"_s, "CODIGO_PRODUTO"},
         {{poe("CODIGO_FICHA_TECNICA", u"F9"_s)}, u"Ficha técnica inexistente !"_s},
         {{poe("CODIGO_FICHA_TECNICA", u"F2"_s)}, u"A ficha técnica deve ser do tipo 'Produto Acabado' !"_s},
-        {{poe("CODIGO_CLASSIFICACAO_FISCAL", {})}, u"ATENÇÃO: O campo Classificação Fiscal deve ser preenchido. Por favor verifique!"_s},
-        {{poe("ESPECIE_VOLUME", {})}, u"É obrigatório informar o campo \"Espécie\"!"_s},
-        {{poe("CODIGO_GRUPO_ICMS", {})}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s},
-        {{poe("CODIGO_GRUPO_ICMS", 77)}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s},
-        {{poe("PESO_LIQUIDO", -1)}, u"O \"Peso Líquido/Peso Bruto\" do produto deve ser maior do que zero!"_s},
-        {{poe("EMBALAGEM_INDIVIDUAL", -0.1)}, u"O \"Peso da Embalagem Individual\" do produto não pode ser menor que zero!"_s},
-        {{poe("EMBALAGEM_COLETIVA", -0.1)}, u"O \"Peso da Embalagem Coletiva\" do produto não pode ser menor que zero!"_s},
-        {{poe("TARA_GANCHEIRA", -0.1)}, u"O \"Peso da Tara Trciária Gancheira\" do produto não pode ser menor que zero!"_s},
-        {{poe("TARA_CARRETILHA", -0.1)}, u"O \"Peso da Tara Terciária Carretilha\" do produto não pode ser menor que zero!"_s},
-        {{poe("CODIGO_LINHA", u"ZZ"_s), poe("SEQUENCIAL_LINHA", {})}, u"É obrigatório informar a Linha do Produto!"_s},
-        {{poe("CODIGO_BARRA", u" "_s)}, u"É obrigatório informar o Código de Barras do Produto!"_s},
-        {{poe("ID_TIPO_CONSERVACAO", {})}, u"É obrigatório informar o Tipo de Conservação do Produto!"_s},
-        {{poe("DIAS_VALIDADE", 0)}, u"O campo Dias Validade deve ser maior que 0 (zero)!"_s},
+        {{poe("CODIGO_CLASSIFICACAO_FISCAL", {})}, u"ATENÇÃO: O campo Classificação Fiscal deve ser preenchido. Por favor verifique!"_s,
+         "CODIGO_CLASSIFICACAO_FISCAL"},
+        {{poe("ESPECIE_VOLUME", {})}, u"É obrigatório informar o campo \"Espécie\"!"_s, "ESPECIE_VOLUME"},
+        {{poe("CODIGO_GRUPO_ICMS", {})}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s, "CODIGO_GRUPO_ICMS"},
+        {{poe("CODIGO_GRUPO_ICMS", 77)}, u"É obrigatório informar o campo \"Grupo ICMS\"!"_s, "CODIGO_GRUPO_ICMS"},
+        {{poe("PESO_LIQUIDO", -1)}, u"O \"Peso Líquido/Peso Bruto\" do produto deve ser maior do que zero!"_s, "PESO_LIQUIDO"},
+        {{poe("PESO_BRUTO", -1)}, u"O \"Peso Líquido/Peso Bruto\" do produto deve ser maior do que zero!"_s, "PESO_BRUTO"},
+        {{poe("EMBALAGEM_INDIVIDUAL", -0.1)}, u"O \"Peso da Embalagem Individual\" do produto não pode ser menor que zero!"_s,
+         "EMBALAGEM_INDIVIDUAL"},
+        {{poe("EMBALAGEM_COLETIVA", -0.1)}, u"O \"Peso da Embalagem Coletiva\" do produto não pode ser menor que zero!"_s,
+         "EMBALAGEM_COLETIVA"},
+        {{poe("TARA_GANCHEIRA", -0.1)}, u"O \"Peso da Tara Trciária Gancheira\" do produto não pode ser menor que zero!"_s,
+         "TARA_GANCHEIRA"},
+        {{poe("TARA_CARRETILHA", -0.1)}, u"O \"Peso da Tara Terciária Carretilha\" do produto não pode ser menor que zero!"_s,
+         "TARA_CARRETILHA"},
+        {{poe("CODIGO_LINHA", u"ZZ"_s), poe("SEQUENCIAL_LINHA", {})}, u"É obrigatório informar a Linha do Produto!"_s, "CODIGO_LINHA"},
+        {{poe("CODIGO_BARRA", u" "_s)}, u"É obrigatório informar o Código de Barras do Produto!"_s, "CODIGO_BARRA"},
+        {{poe("ID_TIPO_CONSERVACAO", {})}, u"É obrigatório informar o Tipo de Conservação do Produto!"_s, "ID_TIPO_CONSERVACAO"},
+        {{poe("DIAS_VALIDADE", 0)}, u"O campo Dias Validade deve ser maior que 0 (zero)!"_s, "DIAS_VALIDADE"},
         {{poe("APURACAO_QUANTIDADE_EXPEDIDA", 1), poe("QUANTIDADE_EMBALAGEM", {})},
          u"Operação não permitida! A Apuração do Estoque deste produto está configurada por Peças da Etiqueta e não foi informado o "
-         "campo \"Qde Peças Embalagem\".\rInforme este campo na aba \"Geral\""_s},
+         "campo \"Qde Peças Embalagem\".\rInforme este campo na aba \"Geral\""_s,
+         "QUANTIDADE_EMBALAGEM"},
         {{poe("CODIGO_BARRA", u"7890000009999"_s)},
-         u"ATENÇÃO: O Código de Barras informado já foi cadastrado e não pode ser duplicado! Por favor Verifique "_s},
+         u"ATENÇÃO: O Código de Barras informado já foi cadastrado e não pode ser duplicado! Por favor Verifique "_s,
+         "CODIGO_BARRA"},
         {{poe("PERMITE_PESO_PADRAO", 1), poe("TIPO_PESO_PADRAO", u"V"_s), poe("VARIACAO_PESO_PADRAO_MINIMO", {})},
-         u"Variação Mínima deve ser maior ou igual a zero!"_s},
+         u"Variação Mínima deve ser maior ou igual a zero!"_s, "VARIACAO_PESO_PADRAO_MINIMO"},
         {{poe("PERMITE_PESO_PADRAO", 1), poe("TIPO_PESO_PADRAO", u"V"_s), poe("VARIACAO_PESO_PADRAO_MAXIMO", -1)},
-         u"Variação Máxima deve ser maior ou igual a zero!"_s},
-        {{poe("FORMA_MOVIMENTACAO", {})}, u"É Necessário Informar a Forma de Movimentação do Produto!"_s},
+         u"Variação Máxima deve ser maior ou igual a zero!"_s, "VARIACAO_PESO_PADRAO_MAXIMO"},
+        {{poe("FORMA_MOVIMENTACAO", {})}, u"É Necessário Informar a Forma de Movimentação do Produto!"_s, "FORMA_MOVIMENTACAO"},
         {{poe("PESO_LIQUIDO", 2)}, u"ATENÇÃO: O Peso Bruto não Pode ser Menor que o Peso Líquido, Verifique a aba \"Geral/Expedição\"! "_s},
         {{poe("CODIGO_CAMARA", 99)}, u"Câmara não localizada para o almoxarifado padrão!"_s},
         {{poe("CODIGO_ENDERECO", 5)}, u"Informe a Câmara!"_s},
@@ -149,8 +160,27 @@ TEST_F(ProdutoTest, EachPostRuleRefusesWithItsMessageAndWritesNothing)
                 dialogs.clear();
                 // Past the refusal: the flag stays off for the language check.
                 p.Material.ValidarTabelasFilhasProduto = false;
+                // From a page that holds none of the fields.
+                p.MostraPagina(u"Idiomas"_s);
+                QApplication::processEvents();
+                QWidget* const antes = QApplication::focusWidget();
                 ui::guarded([&] { p.Grava(); });
+                QApplication::processEvents();
                 EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+                if (c.campo) {
+                    QWidget* w = p.ControleDoCampo(QString::fromLatin1(c.campo));
+                    ASSERT_NE(w, nullptr) << c.campo;
+                    EXPECT_TRUE(w->isVisible()) << c.campo; // every page on its way in front
+                    // A disabled edit (the hook tare until "Gancheira" is ticked) cannot take it.
+                    // A radio group hands it to its button.
+                    QWidget* const foco = QApplication::focusWidget();
+                    if (w->isEnabled())
+                        EXPECT_TRUE(foco == w || w->isAncestorOf(foco))
+                            << c.campo << " focus on " << (foco ? foco->objectName().toStdString() : "nothing");
+                } else {
+                    EXPECT_EQ(p.PageControl1->ActivePage(), p.Paginas.at(u"Idiomas"_s)) << c.mensagem.toStdString();
+                    EXPECT_EQ(QApplication::focusWidget(), antes) << c.mensagem.toStdString();
+                }
                 EXPECT_TRUE(framework::Editando(q)) << c.mensagem.toStdString();
                 EXPECT_EQ(produtos(), 0) << c.mensagem.toStdString();
                 // Back to a valid row for the next case.
