@@ -247,7 +247,7 @@ CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString
     // a screen with its own exit check shows it itself.
     link_.OnEvent = [this](db::DataEvent e, db::Field* f) {
         if (verificando_ || c_.aoSair) return;
-        if (e == db::DataEvent::FieldChange && f != this->campo()) return;
+        if (e == db::DataEvent::FieldChange && f != this->campo() && (!f || f != campoDescricao())) return;
         if (e == db::DataEvent::StateChange || e == db::DataEvent::UpdateData) return;
         Atualiza();
     };
@@ -255,6 +255,20 @@ CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString
 }
 
 db::Field* CampoCodificado::campo() const { return Edit->Field(); }
+
+db::Field* CampoCodificado::campoDescricao() const
+{
+    db::Field* f = campo();
+    return f && !c_.campoDescricao.isEmpty() ? f->dataSet().FindField(c_.campoDescricao) : nullptr;
+}
+
+void CampoCodificado::mostra(const QString& rotulo, const QString& guardada)
+{
+    Descricao->SetCaption(rotulo);
+    // Written only when it differs, so a look-up alone changes nothing of the row.
+    db::Field* d = campoDescricao();
+    if (d && Editando(d->dataSet()) && d->AsString() != guardada) d->SetValue(guardada.isEmpty() ? QVariant() : QVariant(guardada));
+}
 
 QString CampoCodificado::procura(const QVariant& codigo) const
 {
@@ -271,7 +285,8 @@ void CampoCodificado::Atualiza()
         return;
     }
     const QVariant v = f->Value();
-    Descricao->SetCaption(framework::Vazio(v) ? c_.vazio : procura(v));
+    if (db::Field* d = campoDescricao()) Descricao->SetCaption(framework::Vazio(v) ? c_.vazio : d->AsString());
+    else Descricao->SetCaption(framework::Vazio(v) ? c_.vazio : procura(v));
 }
 
 bool CampoCodificado::Verifica()
@@ -282,10 +297,15 @@ bool CampoCodificado::Verifica()
         bool& b;
         ~Guarda() { b = false; }
     } guarda{verificando_ = true};
+    // A row not being edited keeps the description it has.
+    if (campoDescricao() && !Editando(f->dataSet())) {
+        Atualiza();
+        return true;
+    }
     const QVariant v = f->Value();
     if (framework::Vazio(v)) {
         if (!f->IsNull() && Edit->DataSource() && Editando(f->dataSet())) f->Clear();
-        Descricao->SetCaption(c_.vazio);
+        mostra(c_.vazio, {});
         if (AoLimpar) AoLimpar(*this);
         return true;
     }
@@ -294,12 +314,13 @@ bool CampoCodificado::Verifica()
         ui::Dialogs::MessageDlg(c_.desconhecido, ui::MsgDlgType::Warning, ui::mbOK);
         if (c_.seDesconhecido == SeDesconhecido::Limpa || framework::Vazio(anterior_)) f->Clear();
         else f->SetValue(anterior_);
-        Descricao->SetCaption(framework::Vazio(f->Value()) ? c_.vazio : procura(f->Value()));
+        const QString outra = framework::Vazio(f->Value()) ? QString() : procura(f->Value());
+        mostra(framework::Vazio(f->Value()) ? c_.vazio : outra, outra);
         if (AoLimpar && framework::Vazio(f->Value())) AoLimpar(*this);
         Edit->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    Descricao->SetCaption(d);
+    mostra(d, d);
     anterior_ = v;
     if (AoEncontrar) AoEncontrar(*this);
     return true;

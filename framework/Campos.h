@@ -22,7 +22,8 @@
 // bold description label. Leaving the edit looks the bound value up; an
 // unknown code shows the screen's message and restores the code it had (or
 // clears it, as declared); an emptied code clears the description and the
-// stored value.
+// stored value. Where the row keeps the description in a field of its own
+// (campoDescricao), the look-up writes it there and the label shows it.
 
 #include "platform/db/DataSource.h"
 #include "platform/ui/Controls.h"
@@ -68,6 +69,9 @@ struct Codificacao {
     std::function<void(class CampoCodificado&)> aoSair{};
     QString nomeBotao{};    // object names of the button and the description
     QString nomeDescricao{}; // (b_<name> and lbl_desc_<name> when empty)
+    // The source's field that keeps the description (a list shows it): the
+    // look-up writes it while the row is edited, and the label shows it.
+    QString campoDescricao{};
 };
 
 struct CampoTela {
@@ -157,7 +161,10 @@ protected:
 
 private:
     platform::db::Field* campo() const;
+    platform::db::Field* campoDescricao() const;
     QString procura(const QVariant& codigo) const;
+    // Shows the description and, while the row is edited, keeps it in its field.
+    void mostra(const QString& rotulo, const QString& guardada);
     Codificacao c_;
     QVariant anterior_;
     QHBoxLayout* linha_;

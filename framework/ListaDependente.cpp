@@ -14,14 +14,12 @@ namespace korva::framework {
 namespace ui = platform::ui;
 
 ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::Query& lista, const NomesLista& nomes)
-    : QObject(grade), grade_(grade), lista_(lista), pergunta_(nomes.pergunta), botoes_(new QVBoxLayout)
+    : QObject(grade), grade_(grade), lista_(lista), pergunta_(nomes.pergunta)
 {
     const QString s = nomes.sufixo;
     Adiciona = Botao(pai, QStringLiteral("b_adiciona") + s, QStringLiteral("&Adiciona"), QStringLiteral("adiciona"), 100);
     Modifica = Botao(pai, QStringLiteral("b_modifica") + s, QStringLiteral("&Modifica"), QStringLiteral("altera"), 100);
     Exclui = Botao(pai, QStringLiteral("b_exclui") + s, QStringLiteral("&Exclui"), QStringLiteral("exclui"), 100);
-    for (ui::SpeedButton* b : {Adiciona, Modifica, Exclui}) botoes_->addWidget(b);
-    botoes_->addStretch(1);
 
     const QString n = !nomes.sufixoMenu.isEmpty() ? nomes.sufixoMenu : s.isEmpty() ? QStringLiteral("1") : s;
     Menu = new ui::PopupMenu(grade);
@@ -40,6 +38,16 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
     Exclui1->OnClick = [this](QObject*) { Exclui->Click(); };
     grade->OnDblClick = [this](QObject*) { Modifica->Click(); };
     grade->installEventFilter(this);
+}
+
+QVBoxLayout* ListaDependente::botoes()
+{
+    if (!botoes_) {
+        botoes_ = new QVBoxLayout;
+        for (ui::SpeedButton* b : {Adiciona, Modifica, Exclui}) botoes_->addWidget(b);
+        botoes_->addStretch(1);
+    }
+    return botoes_;
 }
 
 // The entry of the list whose shortcut is the key and is also claimed by an
@@ -99,7 +107,7 @@ void ListaDependente::Remove()
     }
     if (PodeExcluir && !PodeExcluir()) return;
     const QString pergunta = Registro ? Registro->PerguntaExclusao() : pergunta_;
-    if (ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
+    if (!pergunta.isEmpty() && ui::Dialogs::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
     if (ExcluiRegistro) {
         ExcluiRegistro(lista_);
     } else if (Registro) {
@@ -108,6 +116,7 @@ void ListaDependente::Remove()
         lista_.Delete();
         if (lista_.CachedUpdates()) ExecutaEmTransacao(lista_.database(), [this] { AplicaPendentes(lista_); });
     }
+    if (AposExcluir) AposExcluir();
     grade_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -35,7 +35,7 @@ struct NomesLista {
     QString atalhoAdiciona = QStringLiteral("Ins");
     QString atalhoModifica = QStringLiteral("Enter");
     QString atalhoExclui = QStringLiteral("Del");
-    QString pergunta = QStringLiteral("Deseja excluir registro?");
+    QString pergunta = QStringLiteral("Deseja excluir registro?"); // empty: deleted without a question
 };
 
 class ListaDependente : public QObject {
@@ -51,8 +51,9 @@ public:
     platform::ui::MenuItem* Modifica1;
     platform::ui::MenuItem* Exclui1;
 
-    // The three buttons in a column, ending in a stretch.
-    QVBoxLayout* botoes() const { return botoes_; }
+    // The three buttons in a column, ending in a stretch (a screen that
+    // places them apart does not ask for it).
+    QVBoxLayout* botoes();
 
     // Opens the record dialog on a new (true) or the current row.
     std::function<void(bool novo)> AbreRegistro;
@@ -65,6 +66,8 @@ public:
     // language) and its delete (OnCommit in the delete's transaction, the
     // pending rows cancelled when it fails).
     TF_DetailGridBase* Registro = nullptr;
+    // After a delete was written (the screen refreshes what follows the list).
+    std::function<void()> AposExcluir;
     // Checked before the delete's question: false keeps the row (it says why).
     std::function<bool()> PodeExcluir;
     // The delete asked of an empty list (it says so); without it nothing happens.
@@ -89,7 +92,7 @@ private:
     platform::ui::DBGrid* grade_;
     platform::db::Query& lista_;
     QString pergunta_;
-    QVBoxLayout* botoes_;
+    QVBoxLayout* botoes_ = nullptr;
 };
 
 } // namespace korva::framework

@@ -1,6 +1,8 @@
 #include "purchasing/PesquisaPreco.h"
 
+#include "framework/Campos.h"
 #include "framework/Controles.h"
+#include "framework/FiltroCodificado.h"
 #include "framework/Globais.h"
 #include "framework/ListaDependente.h"
 #include "framework/PesquisaGlobal.h"
@@ -12,7 +14,6 @@
 #include "purchasing/PesquisaPrecoItem.h"
 #include "framework/Tela.h"
 
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 
@@ -20,7 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace korva::purchasing {
 
+using framework::CampoTela;
+using framework::LinhasCampos;
 using framework::RetornaCampo;
+using framework::TipoCampo;
 using platform::db::DataSet;
 using platform::db::DataSetState;
 using platform::db::Field;
@@ -166,8 +170,7 @@ TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
     Q_Pesquisa_Preco.AfterPost = [this](DataSet&) {
         // The supplier of a posted survey stays.
         if (auto* d = F_Pesquisa_Preco_Novo_Detalhe) {
-            d->DBEdit1->setEnabled(false);
-            ui::SetColor(d->DBEdit1, ui::clMenu());
+            framework::Habilita(d->DBEdit1, false);
             d->b_fornecedor->setEnabled(false);
         }
     };
@@ -176,46 +179,56 @@ TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
                          u"adiciona"_s);
     B_Copiar->OnClick = [this](QObject* s) { B_CopiarClick(s); };
 
-    // The search panel.
+    // The search panel: supplier (0 = all), period, material.
     Panel1 = new ui::Panel(Client());
     Panel1->setObjectName(u"Panel1"_s);
     auto* g = new QGridLayout(Panel1);
     g->setContentsMargins(8, 6, 8, 6);
     g->setHorizontalSpacing(6);
-    Edit1 = new ui::NumericEdit(Panel1);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setFixedWidth(80);
-    Edit1->SetText(u"0"_s);
-    b_fornecedor = framework::BotaoPesquisa(Panel1, "b_fornecedor");
-    Label3 = new ui::Label(u"<Todos>"_s, Panel1);
-    Label3->setObjectName(u"Label3"_s);
+    Fornecedores = new framework::FiltroCodificado(Panel1, u"Edit1"_s, {
+        .tabela = u"KORVA_MAT.Fornecedor"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s, .vazio = u"<Todos>"_s,
+        .pesquisar = [] { return framework::PesquisaCodigo2(
+            u"SELECT DISTINCT F.razao_social \"Razão Social\", F.codigo_fornecedor \"Código\", F.cgc \"CGC\",\n"
+            "       F.nome_fantasia \"Fantasia\"\n"
+            "  FROM KORVA_MAT.Fornecedor F, KORVA_MAT.Grupo_Fornecedor GF, KORVA_MAT.Grupo_Usuario GU\n"
+            " WHERE GF.Codigo_Fornecedor = F.Codigo_Fornecedor AND GF.Codigo_Familia = GU.Codigo_Familia"
+            " AND GF.Codigo_Grupo = GU.Codigo_Grupo\n"
+            "   AND GU.Usuario = trim(session_user) AND GU.Confirma_Compra = '1'"_s); },
+        .nomeBotao = u"b_fornecedor"_s, .nomeDescricao = u"Label3"_s});
+    Materiais = new framework::FiltroCodificado(Panel1, u"Edit2"_s, {
+        .pesquisa = u"select nome \"Nome\", codigo_material \"Código\" from korva_mat.material"
+                    " where nome like :wordsearch order by nome"_s,
+        .tabela = u"KORVA_MAT.Material"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_MATERIAL"_s,
+        .nomeBotao = u"b_material"_s, .nomeDescricao = u"Label4"_s});
+    Edit1 = Fornecedores->Edit;
+    b_fornecedor = Fornecedores->Botao;
+    Label3 = Fornecedores->Descricao;
     Label3->setMinimumWidth(260);
+    Edit2 = Materiais->Edit;
+    b_material = Materiais->Botao;
+    Label4 = Materiais->Descricao;
     CheckBox1 = new ui::CheckBox(u"Período"_s, Panel1);
     CheckBox1->setObjectName(u"CheckBox1"_s);
     DateEdit1 = new ui::DateEdit(Panel1);
     DateEdit1->setObjectName(u"DateEdit1"_s);
-    DateEdit1->setFixedWidth(110);
     DateEdit2 = new ui::DateEdit(Panel1);
     DateEdit2->setObjectName(u"DateEdit2"_s);
+    auto* periodo = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(DateEdit1), static_cast<QWidget*>(new ui::Label(u"a"_s, Panel1)),
+                       static_cast<QWidget*>(DateEdit2)})
+        periodo->addWidget(w);
+    DateEdit1->setFixedWidth(110);
     DateEdit2->setFixedWidth(110);
+    periodo->addStretch(1);
     CheckBox2 = new ui::CheckBox(u"Material"_s, Panel1);
     CheckBox2->setObjectName(u"CheckBox2"_s);
-    Edit2 = new ui::NumericEdit(Panel1);
-    Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setFixedWidth(80);
-    Edit2->SetText(u"0"_s);
-    b_material = framework::BotaoPesquisa(Panel1, "b_material");
-    Label4 = new ui::Label(QString(), Panel1);
-    Label4->setObjectName(u"Label4"_s);
-    b_executa = framework::Botao(Panel1, u"b_executa"_s, u"E&xecuta"_s, {}, 80, u"Executa a pesquisa"_s);
-    b_executa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b_executa->SetGlyph(u"localiza"_s);
-    g->addWidget(new ui::Label(u"Fornecedor"_s, Panel1), 0, 0);
-    g->addLayout(linha({Edit1, b_fornecedor, Label3}), 0, 1);
+    b_executa = framework::Botao(Panel1, u"b_executa"_s, u"E&xecuta"_s, u"localiza"_s, 80, u"Executa a pesquisa"_s);
+    g->addWidget(framework::Rotulo(Panel1, u"Fornecedor"_s, Edit1), 0, 0);
+    g->addLayout(Fornecedores->linha(), 0, 1);
     g->addWidget(CheckBox1, 1, 0);
-    g->addLayout(linha({DateEdit1, new ui::Label(u"a"_s, Panel1), DateEdit2}), 1, 1);
+    g->addLayout(periodo, 1, 1);
     g->addWidget(CheckBox2, 2, 0);
-    g->addLayout(linha({Edit2, b_material, Label4}), 2, 1);
+    g->addLayout(Materiais->linha(), 2, 1);
     g->addWidget(b_executa, 0, 2, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
     g->setColumnStretch(1, 1);
     ClientLayout()->addWidget(Panel1);
@@ -231,12 +244,6 @@ TF_Pesquisa_Preco_Novo::TF_Pesquisa_Preco_Novo(QWidget* owner)
 
     CheckBox1->OnClick = [this](QObject* s) { CheckBox1Click(s); };
     CheckBox2->OnClick = [this](QObject* s) { CheckBox2Click(s); };
-    Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
-    Edit2->OnExit = [this](QObject* s) { Edit2Exit(s); };
-    framework::PesquisaPorF3(Edit1, b_fornecedor);
-    framework::PesquisaPorF3(Edit2, b_material);
-    b_fornecedor->OnClick = [this](QObject* s) { b_fornecedorClick(s); };
-    b_material->OnClick = [this](QObject* s) { b_materialClick(s); };
     b_executa->OnClick = [this](QObject* s) { b_executaClick(s); };
     resize(920, 520);
 }
@@ -254,8 +261,7 @@ void TF_Pesquisa_Preco_Novo::FormShow()
     TF_Cadastro::FormShow();
     DateEdit1->setEnabled(false);
     DateEdit2->setEnabled(false);
-    Edit2->setEnabled(false);
-    b_material->setEnabled(false);
+    Materiais->Habilita(false);
     sql = Q_Pesquisa_Preco.SQL().Text();
 }
 
@@ -272,8 +278,8 @@ void TF_Pesquisa_Preco_Novo::FormClose(ui::CloseAction& action)
     if (LiberaAoFechar && action != ui::CloseAction::None) action = ui::CloseAction::Free;
 }
 
-qint64 TF_Pesquisa_Preco_Novo::Fornecedor() const { return qint64(framework::TextoParaNumero(Edit1->Text(), 0)); }
-qint64 TF_Pesquisa_Preco_Novo::Material() const { return qint64(framework::TextoParaNumero(Edit2->Text(), 0)); }
+qint64 TF_Pesquisa_Preco_Novo::Fornecedor() const { return Fornecedores->Codigo(); }
+qint64 TF_Pesquisa_Preco_Novo::Material() const { return Materiais->Codigo(); }
 
 void TF_Pesquisa_Preco_Novo::B_CopiarClick(QObject*)
 {
@@ -299,60 +305,8 @@ void TF_Pesquisa_Preco_Novo::CheckBox1Click(QObject*)
 
 void TF_Pesquisa_Preco_Novo::CheckBox2Click(QObject*)
 {
-    const bool on = CheckBox2->Checked();
-    Edit2->setEnabled(on);
-    b_material->setEnabled(on);
-    if (on) {
-        Edit2->setFocus(Qt::OtherFocusReason);
-    } else {
-        Edit2->SetText(u"0"_s);
-        Label4->clear();
-    }
-}
-
-void TF_Pesquisa_Preco_Novo::b_fornecedorClick(QObject*)
-{
-    const QVariant v = framework::F_PesquisaGlobal2->Open(
-        u"SELECT DISTINCT F.razao_social \"Razão Social\", F.codigo_fornecedor \"Código\", F.cgc \"CGC\",\n"
-                       "       F.nome_fantasia \"Fantasia\"\n"
-                       "  FROM KORVA_MAT.Fornecedor F, KORVA_MAT.Grupo_Fornecedor GF, KORVA_MAT.Grupo_Usuario GU\n"
-                       " WHERE GF.Codigo_Fornecedor = F.Codigo_Fornecedor AND GF.Codigo_Familia = GU.Codigo_Familia"
-                       " AND GF.Codigo_Grupo = GU.Codigo_Grupo\n"
-                       "   AND GU.Usuario = trim(session_user) AND GU.Confirma_Compra = '1'"_s,
-        2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
-    if (!v.isValid() || v.isNull()) return;
-    Edit1->SetText(v.toString());
-    Edit1Exit(Edit1);
-}
-
-void TF_Pesquisa_Preco_Novo::Edit1Exit(QObject*)
-{
-    const qint64 codigo = Fornecedor();
-    if (codigo == 0) {
-        Label3->SetCaption(u"<Todos>"_s);
-        return;
-    }
-    Label3->SetCaption(RetornaCampo(u"KORVA_MAT.Fornecedor"_s, u"RAZAO_SOCIAL"_s,
-                                    u"CODIGO_FORNECEDOR"_s, QString(), codigo)
-                           .toString());
-}
-
-void TF_Pesquisa_Preco_Novo::b_materialClick(QObject*)
-{
-    const QVariant v = framework::PesquisaCodigo(u"select nome \"Nome\", codigo_material \"Código\" from korva_mat.material"
-                                          " where nome like :wordsearch order by nome"_s);
-    if (!v.isValid() || v.isNull()) return;
-    Edit2->SetText(v.toString());
-    Edit2Exit(Edit2);
-}
-
-void TF_Pesquisa_Preco_Novo::Edit2Exit(QObject*)
-{
-    const qint64 codigo = Material();
-    if (codigo == 0) return;
-    Label4->SetCaption(RetornaCampo(u"KORVA_MAT.Material"_s, u"NOME"_s, u"CODIGO_MATERIAL"_s,
-                                    QString(), codigo)
-                           .toString());
+    Materiais->Habilita(CheckBox2->Checked());
+    if (CheckBox2->Checked()) Edit2->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Pesquisa_Preco_Novo::b_executaClick(QObject*)
@@ -499,30 +453,35 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
         " WHERE PAGAMENTO_PES_PRECO_FORNECEDOR.ID_PESQUISA_PRECO_FORNECEDOR = CAST(:ID AS bigint)"_s);
 
     auto* ds = &Lista.DS_Pesquisa_Preco;
-    auto bind = [ds](auto* control, const QString& field, const char* name) { return framework::Liga(control, ds, field, name); };
 
-    // Header.
+    // Header: supplier (only while the survey is new), date, type.
     Panel1 = new ui::Panel(Client());
     Panel1->setObjectName(u"Panel1"_s);
-    auto* hg = new QGridLayout(Panel1);
-    hg->setContentsMargins(4, 4, 4, 4);
-    DBEdit1 = bind(new ui::DBEdit(Panel1), u"Código do Fornecedor"_s, "DBEdit1");
-    DBEdit1->setFixedWidth(80);
-    b_fornecedor = framework::BotaoPesquisa(Panel1, "b_fornecedor");
-    DBText1 = bind(new ui::DBText(Panel1), u"Razão Social"_s, "DBText1");
+    Cabecalho = std::make_unique<LinhasCampos>(Panel1, ds, std::initializer_list<CampoTela>{
+        {.rotulo = u"Fornecedor"_s, .campo = u"Código do Fornecedor"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit1"_s, .largura = 80,
+         .codigo = {.tabela = u"KORVA_MAT.Fornecedor"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
+                    .pesquisar = [] { return framework::PesquisaCodigo2(
+                        u"SELECT razao_social \"Nome\", codigo_fornecedor \"Código\", nome_fantasia \"Nome Fantasia\""
+                        " FROM KORVA_MAT.Fornecedor"_s); },
+                    .nomeBotao = u"b_fornecedor"_s, .nomeDescricao = u"DBText1"_s, .campoDescricao = u"Razão Social"_s}},
+        {.rotulo = u"Data"_s, .campo = u"Data"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit1"_s, .largura = 110},
+        {.rotulo = u"Tipo"_s, .campo = u"Tipo da Pesquisa de Preço"_s, .tipo = TipoCampo::Opcoes, .nome = u"DBRadioGroup1"_s,
+         .mesmaLinha = true, .itens = {u"Consulta"_s, u"Tabela de Preço"_s, u"Promoção"_s}, .valores = {u"C"_s, u"T"_s, u"P"_s},
+         .colunas = 3},
+    });
+    Cabecalho->layout()->setContentsMargins(4, 4, 4, 4);
+    DBEdit1 = Cabecalho->get<ui::DBEdit>("DBEdit1");
+    b_fornecedor = Cabecalho->get<ui::SpeedButton>("b_fornecedor");
+    DBText1 = Cabecalho->get<ui::Label>("DBText1");
     DBText1->setMinimumWidth(300);
-    DBDateEdit1 = bind(new ui::DBDateEdit(Panel1), u"Data"_s, "DBDateEdit1");
-    DBDateEdit1->setFixedWidth(110);
-    DBRadioGroup1 = bind(new ui::DBRadioGroup(u"Tipo"_s, Panel1), u"Tipo da Pesquisa de Preço"_s, "DBRadioGroup1");
-    DBRadioGroup1->SetItems({u"Consulta"_s, u"Tabela de Preço"_s, u"Promoção"_s});
-    DBRadioGroup1->Values = {u"C"_s, u"T"_s, u"P"_s};
-    DBRadioGroup1->SetColumns(3);
-    hg->addWidget(new ui::Label(u"Fornecedor"_s, Panel1), 0, 0, Qt::AlignRight);
-    hg->addLayout(linha({DBEdit1, b_fornecedor, DBText1}), 0, 1);
-    hg->addWidget(new ui::Label(u"Data"_s, Panel1), 1, 0, Qt::AlignRight);
-    hg->addLayout(linha({DBDateEdit1}), 1, 1);
-    hg->addWidget(DBRadioGroup1, 0, 2, 2, 1);
-    hg->setColumnStretch(1, 1);
+    DBDateEdit1 = Cabecalho->get<ui::DBDateEdit>("DBDateEdit1");
+    DBRadioGroup1 = Cabecalho->get<ui::DBRadioGroup>("DBRadioGroup1");
+    // Another supplier offers other materials.
+    Cabecalho->codificado(u"DBEdit1"_s)->AoEncontrar = Cabecalho->codificado(u"DBEdit1"_s)->AoLimpar = [this](framework::CampoCodificado&) {
+        const QVariant codigo = framework::Valor(Lista.Q_Pesquisa_Preco, "Código do Fornecedor");
+        if (codigo.toString() != fornecedorAnterior_.toString()) ReabreMaterial();
+        fornecedorAnterior_ = codigo;
+    };
     ClientLayout()->addWidget(Panel1);
 
     PageControl1 = new ui::PageControl(Client());
@@ -543,8 +502,7 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->SetItems({u"Contendo"_s, u"Finalizado"_s, u"Iniciado"_s});
     ComboBox1->SetItemIndex(2);
-    b_executa = framework::BotaoPesquisa(busca, "b_executa");
-    b_executa->SetHint(u"F9 Executa Pesquisa"_s);
+    b_executa = framework::BotaoPesquisa(busca, u"b_executa"_s, u"F9 Executa Pesquisa"_s);
     auto* bl = new QHBoxLayout(busca);
     bl->addWidget(Edit1, 1);
     bl->addWidget(ComboBox1);
@@ -561,9 +519,6 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
                          {u"UNIDADE_MEDIDA"_s, u"Unidade de Medida"_s, 130},
                          {u"IDENTIFICACAO"_s, u"Identificação"_s, 160}});
     itens->addWidget(DBGrid1, 2);
-    b_adiciona = framework::Botao(TabSheet1, u"b_adiciona"_s, u"&Adiciona"_s, {}, 80);
-    b_remove = framework::Botao(TabSheet1, u"b_remove"_s, u"&Remove"_s, {}, 80);
-    itens->addLayout(linha({b_adiciona, b_remove}));
     DBGrid2 = new ui::DBGrid(TabSheet1);
     DBGrid2->setObjectName(u"DBGrid2"_s);
     DBGrid2->SetReadOnly(true);
@@ -578,38 +533,59 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
                          {u"IPI"_s, u"IPI"_s, 55},
                          {u"UNIDADE_MEDIDA"_s, u"Unid. Med."_s, 70},
                          {u"PRECO_LIQUIDO"_s, u"Preço Líquido"_s, 90}});
+    // The quoted items act only while the survey is edited; the first saves a
+    // new survey. "Adiciona" quotes the material chosen above; "Remove" asks nothing.
+    Itens = new framework::ListaDependente(TabSheet1, DBGrid2, Q_Item,
+                                           {.sufixoMenu = u"2"_s, .atalhoAdiciona = u"Insert"_s, .atalhoModifica = u"Return"_s,
+                                            .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {}});
+    Itens->Permite = [this] { return editando(); };
+    Itens->GravaPai = [this] { gravaCabecalhoNovo(); return true; };
+    Itens->AbreRegistro = [this](bool novo) {
+        if (novo) AdicionaItem();
+        else F_Pesquisa_Preco_Novo_Detalhe_Item->AlteraRegistro(Q_Item);
+    };
+    Itens->AposExcluir = [this] { ReabreMaterial(); };
+    b_adiciona = Itens->Adiciona;
+    b_remove = Itens->Exclui;
+    b_remove->setObjectName(u"b_remove"_s);
+    b_remove->SetCaption(u"&Remove"_s);
+    b_modifica = Itens->Modifica;
+    PopupItem = Itens->Menu;
+    Itens->Adiciona1->setVisible(false); // the items' menu changes and removes
+    itens->addLayout(linha({b_adiciona, b_remove}));
     itens->addWidget(DBGrid2, 3);
-    b_modifica = framework::Botao(TabSheet1, u"b_modifica"_s, u"&Modifica"_s, {}, 80);
     itens->addLayout(linha({b_modifica}));
+    PopupMaterial = new ui::PopupMenu(DBGrid1);
+    PopupMaterial->AddItem(u"Adiciona2"_s, u"&Adiciona"_s, u"Insert"_s, DBGrid1)->OnClick = [this](QObject*) { Itens->Novo(); };
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, DBGrid1, [this](const QPoint& p) { PopupMaterial->popup(DBGrid1->mapToGlobal(p)); });
 
     // Page "Fechamento": validity, freight, carrier, salesperson, payments.
     auto* fech = new QVBoxLayout(TabSheet2);
-    auto* ff = new QFormLayout;
-    ff->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DBDateEdit2 = bind(new ui::DBDateEdit(TabSheet2), u"Data de Validade"_s, "DBDateEdit2");
-    DBDateEdit2->setFixedWidth(110);
-    AdrockDBRadioGroup1 = bind(new ui::DBRadioGroup(u"Frete"_s, TabSheet2), u"Tipo de Frete"_s, "AdrockDBRadioGroup1");
-    AdrockDBRadioGroup1->SetItems({u"CIF"_s, u"FOB"_s, u"A Retirar"_s});
-    AdrockDBRadioGroup1->Values = {u"C"_s, u"F"_s, u"A"_s};
-    AdrockDBRadioGroup1->SetColumns(3);
-    AdrockDBRadioGroup1->setFixedWidth(330);
-    DBEdit2 = bind(new ui::DBEdit(TabSheet2), u"Valor do Frete"_s, "DBEdit2");
-    DBEdit2->setFixedWidth(110);
-    L_Valor_Frete = new ui::Label(u"Valor do Frete"_s, TabSheet2);
-    DBEdit3 = bind(new ui::DBEdit(TabSheet2), u"SEQUENCIAL_TRANSPORTADORA"_s, "DBEdit3");
-    DBEdit3->setFixedWidth(80);
-    b_transportadora = framework::BotaoPesquisa(TabSheet2, "b_transportadora");
-    DBText2 = bind(new ui::DBText(TabSheet2), u"Razão Social da Transportadora"_s, "DBText2");
+    auto* frete = new QWidget(TabSheet2);
+    Fechamento = std::make_unique<LinhasCampos>(frete, ds, std::initializer_list<CampoTela>{
+        {.rotulo = u"Data de Validade"_s, .campo = u"Data de Validade"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit2"_s, .largura = 110},
+        {.rotulo = u"Frete"_s, .campo = u"Tipo de Frete"_s, .tipo = TipoCampo::Opcoes, .nome = u"AdrockDBRadioGroup1"_s, .largura = 330,
+         .itens = {u"CIF"_s, u"FOB"_s, u"A Retirar"_s}, .valores = {u"C"_s, u"F"_s, u"A"_s}, .colunas = 3},
+        {.rotulo = u"Valor do Frete"_s, .campo = u"Valor do Frete"_s, .nome = u"DBEdit2"_s, .largura = 110, .nomeRotulo = u"L_Valor_Frete"_s},
+        {.rotulo = u"Transportadora"_s, .campo = u"SEQUENCIAL_TRANSPORTADORA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit3"_s, .largura = 80,
+         .codigo = {.pesquisa = u"select razao_social \"Razão Social\", sequencial_transportadora \"Código\""
+                                " from KORVA_VEN.V_Transportadora where razao_social like :wordsearch"_s,
+                    .tabela = u"KORVA_VEN.V_Transportadora"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"Sequencial_Transportadora"_s,
+                    .nomeBotao = u"b_transportadora"_s, .nomeDescricao = u"DBText2"_s,
+                    .campoDescricao = u"Razão Social da Transportadora"_s}},
+        {.rotulo = u"Vendedor"_s, .campo = u"Vendedor"_s, .nome = u"DBEdit4"_s, .largura = 330, .tamanho = 60},
+    });
+    DBDateEdit2 = Fechamento->get<ui::DBDateEdit>("DBDateEdit2");
+    AdrockDBRadioGroup1 = Fechamento->get<ui::DBRadioGroup>("AdrockDBRadioGroup1");
+    DBEdit2 = Fechamento->get<ui::DBEdit>("DBEdit2");
+    L_Valor_Frete = Fechamento->rotulo(u"DBEdit2"_s);
+    DBEdit3 = Fechamento->get<ui::DBEdit>("DBEdit3");
+    b_transportadora = Fechamento->get<ui::SpeedButton>("b_transportadora");
+    DBText2 = Fechamento->get<ui::Label>("DBText2");
     DBText2->setMinimumWidth(280);
-    DBEdit4 = bind(new ui::DBEdit(TabSheet2), u"Vendedor"_s, "DBEdit4");
-    DBEdit4->setMaxLength(60);
-    DBEdit4->setFixedWidth(330);
-    ff->addRow(u"Data de Validade"_s, DBDateEdit2);
-    ff->addRow(QString(), AdrockDBRadioGroup1);
-    ff->addRow(L_Valor_Frete, DBEdit2);
-    ff->addRow(u"Transportadora"_s, linha({DBEdit3, b_transportadora, DBText2}));
-    ff->addRow(u"Vendedor"_s, DBEdit4);
-    fech->addLayout(ff);
+    DBEdit4 = Fechamento->get<ui::DBEdit>("DBEdit4");
+    fech->addWidget(frete);
     auto* pag = new ui::GroupBox(u"Forma de Pagamento"_s, TabSheet2);
     pag->setObjectName(u"GroupBox2"_s);
     auto* pl = new QVBoxLayout(pag);
@@ -625,8 +601,8 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     Pagamentos = new framework::ListaDependente(pag, DBGrid3, Q_Forma_Pagamento,
                                                 {.sufixo = u"_pagamento"_s, .sufixoMenu = u"3"_s, .atalhoAdiciona = u"Insert"_s,
                                                  .atalhoModifica = u"Return"_s, .atalhoExclui = u"Ctrl+Del"_s});
-    Pagamentos->Permite = [this] { return editando(); };
-    Pagamentos->GravaPai = [this] { gravaCabecalhoNovo(); return true; };
+    Pagamentos->Permite = Itens->Permite;
+    Pagamentos->GravaPai = Itens->GravaPai;
     Pagamentos->AbreRegistro = [this](bool novo) {
         if (novo) F_Pesquisa_Preco_Novo_Detalhe_Pagamento->NovoRegistro(Q_Forma_Pagamento);
         else F_Pesquisa_Preco_Novo_Detalhe_Pagamento->AlteraRegistro(Q_Forma_Pagamento);
@@ -642,69 +618,14 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     fech->addWidget(pag, 1);
 
     // Page "Observações".
-    auto* obs = new QVBoxLayout(TabSheet3);
-    DBMemo1 = bind(new ui::DBMemo(TabSheet3), u"Observação"_s, "DBMemo1");
-    obs->addWidget(DBMemo1);
+    DBMemo1 = framework::Liga(new ui::DBMemo(TabSheet3), ds, u"Observação"_s, "DBMemo1");
+    (new QVBoxLayout(TabSheet3))->addWidget(DBMemo1);
 
-    // Pop-up menus of the grids; they act only while the survey is being edited.
-    PopupMaterial = new ui::PopupMenu(DBGrid1);
-    auto* adiciona = PopupMaterial->AddItem(u"Adiciona2"_s, u"&Adiciona"_s, u"Insert"_s, DBGrid1);
-    adiciona->OnClick = [this](QObject*) { if (editando() && b_adiciona->isEnabled()) AdicionaItem(); };
-    PopupItem = new ui::PopupMenu(DBGrid2);
-    auto* modificaItem = PopupItem->AddItem(u"Modifica2"_s, u"Modifica"_s, u"Return"_s, DBGrid2);
-    modificaItem->OnClick = [this](QObject*) { if (editando()) ModificaItem(); };
-    auto* excluiItem = PopupItem->AddItem(u"Exclui2"_s, u"Exclui"_s, u"Ctrl+Del"_s, DBGrid2);
-    excluiItem->OnClick = [this](QObject*) { if (editando()) RemoveItem(); };
-    for (ui::DBGrid* grid : {DBGrid1, DBGrid2}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        ui::PopupMenu* menu = grid == DBGrid1 ? PopupMaterial : PopupItem;
-        connect(grid, &QWidget::customContextMenuRequested, grid, [grid, menu](const QPoint& p) { menu->popup(grid->mapToGlobal(p)); });
-    }
     for (ui::DBGrid* grid : {DBGrid1, DBGrid2, DBGrid3})
         grid->OnTitleClick = [](ui::DBGrid& g, int column) { framework::OrdenaPorColuna(g, column); };
-
-    b_adiciona->OnClick = [this](QObject*) { AdicionaItem(); };
-    b_remove->OnClick = [this](QObject*) { RemoveItem(); };
-    b_modifica->OnClick = [this](QObject*) { ModificaItem(); };
-    DBGrid2->OnDblClick = [this](QObject*) { if (b_modifica->isEnabled()) ModificaItem(); };
     b_executa->OnClick = [this](QObject*) { PesquisaMaterial(); };
     Edit1->OnExit = [this](QObject*) { PesquisaMaterial(); };
-
     AdrockDBRadioGroup1->OnClick = [this](QObject*) { AplicaFrete(true); };
-    DBEdit1->OnEnter = [this](QObject*) { fornecedorAnterior_ = DBEdit1->Field() ? DBEdit1->Field()->Value() : QVariant(); };
-    DBEdit1->OnExit = [this](QObject*) {
-        if (DBEdit1->text().trimmed().isEmpty() || !editando()) return;
-        Field& codigo = Lista.Q_Pesquisa_Preco.FieldByName(u"Código do Fornecedor"_s);
-        Lista.Q_Pesquisa_Preco.FieldByName(u"Razão Social"_s)
-            .SetValue(RetornaCampo(u"KORVA_MAT.Fornecedor"_s, u"RAZAO_SOCIAL"_s,
-                                   u"CODIGO_FORNECEDOR"_s, QString(), codigo.Value()));
-        if (codigo.AsString() != fornecedorAnterior_.toString()) ReabreMaterial();
-        fornecedorAnterior_ = codigo.Value();
-    };
-    b_fornecedor->OnClick = [this](QObject*) {
-        const QVariant v = framework::F_PesquisaGlobal2->Open(
-            u"SELECT razao_social \"Nome\", codigo_fornecedor \"Código\", nome_fantasia \"Nome Fantasia\""
-                           " FROM KORVA_MAT.Fornecedor"_s,
-            2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
-        if (!v.isValid() || v.isNull() || !DS_Material.dataSet()) return;
-        if (!Lista.DS_Pesquisa_Preco.Edit()) return;
-        fornecedorAnterior_ = Lista.Q_Pesquisa_Preco.FieldByName(u"Código do Fornecedor"_s).Value();
-        Lista.Q_Pesquisa_Preco.FieldByName(u"Código do Fornecedor"_s).SetValue(v);
-        DBEdit1->OnExit(DBEdit1);
-    };
-    DBEdit3->OnExit = [this](QObject*) {
-        if (!editando()) return;
-        Lista.Q_Pesquisa_Preco.FieldByName(u"Razão Social da Transportadora"_s)
-            .SetValue(RetornaCampo(u"KORVA_VEN.V_Transportadora"_s, u"RAZAO_SOCIAL"_s,
-                                   u"Sequencial_Transportadora"_s, QString(), DBEdit3->text().trimmed()));
-    };
-    b_transportadora->OnClick = [this](QObject*) {
-        const QVariant v = framework::PesquisaCodigo(u"select razao_social \"Razão Social\", sequencial_transportadora \"Código\""
-                                              " from KORVA_VEN.V_Transportadora where razao_social like :wordsearch"_s);
-        if (!v.isValid() || v.isNull() || !Lista.DS_Pesquisa_Preco.Edit()) return;
-        Lista.Q_Pesquisa_Preco.FieldByName(u"SEQUENCIAL_TRANSPORTADORA"_s).SetValue(v);
-        DBEdit3->OnExit(DBEdit3);
-    };
     resize(1000, 640);
 }
 
@@ -748,8 +669,7 @@ void TF_Pesquisa_Preco_Novo_Detalhe::FormShow()
     }
     fornecedorAnterior_ = Lista.Q_Pesquisa_Preco.FieldByName(u"Código do Fornecedor"_s).Value();
     const bool inserindo = Lista.Q_Pesquisa_Preco.State() == DataSetState::Insert;
-    DBEdit1->setEnabled(inserindo);
-    ui::SetColor(DBEdit1, inserindo ? ui::clWindow() : ui::clMenu());
+    framework::Habilita(DBEdit1, inserindo);
     b_fornecedor->setEnabled(inserindo);
     if (inserindo) {
         DBEdit1->setFocus(Qt::OtherFocusReason);
@@ -775,8 +695,7 @@ void TF_Pesquisa_Preco_Novo_Detalhe::AplicaFrete(bool valores)
     L_Valor_Frete->setVisible(retirar);
     // In the read-only display nothing is switched back on.
     const bool liga = transportadora && (editando() || !Lista.Q_Pesquisa_Preco.Active());
-    DBEdit3->setEnabled(liga);
-    ui::SetColor(DBEdit3, liga ? ui::clWindow() : ui::clMenu());
+    framework::Habilita(DBEdit3, liga);
     b_transportadora->setEnabled(liga);
     DBText2->setVisible(transportadora);
 }
@@ -811,8 +730,6 @@ void TF_Pesquisa_Preco_Novo_Detalhe::gravaCabecalhoNovo()
 
 void TF_Pesquisa_Preco_Novo_Detalhe::AdicionaItem()
 {
-    if (!editando()) return;
-    gravaCabecalhoNovo();
     if (!Q_Material.Active() || Q_Material.IsEmpty()) return;
     const QString material = framework::Campo(Q_Material, "CODIGO_MATERIAL").AsString();
     Q_Conversao.Close();
@@ -825,22 +742,6 @@ void TF_Pesquisa_Preco_Novo_Detalhe::AdicionaItem()
         return;
     }
     F_Pesquisa_Preco_Novo_Detalhe_Item->NovoRegistro(Q_Item);
-    ReabreMaterial();
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe::ModificaItem()
-{
-    if (!editando()) return;
-    if (!Q_Item.Active() || Q_Item.IsEmpty()) return;
-    F_Pesquisa_Preco_Novo_Detalhe_Item->AlteraRegistro(Q_Item);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe::RemoveItem()
-{
-    if (!editando()) return;
-    if (!Q_Item.Active() || Q_Item.IsEmpty()) return;
-    Q_Item.Delete();
-    framework::ExecutaEmTransacao(Q_Item.database(), [this] { framework::AplicaPendentes(Q_Item); });
     ReabreMaterial();
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "framework/Cadastros.h"
+#include "framework/Campos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
 
 #include <QPointer>
+#include <memory>
 
 // Supplier price surveys: the list of surveys with its search panel and the
 // survey record form with its quoted materials and payment terms.
 namespace korva::framework {
+class FiltroCodificado;
 class ListaDependente;
 }
 
@@ -34,7 +37,9 @@ public:
     QString sql;
 
     ui::Panel* Panel1; // search panel
-    ui::Edit* Edit1;   // supplier code (0 = all)
+    framework::FiltroCodificado* Fornecedores; // 0 = all
+    framework::FiltroCodificado* Materiais;
+    ui::Edit* Edit1;   // supplier code
     ui::SpeedButton* b_fornecedor;
     ui::Label* Label3; // supplier name
     ui::CheckBox* CheckBox1; // "Período"
@@ -57,12 +62,8 @@ public:
     void FormDestroy() override;
     virtual void B_CopiarClick(QObject* sender);
     virtual void b_executaClick(QObject* sender);
-    virtual void b_fornecedorClick(QObject* sender);
-    virtual void b_materialClick(QObject* sender);
     void CheckBox1Click(QObject* sender);
     void CheckBox2Click(QObject* sender);
-    void Edit1Exit(QObject* sender);
-    void Edit2Exit(QObject* sender);
 
     // The supplier code typed in the search panel (0 for an empty or bad text).
     qint64 Fornecedor() const;
@@ -93,9 +94,10 @@ public:
     platform::db::Query Q_Soma;
 
     ui::Panel* Panel1; // header
+    std::unique_ptr<framework::LinhasCampos> Cabecalho;
     ui::DBEdit* DBEdit1; // supplier
     ui::SpeedButton* b_fornecedor;
-    ui::DBText* DBText1;
+    ui::Label* DBText1;
     ui::DBDateEdit* DBDateEdit1;
     ui::DBRadioGroup* DBRadioGroup1;
     ui::PageControl* PageControl1;
@@ -116,7 +118,7 @@ public:
     ui::DBEdit* DBEdit2; // freight value
     ui::DBEdit* DBEdit3; // carrier
     ui::SpeedButton* b_transportadora;
-    ui::DBText* DBText2;
+    ui::Label* DBText2;
     ui::DBEdit* DBEdit4; // salesperson
     ui::DBGrid* DBGrid3; // payments
     ui::SpeedButton* b_adiciona_pagamento;
@@ -126,6 +128,8 @@ public:
     ui::PopupMenu* PopupMaterial;
     ui::PopupMenu* PopupItem;
     ui::PopupMenu* PopupPagamento;
+    std::unique_ptr<framework::LinhasCampos> Fechamento;
+    framework::ListaDependente* Itens;      // b_adiciona, b_remove, b_modifica and PopupItem
     framework::ListaDependente* Pagamentos; // its buttons and menu are the three above
 
     TF_Pesquisa_Preco_Novo_Detalhe_Item* F_Pesquisa_Preco_Novo_Detalhe_Item = nullptr;
@@ -135,9 +139,8 @@ public:
     void FormShow() override;
     void FormDestroy() override;
 
+    // Quotes the material chosen in the materials grid (it needs a default conversion).
     void AdicionaItem();
-    void ModificaItem();
-    void RemoveItem();
     void PesquisaMaterial();
     void ReabreMaterial();
     // The stored payment percentages of the current survey (Null as 0).

@@ -62,8 +62,12 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
         numero(u"ICMS"_s, "ICMS", "DBEdit5", u"% "_s),
         numero(u"IPI"_s, "IPI", "DBEdit6", u"% "_s),
         texto(u"Preço Líquido"_s, "PRECO_LIQUIDO", "DBText5", false),
-        {.rotulo = u"Unidade de Medida"_s, .campo = u"UNIDADE_MEDIDA"_s, .nome = u"DBEdit1"_s, .largura = 60},
-        texto({}, "DESCRICAO_UNIDADE_MEDIDA", "DBText3", true),
+        {.rotulo = u"Unidade de Medida"_s, .campo = u"UNIDADE_MEDIDA"_s, .tipo = framework::TipoCampo::Codigo, .nome = u"DBEdit1"_s,
+         .largura = 60,
+         .codigo = {.pesquisa = u"select descricao \"Descrição\", codigo_unidade_medida \"Código\" from korva_mat.unidade_medida"_s,
+                    .tabela = u"KORVA_MAT.Unidade_Medida"_s, .descricao = u"DESCRICAO"_s, .chave = u"Codigo_Unidade_Medida"_s,
+                    .porPalavra = false, .nomeBotao = u"b_unidade_medida"_s, .nomeDescricao = u"DBText3"_s,
+                    .campoDescricao = u"DESCRICAO_UNIDADE_MEDIDA"_s}},
         numero(u"Fator de Conversão"_s, "FATOR_CONVERSAO", "DBEdit2"),
         texto(u"Para converter em "_s, "DESCRICAO_UNIDADE_MEDIDA1", "DBText4", true),
         numero(u"Compra Mínima"_s, "COMPRA_MINIMA", "DBEdit7"),
@@ -73,22 +77,19 @@ TF_Pesquisa_Preco_Novo_Detalhe_Item::TF_Pesquisa_Preco_Novo_Detalhe_Item(TF_Pesq
     ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     auto& c = *Campos;
-    for (auto [alvo, nome] : {std::pair{&DBText1, "DBText1"}, {&DBText2, "DBText2"}, {&DBText5, "DBText5"}, {&DBText3, "DBText3"},
-                              {&DBText4, "DBText4"}})
+    for (auto [alvo, nome] : {std::pair{&DBText1, "DBText1"}, {&DBText2, "DBText2"}, {&DBText5, "DBText5"}, {&DBText4, "DBText4"}})
         *alvo = c.get<ui::DBText>(nome);
     for (auto [alvo, nome] : {std::pair{&DBEdit3, "DBEdit3"}, {&DBEdit4, "DBEdit4"}, {&DBEdit10, "DBEdit10"}, {&DBEdit11, "DBEdit11"},
                               {&DBEdit5, "DBEdit5"}, {&DBEdit6, "DBEdit6"}, {&DBEdit1, "DBEdit1"}, {&DBEdit2, "DBEdit2"},
                               {&DBEdit7, "DBEdit7"}, {&DBEdit8, "DBEdit8"}, {&DBEdit9, "DBEdit9"}})
         *alvo = c.get<ui::DBEdit>(nome);
     DBText1->setMinimumWidth(60);
-    b_unidade_medida = framework::BotaoPesquisa(Client(), u"b_unidade_medida"_s);
-    c.insereApos(u"DBEdit1"_s, b_unidade_medida);
+    DBText3 = c.get<ui::Label>("DBText3");
+    b_unidade_medida = c.get<ui::SpeedButton>("b_unidade_medida");
     SpeedButton1 = framework::Botao(Client(), u"SpeedButton1"_s, u"&Testar"_s, {}, 70);
     c.insereApos(u"DBText4"_s, SpeedButton1);
 
     for (ui::DBEdit* e : {DBEdit3, DBEdit4, DBEdit10, DBEdit11, DBEdit6}) e->OnExit = [this](QObject*) { Calcula_Precos(); };
-    DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    b_unidade_medida->OnClick = [this](QObject* s) { b_unidade_medidaClick(s); };
     SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
     resize(560, 470);
 }
@@ -112,25 +113,6 @@ void TF_Pesquisa_Preco_Novo_Detalhe_Item::Calcula_Precos()
         .SetAsFloat(PrecoLiquido(v("PRECO"), v("DESCONTO"), v("DESCONTO_PROMOCIONAL"), v("DESCONTO_OUTROS"), v("IPI")));
 }
 
-void TF_Pesquisa_Preco_Novo_Detalhe_Item::b_unidade_medidaClick(QObject*)
-{
-    const QVariant v = framework::PesquisaCodigo(
-        u"select descricao \"Descrição\", codigo_unidade_medida \"Código\" from korva_mat.unidade_medida"_s, false);
-    if (!v.isValid() || v.isNull() || !Pesquisa.DS_Item.Edit()) return;
-    Pesquisa.Q_Item.FieldByName(u"UNIDADE_MEDIDA"_s).SetValue(v);
-    DBEdit1Exit(DBEdit1);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe_Item::DBEdit1Exit(QObject*)
-{
-    auto& q = Pesquisa.Q_Item;
-    if (!framework::Editando(q)) return;
-    const QVariant d = RetornaCampo(u"KORVA_MAT.Unidade_Medida"_s, u"DESCRICAO"_s,
-                                    u"Codigo_Unidade_Medida"_s, QString(),
-                                    framework::Campo(q, "UNIDADE_MEDIDA").AsString());
-    framework::Campo(q, "DESCRICAO_UNIDADE_MEDIDA").SetAsString(d.toString());
-}
-
 void TF_Pesquisa_Preco_Novo_Detalhe_Item::SpeedButton1Click(QObject*)
 {
     Grava();
@@ -152,24 +134,33 @@ TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::TF_Pesquisa_Preco_Novo_Detalhe_Pagamen
     setObjectName(u"F_Pesquisa_Preco_Novo_Detalhe_Pagamento"_s);
     SetCaption(u"Forma de Pagamento"_s);
     Campos = std::make_unique<framework::LinhasCampos>(Client(), &pesquisa.DS_Forma_Pagamento, std::initializer_list<framework::CampoTela>{
-        {.rotulo = u"Forma de Pagamento"_s, .campo = u"CODIGO_FORMA_PAGAMENTO"_s, .nome = u"DBEdit1"_s, .largura = 70},
-        {.campo = u"FORMA_PAGAMENTO"_s, .tipo = framework::TipoCampo::Exibe, .nome = u"DBText1"_s, .mesmaLinha = true},
+        {.rotulo = u"Forma de Pagamento"_s, .campo = u"CODIGO_FORMA_PAGAMENTO"_s, .tipo = framework::TipoCampo::Codigo,
+         .nome = u"DBEdit1"_s, .largura = 70,
+         .codigo = {.pesquisa = u"select descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento"
+                                " where descricao like :wordsearch order by Codigo_Forma_Pagamento"_s,
+                    .tabela = u"KORVA_MAT.Forma_Pagamento"_s, .descricao = u"DESCRICAO"_s, .chave = u"Codigo_Forma_Pagamento"_s,
+                    .nomeBotao = u"b_forma_pagamento"_s, .nomeDescricao = u"DBText1"_s, .campoDescricao = u"FORMA_PAGAMENTO"_s}},
         {.rotulo = u"Data"_s, .campo = u"DATA"_s, .tipo = framework::TipoCampo::Data, .nome = u"DBDateEdit1"_s, .largura = 110},
         {.rotulo = u"Percentual"_s, .campo = u"PERCENTUAL"_s, .nome = u"DBEdit2"_s, .largura = 110, .direita = true},
     });
     ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     DBEdit1 = Campos->get<ui::DBEdit>("DBEdit1");
-    DBText1 = Campos->get<ui::DBText>("DBText1");
+    DBText1 = Campos->get<ui::Label>("DBText1");
     DBText1->setMinimumWidth(240);
     DBDateEdit1 = Campos->get<ui::DBDateEdit>("DBDateEdit1");
     DBEdit2 = Campos->get<ui::DBEdit>("DBEdit2");
-    b_forma_pagamento = framework::BotaoPesquisa(Client(), u"b_forma_pagamento"_s);
-    Campos->insereApos(u"DBEdit1"_s, b_forma_pagamento);
+    b_forma_pagamento = Campos->get<ui::SpeedButton>("b_forma_pagamento");
 
-    DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
+    // A date is typed only for a method that asks for one; typing a code opens it until the code is known.
+    auto* forma = Campos->codificado(u"DBEdit1"_s);
+    forma->AoEncontrar = forma->AoLimpar = [this](framework::CampoCodificado&) {
+        const bool data = RetornaCampo(u"KORVA_MAT.Forma_Pagamento"_s, u"DATA"_s, u"Codigo_Forma_Pagamento"_s, QString(),
+                                       framework::Valor(Pesquisa.Q_Forma_Pagamento, "CODIGO_FORMA_PAGAMENTO"))
+                              .toString() == QLatin1String("1");
+        habilitaData(data, !data);
+    };
     connect(DBEdit1, &QLineEdit::textEdited, this, [this] { habilitaData(true, false); });
-    b_forma_pagamento->OnClick = [this](QObject* s) { b_forma_pagamentoClick(s); };
     resize(480, 210);
 }
 
@@ -189,27 +180,6 @@ void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::FormShow()
                                        u"Codigo_Forma_Pagamento"_s, QString(),
                                        Pesquisa.Q_Forma_Pagamento.FieldByName(u"CODIGO_FORMA_PAGAMENTO"_s).AsString());
     habilitaData(data.toString() == QLatin1String("1"), false);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::b_forma_pagamentoClick(QObject*)
-{
-    const QVariant v = framework::PesquisaCodigo(u"select descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\" from KORVA_MAT.Forma_Pagamento"
-                                                     " where descricao like :wordsearch order by Codigo_Forma_Pagamento"_s);
-    if (!v.isValid() || v.isNull() || !Pesquisa.DS_Forma_Pagamento.Edit()) return;
-    Pesquisa.Q_Forma_Pagamento.FieldByName(u"CODIGO_FORMA_PAGAMENTO"_s).SetValue(v);
-    DBEdit1Exit(DBEdit1);
-}
-
-void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::DBEdit1Exit(QObject*)
-{
-    auto& q = Pesquisa.Q_Forma_Pagamento;
-    if (!framework::Editando(q)) return;
-    const QString codigo = framework::Campo(q, "CODIGO_FORMA_PAGAMENTO").AsString();
-    const QString tabela = u"KORVA_MAT.Forma_Pagamento"_s, chave = u"Codigo_Forma_Pagamento"_s;
-    framework::Campo(q, "FORMA_PAGAMENTO")
-        .SetValue(RetornaCampo(tabela, u"DESCRICAO"_s, chave, QString(), codigo));
-    const bool data = RetornaCampo(tabela, u"DATA"_s, chave, QString(), codigo).toString() == QLatin1String("1");
-    habilitaData(data, !data);
 }
 
 void TF_Pesquisa_Preco_Novo_Detalhe_Pagamento::FormClose(ui::CloseAction& action)

@@ -37,7 +37,7 @@ public:
     ui::DBText* DBText5;  // net price
     ui::DBEdit* DBEdit1;  // supplier's unit
     ui::SpeedButton* b_unidade_medida;
-    ui::DBText* DBText3;
+    ui::Label* DBText3;
     ui::DBEdit* DBEdit2; // conversion factor
     ui::DBText* DBText4; // material's unit
     ui::SpeedButton* SpeedButton1; // "&Testar"
@@ -48,9 +48,7 @@ public:
 
     void FormShow() override;
     void Calcula_Precos();
-    virtual void b_unidade_medidaClick(QObject* sender);
     virtual void SpeedButton1Click(QObject* sender);
-    void DBEdit1Exit(QObject* sender);
 };
 
 class TF_Pesquisa_Preco_Novo_Detalhe_Pagamento : public framework::TF_DetailGrid2 {
@@ -61,15 +59,13 @@ public:
     TF_Pesquisa_Preco_Novo_Detalhe& Pesquisa;
     ui::DBEdit* DBEdit1; // method code
     ui::SpeedButton* b_forma_pagamento;
-    ui::DBText* DBText1;
+    ui::Label* DBText1;
     ui::DBDateEdit* DBDateEdit1;
     ui::DBEdit* DBEdit2; // percentage
     std::unique_ptr<framework::LinhasCampos> Campos;
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
-    virtual void b_forma_pagamentoClick(QObject* sender);
-    void DBEdit1Exit(QObject* sender);
 
 private:
     void habilitaData(bool habilita, bool limpa);

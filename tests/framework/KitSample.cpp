@@ -26,7 +26,9 @@ TF_KitLista::TF_KitLista(QWidget* owner) : TF_EntryGrid2(owner), DS_Kit(&Q_Kit),
     setObjectName(u"F_KitLista"_s);
     SetCaption(u"Exemplos do kit"_s);
     resize(640, 360);
-    Q_Kit.SQL().SetText(u"select codigo, nome, grupo, ativo, data, valor, tipo, obs from korva.kit order by codigo"_s);
+    Q_Kit.SQL().SetText(u"select codigo, nome, grupo, ativo, data, valor, tipo, obs,"
+                        " (select descricao from korva.kit_grupo g where g.codigo = kit.grupo) grupo_nome"
+                        " from korva.kit order by codigo"_s);
     Q_Kit.SetCachedUpdates(true);
     Q_Kit.SetUpdateObject(&Upd_Kit);
     Upd_Kit.InsertSQL().SetText(u"insert into korva.kit (codigo, nome, grupo, ativo, data, valor, tipo, obs)"
@@ -56,7 +58,8 @@ TF_KitLista::TF_KitLista(QWidget* owner) : TF_EntryGrid2(owner), DS_Kit(&Q_Kit),
     Grade->setObjectName(u"Grade"_s);
     Grade->SetReadOnly(true);
     Grade->SetDataSource(&DS_Kit);
-    Grade->SetColumns({{u"codigo"_s, u"Código"_s, 70}, {u"nome"_s, u"Nome"_s, 260}, {u"grupo"_s, u"Grupo"_s, 60}});
+    Grade->SetColumns({{u"codigo"_s, u"Código"_s, 70}, {u"nome"_s, u"Nome"_s, 260}, {u"grupo"_s, u"Grupo"_s, 60},
+                       {u"grupo_nome"_s, u"Descrição do Grupo"_s, 160}});
     Grade->OnDblClick = [this](QObject*) { B_Altera->Click(); };
     ClientLayout()->addWidget(Grade, 1);
     Grid = Grade;
@@ -93,7 +96,8 @@ TF_KitCadastro::TF_KitCadastro(TF_KitLista& lista) : TF_DetailGrid2(&lista), lis
          .codigo = {.pesquisa = u"select descricao \"Descrição\", codigo \"Código\" from korva.kit_grupo"
                                 " where descricao like :wordsearch order by codigo"_s,
                     .tabela = u"korva.kit_grupo"_s, .descricao = u"descricao"_s, .chave = u"codigo"_s,
-                    .desconhecido = u"Grupo não cadastrado!"_s, .vazio = u"< Nenhum >"_s}},
+                    .desconhecido = u"Grupo não cadastrado!"_s, .vazio = u"< Nenhum >"_s,
+                    .campoDescricao = u"grupo_nome"_s}}, // the list shows it
         {.rotulo = u"Valor"_s, .campo = u"valor"_s, .tipo = TipoCampo::Valor, .nome = u"E_Valor"_s, .largura = 120},
         {.rotulo = u"Ativo"_s, .campo = u"ativo"_s, .tipo = TipoCampo::Marca, .nome = u"C_Ativo"_s, .mesmaLinha = true,
          .valores = {u"S"_s, u"N"_s}},

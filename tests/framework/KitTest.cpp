@@ -3,7 +3,9 @@
 // clicked on a real database.
 #include "framework/Cadastros.h"
 #include "framework/Controles.h"
+#include "framework/FiltroCodificado.h"
 #include "framework/PesquisaGlobal.h"
+#include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "tests/framework/KitSample.h"
 #include "tests/support/ModuleFixture.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QTest>
 
@@ -126,24 +129,31 @@ TEST_F(KitTest, DeclaredRowsAreBoundLaidOutAndTypedInto)
 // The coded field: typed codes are looked up when the edit is left, an unknown
 // one is refused with the screen's message and the code it had comes back, an
 // emptied one clears the description and the stored value; the search (button
-// or F3) stores the chosen code.
+// or F3) stores the chosen code. The description the row keeps (the list
+// shows it) follows the code, and leaving an unchanged code writes nothing.
 TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
 {
+    auto nomeGrupo = [&] { return framework::Valor(lista->Q_Kit, "grupo_nome"); };
     ui::ModalDriver::push([&](ui::Form& f) {
         auto& cad = static_cast<TF_KitCadastro&>(f);
         framework::CampoCodificado& g = *cad.Campos->codificado(u"E_Grupo"_s);
         EXPECT_EQ(g.Descricao->text(), u"Insumos"_s); // the record's description when shown
         auto leave = [&] { QTest::keyClick(g.Edit, Qt::Key_Tab); };
+        g.Edit->setFocus();
+        leave();
+        EXPECT_FALSE(lista->Q_Kit.Modified());
 
         type(g.Edit, u"2"_s);
         leave();
         EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
+        EXPECT_EQ(nomeGrupo(), u"Embalagens"_s);
 
         type(g.Edit, u"9"_s);
         leave();
         EXPECT_EQ(dialogs.texts(), QStringList{u"Grupo não cadastrado!"_s});
         EXPECT_EQ(g.Edit->text(), u"2"_s);
         EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
+        EXPECT_EQ(nomeGrupo(), u"Embalagens"_s);
         EXPECT_EQ(cad.ActiveControl(), g.Edit);
 
         g.Edit->selectAll();
@@ -151,12 +161,14 @@ TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
         leave();
         EXPECT_TRUE(lista->Q_Kit.FieldByName(u"grupo"_s).IsNull());
         EXPECT_EQ(g.Descricao->text(), u"< Nenhum >"_s);
+        EXPECT_TRUE(nomeGrupo().isNull());
 
         escolhe(1);
         g.Edit->setFocus();
         QTest::keyClick(g.Edit, Qt::Key_F3);
         EXPECT_EQ(g.Edit->text(), u"1"_s);
         EXPECT_EQ(g.Descricao->text(), u"Insumos"_s);
+        EXPECT_EQ(nomeGrupo(), u"Insumos"_s);
         escolhe(2);
         QTest::mouseClick(g.Botao, Qt::LeftButton);
         EXPECT_EQ(g.Descricao->text(), u"Embalagens"_s);
@@ -166,6 +178,7 @@ TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(kit(1), u"SAL GROSSO:2:S:VI"_s);
+    EXPECT_EQ(lista->Grade->model()->index(0, 3).data().toString(), u"Embalagens"_s);
 
     // A code the user leaves unknown with nothing before it is cleared.
     lista->Q_Kit.Locate(u"codigo"_s, 2);
@@ -180,6 +193,58 @@ TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
     });
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(kit(2), u"CAIXA:-:N:PR"_s);
+}
+
+// A search panel's coded field (over no row): 0 is "all", a typed code shows
+// its name on leaving, an unknown one is refused and the code before comes
+// back, the search (F3 or the button) puts the chosen code in; switched off,
+// the code goes back to 0.
+TEST_F(KitTest, ASearchPanelsCodedFieldShowsRefusesAndSearches)
+{
+    QWidget painel;
+    auto* proximo = new QLineEdit(&painel);
+    framework::FiltroCodificado grupo(&painel, u"E_Filtro"_s,
+                                      {.pesquisa = u"select descricao \"Descrição\", codigo \"Código\" from korva.kit_grupo"
+                                                   " where descricao like :wordsearch order by codigo"_s,
+                                       .tabela = u"korva.kit_grupo"_s, .descricao = u"descricao"_s, .chave = u"codigo"_s,
+                                       .desconhecido = u"Grupo não cadastrado!"_s, .vazio = u"<Todos>"_s});
+    auto* l = new QHBoxLayout(&painel);
+    l->addLayout(grupo.linha());
+    l->addWidget(proximo);
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+    EXPECT_EQ(grupo.Descricao->text(), u"<Todos>"_s);
+    EXPECT_EQ(grupo.Codigo(), 0);
+    auto digita = [&](const QString& texto) {
+        type(grupo.Edit, texto);
+        proximo->setFocus();
+        QApplication::processEvents();
+    };
+    digita(u"2"_s);
+    EXPECT_EQ(grupo.Descricao->text(), u"Embalagens"_s);
+    EXPECT_EQ(grupo.Codigo(), 2);
+    digita(u"9"_s);
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Grupo não cadastrado!"_s});
+    EXPECT_EQ(grupo.Codigo(), 2);
+    EXPECT_EQ(grupo.Descricao->text(), u"Embalagens"_s);
+    digita(u"0"_s);
+    EXPECT_EQ(grupo.Descricao->text(), u"<Todos>"_s);
+
+    escolhe(1);
+    grupo.Edit->setFocus();
+    QTest::keyClick(grupo.Edit, Qt::Key_F3);
+    EXPECT_EQ(grupo.Codigo(), 1);
+    EXPECT_EQ(grupo.Descricao->text(), u"Insumos"_s);
+    escolhe(2);
+    QTest::mouseClick(grupo.Botao, Qt::LeftButton);
+    EXPECT_EQ(grupo.Descricao->text(), u"Embalagens"_s);
+
+    grupo.Habilita(false);
+    EXPECT_EQ(grupo.Codigo(), 0);
+    EXPECT_EQ(grupo.Descricao->text(), u"<Todos>"_s);
+    QTest::mouseClick(grupo.Botao, Qt::LeftButton); // off: no search
+    EXPECT_EQ(grupo.Codigo(), 0);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 // The dependent list: a new parent is saved before its first item; the buttons,
