@@ -1,6 +1,7 @@
 #include "purchasing/PesquisaPrecoCopia.h"
 
 #include "framework/Globais.h"
+#include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -32,6 +33,22 @@ TF_Pesquisa_Preco_Copia::TF_Pesquisa_Preco_Copia(QWidget* owner) : TFilter(owner
     resize(330, 160);
 }
 
+// Writes the rows of a survey's list (reopened on `id`) again under the copy.
+void TF_Pesquisa_Preco_Copia::copiaLinhas(Query& lista, const QVariant& id, const QString& insercao,
+                                          std::initializer_list<const char*> campos)
+{
+    lista.Close();
+    lista.ParamByName(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR")).SetValue(id);
+    lista.Open();
+    Query ins(QStringLiteral("Data_Base"));
+    ins.SQL().SetText(insercao);
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        ins.ParamByName(QStringLiteral("ID")).SetValue(sequencial_pesquisa);
+        for (const char* c : campos) ins.ParamByName(QString::fromLatin1(c)).SetValue(lista.FieldByName(QString::fromLatin1(c)).Value());
+        ins.ExecSQL();
+    }
+}
+
 void TF_Pesquisa_Preco_Copia::B_OKClick(QObject*)
 {
     if (!AdrockDateTimeEdit1->Date().isValid()) {
@@ -49,14 +66,12 @@ void TF_Pesquisa_Preco_Copia::B_OKClick(QObject*)
         throw platform::Error(QStringLiteral("Não há pesquisa de preço para copiar."));
     auto& origem = lista->Q_Pesquisa_Preco;
     TF_Pesquisa_Preco_Novo_Detalhe* detalhe = lista->F_Pesquisa_Preco_Novo_Detalhe;
-    platform::db::Database& db = origem.database();
-    if (!db.InTransaction()) db.StartTransaction();
-    try {
+    framework::ExecutaEmTransacao(origem.database(), [&] {
         sequencial_pesquisa = qint64(framework::ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_PESQUISA_PRECO_FORNECEDOR")));
         Query ins(QStringLiteral("Data_Base"));
         ins.SQL().SetText(QStringLiteral(
             "insert into KORVA_MAT.PESQUISA_PRECO_FORNECEDOR "
-            "(ID_PESQUISA_PRECO_FORNECEDOR, DATA, CODIGO_FORNECEDOR, DATA_VALIDADE, VALOR_FRETE, TIPO_PESQUISA_PRECO, VENDEDOR,\n"
+            "(ID_PESQUISA_PRECO_FORNECEDOR, DATA, CODIGO_FORNECEDOR, DATA_VALIDADE, VALOR_FRETE, TIPO_PESQUISA_PRECO, VENDEDOR,"
             " TIPO_FRETE, OBSERVACAO, SEQUENCIAL_TRANSPORTADORA)\n"
             "values (:ID, TRUNC(CAST(:DATA AS timestamp)), :FORNECEDOR, TRUNC(CAST(:VALIDADE AS timestamp)), NVL(CAST(:FRETE AS numeric), 0),\n"
             "        :TIPO, :VENDEDOR, :TIPO_FRETE, :OBSERVACAO, :TRANSPORTADORA)"));
@@ -73,52 +88,26 @@ void TF_Pesquisa_Preco_Copia::B_OKClick(QObject*)
         ins.ParamByName(QStringLiteral("TRANSPORTADORA")).SetValue(campo("SEQUENCIAL_TRANSPORTADORA"));
         ins.ExecSQL();
 
+        // The items (their numbers as 0 where empty) and the payments, under the new survey.
         const QVariant id = campo("ID_PESQUISA_PRECO_FORNECEDOR");
-        auto& itens = detalhe->Q_Item;
-        itens.Close();
-        itens.ParamByName(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR")).SetValue(id);
-        itens.Open();
-        Query item(QStringLiteral("Data_Base"));
-        item.SQL().SetText(QStringLiteral(
+        copiaLinhas(detalhe->Q_Item, id, QStringLiteral(
             "insert into KORVA_MAT.ITEM_PESQUISA_PRECO_FORNECEDOR (ID_ITEM_PESQ_PRECO_FORNECEDOR, ID_PESQUISA_PRECO_FORNECEDOR,\n"
             "       CODIGO_MATERIAL, PRECO, DESCONTO, ICMS, IPI, UNIDADE_MEDIDA, FATOR_CONVERSAO, COMPRA_MINIMA, DISPONIBILIDADE,\n"
             "       QUANTIDADE_EMBALAGEM, DESCONTO_PROMOCIONAL, DESCONTO_OUTROS)\n"
-            "values (nextval('korva_mat.sq_item_pesq_preco_fornecedor'), :ID, :CODIGO_MATERIAL, :PRECO, :DESCONTO, :ICMS, :IPI,\n"
-            "       :UNIDADE_MEDIDA, :FATOR_CONVERSAO, :COMPRA_MINIMA, :DISPONIBILIDADE, :QUANTIDADE_EMBALAGEM,\n"
-            "       :DESCONTO_PROMOCIONAL, :DESCONTO_OUTROS)"));
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            item.ParamByName(QStringLiteral("ID")).SetValue(sequencial_pesquisa);
-            item.ParamByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(itens.FieldByName(QStringLiteral("CODIGO_MATERIAL")).Value());
-            item.ParamByName(QStringLiteral("UNIDADE_MEDIDA")).SetValue(itens.FieldByName(QStringLiteral("UNIDADE_MEDIDA")).Value());
-            for (const char* c : {"PRECO", "DESCONTO", "ICMS", "IPI", "FATOR_CONVERSAO", "COMPRA_MINIMA", "DISPONIBILIDADE",
-                                  "QUANTIDADE_EMBALAGEM", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS"})
-                item.ParamByName(QString::fromLatin1(c)).SetAsFloat(itens.FieldByName(QString::fromLatin1(c)).AsFloat());
-            item.ExecSQL();
-        }
-
-        auto& pagamentos = detalhe->Q_Forma_Pagamento;
-        pagamentos.Close();
-        pagamentos.ParamByName(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR")).SetValue(id);
-        pagamentos.Open();
-        Query pag(QStringLiteral("Data_Base"));
-        pag.SQL().SetText(QStringLiteral(
+            "values (nextval('korva_mat.sq_item_pesq_preco_fornecedor'), :ID, :CODIGO_MATERIAL, NVL(CAST(:PRECO AS numeric), 0),\n"
+            "       NVL(CAST(:DESCONTO AS numeric), 0), NVL(CAST(:ICMS AS numeric), 0), NVL(CAST(:IPI AS numeric), 0), :UNIDADE_MEDIDA,\n"
+            "       NVL(CAST(:FATOR_CONVERSAO AS numeric), 0), NVL(CAST(:COMPRA_MINIMA AS numeric), 0),\n"
+            "       NVL(CAST(:DISPONIBILIDADE AS numeric), 0), NVL(CAST(:QUANTIDADE_EMBALAGEM AS numeric), 0),\n"
+            "       NVL(CAST(:DESCONTO_PROMOCIONAL AS numeric), 0), NVL(CAST(:DESCONTO_OUTROS AS numeric), 0))"),
+                    {"CODIGO_MATERIAL", "UNIDADE_MEDIDA", "PRECO", "DESCONTO", "ICMS", "IPI", "FATOR_CONVERSAO", "COMPRA_MINIMA",
+                     "DISPONIBILIDADE", "QUANTIDADE_EMBALAGEM", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS"});
+        copiaLinhas(detalhe->Q_Forma_Pagamento, id, QStringLiteral(
             "insert into KORVA_MAT.PAGAMENTO_PES_PRECO_FORNECEDOR (ID_PAG_PES_PRECO_FORNECEDOR, ID_PESQUISA_PRECO_FORNECEDOR,\n"
             "       CODIGO_FORMA_PAGAMENTO, DATA, PERCENTUAL)\n"
             "values (nextval('korva_mat.sq_pag_pes_preco_fornecedor'), :ID, :CODIGO_FORMA_PAGAMENTO, TRUNC(CAST(:DATA AS timestamp)),\n"
-            "        :PERCENTUAL)"));
-        for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
-            pag.ParamByName(QStringLiteral("ID")).SetValue(sequencial_pesquisa);
-            pag.ParamByName(QStringLiteral("CODIGO_FORMA_PAGAMENTO"))
-                .SetValue(pagamentos.FieldByName(QStringLiteral("CODIGO_FORMA_PAGAMENTO")).Value());
-            pag.ParamByName(QStringLiteral("DATA")).SetValue(pagamentos.FieldByName(QStringLiteral("DATA")).Value());
-            pag.ParamByName(QStringLiteral("PERCENTUAL")).SetValue(pagamentos.FieldByName(QStringLiteral("PERCENTUAL")).Value());
-            pag.ExecSQL();
-        }
-        if (db.InTransaction()) db.Commit();
-    } catch (...) {
-        if (db.InTransaction()) db.Rollback();
-        throw;
-    }
+            "        :PERCENTUAL)"),
+                    {"CODIGO_FORMA_PAGAMENTO", "DATA", "PERCENTUAL"});
+    });
     // The list shows the copy next to its original.
     const QVariant atual = origem.FieldByName(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR")).Value();
     origem.Close();

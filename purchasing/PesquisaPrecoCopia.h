@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/Bases.h"
+#include "platform/db/Query.h"
 
 #include <QVariant>
+#include <initializer_list>
 
 // Copies the survey list's current survey, with its items and payments, under
 // a new date and validity.
@@ -21,6 +23,9 @@ public:
 
     void B_OKClick(QObject* sender) override;
     void B_CancelaClick(QObject* sender) override;
+
+private:
+    void copiaLinhas(platform::db::Query& lista, const QVariant& id, const QString& insercao, std::initializer_list<const char*> campos);
 };
 
 } // namespace korva::purchasing
