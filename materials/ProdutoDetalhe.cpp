@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,22 @@ QVBoxLayout* coluna(QWidget* w)
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(8, 8, 8, 8);
     return l;
+}
+
+// An inner page whose rows scroll: the form fits a 768-pixel screen however
+// many rows a page has.
+QVBoxLayout* colunaRolante(QWidget* pagina)
+{
+    auto* fora = new QVBoxLayout(pagina);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto* rolagem = new QScrollArea(pagina);
+    rolagem->setObjectName(pagina->objectName() + u"_Rolagem"_s);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* dentro = new QWidget(rolagem);
+    rolagem->setWidget(dentro);
+    fora->addWidget(rolagem);
+    return coluna(dentro);
 }
 
 // Options of a column as (stored value, caption) pairs.
@@ -157,7 +174,8 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
         if (PageControl1->ActivePage() == Paginas.at(u"Informações Complementares"_s)) VerificaUtilizaGancheira();
     };
     F_ProdutoDetalheGuiaEan13 = ui::Form::Create<TF_ProdutoDetalheGuiaEan13>(*this, this);
-    resize(1000, 680);
+    // Wide enough for every page's tab; low enough for a 768-pixel screen.
+    resize(1240, 740);
 }
 
 TF_Material_Detalhe_Produto::~TF_Material_Detalhe_Produto()
@@ -202,6 +220,8 @@ void TF_Material_Detalhe_Produto::FocaCampo(const QString& campo)
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* folha = qobject_cast<ui::TabSheet*>(p); folha && donoPagina_.count(folha)) folhas.push_back(folha);
     for (auto it = folhas.rbegin(); it != folhas.rend(); ++it) donoPagina_.at(*it)->SetActivePage(*it);
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* rolagem = qobject_cast<QScrollArea*>(p)) rolagem->ensureWidgetVisible(w);
     if (w->isEnabled() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -300,6 +320,8 @@ void TF_Material_Detalhe_Produto::montaGeral()
     btnExcDocumento->OnClick = [this](QObject*) { RemoveDocumento(); };
     lbl_Documento->OnClick = [this](QObject*) { AbreDocumento(); };
     c->insereApos(u"DBEdit46"_s, doc);
+    // A few lines of observation leave the inner pages room on a 768-pixel screen.
+    c->controle(u"DBMemoObservacao"_s)->setMaximumHeight(64);
     l->addLayout(c->layout());
 
     PageControlGeral = new ui::PageControl(geral);
@@ -308,7 +330,7 @@ void TF_Material_Detalhe_Produto::montaGeral()
     ui::TabSheet* exp = pagina(PageControlGeral, u"TS_Expedicao"_s, u"Expedição"_s);
     GB_Expedicao = new ui::GroupBox({}, exp);
     GB_Expedicao->setObjectName(u"GB_Expedicao"_s);
-    coluna(exp)->addWidget(GB_Expedicao);
+    colunaRolante(exp)->addWidget(GB_Expedicao);
     auto* e = campos(GB_Expedicao, {
         valor(u"Peso Bruto"_s, u"PESO_BRUTO"_s, u"DBEditPesoBruto"_s),
         valor(u"Peso Líquido"_s, u"PESO_LIQUIDO"_s, u"DBEditPesoLiquido"_s, 110, true),
@@ -341,7 +363,7 @@ void TF_Material_Detalhe_Produto::montaGeral()
     ui::TabSheet* fis = pagina(PageControlGeral, u"TS_Fiscal"_s, u"Fiscal"_s);
     GB_Fiscal = new ui::GroupBox({}, fis);
     GB_Fiscal->setObjectName(u"GB_Fiscal"_s);
-    coluna(fis)->addWidget(GB_Fiscal);
+    colunaRolante(fis)->addWidget(GB_Fiscal);
     auto* f = campos(GB_Fiscal, {
         codigo(u"Classificação Fiscal"_s, u"CODIGO_CLASSIFICACAO_FISCAL"_s, u"DBEdit16"_s,
                {.tabela = u"KORVA_FIS.CLASSIFICACAO_FISCAL"_s, .descricao = u"UPPER(SUBSTR(DESCRICAO, 1, 255))"_s,
@@ -367,7 +389,7 @@ void TF_Material_Detalhe_Produto::montaGeral()
     PanelDestacaIpi = f->controle(u"CB_DestacaIpi"_s);
 
     ui::TabSheet* pdv = pagina(PageControlGeral, u"TS_ePDV"_s, u"ePDV"_s);
-    auto* pl = coluna(pdv);
+    auto* pl = colunaRolante(pdv);
     pl->addLayout(campos(pdv, {opcoes(u"Quantidade Secundaria Controle de Estoque"_s, u"EPDV_QUANTIDADE_SECUNDARIA"_s, u"RG_Epdv"_s,
                                       {u"1"_s, u"2"_s}, {u"Peso"_s, u"Quantidade"_s})})
                       ->layout());
@@ -486,7 +508,7 @@ void TF_Material_Detalhe_Produto::montaComplementares()
     l->addWidget(PageControlComplementar, 1);
 
     ui::TabSheet* fat = pagina(PageControlComplementar, u"TS_Faturamento"_s, u"Faturamento"_s);
-    auto* fl = coluna(fat);
+    auto* fl = colunaRolante(fat);
     fl->addLayout(campos(fat, {
         opcoes(u"Tipo"_s, u"TIPO_CLASSIFICACAO"_s, u"RG_TipoClassificacao"_s, {u"CCO"_s, u"CSO"_s, u"MIU"_s, u"SUB"_s},
                {u"Tendal"_s, u"Desossa"_s, u"Miúdos"_s, u"Sub - Produto"_s}),
@@ -505,7 +527,7 @@ void TF_Material_Detalhe_Produto::montaComplementares()
     fl->addStretch(1);
 
     ui::TabSheet* prod = pagina(PageControlComplementar, u"TS_Producao"_s, u"Produção"_s);
-    auto* pl = coluna(prod);
+    auto* pl = colunaRolante(prod);
     const auto pesquisa2 = [](const QString& sql) { return [sql] { return PesquisaCodigo2(sql, 1, 2, 1); }; };
     auto* pc = campos(prod, {
         valor(u"Fator Peças Rastreabilidade"_s, u"FATOR_RASTREABILIDADE_DESOSSA"_s, u"DBEditFatorRastreabilidade"_s, 90),
@@ -559,7 +581,7 @@ void TF_Material_Detalhe_Produto::montaComplementares()
     pl->addStretch(1);
 
     ui::TabSheet* ren = pagina(PageControlComplementar, u"TS_Rendimento"_s, u"Rendimento"_s);
-    auto* rl = coluna(ren);
+    auto* rl = colunaRolante(ren);
     rl->addLayout(campos(ren, {
         codigo(u"Grupo Rendimento"_s, u"CODIGO_GRUPO_RENDIMENTO"_s, u"DBEdit37"_s,
                {.pesquisa = u"SELECT /*PRG# 1737*/ descricao \"Descrição\", codigo_grupo \"Código\", ativo \"Ativo\" FROM KORVA_PCP.GRUPO\n"
@@ -571,7 +593,7 @@ void TF_Material_Detalhe_Produto::montaComplementares()
     rl->addStretch(1);
 
     ui::TabSheet* rec = pagina(PageControlComplementar, u"TS_Recepcao"_s, u"Recepção"_s);
-    auto* cl = coluna(rec);
+    auto* cl = colunaRolante(rec);
     cl->addLayout(campos(rec, {marca(u"Realiza Processo de Atualização de Etiqueta Recepcionada"_s, u"UTILIZA_ATUALIZACAO_ETQ_RECP"_s,
                                      u"CB_AtualizacaoEtiqueta"_s)})
                       ->layout());
