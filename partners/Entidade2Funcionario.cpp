@@ -181,7 +181,8 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
              .exclui = kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s,
              .identidade = {{u"NOME"_s, &TEntidade::Nome}},
              .novaLinha = {},
-             .confirmaAposGravar = true});
+             .confirmaAposGravar = true,
+             .linhaPropria = true});
     qryFuncionario.OnNewRecord = [this](db::DataSet&) { novaLinha(); };
     qryFuncionario.BeforePost = [this](db::DataSet&) { antesDeGravar(); };
     administrador_ = UsuarioPossuiRole(u"korva_admin"_s) && UsuarioBanco().toUpper() != u"KORVA"_s;
@@ -573,7 +574,7 @@ void TF_Entidade2_Funcionario::AtualizaComponente(bool ativa)
 void TF_Entidade2_Funcionario::FormShow()
 {
     TF_Entidade2_Papel::FormShow();
-    // The base inserted a row for a partner without one; the form reads its own.
+    // The form reads its own row (the base started none).
     qryFuncionario.Cancel();
     abre(Campo(Hub().qryEntidade, "ID_ENTIDADE").AsInteger(), qryFuncionario.ParamByName(u"CODIGO_RE"_s).Value().toLongLong(),
          qryFuncionario.ParamByName(u"CODIGO_EMPRESA"_s).Value().toLongLong());

@@ -57,6 +57,14 @@ CampoTela pesquisa(const QString& rotulo, const QString& campo, const QString& n
                        .tabela = tabela, .descricao = descricao, .chave = chave}};
 }
 
+// A field that continues the row of the one before (the sub-tab holds two
+// look-ups a row, so it fits a 768-pixel screen).
+CampoTela aoLado(CampoTela c)
+{
+    c.mesmaLinha = true;
+    return c;
+}
+
 // The same with the code in another column of the search.
 CampoTela pesquisaColuna(const QString& rotulo, const QString& campo, const QString& nome, const QString& tabela,
                          const QString& chave, const QString& sql, bool porPalavra, int coluna)
@@ -122,20 +130,20 @@ void TF_Entidade2_Funcionario::montaFolha()
         pagina(TS_Identificacao), ds,
         std::initializer_list<CampoTela>{
             pesquisa(u"Tipo Folha"_s, u"ID_TIPO_FOLHA"_s, u"edtTipoFolha"_s, u"KORVA_RH.TIPO_FOLHA"_s, u"ID_TIPO_FOLHA"_s),
-            pesquisa(u"Sindicato"_s, u"ID_SINDICATO"_s, u"edtSindicato"_s, u"KORVA_RH.SINDICATO"_s, u"ID_SINDICATO"_s, u"NOME"_s,
-                     u"Nome"_s),
+            aoLado(pesquisa(u"Sindicato"_s, u"ID_SINDICATO"_s, u"edtSindicato"_s, u"KORVA_RH.SINDICATO"_s, u"ID_SINDICATO"_s, u"NOME"_s,
+                     u"Nome"_s)),
             pesquisa(u"Tipo"_s, u"ID_TIPO_FUNCIONARIO"_s, u"edtTipoFuncionario"_s, u"KORVA_RH.TIPO_FUNCIONARIO"_s,
                      u"ID_TIPO_FUNCIONARIO"_s),
-            pesquisa(u"Cargo"_s, u"ID_CARGO"_s, u"edtCargo"_s, u"KORVA_RH.CARGO"_s, u"ID_CARGO"_s),
+            aoLado(pesquisa(u"Cargo"_s, u"ID_CARGO"_s, u"edtCargo"_s, u"KORVA_RH.CARGO"_s, u"ID_CARGO"_s)),
             {.rotulo = u"Número CBO"_s, .campo = u"NUMERO_CBO"_s, .tipo = T::Exibe, .nome = u"lblCbo"_s, .largura = 90,
              .mesmaLinha = true},
             pesquisa(u"Horário"_s, u"ID_HORARIO_TRABALHO"_s, u"edtHorario"_s, u"KORVA_RH.HORARIO_TRABALHO"_s,
                      u"ID_HORARIO_TRABALHO"_s),
-            pesquisa(u"Grau Instrução"_s, u"CODIGO_GRAU_INSTRUCAO"_s, u"edtGrauInstrucao"_s, u"KORVA_RH.GRAU_INSTRUCAO"_s,
-                     u"CODIGO_GRAU_INSTRUCAO"_s),
+            aoLado(pesquisa(u"Grau Instrução"_s, u"CODIGO_GRAU_INSTRUCAO"_s, u"edtGrauInstrucao"_s, u"KORVA_RH.GRAU_INSTRUCAO"_s,
+                     u"CODIGO_GRAU_INSTRUCAO"_s)),
             pesquisa(u"Tipo Pagamento"_s, u"ID_TIPO_PAGAMENTO"_s, u"edtTipoPagamento"_s, u"KORVA_RH.TIPO_PAGAMENTO"_s,
                      u"ID_TIPO_PAGAMENTO"_s),
-            pesquisa(u"Banco"_s, u"CODIGO_BANCO"_s, u"edtBanco"_s, u"KORVA_FIN.BANCO"_s, u"CODIGO_BANCO"_s, u"NOME"_s, u"Nome"_s),
+            aoLado(pesquisa(u"Banco"_s, u"CODIGO_BANCO"_s, u"edtBanco"_s, u"KORVA_FIN.BANCO"_s, u"CODIGO_BANCO"_s, u"NOME"_s, u"Nome"_s)),
             {.rotulo = u"Agência"_s, .campo = u"CODIGO_AGENCIA"_s, .nome = u"edtAgencia"_s, .largura = 70, .tamanho = 10},
             {.rotulo = u"Dígito"_s, .campo = u"DIGITO_AGENCIA"_s, .nome = u"edtDigitoAgencia"_s, .largura = 30, .tamanho = 2,
              .mesmaLinha = true},
@@ -148,23 +156,24 @@ void TF_Entidade2_Funcionario::montaFolha()
              .colunas = 3},
             pesquisa(u"Vínculo"_s, u"CODIGO_VINCULO_EMPREGATICIO"_s, u"edtVinculo"_s, u"KORVA_RH.VINCULO_EMPREGATICIO"_s,
                      u"CODIGO_VINCULO_EMPREGATICIO"_s, u"DESCRICAO"_s, u"Nome"_s),
-            pesquisa(u"Jornada"_s, u"ID_JORNADA_TRABALHO"_s, u"edtJornada"_s, u"KORVA_RH.JORNADA_TRABALHO"_s,
-                     u"ID_JORNADA_TRABALHO"_s),
+            aoLado(pesquisa(u"Jornada"_s, u"ID_JORNADA_TRABALHO"_s, u"edtJornada"_s, u"KORVA_RH.JORNADA_TRABALHO"_s,
+                     u"ID_JORNADA_TRABALHO"_s)),
             pesquisaColuna(u"FPAS"_s, u"CODIGO_FPAS"_s, u"edtFpas"_s, u"KORVA_RH.FPAS"_s, u"CODIGO_FPAS"_s,
                            u"SELECT CODIGO_FPAS \"Código\", DESCRICAO \"Descrição\" FROM KORVA_RH.FPAS ORDER BY 1"_s, false, 1),
-            {.rotulo = u"Salário"_s, .campo = u"SALARIO"_s, .tipo = T::Exibe, .nome = u"lblSalario"_s, .largura = 110},
+            {.rotulo = u"Salário"_s, .campo = u"SALARIO"_s, .tipo = T::Exibe, .nome = u"lblSalario"_s, .largura = 110,
+             .mesmaLinha = true},
             pesquisa(u"Plano Saúde"_s, u"ID_PLANO_SAUDE"_s, u"edtPlanoSaude"_s, u"KORVA_RH.PLANO_SAUDE"_s, u"ID_PLANO_SAUDE"_s),
-            pesquisaColuna(u"Ocorrência SEFIP"_s, u"CODIGO_OCORRENCIA_SEFIP"_s, u"edtSefip"_s, u"KORVA_RH.OCORRENCIA_SEFIP"_s,
+            aoLado(pesquisaColuna(u"Ocorrência SEFIP"_s, u"CODIGO_OCORRENCIA_SEFIP"_s, u"edtSefip"_s, u"KORVA_RH.OCORRENCIA_SEFIP"_s,
                            u"CODIGO_OCORRENCIA_SEFIP"_s,
                            u"SELECT CODIGO_OCORRENCIA_SEFIP \"Código\", DESCRICAO \"Descrição\" FROM KORVA_RH.OCORRENCIA_SEFIP"
                            " WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch) ORDER BY 1"_s,
-                           true, 1),
+                           true, 1)),
             pesquisaColuna(u"Categoria Trabalhador"_s, u"ID_CATEGORIA_TRABALHADOR"_s, u"edtCategoria"_s,
                            u"KORVA_RH.CATEGORIA_TRABALHADOR"_s, u"ID_CATEGORIA_TRABALHADOR"_s,
                            u"SELECT DESCRICAO \"Descrição\", CODIGO_CATEGORIA_TRABALHADOR \"Código\", ID_CATEGORIA_TRABALHADOR \"Chave\""
                            " FROM KORVA_RH.CATEGORIA_TRABALHADOR WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch) ORDER BY 1"_s,
                            true, 3),
-            pesquisa(u"Função"_s, u"CODIGO_FUNCAO"_s, u"edtFuncaoFolha"_s, u"KORVA_RH.FUNCAO"_s, u"CODIGO_FUNCAO"_s),
+            aoLado(pesquisa(u"Função"_s, u"CODIGO_FUNCAO"_s, u"edtFuncaoFolha"_s, u"KORVA_RH.FUNCAO"_s, u"CODIGO_FUNCAO"_s)),
             {.rotulo = u"Número Registro"_s, .campo = u"CODIGO_RE"_s, .nome = u"edtCodigoRe"_s, .largura = 90},
             {.rotulo = u"Estagiário"_s, .campo = u"ESTAGIARIO"_s, .tipo = T::Marca, .nome = u"cbEstagiario"_s, .mesmaLinha = true,
              .valores = {u"1"_s, u"0"_s}},

@@ -6,7 +6,9 @@
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
+#include "platform/ui/DBControls.h"
 
+#include <QLineEdit>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -215,7 +217,7 @@ void TF_Entidade2_Papel::FormCreate()
     if (Q_Papel.ParamsList().FindParam(u"ID_ENTIDADE"_s))
         Q_Papel.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(Campo(hub.qryEntidade, "ID_ENTIDADE").AsInteger());
     Q_Papel.Open();
-    if (Q_Papel.IsEmpty()) {
+    if (Q_Papel.IsEmpty() && !d_.linhaPropria) {
         TEntidade e;
         hub.PegaDadosEntidade(e);
         // The keys, identity and defaults are part of starting the row, so a
@@ -238,8 +240,15 @@ void TF_Entidade2_Papel::FormCreate()
 
 void TF_Entidade2_Papel::FormCloseQuery(bool& canClose)
 {
+    // What is still typed in the field left last counts as a change: the
+    // question is asked, "Yes" writes it (its checks run), "No" drops it.
+    QWidget* ativo = ActiveControl();
+    auto* campo = dynamic_cast<ui::DataAware*>(ativo);
+    auto* texto = qobject_cast<QLineEdit*>(ativo);
+    const bool digitado = campo && texto && texto->isModified() && campo->DataSource() &&
+                          campo->DataSource()->dataSet() == &Q_Papel;
     // A new row left as it was started is dropped without the question.
-    if (Q_Papel.Active() && Q_Papel.State() == db::DataSetState::Insert && !Q_Papel.Modified()) Q_Papel.Cancel();
+    if (Q_Papel.Active() && Q_Papel.State() == db::DataSetState::Insert && !Q_Papel.Modified() && !digitado) Q_Papel.Cancel();
     TF_DetalheProprio::FormCloseQuery(canClose);
 }
 

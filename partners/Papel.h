@@ -130,6 +130,9 @@ struct DeclaracaoPapel {
     std::function<void(db::DataSet&, const TEntidade&)> novaLinha;
     // Commit the hub's transaction after each post (employee, third party).
     bool confirmaAposGravar = false;
+    // The form opens and starts its row itself when shown (employee): the
+    // base starts none, so a new row draws its numbers once.
+    bool linhaPropria = false;
 };
 
 class TF_Entidade2_Papel : public framework::TF_DetalheProprio {

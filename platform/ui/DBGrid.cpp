@@ -251,8 +251,21 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(p, option, index);
-        if (!showsButton(index)) return;
+        if (!showsButton(index)) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        // The cell's background across the whole cell, its value beside the
+        // button: a right-aligned number would lie under it.
+        QStyleOptionViewItem fundo(option);
+        initStyleOption(&fundo, index);
+        fundo.text.clear();
+        fundo.icon = QIcon();
+        const QWidget* w = option.widget;
+        (w ? w->style() : grid_.style())->drawControl(QStyle::CE_ItemViewItem, &fundo, p, w);
+        QStyleOptionViewItem valor(option);
+        valor.rect.setRight(option.rect.right() - kButtonWidth);
+        QStyledItemDelegate::paint(p, valor, index);
         QStyleOptionButton b;
         b.rect = buttonRect(option.rect);
         b.state = QStyle::State_Enabled | QStyle::State_Raised;

@@ -60,6 +60,35 @@ TEST_F(EntidadeTest, ANewLegalPersonIsSavedWithItsRoleAndOneLinkAfterTwoSaves)
     EXPECT_EQ(errors, QStringList{});
 }
 
+TEST_F(EntidadeTest, TextTypedInTheLastFieldCountsWhenTheRoleFormCloses)
+{
+    // The typed text is still only in the edit when "&Sair" is clicked: a new
+    // row must not be dropped as untouched, and "Yes" writes what was typed.
+    auto* h = hub();
+    pessoaJuridica();
+    const qint64 id = Campo(h->qryEntidade, "ID_ENTIDADE").AsInteger();
+    abrePapel(Papel::Fornecedor, [this](ui::Form& f) {
+        auto& p = static_cast<TF_Teste_Fornecedor&>(f);
+        type(p.Vendedor, u"JOANA"_s);
+        dialogs.push(ui::IDYES);
+        click(p.B_Sair);
+        EXPECT_FALSE(p.isVisible());
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+    EXPECT_EQ(linha(u"select nome_vendedor from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"JOANA"_s);
+    // On a stored row, "No" keeps what was stored.
+    dialogs.clear();
+    abrePapel(Papel::Fornecedor, [this](ui::Form& f) {
+        auto& p = static_cast<TF_Teste_Fornecedor&>(f);
+        type(p.Vendedor, u"MARIA"_s);
+        dialogs.push(ui::IDNO);
+        click(p.B_Sair);
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+    EXPECT_EQ(linha(u"select nome_vendedor from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"JOANA"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(EntidadeTest, AFailingCommitRollsBackTheRoleAndThePartner)
 {
     db.exec(u"create function pg_temp.recusa() returns trigger language plpgsql as $$"

@@ -104,6 +104,7 @@ TEST_F(FornecedorTest, PaymentDataIsCheckedBeforeTheRowIsWritten)
         {2, 2, {}, {}, {}, u"123456789012"_s, cpf},
         {2, 2, {}, {}, {}, u"12345678901"_s, {}, u"12345678901"_s},
         {2, 2, {}, {}, {}, u"12.345.678/0001"_s, cpf}, // only the 12 digits are taken
+        {2, 2, {}, {}, {}, u"12345678000195"_s, {}, u"12345678000195"_s},
         {2, 3, {}, {}, {}, QString(33, u'a'), {}, QString(32, u'a')},
     };
     // Each case its own partner (a document is registered once).

@@ -93,15 +93,29 @@ TEST_F(FuncionarioFolhaTest, CompaniesAndSubordinatesAreAddedThroughTheirDialogs
         db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome)"
                 " values (900, %1, 2, 'PR', 'CHEFE DA FILIAL')"_s.arg(Campo(f.qryFuncionario, "ID_ENTIDADE").AsInteger()));
         mostra(f.PageControl1, f.TS_Subordinados);
-        ui::ModalDriver::push([this](ui::Form& d) {
-            auto& s = dynamic_cast<TF_Entidade2_Funcionario_Subordinado&>(d);
-            QApplication::setActiveWindow(&s);
-            type(s.Campos->controle(u"edtSubordinado"_s), u"900"_s);
-            s.SetActiveControl(nullptr);
-            EXPECT_EQ(s.Campos->codificado(u"edtSubordinado"_s)->Descricao->text(), QString());
-            click(s.B_Grava);
-        });
-        click(f.B_AdicionaSubordinado);
+        auto subordinado = [&](bool aceita) {
+            ui::ModalDriver::push([this, aceita](ui::Form& d) {
+                auto& s = dynamic_cast<TF_Entidade2_Funcionario_Subordinado&>(d);
+                QApplication::setActiveWindow(&s);
+                type(s.Campos->controle(u"edtSubordinado"_s), u"900"_s);
+                s.SetActiveControl(nullptr);
+                EXPECT_EQ(s.Campos->codificado(u"edtSubordinado"_s)->Descricao->text(), QString());
+                click(s.B_Grava);
+                // A refusal keeps the dialog open on the row in editing.
+                EXPECT_EQ(s.isVisible(), !aceita);
+                if (!aceita) {
+                    EXPECT_TRUE(framework::Editando(s.qrySubordinado));
+                    s.qrySubordinado.Cancel();
+                    s.Close();
+                }
+            });
+            click(f.B_AdicionaSubordinado);
+        };
+        subordinado(true);
+        EXPECT_EQ(f.qryFuncSubordinado.RecordCount(), 1);
+        dialogs.clear();
+        subordinado(false);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Este subordinado já está cadastrado."_s});
         EXPECT_EQ(f.qryFuncSubordinado.RecordCount(), 1);
         f.qryFuncionario.Cancel();
         f.Close();
@@ -369,6 +383,28 @@ TEST_F(FuncionarioFolhaTest, WithPayrollTheCompaniesAreListedFirst)
         // Closing the employee form reopened the list.
         EXPECT_TRUE(lista.Lista().Active());
         EXPECT_EQ(lista.Lista().RecordCount(), 2);
+        // "&Exclui": "No" keeps the line; "Yes" deletes that company's latest
+        // row and the list is read again; with no line left it is disabled.
+        EXPECT_TRUE(lista.B_Exclui->isEnabled());
+        lista.Lista().Last();
+        dialogs.push(ui::mrNo);
+        click(lista.B_Exclui);
+        EXPECT_EQ(lista.Lista().RecordCount(), 2);
+        dialogs.push(ui::mrYes);
+        click(lista.B_Exclui);
+        EXPECT_EQ(dialogs.texts().mid(dialogs.texts().size() - 2),
+                  (QStringList{u"Deseja excluir registro?"_s, u"Deseja excluir registro?"_s}));
+        // Company 2 still has its past employment.
+        ASSERT_EQ(lista.Lista().RecordCount(), 2);
+        lista.Lista().Last();
+        EXPECT_EQ(Campo(lista.Lista(), "CODIGO_FUNCIONARIO").AsInteger(), 903);
+        for (int i = 0; i < 2; ++i) {
+            dialogs.push(ui::mrYes);
+            click(lista.B_Exclui);
+        }
+        EXPECT_EQ(lista.Lista().RecordCount(), 0);
+        EXPECT_FALSE(lista.B_Exclui->isEnabled());
+        EXPECT_FALSE(lista.B_Altera->isEnabled());
         lista.Close();
     });
     click(hub_->bbEditTipoEntidade);

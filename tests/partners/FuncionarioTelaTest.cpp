@@ -46,6 +46,55 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
               1);
 }
 
+TEST_F(FuncionarioTelaTest, ThePartnersSecondStaffRowTakesASequenceKeyAndEachModeItsNumber)
+{
+    // Company 1 already numbers up to 41, company 2 up to 90 ("R" draws over
+    // the company only); partner 9003 was a third party (ended).
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj, ativa, endereco,"
+            " numero, bairro, cidade, uf, cep) values (9001, 9001, 'OUTRO', 'J', '30.000.021/0001-78', 1, null, null, null,"
+            " null, null, null), (9003, 9003, 'TERCEIRO LTDA', 'J', '30.000.028/0001-90', 1, 'RUA A', '1', 'CENTRO', 'CUIABÁ',"
+            " 'MT', '78005-000');"
+            "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, codigo_re, tipo, nome) values"
+            " (9001, 9001, 1, 41, 'PR', 'OUTRO'), (9002, 9001, 2, 90, 'PR', 'OUTRO'), (9003, 9003, 2, 7, 'TR', 'TERCEIRO LTDA');"
+            "update korva_rh.funcionario set situacao = 'D' where codigo_funcionario = 9003;"
+            "select setval('korva_rh.sq_codigo_re', 500);"_s);
+    struct Caso {
+        QString modo;
+        qint64 parceiro;   // 0: a new partner typed in the hub
+        QString codigoRe;  // expected: "chave" (= the key), or the number
+    };
+    const Caso casos[] = {
+        {u"E"_s, 9003, u"chave"_s},
+        {u"R"_s, 0, u"42"_s},
+        {u"S"_s, 0, u"501"_s},
+    };
+    const QStringList cnpjs = {u"30000000000152"_s, u"30000007000174"_s};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo.toStdString());
+        db.exec(u"update korva.config_korva set codigo_re_funcionario = '%1'"_s.arg(c.modo));
+        hub(c.parceiro);
+        if (!c.parceiro) pessoaJuridica(cnpjs[n++]);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abrePapel(Papel::Funcionario, [this](ui::Form& fm) {
+            auto& f = static_cast<TF_Entidade2_Funcionario&>(fm);
+            type(controle(f, "edtEmpresa"), u"1"_s);
+            leave(controle(f, "edtEmpresa"));
+            click(f.B_Grava);
+        });
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        const QString linhaPr = linha(u"select concat_ws(':', codigo_funcionario, codigo_re) from korva_rh.funcionario"
+                                      " where id_entidade = $1 and tipo = 'PR'"_s, {id});
+        const QString chave = linhaPr.section(u':', 0, 0);
+        // The partner's first staff row takes his id; a later one the partner sequence.
+        EXPECT_EQ(chave == QString::number(id), c.parceiro == 0) << linhaPr.toStdString();
+        EXPECT_EQ(linhaPr.section(u':', 1), c.codigoRe == u"chave"_s ? chave : c.codigoRe);
+        hub_->Free();
+        hub_ = nullptr;
+    }
+}
+
 TEST_F(FuncionarioTelaTest, TheCostObjectsAreSetAtOnceOneStatementEach)
 {
     const qint64 id = novoFuncionario([this](TF_Entidade2_Funcionario& f) {

@@ -497,6 +497,28 @@ TEST_F(GridColumnsTest, SearchButtonAndF3RunTheColumnsSearch)
     EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
 }
 
+// The drawn button of the current cell leaves its value readable: a
+// right-aligned number is drawn beside the button, not under it.
+TEST_F(GridColumnsTest, TheCellsSearchButtonLeavesItsValueReadable)
+{
+    QList<GridColumn> columns = grid->Columns();
+    columns[2].SearchButton = true;
+    grid->SetColumns(columns);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    const QRect r = grid->visualRect(grid->currentIndex());
+    const QRect beside(r.left(), r.top(), r.width() - 20, r.height());
+    auto image = [&] {
+        QApplication::processEvents();
+        return grid->viewport()->grab(beside).toImage();
+    };
+    const QImage comValor = image();
+    ds.Edit();
+    ds.FieldByName(u"grupo"_s).Clear();
+    ds.Post();
+    EXPECT_NE(comValor, image());
+}
+
 // The validate event (and a field's own check) refuses a value: the message
 // is shown, the field keeps its value and the cell stays in edit with what was
 // typed, whether the cell was left by key, by mouse or by a save.
