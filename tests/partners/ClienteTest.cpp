@@ -592,3 +592,45 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
         click(f.B_Sair);
     });
 }
+
+TEST_F(ClienteTest, SwitchingThePointOfSaleExportOffIsRefusedOnceIntegratedAndOtherwiseCancelsThePendingExportsWithTheSave)
+{
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        click(f.B_Grava);
+    });
+    ASSERT_EQ(errors, QStringList{});
+    db.exec(u"update korva_fin.cliente set exportar_modulo_pdv = 1;"
+            "insert into korva_pdv.tabela_exportar (id_tabela_exportar, id_tabela_base, chave)"
+            " select 1, b.id_tabela_base, c.codigo_cliente from korva_pdv.tabela_base b, korva_fin.cliente c"
+            " where b.table_name_velmorra = 'CLIENTE';"
+            "insert into korva_pdv.tabela_exportar_ponto_venda (id_tabela_exportar, situacao_integracao) values (1, 'I')"_s);
+    auto desliga = [this] {
+        abreCliente([this](TF_Entidade2_Cliente& f) {
+            Campo(f.qryCliente, "EXPORTAR_MODULO_PDV").SetAsInteger(0);
+            dialogs.clear();
+            click(f.B_Grava);
+            if (f.isVisible()) {
+                EXPECT_TRUE(framework::Editando(f.qryCliente));
+                dialogs.push(ui::IDNO);
+                click(f.B_Sair);
+            }
+        });
+    };
+    hub_->PreparaDetalhe(id, false);
+    desliga();
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"Este cliente já foi integrado no módulo PDV e esta opção não poderá ser alterada!"_s,
+                                            u"Deseja gravar os dados?"_s}));
+    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is null)"
+                    " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
+              u"1:t"_s);
+
+    // Not integrated yet: the save goes and takes the pending export with it.
+    db.exec(u"update korva_pdv.tabela_exportar_ponto_venda set situacao_integracao = 'P'"_s);
+    hub_->PreparaDetalhe(id, false);
+    desliga();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is not null, p.usuario_cancelamento = current_user)"
+                    " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
+              u"0:t:t"_s);
+}
