@@ -15,6 +15,13 @@ using framework::Campo;
 
 namespace {
 
+// Another workstation makes every partner a customer, with its role link.
+const QString kOutroCadastra =
+    u"insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social)"
+    " select codigo_entidade, id_entidade, nome from korva_ven.entidade;"
+    "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
+    " select nextval('korva_ven.sq_relacionamento_entidade'), id_entidade, 11 from korva_ven.entidade"_s;
+
 class ClienteTest : public PartnersFixture {
 protected:
     void SetUp() override
@@ -359,10 +366,7 @@ TEST_F(ClienteTest, AnotherWorkstationMakingThePartnerACustomerFirstGetsTheSecon
         base.Commit();
         base.StartTransaction();
         auto outro = db.connect();
-        outro->execScript(u"insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social)"
-                          " select codigo_entidade, id_entidade, nome from korva_ven.entidade;"
-                          "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
-                          " select nextval('korva_ven.sq_relacionamento_entidade'), id_entidade, 11 from korva_ven.entidade"_s);
+        outro->execScript(kOutroCadastra);
         dialogs.clear();
         click(f.B_Grava);
         EXPECT_EQ(dialogs.texts(), QStringList{u"Este parceiro já foi cadastrado como cliente por outro usuário!"_s});
@@ -577,7 +581,12 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
         dialogs.push(ui::mrYes);
         click(f.Documentos->Exclui);
         EXPECT_EQ(ve(u"select string_agg(cast(id_tipo_cadastro_documento as text), ',') from korva_fin.cliente_documentos"_s), u"1"_s);
-        shot(&f, u"cliente-credito"_s);
+        // Every tab, as the buyer sees it.
+        for (ui::TabSheet* t : {f.tsDadosPessoais, f.tsEnderecoCobranca, f.TbSCredito, f.tsPreferencias, f.tsRede, f.tabSuframa,
+                                f.tsBloqueios, f.tsObservacoes}) {
+            f.PageControl1->SetActivePage(t);
+            shot(&f, u"cliente-"_s + t->objectName());
+        }
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -633,4 +642,30 @@ TEST_F(ClienteTest, SwitchingThePointOfSaleExportOffIsRefusedOnceIntegratedAndOt
     EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is not null, p.usuario_cancelamento = current_user)"
                     " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
               u"0:t:t"_s);
+}
+
+TEST_F(ClienteTest, TwoWorkstationsSavingOnePartnersCustomerAtOnceLeaveOneRowOneLinkAndTheSecondInEdit)
+{
+    QProcess psql;
+    const qint64 id = novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        platform::db::Database& base = platform::db::Database::Get(u"Data_Base"_s);
+        base.Commit();
+        base.StartTransaction();
+        // The other save holds its new row uncommitted while this one is sent: this one waits, then is refused.
+        outraSessao(psql, kOutroCadastra);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Este parceiro já foi cadastrado como cliente por outro usuário!"_s});
+        EXPECT_TRUE(framework::Editando(f.qryCliente));
+        EXPECT_TRUE(f.isVisible());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    ASSERT_TRUE(psql.waitForFinished(10000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1)"
+                    " from korva_fin.cliente"_s, {id}),
+              u"1:1"_s);
 }
