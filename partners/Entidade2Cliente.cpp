@@ -115,6 +115,14 @@ QString sqlAltera()
     return kTag + u" UPDATE KORVA_FIN.CLIENTE SET %1\n WHERE ID_ENTIDADE = :OLD_ID_ENTIDADE"_s.arg(sets.join(u", "_s));
 }
 
+// The exports of the customer whose code is bound as :CHAVE.
+QString sqlExportacoesCliente()
+{
+    return u"SELECT E.ID_TABELA_EXPORTAR FROM KORVA_PDV.TABELA_EXPORTAR E\n"
+           "  JOIN KORVA_PDV.TABELA_BASE B ON B.ID_TABELA_BASE = E.ID_TABELA_BASE\n"
+           " WHERE B.TABLE_OWNER_VELMORRA = 'KORVA_FIN' AND B.TABLE_NAME_VELMORRA = 'CLIENTE' AND E.CHAVE = :CHAVE"_s;
+}
+
 QString texto(const db::DataSet& q, const char* c) { return Campo(q, c).AsString().trimmed(); }
 bool vazioOuZero(const QVariant& v) { return Vazio(v) || v.toString().trimmed() == u"0"_s; }
 
@@ -157,7 +165,8 @@ bool FiltraTeclaCoordenada(const QString& texto, QChar tecla)
 
 TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     : TF_Entidade2_Papel(owner, 1), qryCliente(Q_Papel), dsCliente(DS_Papel), dsLocalEntrega(&qryLocalEntrega),
-      dsMatriz(&qryMatriz), dsFilial(&qryFilial), DS_Bloqueio(&Q_Bloqueio)
+      dsMatriz(&qryMatriz), dsFilial(&qryFilial), DS_Limite(&Q_Limite), DS_Documentacao(&Q_Documentacao),
+      DS_Entidade2_Proprietario(&Q_Entidade2_Proprietario), DS_Bloqueio(&Q_Bloqueio)
 {
     setObjectName(u"F_Entidade2_Cliente"_s);
     SetCaption(u"Entidade Cliente"_s);
@@ -201,6 +210,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     tsObservacoes = PageControl1->AddSheet(u"tsObservacoes"_s, u"Observações"_s);
     criaDadosPessoais();
     criaEnderecos();
+    criaCredito();
     criaPreferencias();
     criaRede();
     criaSuframa();
@@ -321,7 +331,8 @@ void TF_Entidade2_Cliente::criaDadosPessoais()
     DBT_Situacao = Liga(new ui::DBText(panLimiteCredito), &dsCliente, "INFO_SITUACAO", "DBT_Situacao");
     DBT_Situacao->setStyleSheet(u"font-weight: bold"_s);
     B_SolicitarCredito = Botao(panLimiteCredito, u"B_SolicitarCredito"_s, u"Solicitar Crédito"_s);
-    // The credit-request forms are not part of this module yet: the button stays hidden.
+    // The credit-request forms are not part of this module yet: the button stays hidden
+    // (FormShow still sets whether it could be used).
     B_SolicitarCredito->setVisible(false);
     h->addWidget(Rotulo(panLimiteCredito, u"Limite de Crédito"_s, DBE_LimiteCliente));
     h->addWidget(DBE_LimiteCliente);
@@ -329,7 +340,7 @@ void TF_Entidade2_Cliente::criaDadosPessoais()
     h->addWidget(B_SolicitarCredito);
     h->addStretch(1);
     v->addWidget(panLimiteCredito);
-    v->addStretch(1);
+    v->addWidget(criaProprietarios(tsDadosPessoais), 1);
 }
 
 void TF_Entidade2_Cliente::HabilitaSituacaoCliente(qint64 idEntidade)
@@ -697,6 +708,13 @@ void TF_Entidade2_Cliente::antesDeGravar()
             : consulta(kTag + u" SELECT SEQUENCIAL_TABELA_PRECO FROM KORVA_VEN.TABELA_PRECO"
                               " WHERE NUMERO_TABELA = :NUMERO AND CODIGO_EMPRESA = :EMPRESA"_s,
                        {{u"NUMERO"_s, texto(q, "NUMERO_TABELA")}, {u"EMPRESA"_s, EmpresaAtual()}}));
+    // 12: the point-of-sale export switched off; the pending exports go when the row is stored.
+    cancelaExportacoesPdv_ = false;
+    if (q.State() == db::DataSetState::Edit && Campo(q, "EXPORTAR_MODULO_PDV").OldValue().toInt() == 1 &&
+        Campo(q, "EXPORTAR_MODULO_PDV").AsInteger() == 0) {
+        if (!permiteDesabilitarECF()) throw platform::Abort();
+        cancelaExportacoesPdv_ = true;
+    }
     // 13
     if (Q_ParametrosVenda.Active() && !Q_ParametrosVenda.IsEmpty() &&
         Campo(Q_ParametrosVenda, "OBRIG_INF_ADIC_PRE_CADASTRO").AsInteger() == 1) {
@@ -771,6 +789,16 @@ bool TF_Entidade2_Cliente::GravaDadosCliente()
         }
         throw platform::Abort();
     }
+    if (cancelaExportacoesPdv_) {
+        cancelaExportacoesPdv_ = false;
+        db::Query c;
+        c.SQL().SetText(kTag + u" UPDATE KORVA_PDV.TABELA_EXPORTAR_PONTO_VENDA SET DATA_CANCELAMENTO = SYSDATE(),"
+                               " USUARIO_CANCELAMENTO = CURRENT_USER\n"
+                               " WHERE DATA_CANCELAMENTO IS NULL AND USUARIO_CANCELAMENTO IS NULL\n"
+                               "   AND ID_TABELA_EXPORTAR IN ("_s + sqlExportacoesCliente() + u")"_s);
+        c.ParamByName(u"CHAVE"_s).SetAsString(QString::number(CodigoCliente()));
+        c.ExecSQL();
+    }
     if (inserindoNovo && e.TipoPessoa == u"J"_s) {
         const double codigo = double(CodigoCliente());
         hub.ConsultarDadosSefaz(e.CGC, e.UF, codigo, codigo, TTipoConsulta::Consulta);
@@ -794,6 +822,18 @@ bool TF_Entidade2_Cliente::GravaDadosCliente()
         return false;
     }
     return true;
+}
+
+bool TF_Entidade2_Cliente::permiteDesabilitarECF()
+{
+    const QVariant integrado = consulta(kTag + u" SELECT 1 FROM KORVA_PDV.TABELA_EXPORTAR_PONTO_VENDA P\n"
+                                               " WHERE P.SITUACAO_INTEGRACAO = 'I' AND P.DATA_CANCELAMENTO IS NULL\n"
+                                               "   AND P.ID_TABELA_EXPORTAR IN ("_s + sqlExportacoesCliente() + u") LIMIT 1"_s,
+                                        {{u"CHAVE"_s, QString::number(CodigoCliente())}});
+    if (integrado.isNull()) return true;
+    ui::Dialogs::MessageDlg(u"Este cliente já foi integrado no módulo PDV e esta opção não poderá ser alterada!"_s,
+                            ui::MsgDlgType::Warning, ui::mbOK);
+    return false;
 }
 
 void TF_Entidade2_Cliente::InsereLimiteCredito(db::DataSet& q)
@@ -862,6 +902,11 @@ void TF_Entidade2_Cliente::FormShow()
     Q_Bloqueio.Close();
     Q_Bloqueio.ParamByName(u"CODIGO_CLIENTE"_s).SetValue(codigo);
     Q_Bloqueio.Open();
+    Q_Entidade2_Proprietario.Close();
+    Q_Entidade2_Proprietario.ParamByName(u"CODIGO_CLIENTE"_s).SetValue(codigo);
+    Q_Entidade2_Proprietario.Open();
+    const bool credito = ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() == 1;
+    if (credito) AbreCredito();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();
@@ -879,8 +924,9 @@ void TF_Entidade2_Cliente::FormShow()
         MantemDesabilitado(B_Grava);
         B_Sair->setEnabled(true);
     }
-    // 12: the credit tab needs the credit-request forms, not part of this module yet.
-    PageControl1->SetTabVisible(TbSCredito, false);
+    // 12: after the general enabling, so the buttons keep the current request's and document's rule.
+    PageControl1->SetTabVisible(TbSCredito, credito);
+    if (credito) HabilitaBotoesCredito();
     // 15
     const bool juridica = forma == u"J"_s;
     dbeInscricaoMunicipal->setVisible(juridica);
@@ -926,7 +972,12 @@ void TF_Entidade2_Cliente::FormShow()
         else if (Campo(q, "INFO_SITUACAO").IsNull()) Campo(q, "INFO_SITUACAO").SetAsString(u"Pendente"_s);
         DBE_LimiteCliente->setEnabled(false);
     }
-    panLimiteCredito->setVisible(Q_ValidaPanel.IsEmpty() ? false : Campo(Q_ValidaPanel, "ATIVAR_CONTROLE_ANALI_CREDITO").AsInteger() == 1);
+    const bool controle = !Q_ValidaPanel.IsEmpty() && Campo(Q_ValidaPanel, "ATIVAR_CONTROLE_ANALI_CREDITO").AsInteger() == 1;
+    panLimiteCredito->setVisible(controle);
+    // A request needs something to ask about, the credit control on and the user's right to ask.
+    const bool algo = !Campo(q, "INFO_SITUACAO").IsNull() || !Campo(q, "LIMITE_CREDITO").IsNull() ||
+                      !Campo(q, "LIMITE_CREDITO_AJUSTADO").IsNull();
+    B_SolicitarCredito->setEnabled(algo && controle && Campo(Q_ValidaPanel, "SOLICITAR_CREDITO").AsInteger() == 1);
     GuardaValorCredito = DBE_LimiteCliente->text();
     // 26
     P_HorarioRecebimento();

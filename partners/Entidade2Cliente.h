@@ -16,9 +16,13 @@ namespace korva::partners {
 
 class TF_Entidade2_Cliente;
 class TF_Entidade2_Cliente_Local_Entrega;
+class TF_Entidade2_Cliente_Solicitacao_Credito;
+class TF_Entidade2_Cliente_Documento_Credito;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
+extern TF_Entidade2_Cliente_Solicitacao_Credito* F_Entidade2_Cliente_Solicitacao_Credito;
+extern TF_Entidade2_Cliente_Documento_Credito* F_Entidade2_Cliente_Documento_Credito;
 
 // A key typed into a coordinate edit holding `texto`: kept (true) or dropped.
 bool FiltraTeclaCoordenada(const QString& texto, QChar tecla);
@@ -65,6 +69,25 @@ public:
     ui::DBGrid* dbgRede;
     ui::DBText *DBTextNomeMatriz, *DBTextCnpjMatriz;
 
+    // Credit requests and the documents of the credit analysis ("Crédito").
+    db::Query Q_Limite, Q_Documentacao;
+    db::UpdateSQL Upd_Limite, Upd_Documentacao;
+    db::DataSource DS_Limite, DS_Documentacao;
+    ui::DBGrid *DBGridLimite, *DBGridDocumentacao;
+    framework::ListaDependente *Solicitacoes, *Documentos;
+    ui::SpeedButton* b_Registrar;
+    // The requests' and documents' buttons by the newest request and the current document.
+    void HabilitaBotoesCredito();
+    void b_RegistrarClick();
+    // The request and document lists of the row's customer code.
+    void AbreCredito();
+
+    // Owners ("Proprietários", on "Dados pessoais"); their dialog comes with the owners' own tab.
+    db::Query Q_Entidade2_Proprietario;
+    db::DataSource DS_Entidade2_Proprietario;
+    ui::DBGrid* DBGrid10;
+    framework::ListaDependente* Proprietarios;
+
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;
     ui::DBGrid* GridBloqueio;
@@ -78,6 +101,8 @@ public:
     bool PossuiContaAnaliticaAutomatica(qint64 empresa);
     void P_HorarioRecebimento();
     void InsereLimiteCredito(db::DataSet& q);
+    // Switching the point-of-sale export off: refused (with its message) once the customer was integrated there.
+    bool permiteDesabilitarECF();
     void HabilitaEnderecoCobranca(bool habilita);
     // Leaving the collection postal code (also run by its searches).
     void dbeCEPExit();
@@ -102,12 +127,17 @@ private:
     void criaRede();
     void criaSuframa();
     void criaBloqueios();
+    void criaCredito();
+    QWidget* criaProprietarios(QWidget* pai);
+    // A tab's "Adiciona" stores a customer row being edited first: false when a new row could not be stored.
+    bool gravaClienteAntes();
     void novaLinha();
     void antesDeGravar();
     void suframaClick();
     void preencheCobranca(const QString& cep, const QString& endereco, const QString& bairro, const QString& cidade,
                           const QString& uf);
     bool temRegra(const char* tabela, const char* coluna);
+    bool cancelaExportacoesPdv_ = false;
     QString redeCarregada_ = QStringLiteral("\x01");
     // The edits whose keys FiltraTeclaCoordenada filters.
     QList<QObject*> coordenadas_;
@@ -124,6 +154,38 @@ public:
     void HabilitaCamposEndereco(bool habilitar);
     void dbeCEPExit();
     void sbPesquisaCEPClick();
+
+private:
+    TF_Entidade2_Cliente& c_;
+};
+
+// "Solicitação de Crédito": one credit-limit request of the customer.
+class TF_Entidade2_Cliente_Solicitacao_Credito : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente_Solicitacao_Credito(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_Cliente_Solicitacao_Credito() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    framework::CampoCodificado* Situacao;
+    ui::SpeedButton* b_simulador;
+    void FormShow() override;
+    void B_GravaClick(QObject* sender) override;
+
+private:
+    TF_Entidade2_Cliente& c_;
+};
+
+// "Cliente - Documento Crédito": one document the customer delivers for the credit analysis.
+class TF_Entidade2_Cliente_Documento_Credito : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente_Documento_Credito(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_Cliente_Documento_Credito() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    framework::CampoCodificado* Documento;
+    void B_GravaClick(QObject* sender) override;
+    // Leaving the document edit: the type must be of the customer's registration type.
+    void DBEdit1Exit();
 
 private:
     TF_Entidade2_Cliente& c_;

@@ -205,24 +205,7 @@ void TF_Entidade2_Cliente::criaEnderecos()
     h->addLayout(direita);
     // Adding or modifying writes a customer row being edited first; a new row
     // that could not be stored stops the action.
-    LocaisEntrega->GravaPai = [this] {
-        if (!Editando(qryCliente)) return true;
-        const bool novo = qryCliente.State() == db::DataSetState::Insert;
-        SetActiveControl(nullptr);
-        try {
-            GravaDadosCliente();
-        } catch (const platform::Abort&) {
-            if (novo) return false;
-        }
-        if (novo && qryCliente.State() == db::DataSetState::Insert) return false;
-        if (!Editando(qryCliente) && !qryCliente.IsEmpty()) qryCliente.Edit();
-        if (qryLocalEntrega.ParamByName(u"CODIGO_CLIENTE"_s).Value() != Valor(qryCliente, "CODIGO_CLIENTE")) {
-            qryLocalEntrega.Close();
-            qryLocalEntrega.ParamByName(u"CODIGO_CLIENTE"_s).SetValue(Valor(qryCliente, "CODIGO_CLIENTE"));
-            qryLocalEntrega.Open();
-        }
-        return true;
-    };
+    LocaisEntrega->GravaPai = [this] { return gravaClienteAntes(); };
     auto abre = [this](const std::function<void(TF_Entidade2_Cliente_Local_Entrega&)>& comando) {
         auto* d = ui::Form::Create<TF_Entidade2_Cliente_Local_Entrega>(*this);
         ui::FreeAtExit libera(d);

@@ -15,6 +15,13 @@ using framework::Campo;
 
 namespace {
 
+// Another workstation makes every partner a customer, with its role link.
+const QString kOutroCadastra =
+    u"insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social)"
+    " select codigo_entidade, id_entidade, nome from korva_ven.entidade;"
+    "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
+    " select nextval('korva_ven.sq_relacionamento_entidade'), id_entidade, 11 from korva_ven.entidade"_s;
+
 class ClienteTest : public PartnersFixture {
 protected:
     void SetUp() override
@@ -359,10 +366,7 @@ TEST_F(ClienteTest, AnotherWorkstationMakingThePartnerACustomerFirstGetsTheSecon
         base.Commit();
         base.StartTransaction();
         auto outro = db.connect();
-        outro->execScript(u"insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social)"
-                          " select codigo_entidade, id_entidade, nome from korva_ven.entidade;"
-                          "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
-                          " select nextval('korva_ven.sq_relacionamento_entidade'), id_entidade, 11 from korva_ven.entidade"_s);
+        outro->execScript(kOutroCadastra);
         dialogs.clear();
         click(f.B_Grava);
         EXPECT_EQ(dialogs.texts(), QStringList{u"Este parceiro já foi cadastrado como cliente por outro usuário!"_s});
@@ -449,4 +453,219 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
     });
     EXPECT_TRUE(aberto) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialog)
+{
+    auto outro = db.connect();
+    auto ve = [&outro](const QString& sql) { return outro->scalar(sql).toString(); };
+    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1;"
+            "insert into korva_fin.tipo_cadastro_documento values (1, 6, 'CONTRATO SOCIAL', 30), (2, 6, 'BALANÇO', null),"
+            " (3, 7, 'ALVARÁ', 10)"_s);
+    novoCliente([&](TF_Entidade2_Cliente& f) {
+        EXPECT_TRUE(f.PageControl1->TabVisible(f.TbSCredito));
+        digita(f, "DBESITUACAO", u"1"_s);
+        digita(f, "DBEdit20", u"60"_s);
+        f.PageControl1->SetActivePage(f.TbSCredito);
+        EXPECT_TRUE(f.Solicitacoes->Adiciona->isEnabled());
+        EXPECT_FALSE(f.Solicitacoes->Exclui->isEnabled());
+
+        // Adding stores the new customer first; a situation code without row keeps the dialog open.
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto& s = static_cast<TF_Entidade2_Cliente_Solicitacao_Credito&>(d);
+            EXPECT_EQ(d.windowTitle(), u"Solicitação de Crédito"_s);
+            EXPECT_FALSE(s.b_simulador->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), s.Situacao->Edit);
+            type(d.findChild<QWidget*>(u"DBEdit3"_s), u"5000"_s);
+            type(s.Situacao->Edit, u"99"_s);
+            leave(s.Situacao->Edit);
+            EXPECT_EQ(s.Situacao->Descricao->text(), QString());
+            dialogs.clear();
+            click(s.B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Situação não cadastrada!"_s});
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(ve(u"select count(*) from korva_fin.limite_solicitacao"_s), u"0"_s);
+            type(s.Situacao->Edit, u"5"_s);
+            leave(s.Situacao->Edit);
+            EXPECT_EQ(s.Situacao->Descricao->text(), u"BLOQUEADO"_s);
+            type(d.findChild<QWidget*>(u"DBMemo1"_s), u"primeira compra"_s);
+            click(s.B_Grava);
+            EXPECT_FALSE(d.isVisible());
+        });
+        click(f.Solicitacoes->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(ve(u"select concat_ws(':', l.valor_solicitado, l.situacao, l.sequencial_situacao_cliente, l.observacao,"
+                     " l.usuario = current_user, l.data is not null, l.data_situacao = l.data, l.origem is null,"
+                     " l.codigo_cliente = c.codigo_cliente) from korva_fin.limite_solicitacao l, korva_fin.cliente c"_s),
+                  u"5000.00:P:2:primeira compra:t:t:t:t:t"_s);
+        // The newest request pending: no second one.
+        EXPECT_FALSE(f.Solicitacoes->Adiciona->isEnabled());
+        EXPECT_TRUE(f.Solicitacoes->Exclui->isEnabled());
+
+        // An existing request changes only its observation.
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto& s = static_cast<TF_Entidade2_Cliente_Solicitacao_Credito&>(d);
+            EXPECT_FALSE(d.findChild<QWidget*>(u"DBEdit3"_s)->isEnabled());
+            EXPECT_FALSE(s.Situacao->Edit->isEnabled());
+            EXPECT_FALSE(s.Situacao->Botao->isEnabled());
+            auto* memo = d.findChild<QWidget*>(u"DBMemo1"_s);
+            memo->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            type(memo, u"revisto"_s);
+            click(s.B_Grava);
+        });
+        click(f.Solicitacoes->Modifica);
+        EXPECT_EQ(ve(u"select valor_solicitado || ':' || observacao from korva_fin.limite_solicitacao"_s), u"5000.00:revisto"_s);
+
+        // An older request already decided cannot go; the pending one can, and adding opens again.
+        db.exec(u"insert into korva_fin.limite_solicitacao (id_limite_solicitacao, codigo_cliente, valor_solicitado, situacao)"
+                " select 0, codigo_cliente, 100, 'A' from korva_fin.cliente"_s);
+        f.AbreCredito();
+        f.Q_Limite.Last();
+        dialogs.clear();
+        click(f.Solicitacoes->Exclui);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Solicitação não está pendente, não pode ser excluída!"_s});
+        f.Q_Limite.First();
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.Solicitacoes->Exclui);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir registro?"_s});
+        EXPECT_EQ(ve(u"select string_agg(situacao, ',') from korva_fin.limite_solicitacao"_s), u"A"_s);
+        EXPECT_TRUE(f.Solicitacoes->Adiciona->isEnabled());
+
+        // A document of another registration type is refused in its edit; one of the customer's is due by its days.
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto& doc = static_cast<TF_Entidade2_Cliente_Documento_Credito&>(d);
+            EXPECT_EQ(d.windowTitle(), u"Cliente - Documento Crédito"_s);
+            dialogs.clear();
+            type(doc.Documento->Edit, u"3"_s);
+            click(doc.B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Este documento não pertence ao tipo de cadastro informado no cliente !"_s});
+            EXPECT_EQ(QApplication::focusWidget(), doc.Documento->Edit);
+            EXPECT_TRUE(d.isVisible());
+            type(doc.Documento->Edit, u"1"_s);
+            click(doc.B_Grava);
+            EXPECT_FALSE(d.isVisible());
+        });
+        click(f.Documentos->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(ve(u"select concat_ws(':', id_tipo_cadastro_documento, extract(day from data_vencimento - date_trunc('day', localtimestamp)),"
+                     " data_entrega is null) from korva_fin.cliente_documentos"_s),
+                  u"1:30:t"_s);
+        EXPECT_EQ(Campo(f.Q_Documentacao, "DESCRICAO").AsString(), u"CONTRATO SOCIAL"_s);
+        EXPECT_TRUE(f.b_Registrar->isEnabled());
+
+        // Registered as delivered: neither registered again nor deleted.
+        click(f.b_Registrar);
+        EXPECT_EQ(linha(u"select concat_ws(':', data_entrega is not null, usuario = current_user) from korva_fin.cliente_documentos"_s),
+                  u"t:t"_s);
+        EXPECT_FALSE(f.b_Registrar->isEnabled());
+        EXPECT_FALSE(f.Documentos->Exclui->isEnabled());
+
+        // A type without delivery days gets no due date; an undelivered document can go.
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto& doc = static_cast<TF_Entidade2_Cliente_Documento_Credito&>(d);
+            type(doc.Documento->Edit, u"2"_s);
+            click(doc.B_Grava);
+        });
+        click(f.Documentos->Adiciona);
+        EXPECT_EQ(ve(u"select string_agg(id_tipo_cadastro_documento || ':' || coalesce(cast(data_vencimento as text), '-'), ','"
+                     " order by 1) from korva_fin.cliente_documentos where data_entrega is null"_s),
+                  u"2:-"_s);
+        ASSERT_TRUE(f.Q_Documentacao.Locate(u"ID_TIPO_CADASTRO_DOCUMENTO"_s, 2));
+        EXPECT_TRUE(f.Documentos->Exclui->isEnabled());
+        dialogs.push(ui::mrYes);
+        click(f.Documentos->Exclui);
+        EXPECT_EQ(ve(u"select string_agg(cast(id_tipo_cadastro_documento as text), ',') from korva_fin.cliente_documentos"_s), u"1"_s);
+        // Every tab, as the buyer sees it.
+        for (ui::TabSheet* t : {f.tsDadosPessoais, f.tsEnderecoCobranca, f.TbSCredito, f.tsPreferencias, f.tsRede, f.tabSuframa,
+                                f.tsBloqueios, f.tsObservacoes}) {
+            f.PageControl1->SetActivePage(t);
+            shot(&f, u"cliente-"_s + t->objectName());
+        }
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+
+    // Without the approval key the tab is not there.
+    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 0"_s);
+    hub_->PreparaDetalhe(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger(), false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        EXPECT_FALSE(f.PageControl1->TabVisible(f.TbSCredito));
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+}
+
+TEST_F(ClienteTest, SwitchingThePointOfSaleExportOffIsRefusedOnceIntegratedAndOtherwiseCancelsThePendingExportsWithTheSave)
+{
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        click(f.B_Grava);
+    });
+    ASSERT_EQ(errors, QStringList{});
+    db.exec(u"update korva_fin.cliente set exportar_modulo_pdv = 1;"
+            "insert into korva_pdv.tabela_exportar (id_tabela_exportar, id_tabela_base, chave)"
+            " select 1, b.id_tabela_base, c.codigo_cliente from korva_pdv.tabela_base b, korva_fin.cliente c"
+            " where b.table_name_velmorra = 'CLIENTE';"
+            "insert into korva_pdv.tabela_exportar_ponto_venda (id_tabela_exportar, situacao_integracao) values (1, 'I')"_s);
+    auto desliga = [this] {
+        abreCliente([this](TF_Entidade2_Cliente& f) {
+            Campo(f.qryCliente, "EXPORTAR_MODULO_PDV").SetAsInteger(0);
+            dialogs.clear();
+            click(f.B_Grava);
+            if (f.isVisible()) {
+                EXPECT_TRUE(framework::Editando(f.qryCliente));
+                dialogs.push(ui::IDNO);
+                click(f.B_Sair);
+            }
+        });
+    };
+    hub_->PreparaDetalhe(id, false);
+    desliga();
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"Este cliente já foi integrado no módulo PDV e esta opção não poderá ser alterada!"_s,
+                                            u"Deseja gravar os dados?"_s}));
+    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is null)"
+                    " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
+              u"1:t"_s);
+
+    // Not integrated yet: the save goes and takes the pending export with it.
+    db.exec(u"update korva_pdv.tabela_exportar_ponto_venda set situacao_integracao = 'P'"_s);
+    hub_->PreparaDetalhe(id, false);
+    desliga();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is not null, p.usuario_cancelamento = current_user)"
+                    " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
+              u"0:t:t"_s);
+}
+
+TEST_F(ClienteTest, TwoWorkstationsSavingOnePartnersCustomerAtOnceLeaveOneRowOneLinkAndTheSecondInEdit)
+{
+    QProcess psql;
+    const qint64 id = novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        platform::db::Database& base = platform::db::Database::Get(u"Data_Base"_s);
+        base.Commit();
+        base.StartTransaction();
+        // The other save holds its new row uncommitted while this one is sent: this one waits, then is refused.
+        outraSessao(psql, kOutroCadastra);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Este parceiro já foi cadastrado como cliente por outro usuário!"_s});
+        EXPECT_TRUE(framework::Editando(f.qryCliente));
+        EXPECT_TRUE(f.isVisible());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    ASSERT_TRUE(psql.waitForFinished(10000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1)"
+                    " from korva_fin.cliente"_s, {id}),
+              u"1:1"_s);
 }
