@@ -23,7 +23,6 @@ ON CONFLICT DO NOTHING;
 ALTER TABLE korva_ven.produto_pcp
   ALTER COLUMN descricao TYPE varchar(4000),
   ALTER COLUMN descricao_ministerio TYPE varchar(4000),
-  ALTER COLUMN id_idioma SET NOT NULL,
   ADD CONSTRAINT produto_pcp_idioma_fk FOREIGN KEY (id_idioma) REFERENCES korva_pcp.idioma;
 CREATE UNIQUE INDEX IF NOT EXISTS produto_pcp_produto_idioma ON korva_ven.produto_pcp (sequencial_produto, id_idioma);
 
@@ -31,14 +30,12 @@ CREATE UNIQUE INDEX IF NOT EXISTS produto_pcp_produto_idioma ON korva_ven.produt
 -- Compositions and traceability
 ------------------------------------------------------------------------------
 ALTER TABLE korva_ven.composicao
-  ALTER COLUMN sequencial_produto_filho SET NOT NULL,
   ADD CONSTRAINT composicao_filho_fk FOREIGN KEY (sequencial_produto_filho) REFERENCES korva_ven.produto,
   ADD CONSTRAINT composicao_almoxarifado_fk FOREIGN KEY (codigo_almoxarifado) REFERENCES korva_mat.almoxarifado;
 CREATE INDEX IF NOT EXISTS composicao_produto ON korva_ven.composicao (sequencial_produto, codigo_almoxarifado);
 CREATE INDEX IF NOT EXISTS composicao_filho ON korva_ven.composicao (sequencial_produto_filho);
 
 ALTER TABLE korva_ven.composicao_rastreabilidade
-  ALTER COLUMN sequencial_produto_filho SET NOT NULL,
   ADD CONSTRAINT composicao_rastreabilidade_filho_fk FOREIGN KEY (sequencial_produto_filho) REFERENCES korva_ven.produto;
 CREATE INDEX IF NOT EXISTS composicao_rastreabilidade_produto ON korva_ven.composicao_rastreabilidade (sequencial_produto);
 
@@ -49,12 +46,10 @@ ALTER TABLE korva_ven.item_pedido ADD COLUMN IF NOT EXISTS expedido numeric NOT 
 -- Similar and pallet-similar products: each other product once per product.
 ------------------------------------------------------------------------------
 ALTER TABLE korva_ven.grupo_produto
-  ALTER COLUMN produto_substituido SET NOT NULL,
   ADD CONSTRAINT grupo_produto_substituido_fk FOREIGN KEY (produto_substituido) REFERENCES korva_ven.produto ON DELETE CASCADE;
 CREATE UNIQUE INDEX IF NOT EXISTS grupo_produto_unico ON korva_ven.grupo_produto (sequencial_produto, produto_substituido);
 
 ALTER TABLE korva_ven.produto_similar_pallet
-  ALTER COLUMN sequencial_produto_filho SET NOT NULL,
   ADD CONSTRAINT produto_similar_pallet_filho_fk FOREIGN KEY (sequencial_produto_filho) REFERENCES korva_ven.produto ON DELETE CASCADE;
 CREATE UNIQUE INDEX IF NOT EXISTS produto_similar_pallet_unico ON korva_ven.produto_similar_pallet (sequencial_produto, sequencial_produto_filho);
 
