@@ -7,6 +7,7 @@
 #include "framework/Tela.h"
 #include "materials/MaterialDetalhe.h"
 #include "materials/ProdutoCodigo.h"
+#include "materials/ProdutoFilhos.h"
 #include "materials/ProdutoGtin.h"
 #include "materials/ProdutoRegras.h"
 #include "platform/core/Error.h"
@@ -123,16 +124,6 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     MantemDesabilitado(B_Novo);
     Novo1->setEnabled(false);
 
-    const QString filhos = u" WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"_s;
-    Q_Composicao.SQL().SetText(u"SELECT /*PRG# 1737*/ C.*, P.CODIGO_PRODUTO, P.DESCRICAO FROM KORVA_VEN.COMPOSICAO C\n"
-                                "  LEFT JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_FILHO\n"
-                                " WHERE C.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"_s);
-    Q_ComposicaoRastreabilidade.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.COMPOSICAO_RASTREABILIDADE"_s + filhos);
-    Q_Grupo_Produto.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.GRUPO_PRODUTO"_s + filhos);
-    Q_Similar_Pallet.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.PRODUTO_SIMILAR_PALLET"_s + filhos);
-    Q_Descricao.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.PRODUTO_PCP"_s + filhos);
-    Q_Composicao_Certificado.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.COMPOSICAO_CERTIFICADO"_s + filhos);
-    Q_Tabela_Nutricional.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.TABELA_NUTRICIONAL"_s + filhos);
     Q_EAN13.Name = u"Q_EAN13"_s;
     Q_EAN13.SQL().SetText(u"SELECT /*PRG# 1737*/ E.ID_PRODUTO_EAN, E.SEQUENCIAL_PRODUTO, E.CODIGO_EMPRESA, E.EMPRESA, E.CODIGO_EAN,\n"
                            "       NVL(E.PADRAO, 'UI') PADRAO,\n"
@@ -152,8 +143,6 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     Upd_EAN13.DeleteSQL().SetText(u"DELETE /*PRG# 1737*/ FROM KORVA_VEN.PRODUTO_EAN WHERE ID_PRODUTO_EAN = :OLD_ID_PRODUTO_EAN"_s);
     Q_EAN13.SetCachedUpdates(true);
     Q_EAN13.SetUpdateObject(&Upd_EAN13);
-    Q_Receituario.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_AGR.RECEITUARIO WHERE ID_PRODUTO = :id_produto"_s);
-    qryTemplate.SQL().SetText(u"SELECT /*PRG# 1737*/ * FROM KORVA_VEN.PRODUTO_TEMPLATE_EXPORTACAO"_s + filhos);
     Q_Tipo_Conservacao.SQL().SetText(u"SELECT /*PRG# 1737*/ ID_TIPO_CONSERVACAO, DESCRICAO FROM KORVA_VEN.TIPO_CONSERVACAO ORDER BY DESCRICAO"_s);
     Q_TipoPeca.SQL().SetText(u"SELECT /*PRG# 1737*/ 1 CODIGO, 'Traseiro' DESCRICAO FROM DUAL UNION ALL SELECT 2, 'PA' FROM DUAL\n"
                               " UNION ALL SELECT 3, 'Dianteiro' FROM DUAL UNION ALL SELECT 4, 'TR+PA' FROM DUAL\n"
@@ -167,6 +156,7 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     PageControl1->setObjectName(u"PageControl1"_s);
     ClientLayout()->addWidget(PageControl1, 1);
     montaGeral();
+    Filhos = new ProdutoFilhos(*this);
     montaListas();
     regras();
     PageControl1->OnChange = [this](QObject*) {
@@ -180,6 +170,9 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
 
 TF_Material_Detalhe_Produto::~TF_Material_Detalhe_Produto()
 {
+    // Before the lists it works on go.
+    delete Filhos;
+    Filhos = nullptr;
     emprestaForm(false);
 }
 
@@ -398,7 +391,6 @@ void TF_Material_Detalhe_Produto::montaGeral()
 
 void TF_Material_Detalhe_Produto::montaListas()
 {
-    db::DataSource* nada = nullptr;
     // Composition.
     {
         ui::TabSheet* t = pagina(PageControl1, u"TS_Composicao"_s, u"Composição"_s);
@@ -406,34 +398,24 @@ void TF_Material_Detalhe_Produto::montaListas()
         l->addLayout(campos(t, {opcoes(u"Converte Quantidade"_s, u"CONVERTE_CAIXA"_s, u"RG_ConverteCaixa"_s, {u"C"_s, u"V"_s, u"A"_s},
                                        {u"Cotas"_s, u"Vendas"_s, u"Ambos"_s})})
                          ->layout());
-        l->addWidget(lista(t, "DBGridComposicao", Q_Composicao, nada = nullptr,
-                           {{u"CODIGO_PRODUTO"_s, u"Produto"_s, 90}, {u"DESCRICAO"_s, u"Descrição"_s, 300},
-                            {u"QUANTIDADE"_s, u"Quantidade"_s, 90}, {u"PERCENTUAL_PESO"_s, u"% Peso"_s, 80}}),
-                     1);
+        Filhos->MontaComposicao(t, l);
     }
-    coluna(pagina(PageControl1, u"TS_Similares"_s, u"Similares"_s))
-        ->addWidget(lista(Paginas.at(u"Similares"_s), "DBGridSimilares", Q_Grupo_Produto, nada = nullptr,
-                          {{u"ID_GRUPO_PRODUTO"_s, u"Código"_s, 80}, {u"PRODUTO_SUBSTITUIDO"_s, u"Produto"_s, 120}}));
-    coluna(pagina(PageControl1, u"TS_Idiomas"_s, u"Idiomas"_s))
-        ->addWidget(lista(Paginas.at(u"Idiomas"_s), "DBGridIdiomas", Q_Descricao, nada = nullptr,
-                          {{u"ID_IDIOMA"_s, u"Idioma"_s, 70}, {u"DESCRICAO"_s, u"Descrição"_s, 360},
-                           {u"DESCRICAO_MINISTERIO"_s, u"Descrição Ministério"_s, 300}}));
+    const auto comColuna = [this](const QString& nome, const QString& caption) {
+        ui::TabSheet* t = pagina(PageControl1, nome, caption);
+        coluna(t);
+        return t;
+    };
+    Filhos->MontaSimilares(comColuna(u"TS_Similares"_s, u"Similares"_s));
+    Filhos->MontaIdiomas(comColuna(u"TS_Idiomas"_s, u"Idiomas"_s));
     montaComplementares();
-    coluna(pagina(PageControl1, u"TS_Certificado"_s, u"Certificado e Guia de Trânsito"_s))
-        ->addWidget(lista(Paginas.at(u"Certificado e Guia de Trânsito"_s), "DBGridCertificado", Q_Composicao_Certificado,
-                          nada = nullptr,
-                          {{u"DESCRICAO"_s, u"Descrição"_s, 360}, {u"QUANTIDADE"_s, u"Quantidade"_s, 90},
-                           {u"PERCENTUAL"_s, u"%"_s, 70}}));
+    Filhos->MontaCertificado(comColuna(u"TS_Certificado"_s, u"Certificado e Guia de Trânsito"_s));
     {
         ui::TabSheet* t = pagina(PageControl1, u"TS_Nutricional"_s, u"Tabela Nutricional "_s);
         auto* l = coluna(t);
         l->addLayout(campos(t, {{.rotulo = u"Ingredientes"_s, .campo = u"INGREDIENTES"_s, .tipo = TipoCampo::Memo,
                                  .nome = u"DBMemoIngredientes"_s}})
                          ->layout());
-        l->addWidget(lista(t, "DBGridNutricional", Q_Tabela_Nutricional, nada = nullptr,
-                           {{u"DESCRICAO"_s, u"Descrição"_s, 300}, {u"QUANTIDADE"_s, u"Quantidade"_s, 100},
-                            {u"PERCENTUAL_DIARIO"_s, u"% VD"_s, 80}}),
-                     1);
+        Filhos->MontaNutricional(t, l);
     }
     {
         ui::TabSheet* t = pagina(PageControl1, u"TS_GTIN"_s, u"GTIN"_s);
@@ -456,9 +438,7 @@ void TF_Material_Detalhe_Produto::montaListas()
         hl->addWidget(g, 1);
         hl->addLayout(Gtin->botoes());
     }
-    coluna(pagina(PageControl1, u"TS_Receituario"_s, u"Receituário"_s))
-        ->addWidget(lista(Paginas.at(u"Receituário"_s), "DBGridReceituario", Q_Receituario, nada = nullptr,
-                          {{u"ID_RECEITUARIO"_s, u"Código"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 400}}));
+    Filhos->MontaReceituario(comColuna(u"TS_Receituario"_s, u"Receituário"_s));
     {
         ui::TabSheet* t = pagina(PageControl1, u"TS_INDEA"_s, u"INDEA"_s);
         auto* l = coluna(t);
@@ -479,12 +459,8 @@ void TF_Material_Detalhe_Produto::montaListas()
         })->layout());
         l->addStretch(1);
     }
-    coluna(pagina(PageControl1, u"TS_SimilaresPallet"_s, u"Similares Pallet"_s))
-        ->addWidget(lista(Paginas.at(u"Similares Pallet"_s), "DBGridSimilarPallet", Q_Similar_Pallet, nada = nullptr,
-                          {{u"ID_PRODUTO_SIMILAR_PALLET"_s, u"Código"_s, 80}, {u"SEQUENCIAL_PRODUTO_FILHO"_s, u"Produto"_s, 120}}));
-    coluna(pagina(PageControl1, u"TS_Template"_s, u"Template Exportação"_s))
-        ->addWidget(lista(Paginas.at(u"Template Exportação"_s), "DBGridTemplate", qryTemplate, nada = nullptr,
-                          {{u"ID_PRODUTO_TEMPLATE_EXPORTACAO"_s, u"Código"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 400}}));
+    Filhos->MontaSimilaresPallet(comColuna(u"TS_SimilaresPallet"_s, u"Similares Pallet"_s));
+    Filhos->MontaTemplate(comColuna(u"TS_Template"_s, u"Template Exportação"_s));
 }
 
 void TF_Material_Detalhe_Produto::montaComplementares()
@@ -717,6 +693,7 @@ void TF_Material_Detalhe_Produto::FormShow()
     FirstTabField = get<ui::DBEdit>("DBEdit1");
     TF_DetailGrid2::FormShow();
     AbreListas();
+    Filhos->AoMostrar();
     const bool insere = Q_Produto.State() == DataSetState::Insert;
     if (auto* tipo = get<ui::DBRadioGroup>("RG_TipoClassificacao")) {
         tipo->SetReadOnly(!insere);

@@ -26,6 +26,7 @@ namespace db = platform::db;
 class TF_Material_Detalhe;
 class ProdutosMaterial;
 class TF_ProdutoDetalheGuiaEan13;
+class ProdutoFilhos;
 
 class TF_Material_Detalhe_Produto : public framework::TF_DetailGrid2 {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     std::vector<db::Query*> Listas() ;
 
     TF_ProdutoDetalheGuiaEan13* F_ProdutoDetalheGuiaEan13 = nullptr;
+    // The child lists' pages, rules and dialogs.
+    ProdutoFilhos* Filhos = nullptr;
     framework::ListaDependente* Gtin = nullptr;
 
     ui::PageControl* PageControl1;

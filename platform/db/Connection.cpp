@@ -267,7 +267,8 @@ void Connection::open()
     // list of method B (5 000 materials over 2 000 000 movements, one run):
     // 49-70 ms to execute without it, 200-700 ms with it (the compile alone
     // 135 ms: generation 13, optimisation 9, emission 113).
-    execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; "
+    // Numbers the database formats (to_char's "D") read with a point, whatever the server's locale.
+    execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; SET lc_numeric = 'C'; "
                               "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan; "
                               "SET jit = off")
                    .arg(quotedZone));

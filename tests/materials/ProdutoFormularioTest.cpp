@@ -152,7 +152,8 @@ const std::vector<Entrada>& entradas()
         {"DBEditEspecie", u"CX"_s, u"PC"_s, "ESPECIE_VOLUME"},
         {"DBEditVolume", u"0,05"_s, u"0,07"_s, "VOLUME"},
         {"DBEdit7", u"3"_s, u"4"_s, "ID_EMBALAGEM"},
-        {"CB_RomaneioComposicao", u"1"_s, u"0"_s, "ROMANEIO_COMPOSICAO"},
+        // Ticked only once the material has compositions (the main product's case below).
+        {"CB_RomaneioComposicao", u"0"_s, u"0"_s, "ROMANEIO_COMPOSICAO"},
         {"CB_EmitirEtiqueta", u"1"_s, u"0"_s, "EMITIR_ETIQUETA"},
         {"RG_TipoMedida", u"1"_s, u"0"_s, "TIPO_UNIDADE_EXPEDICAO", u"P"_s, u"U"_s},
         {"DBEditQtdPecas", u"12"_s, u"14"_s, "QUANTIDADE_EMBALAGEM"},
@@ -361,7 +362,10 @@ TEST_F(ProdutoFormularioTest, TheMainProductHandsItsSixteenColumnsToTheOtherUnit
             EXPECT_FALSE(p.isVisible()) << dialogs.texts().join(u'|').toStdString();
         });
         EXPECT_EQ(de(9100), u"1.2:1:CX:1:1:0.1:0:0"_s);
-        // The main product in the main unit: typed through its controls.
+        // The main product in the main unit: typed through its controls (the
+        // material has a composition, so "Por Composição Produto" may be ticked).
+        db.exec(u"insert into korva_ven.composicao (sequencial_composicao, sequencial_produto, sequencial_produto_filho,"
+                " codigo_almoxarifado, quantidade, percentual_peso) values (900, 9102, 9101, 10, 1, 100)"_s);
         modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
             for (const auto& [c, v] : std::initializer_list<std::pair<const char*, QString>>{
                      {"DBEditPesoBruto", u"3"_s}, {"DBEditPesoLiquido", u"2,8"_s}, {"DBEditEspecie", u"FD"_s}, {"DBEditVolume", u"0,2"_s},
