@@ -13,6 +13,7 @@
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"
+#include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Representante.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
@@ -55,6 +56,7 @@ void LibraryLoad()
     partners::RegistraFornecedor();
     partners::RegistraFuncionario();
     partners::RegistraCooperado();
+    partners::RegistraTerceiro();
     partners::RegistraCliente();
     partners::RegistraRepresentante();
     // Grids and edits read numbers and dates the Brazilian way.

@@ -60,9 +60,12 @@ const QString kClientesDasRegioes =
      // Read once before the insert adds to the same table (a hashed list, not a search per row).
      "   AND C.CODIGO_CLIENTE NOT IN (SELECT L.CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE_REPRESENTANTE L\n"
      "                                 WHERE L.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE)\n"_s;
+// A customer whose latest block entry is a block: the entries read once into
+// a hashed list, not searched per customer.
 const QString kNaoBloqueado =
-    u"   AND COALESCE((SELECT H.TIPO FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H WHERE H.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
-     "                  ORDER BY H.ID_HISTORICO_BLOQUEIO DESC LIMIT 1), ' ') <> 'B'\n"_s;
+    u"   AND C.CODIGO_CLIENTE NOT IN (SELECT B.CODIGO_CLIENTE FROM (SELECT DISTINCT ON (H.CODIGO_CLIENTE) H.CODIGO_CLIENTE, H.TIPO\n"
+     "                                  FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H\n"
+     "                                 ORDER BY H.CODIGO_CLIENTE, H.ID_HISTORICO_BLOQUEIO DESC) B WHERE B.TIPO = 'B')\n"_s;
 
 } // namespace
 

@@ -1,0 +1,327 @@
+// The third party role form through its controls, opened from the partner hub
+// on a real database.
+#include "framework/PainelFotos.h"
+#include "partners/Entidade2Terceiro.h"
+
+#include "tests/partners/PartnersFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class TerceiroTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraTerceiro();
+        db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
+                "update korva.config_korva set codigo_re_funcionario = 'E';"
+                "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Um'), (2, 'Filial Dois')"
+                " on conflict do nothing;"_s);
+    }
+    void TearDown() override
+    {
+        RegistraPapel(10, {});
+        PartnersFixture::TearDown();
+    }
+    using Script = std::function<void(TF_Entidade2_Terceiro&)>;
+    qint64 novoTerceiro(Script script)
+    {
+        hub();
+        pessoaJuridica();
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abre(script);
+        return id;
+    }
+    void abre(Script script)
+    {
+        abrePapel(Papel::Terceiro, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Terceiro&>(f)); });
+    }
+    static QWidget* controle(QWidget& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    // A box ticked on its indicator, as the user clicks it.
+    static void marca(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
+    static void empresa(TF_Entidade2_Terceiro& f, const QString& codigo)
+    {
+        type(controle(f, "edtEmpresa"), codigo);
+        leave(controle(f, "edtEmpresa"));
+    }
+    // The reference dialog answered: kind, name, saved.
+    static void referencia(bool comercial, const QString& nome)
+    {
+        ui::ModalDriver::push([comercial, nome](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            clickOption(qobject_cast<ui::RadioGroup*>(controle(d, "rgReferencia")), comercial ? 1 : 0);
+            type(controle(d, "edtNome"), nome);
+            click(static_cast<TF_Entidade2_Funcionario_Referencias&>(d).B_Grava);
+        });
+    }
+    QString committed(const QString& sql, const QVariantList& valores)
+    {
+        auto outra = db.connect();
+        return outra->scalar(sql, valores).toString();
+    }
+    QString links(qint64 id)
+    {
+        return committed(u"select count(*) from korva_ven.relacionamento_entidade r join korva_ven.tipo_entidade t"
+                         " using (id_tipo_entidade) where r.id_entidade = $1 and t.codigo_tipo_entidade = 10"_s,
+                         {id});
+    }
+};
+
+} // namespace
+
+TEST_F(TerceiroTest, ANewThirdPartyIsTheTrRowWithItsDefaultsCommittedByThePostWithOneLink)
+{
+    QString aposGravar;
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        EXPECT_FALSE(f.B_Novo->isVisible());
+        EXPECT_TRUE(controle(f, "edtEmpresa")->isEnabled());
+        empresa(f, u"1"_s);
+        type(controle(f, "edtNomeMae"), u"maria"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+        aposGravar = committed(u"select count(*) from korva_rh.funcionario where tipo = 'TR'"_s, {});
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    // The post committed at once, while the form was still open.
+    EXPECT_EQ(aposGravar, u"1"_s);
+    EXPECT_EQ(committed(u"select concat_ws(':', codigo_funcionario = id_entidade, codigo_re = id_entidade, codigo_empresa, tipo,"
+                        " situacao, nome, nome_mae, sexo, tipo_conta, aprovacao_modo, aprovacao_orcamento, liberacao_modo,"
+                        " modo_emissao_documento_edoc, modo_alteracao_comissao, permite_reabrir_req_produto, casado_brasileiro,"
+                        " deficiente_fisico, tipo_deficiencia is null, alterar_financeiro_matricula, situacao_bloqueio)"
+                        " from korva_rh.funcionario where id_entidade = $1"_s,
+                        {id}),
+              u"t:t:1:TR:A:FRIGORÍFICO PANTANAL LTDA:MARIA:F:S:N:N:N:I:2:1:0:0:t:0:D"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+    // A second save changes the row: no second row, no second link, and the company is no longer editable.
+    abre([](TF_Entidade2_Terceiro& f) {
+        EXPECT_FALSE(controle(f, "edtEmpresa")->isEnabled());
+        EXPECT_TRUE(f.windowTitle().startsWith(u"Terceiro: "_s));
+        type(controle(f, "edtCNH"), u"12345"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(committed(u"select concat_ws(':', count(*), max(cnh)) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
+              u"1:12345"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
+
+TEST_F(TerceiroTest, AReferenceAddedFirstLeavesTheRowTheLinkAndTheReferenceCommitted)
+{
+    const qint64 id = novoTerceiro([this](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        f.PageControl1->SetActivePage(f.TS_Referencias);
+        referencia(true, u"Transportes Rio"_s);
+        click(f.B_AdicionaReferencia);
+        ASSERT_EQ(f.qryReferencias.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.qryReferencias, "DESCRICAO_REFERENCIA").AsString(), u"Comercial"_s);
+        // Deleting asks like every list; No keeps it.
+        dialogs.push(ui::IDNO);
+        click(f.B_ExcluiReferencia);
+        EXPECT_EQ(f.qryReferencias.RecordCount(), 1);
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir registro?"_s});
+    EXPECT_EQ(committed(u"select concat_ws(':', r.referencia, r.nome, f.tipo) from korva_rh.funcionario_referencia r"
+                        " join korva_rh.funcionario f using (codigo_funcionario) where f.id_entidade = $1"_s,
+                        {id}),
+              u"C:Transportes Rio:TR"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
+
+TEST_F(TerceiroTest, AVehicleOwnerNamesHisMotherAndIsWarnedOfMissingReferencesOnClose)
+{
+    hub();
+    QApplication::setActiveWindow(hub_);
+    clickOption(hub_->dbrgFormaJuridica, 1);
+    digita("edtCpfCnpj", u"52998224725"_s);
+    digita("edtNome", u"joão motorista"_s);
+    digita("edtRG", u"1234567"_s);
+    digita("edtDataNascimento", u"01/02/1980"_s);
+    digita("edtCep", u"78005000"_s);
+    digita("edtNumero", u"10"_s);
+    digita("edtBairro", u"centro"_s);
+    const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+    db.exec(u"insert into korva_fro.proprietario values (1, '%1')"_s.arg(Campo(hub_->qryEntidade, "CPF_CNPJ").AsString()));
+    // The first save: no staff row yet, so not an owner.
+    abre([](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    ASSERT_EQ(linha(u"select count(*) from korva_rh.funcionario where id_entidade = $1"_s, {id}), u"1"_s);
+    dialogs.clear();
+    abre([this](TF_Entidade2_Terceiro& f) {
+        type(controle(f, "edtNomeConjuge"), u"ana"_s);
+        click(f.B_Grava);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(dialogs.texts(), QStringList{u"É Necessário Informar o Nome da Mãe!"_s});
+        type(controle(f, "edtNomeMae"), u"maria"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"É Necessário Informar o Nome da Mãe!"_s,
+                                            u"É Necessário Informar uma Referência do Tipo Pessoal na Aba Referências!"_s,
+                                            u"É Necessário Informar uma Referência do Tipo Comercial na Aba Referências!"_s}));
+    EXPECT_EQ(linha(u"select concat_ws(':', nome_mae, nome_conjuge) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
+              u"MARIA:ANA"_s);
+    // With one reference of each kind, closing warns of nothing.
+    dialogs.clear();
+    abre([](TF_Entidade2_Terceiro& f) {
+        f.PageControl1->SetActivePage(f.TS_Referencias);
+        referencia(false, u"Pedro"_s);
+        click(f.B_AdicionaReferencia);
+        referencia(true, u"Posto Sul"_s);
+        click(f.B_AdicionaReferencia);
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+}
+
+TEST_F(TerceiroTest, TheNextNumericReferenceIsTheFirstGap)
+{
+    struct Caso {
+        QString guardadas, proxima;
+    };
+    const Caso casos[] = {{u"1,2,3"_s, u"4"_s}, {u"1,3"_s, u"2"_s}, {u"2,3"_s, u"1"_s}, {u""_s, u"1"_s}};
+    novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.guardadas.toStdString());
+            db.exec(u"delete from korva_rh.funcionario where codigo_funcionario >= 900"_s);
+            int n = 900;
+            for (const QString& r : c.guardadas.split(u',', Qt::SkipEmptyParts))
+                db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj)"
+                        " values (%1, %1, 'OUTRO', 'F', '%1') on conflict do nothing;"
+                        "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome,"
+                        " referencia_numerica) values (%1, %1, 2, 'PR', 'OUTRO', %2)"_s.arg(n++).arg(r));
+            click(f.B_GeraReferencia);
+            EXPECT_EQ(Campo(f.qryFuncionario, "REFERENCIA_NUMERICA").AsString(), c.proxima);
+        }
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(TerceiroTest, ThePostChecksRefuseWithTheirMessageAndKeepTheInput)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_Entidade2_Terceiro&)> prepara;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"sem empresa", [](TF_Entidade2_Terceiro& f) { type(controle(f, "edtNomeMae"), u"ana"_s); },
+         u"Preencha o campo código da empresa."_s},
+        {"empregado ativo na empresa",
+         [this](TF_Entidade2_Terceiro& f) {
+             db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, situacao)"
+                     " values (950, %1, 1, 'PR', 'X', 'A')"_s.arg(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger()));
+             empresa(f, u"1"_s);
+         },
+         {}},
+        {"deficiência sem tipo",
+         [](TF_Entidade2_Terceiro& f) {
+             empresa(f, u"2"_s);
+             marca(controle(f, "cbDeficiente"));
+         },
+         u"Informar o Tipo da Deficiência !"_s},
+        {"PIS inválido",
+         [](TF_Entidade2_Terceiro& f) {
+             empresa(f, u"2"_s);
+             f.PageControl1->SetActivePage(f.TS_Documentos);
+             type(controle(f, "edtPis"), u"12345678901"_s);
+         },
+         u"Número do PIS/PASEP Inválido!"_s},
+        {"seguradora desconhecida",
+         [](TF_Entidade2_Terceiro& f) {
+             empresa(f, u"2"_s);
+             Campo(f.qryFuncionario, "ID_SEGURADORA").SetAsInteger(77);
+         },
+         u"ATENÇÃO! Seguradora não localizada. Por favor verifique."_s},
+    };
+    const QStringList cnpjs = {u"30000000000152"_s, u"30000007000174"_s, u"30000014000176"_s, u"30000021000178"_s,
+                               u"30000028000190"_s};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.clear();
+        hub();
+        pessoaJuridica(cnpjs[n++]);
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        QString esperada = c.mensagem;
+        abre([&](TF_Entidade2_Terceiro& f) {
+            c.prepara(f);
+            if (esperada.isEmpty())
+                esperada = u"O Funcionário: %1 - FRIGORÍFICO PANTANAL LTDA já cadastrado para empresa 1 - Frigorífico Um!"_s.arg(
+                    Campo(f.qryFuncionario, "CODIGO_FUNCIONARIO").AsString());
+            dialogs.clear();
+            click(f.B_Grava);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(framework::Editando(f.qryFuncionario));
+            f.qryFuncionario.Cancel();
+            f.Close();
+        });
+        EXPECT_EQ(dialogs.texts().value(0), esperada);
+        EXPECT_EQ(linha(u"select count(*) from korva_rh.funcionario where id_entidade = $1 and tipo = 'TR'"_s, {id}), u"0"_s);
+        hub_->Free();
+        hub_ = nullptr;
+    }
+}
+
+TEST_F(TerceiroTest, PicturesAreListedWhateverTheCaseStoredAsJpegAndDeletedOnYes)
+{
+    QTemporaryDir pasta;
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString jpg = pasta.filePath(u"CAMINHAO.JPG"_s), bmp = pasta.filePath(u"placa.bmp"_s), txt = pasta.filePath(u"nota.txt"_s);
+    ASSERT_TRUE(img.save(jpg, "JPG"));
+    ASSERT_TRUE(img.save(bmp, "BMP"));
+    QFile t(txt);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("x");
+    t.close();
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        f.PageControl1->SetActivePage(f.TS_Fotos);
+        for (const QString& arquivo : {jpg, bmp, txt}) {
+            dialogs.push(ui::IDOK, arquivo);
+            click(f.B_AdicionaFoto);
+        }
+        EXPECT_EQ(f.Fotos->Quantidade(), 2);
+        f.Fotos->SetAtual(0);
+        dialogs.push(ui::IDYES);
+        click(f.B_ExcluiFoto);
+        EXPECT_EQ(f.Fotos->Quantidade(), 1);
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_TRUE(dialogs.texts().contains(u"Erro ao Carregar Arquivo!"_s));
+    // The bitmap is kept as JPEG bytes under the partner's code.
+    EXPECT_EQ(linha(u"select concat_ws(':', a.descricao, substr(encode(a.arquivo, 'hex'), 1, 4))"
+                    " from korva_rh.funcionario_arquivo a join korva_ven.entidade e on e.codigo_entidade = a.id_funcionario"
+                    " where e.id_entidade = $1"_s,
+                    {id}),
+              u"placa.bmp:ffd8"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
