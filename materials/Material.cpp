@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
@@ -304,16 +303,6 @@ TF_Material::TF_Material(QWidget* owner)
         fmt("peso_bruto", "#0.000");
         fmt("peso_liquido", "#0.000");
         fmt("largura", ",0.00");
-        // The numeric code orders the column; a code that is more than a
-        // number ("5102-CX") is shown as stored, or two products would read alike.
-        if (db::Field* n = ds.FindField(u"CODIGO_PRODUTO_NUMERO"_s)) {
-            db::Field* codigo = ds.FindField(u"CODIGO_PRODUTO"_s);
-            n->OnGetText = [codigo](db::Field&, QString& text, bool) {
-                static const QRegularExpression naoDigito(u"[^0-9]"_s);
-                const QString c = codigo ? codigo->AsString() : QString();
-                if (c.contains(naoDigito)) text = c;
-            };
-        }
         const bool linhas = !ds.IsEmpty();
         B_Print->setEnabled(linhas);
         Imprime1->setEnabled(linhas);

@@ -111,13 +111,6 @@ TEST_F(MaterialTest, ListsOneRowPerProductOfTheMaintainedGroupsByKindAndSituatio
     EXPECT_EQ(linhas(*l), QStringList{u"5:FR-0500"_s});
     EXPECT_EQ(l->DBGrid1->Columns()[0].FieldName, u"CODIGO_PRODUTO_NUMERO"_s);
     EXPECT_EQ(l->DBGrid1->ColumnField(0)->AsString(), u"500"_s);
-    // A code that is more than a number reads as stored; a plain number as the number.
-    const auto primeiraCelula = [&] { return l->DBGrid1->model()->index(0, 0).data().toString(); };
-    EXPECT_EQ(primeiraCelula(), u"FR-0500"_s);
-    db.exec(u"update korva_ven.produto set codigo_produto = '0500' where sequencial_produto = 15"_s);
-    click(l->RadioButton1);
-    click(l->RadioButton2);
-    EXPECT_EQ(primeiraCelula(), u"500"_s);
     EXPECT_TRUE(l->DBGrid1->Columns()[13].Visible);
     EXPECT_FALSE(l->DBGrid1->Columns()[9].Visible);
     EXPECT_EQ(l->ComboBox1->Text(), u"Produto"_s);
