@@ -95,8 +95,11 @@ void ReordenaTexto(Query& q, const QString& orderLine)
 {
     const QString text = q.SQL().Text();
     const int marker = text.indexOf(kOrderBy);
-    reopen(q, {marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X"), kOrderBy,
-               orderLine});
+    // The line break before the marker goes too: kept, each ordering would
+    // add one, and every click would send the server a statement new to it.
+    QString before = marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");
+    while (marker >= 0 && before.endsWith(QLatin1Char('\n'))) before.chop(1);
+    reopen(q, {before, kOrderBy, orderLine});
 }
 
 void ReordenaLinhas(Query& q, const QString& orderLine, MarcadorWhere regra)

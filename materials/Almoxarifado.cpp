@@ -199,14 +199,23 @@ void TF_Almoxarifado::Reabre()
 void TF_Almoxarifado::B_NovoClick(QObject*)
 {
     F_Almoxarifado_Detalhe->NovoRegistro(Q_Almoxarifado);
-    Reabre();
+    ReabreNoRegistro();
 }
 
 void TF_Almoxarifado::B_AlteraClick(QObject* sender)
 {
     TF_EntryGrid2::B_AlteraClick(sender);
     F_Almoxarifado_Detalhe->AlteraRegistro(Q_Almoxarifado);
+    ReabreNoRegistro();
+}
+
+// After the record form the list reloads on the row it left current (the
+// saved one), so the buyer does not have to look for it again.
+void TF_Almoxarifado::ReabreNoRegistro()
+{
+    const QVariant codigo = Q_Almoxarifado.Active() && !Q_Almoxarifado.IsEmpty() ? Valor(Q_Almoxarifado, "CODIGO_ALMOXARIFADO") : QVariant();
     Reabre();
+    if (!codigo.isNull()) Q_Almoxarifado.Locate(u"CODIGO_ALMOXARIFADO"_s, codigo);
 }
 
 void TF_Almoxarifado::B_ExcluiClick(QObject* sender)

@@ -37,6 +37,7 @@ public:
     void B_ExcluiClick(QObject* sender) override;
     // Reopens the list for the chosen company and situation.
     void Reabre();
+    void ReabreNoRegistro();
     // The company chosen (0: every company).
     qlonglong EmpresaEscolhida() const;
 

@@ -138,6 +138,8 @@ TEST_F(AlmoxarifadoTest, ListsByCompanyAndSituationAndSavesNewWarehousesWithThei
         } else {
             EXPECT_EQ(errors, QStringList{});
             EXPECT_EQ(almoxarifado(codigo), c.gravado);
+            // The reloaded list stays on the saved warehouse.
+            EXPECT_EQ(Campo(l->Q_Almoxarifado, "CODIGO_ALMOXARIFADO").AsInteger(), codigo);
         }
     }
 

@@ -129,6 +129,10 @@ TEST_F(MaterialTest, ListsOneRowPerProductOfTheMaintainedGroupsByKindAndSituatio
         l->Q_Material.First();
         EXPECT_EQ(l->Q_Material.FieldByName(u"NOME"_s).AsString(), u"ABACAXI EM CAIXA"_s);
     }
+    // Clicked again, the statement is the same text (the server knows it already).
+    const QString ordenada = l->Q_Material.SQL().Text();
+    l->DBGrid1->OnTitleClick(*l->DBGrid1, 1);
+    EXPECT_EQ(l->Q_Material.SQL().Text(), ordenada);
     EXPECT_EQ(errors, QStringList{});
 }
 
