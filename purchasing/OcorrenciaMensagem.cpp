@@ -93,6 +93,8 @@ TF_Ocorrencia_Mensagem::TF_Ocorrencia_Mensagem(TF_Compra_Direta* tela) : ui::For
     SpeedButton1->SetHint(QStringLiteral("Confima Leitura"));
     SpeedButton1->SetGlyph(QStringLiteral("ok"));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Wide enough for its caption beside the glyph: a speed button elides it.
+    SpeedButton1->setMinimumWidth(SpeedButton1->fontMetrics().horizontalAdvance(SpeedButton1->text()) + 48);
     rodape->addWidget(SpeedButton1);
     lay->addLayout(rodape);
 
