@@ -58,6 +58,24 @@ std::function<QString(const QVariant&)> descricao(const QString& tabela, const Q
     return [=](const QVariant& v) { return RetornaCampo(tabela, coluna, chave, {}, v.toString().trimmed()).toString(); };
 }
 
+// A recipe's coded field: its description looked up by the code, the search
+// by typed words, and on leaving it the row's own description field set while
+// the row is edited (the list shows it).
+CampoTela codigoReceita(ProdutoFilhos& f, const QString& rotulo, const QString& campo, const QString& nome,
+                        const QString& tabela, const QString& coluna, const QString& chave, const QString& campoDescricao)
+{
+    const QString sql = u"SELECT %1 \"Código\", %2 \"Descrição\"\nFROM %3\nWHERE %2 like :wordsearch "_s.arg(chave, coluna, tabela.toLower());
+    return codigo(rotulo, campo, nome,
+                  {.busca = descricao(tabela, coluna, chave),
+                   .pesquisar = [sql] { return PesquisaCodigo(sql, true, 1); },
+                   .aoSair = [&f, tabela, coluna, chave, campo, campoDescricao](CampoCodificado& c) {
+                       const QString d = RetornaCampo(tabela, coluna, chave, {},
+                                                      f.Q_Receituario.FieldByName(campo).AsString().trimmed()).toString();
+                       if (Editando(f.Q_Receituario)) f.Q_Receituario.FieldByName(campoDescricao).SetAsString(d);
+                       c.Descricao->SetCaption(d);
+                   }});
+}
+
 } // namespace
 
 DialogoFilho::DialogoFilho(ProdutoFilhos& filhos, const QString& nome, const QString& caption, db::DataSource& fonte,
@@ -300,62 +318,16 @@ TF_Material_Receituario_Detalhe::TF_Material_Receituario_Detalhe(ProdutoFilhos& 
     : DialogoFilho(
           f, u"F_Material_Receituario_Detalhe"_s, u"Detalhes do Receituário"_s, f.DS_Receituario,
           {
-              codigo(u"Cultura"_s, u"codigo_cultura"_s, u"DBEditCultura"_s,
-                     {.pesquisa = u"SELECT codigo_cultura \"Código\", descricao \"Descrição\"\nFROM korva_agr.cultura\nWHERE descricao like :wordsearch "_s,
-                      .busca = descricao(u"KORVA_AGR.CULTURA"_s, u"descricao"_s, u"codigo_cultura"_s),
-                      .pesquisar = [] { return PesquisaCodigo(u"SELECT codigo_cultura \"Código\", descricao \"Descrição\"\nFROM korva_agr.cultura\n"
-                                                               "WHERE descricao like :wordsearch "_s, true, 1); },
-                      .aoSair = [&f](CampoCodificado& c) {
-                          const QString d = RetornaCampo(u"KORVA_AGR.CULTURA"_s, u"descricao"_s, u"codigo_cultura"_s, {},
-                                                         Campo(f.Q_Receituario, "codigo_cultura").AsString().trimmed()).toString();
-                          if (Editando(f.Q_Receituario)) Campo(f.Q_Receituario, "descricao_cultura").SetAsString(d);
-                          c.Descricao->SetCaption(d);
-                      }}),
-              codigo(u"Praga"_s, u"codigo_praga"_s, u"DBEditPraga"_s,
-                     {.busca = descricao(u"korva_agr.praga"_s, u"nome_vulgar"_s, u"codigo_praga"_s),
-                      .pesquisar = [] { return PesquisaCodigo(u"SELECT codigo_praga \"Código\", nome_vulgar \"Descrição\"\nFROM korva_agr.praga\n"
-                                                               "WHERE nome_vulgar like :wordsearch "_s, true, 1); },
-                      .aoSair = [&f](CampoCodificado& c) {
-                          const QString d = RetornaCampo(u"korva_agr.praga"_s, u"nome_vulgar"_s, u"codigo_praga"_s, {},
-                                                         Campo(f.Q_Receituario, "codigo_praga").AsString().trimmed()).toString();
-                          if (Editando(f.Q_Receituario)) Campo(f.Q_Receituario, "descricao_praga").SetAsString(d);
-                          c.Descricao->SetCaption(d);
-                      }}),
+              codigoReceita(f, u"Cultura"_s, u"codigo_cultura"_s, u"DBEditCultura"_s, u"KORVA_AGR.CULTURA"_s, u"descricao"_s, u"codigo_cultura"_s, u"descricao_cultura"_s),
+              codigoReceita(f, u"Praga"_s, u"codigo_praga"_s, u"DBEditPraga"_s, u"korva_agr.praga"_s, u"nome_vulgar"_s, u"codigo_praga"_s, u"descricao_praga"_s),
               valor(u"Número Aplicações"_s, u"numero_aplicacao"_s, u"DBEditNumeroAplicacao"_s, 80),
               valor(u"Dosagem"_s, u"dose"_s, u"DBEditDose"_s, 100),
-              codigo(u"Unidade"_s, u"codigo_unidade_medida"_s, u"DBEditUnidade"_s,
-                     {.busca = descricao(u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s),
-                      .pesquisar = [] { return PesquisaCodigo(u"SELECT codigo_unidade_medida \"Código\", descricao \"Descrição\"\n"
-                                                               "FROM korva_mat.unidade_medida\nWHERE descricao like :wordsearch "_s, true, 1); },
-                      .aoSair = [&f](CampoCodificado& c) {
-                          const QString d = RetornaCampo(u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s, {},
-                                                         Campo(f.Q_Receituario, "codigo_unidade_medida").AsString().trimmed()).toString();
-                          if (Editando(f.Q_Receituario)) Campo(f.Q_Receituario, "descricao_unidade_medida").SetAsString(d);
-                          c.Descricao->SetCaption(d);
-                      }}),
+              codigoReceita(f, u"Unidade"_s, u"codigo_unidade_medida"_s, u"DBEditUnidade"_s, u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s, u"descricao_unidade_medida"_s),
               valor(u"Área"_s, u"area"_s, u"DBEditArea"_s, 100),
-              codigo(u"Unidade Medida Área"_s, u"unidade_medida_area"_s, u"DBEditUnidadeArea"_s,
-                     {.busca = descricao(u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s),
-                      .pesquisar = [] { return PesquisaCodigo(u"SELECT codigo_unidade_medida \"Código\", descricao \"Descrição\"\n"
-                                                               "FROM korva_mat.unidade_medida\nWHERE descricao like :wordsearch "_s, true, 1); },
-                      .aoSair = [&f](CampoCodificado& c) {
-                          const QString d = RetornaCampo(u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s, {},
-                                                         Campo(f.Q_Receituario, "unidade_medida_area").AsString().trimmed()).toString();
-                          if (Editando(f.Q_Receituario)) Campo(f.Q_Receituario, "descricao_unidade_medida_area").SetAsString(d);
-                          c.Descricao->SetCaption(d);
-                      }}),
+              codigoReceita(f, u"Unidade Medida Área"_s, u"unidade_medida_area"_s, u"DBEditUnidadeArea"_s, u"KORVA_MAT.UNIDADE_MEDIDA"_s, u"descricao"_s, u"codigo_unidade_medida"_s, u"descricao_unidade_medida_area"_s),
               campoTexto(u"Formulação"_s, u"formulacao"_s, u"DBEditFormulacao"_s, 100),
               campoTexto(u"Concentração"_s, u"concentracao"_s, u"DBEditConcentracao"_s, 100),
-              codigo(u"Modalidade Aplicação"_s, u"codigo_forma_aplicacao"_s, u"DBEditFormaAplicacao"_s,
-                     {.busca = descricao(u"korva_agr.forma_aplicacao"_s, u"descricao"_s, u"codigo_forma_aplicacao"_s),
-                      .pesquisar = [] { return PesquisaCodigo(u"SELECT codigo_forma_aplicacao \"Código\", descricao \"Descrição\"\n"
-                                                               "FROM korva_agr.forma_aplicacao\nWHERE descricao like :wordsearch "_s, true, 1); },
-                      .aoSair = [&f](CampoCodificado& c) {
-                          const QString d = RetornaCampo(u"korva_agr.forma_aplicacao"_s, u"descricao"_s, u"codigo_forma_aplicacao"_s, {},
-                                                         Campo(f.Q_Receituario, "codigo_forma_aplicacao").AsString().trimmed()).toString();
-                          if (Editando(f.Q_Receituario)) Campo(f.Q_Receituario, "descricao_forma_aplicacao").SetAsString(d);
-                          c.Descricao->SetCaption(d);
-                      }}),
+              codigoReceita(f, u"Modalidade Aplicação"_s, u"codigo_forma_aplicacao"_s, u"DBEditFormaAplicacao"_s, u"korva_agr.forma_aplicacao"_s, u"descricao"_s, u"codigo_forma_aplicacao"_s, u"descricao_forma_aplicacao"_s),
               campoTexto(u"Época Aplicação"_s, u"epoca_aplicacao"_s, u"DBEditEpoca"_s, 100),
               campoTexto(u"Intervalo Segurança"_s, u"intervalo_seguranca"_s, u"DBEditIntervalo"_s, 100),
               campoTexto(u"Diagnóstico"_s, u"diagnostico"_s, u"DBEditDiagnostico"_s, 250),
