@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace korva::framework {
@@ -19,6 +20,27 @@ const QString kProduto = QStringLiteral("Korva ERP — Suprimentos");
 bool numerico(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Currency;
+}
+
+const char* const kPeloConteudo = "korva_listagem_pelo_conteudo";
+
+// The widest of the title and the values (as the list prints them) plus a
+// little air. Wider than the screen's column only up to a share of the page,
+// so one long text does not push the other columns off it.
+double larguraConteudo(platform::db::DataSet& ds, platform::db::Field& f, const QString& caption, double larguraGrade)
+{
+    constexpr double kAr = 1.0, kLimite = 60.0;
+    const QFont titulo = report::reportFont(8, true), dado = report::reportFont(8);
+    double w = report::textWidthMm(titulo, caption);
+    QSet<QString> vistos;
+    for (int i = 0; i < ds.RecordCount(); ++i) {
+        const QString t = ds.withRow(i, [&f] { return f.DisplayText(); });
+        if (!vistos.contains(t)) {
+            vistos.insert(t);
+            w = std::max(w, report::textWidthMm(dado, t));
+        }
+    }
+    return std::min(w + kAr, std::max(larguraGrade, kLimite));
 }
 
 } // namespace
@@ -108,7 +130,8 @@ void TF_Listagem::CriaRelatorio(platform::ui::DBGrid& Grid)
         platform::db::Field* f = Grid.ColumnField(i);
         if (!f) continue;
         const QString caption = Grid.model()->headerData(i, Qt::Horizontal).toString();
-        const double width = std::max(1.0, Grid.columnWidth(i) * PixelMm);
+        double width = std::max(1.0, Grid.columnWidth(i) * PixelMm);
+        if (Grid.property(kPeloConteudo).toBool()) width = larguraConteudo(*ds, *f, caption, width);
         const Qt::Alignment data = f->Alignment() & Qt::AlignHorizontal_Mask;
         adicionaColuna(*ds, f->FieldName(), caption, width, Qt::AlignLeft, data);
     }
@@ -254,6 +277,11 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* e)
         if (viewerKey && ppViewer1->handleKey(key, k->modifiers())) return true;
     }
     return ui::Form::eventFilter(watched, e);
+}
+
+void ListagemPeloConteudo(platform::ui::DBGrid& grid)
+{
+    grid.setProperty(kPeloConteudo, true);
 }
 
 void ImprimeListagem(platform::ui::DBGrid& grid, const QString& title, bool generation5)

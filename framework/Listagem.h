@@ -95,6 +95,10 @@ protected:
 // that is freed when the user closes it.
 void VisualizaPaginas(const std::function<report::PageModel()>& prepara);
 
+// The printed list of this grid sizes each column to its title and values
+// instead of taking the column's width on screen.
+void ListagemPeloConteudo(platform::ui::DBGrid& grid);
+
 // Builds the list of a grid and shows it (the browse forms' print command).
 void ImprimeListagem(platform::ui::DBGrid& grid, const QString& title, bool generation5);
 

@@ -1,6 +1,7 @@
 #include "materials/Material.h"
 
 #include "framework/Globais.h"
+#include "framework/Listagem.h"
 #include "materials/CopiarMateriais.h"
 #include "materials/MotivoBloqueio.h"
 #include "platform/core/Error.h"
@@ -270,6 +271,9 @@ TF_Material::TF_Material(QWidget* owner)
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(&DS_Material);
+    // Printed, a column takes what its values need: the screen's widths cut
+    // the descriptions and left columns off the page.
+    framework::ListagemPeloConteudo(*DBGrid1);
     DBGrid1->OnTitleClick = [](ui::DBGrid& g, int coluna) { framework::OrdenaPorColuna(g, coluna); };
     DBGrid1->OnDblClick = [this](QObject*) {
         if (B_Altera->isEnabled()) B_Altera->Click();

@@ -234,10 +234,10 @@ void TF_Material_Detalhe::montaCabecalho()
     RG_Tipo = c->get<ui::DBRadioGroup>("RG_Tipo");
     Codigos[u"CODIGO_FAMILIA"_s] = c->codificado(u"DBEditFamilia"_s);
     Codigos[u"CODIGO_GRUPO"_s] = c->codificado(u"DBEditGrupo"_s);
-    auto* b = Botao(Client(), u"b_cad_familia"_s, {}, u"novo"_s, 24, u"Famílias"_s);
+    auto* b = Botao(Client(), u"b_cad_familia"_s, {}, u"cadastro"_s, 24, u"Famílias"_s);
     LigaCadastro(b, u"TF_Familia"_s);
     c->insereApos(c->codificado(u"DBEditFamilia"_s)->Botao->objectName(), b);
-    b = Botao(Client(), u"b_cad_grupo"_s, {}, u"novo"_s, 24, u"Grupos"_s);
+    b = Botao(Client(), u"b_cad_grupo"_s, {}, u"cadastro"_s, 24, u"Grupos"_s);
     LigaCadastro(b, u"TF_Grupo"_s);
     c->insereApos(c->codificado(u"DBEditGrupo"_s)->Botao->objectName(), b);
 }
@@ -311,7 +311,7 @@ void TF_Material_Detalhe::montaGeral()
          {std::tuple{"b_cad_identificacao", "TF_Identificacao", "Identificação", "DBEditIdentificacao"},
           std::tuple{"b_cad_unidade", "TF_Unidade_Medida", "Unidade de Medida", "DBEditUnidade"},
           std::tuple{"b_cad_marca", "TF_Marca", "Marcas", "DBEditMarca"}}) {
-        auto* b = Botao(TS_Geral, QString::fromLatin1(nome), {}, u"novo"_s, 24, QString::fromUtf8(texto));
+        auto* b = Botao(TS_Geral, QString::fromLatin1(nome), {}, u"cadastro"_s, 24, QString::fromUtf8(texto));
         LigaCadastro(b, QString::fromLatin1(classe));
         c->insereApos(c->codificado(QString::fromLatin1(apos))->Botao->objectName(), b);
     }
@@ -414,10 +414,10 @@ void TF_Material_Detalhe::montaEstoque()
     for (const auto& [campo, nome] : {std::pair{"CODIGO_TIPO_DEVOLUCAO", "DBEditDevolucao"}, std::pair{"CODIGO_ALMOXARIFADO", "DBEditAlmoxarifado"},
                                       std::pair{"ID_GRUPO_PICKING", "DBEditPicking"}})
         Codigos[QString::fromLatin1(campo)] = c->codificado(QString::fromLatin1(nome));
-    auto* b = Botao(TS_Estoque, u"b_cad_almoxarifado"_s, {}, u"novo"_s, 24, u"Almoxarifados"_s);
+    auto* b = Botao(TS_Estoque, u"b_cad_almoxarifado"_s, {}, u"cadastro"_s, 24, u"Almoxarifados"_s);
     LigaCadastro(b, u"TF_Almoxarifado"_s);
     c->insereApos(c->codificado(u"DBEditAlmoxarifado"_s)->Botao->objectName(), b);
-    auto* sp4 = Botao(TS_Estoque, u"SpeedButton4"_s, {}, u"novo"_s, 24);
+    auto* sp4 = Botao(TS_Estoque, u"SpeedButton4"_s, {}, u"cadastro"_s, 24);
     sp4->setEnabled(false);
     MantemDesabilitado(sp4);
     c->insereApos(c->codificado(u"DBEditPicking"_s)->Botao->objectName(), sp4);
@@ -432,7 +432,7 @@ void TF_Material_Detalhe::montaEstoque()
     });
     guarda(t);
     Codigos[u"CODIGO_GRUPO_ICMS"_s] = t->codificado(u"DBEditGrupoIcms"_s);
-    b = Botao(GB_Transferencia, u"b_cad_icms"_s, {}, u"novo"_s, 24, u"Grupo Icms"_s);
+    b = Botao(GB_Transferencia, u"b_cad_icms"_s, {}, u"cadastro"_s, 24, u"Grupo Icms"_s);
     LigaCadastro(b, u"TF_Grupo_Icms"_s);
     t->insereApos(t->codificado(u"DBEditGrupoIcms"_s)->Botao->objectName(), b);
     l->addWidget(GB_Transferencia);
@@ -670,7 +670,7 @@ void TF_Material_Detalhe::montaFaturamento()
     // The register buttons focus their field first.
     for (const auto& [nome, classe, texto, campo] :
          {std::tuple{"b_cad_linha", "TF_Linha", "Linhas", LinhaProduto}, std::tuple{"SpeedButton9", "TF_Grupo_Icms", "Grupo Icms", GrupoIcmsProduto}}) {
-        auto* b = Botao(TS_Faturamento, QString::fromLatin1(nome), {}, u"novo"_s, 24, QString::fromUtf8(texto));
+        auto* b = Botao(TS_Faturamento, QString::fromLatin1(nome), {}, u"cadastro"_s, 24, QString::fromUtf8(texto));
         LigaCadastro(b, QString::fromLatin1(classe));
         auto abre = b->OnClick;
         CampoCodificado* c = campo;

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace korva::platform::db {
 
@@ -232,6 +235,23 @@ void releaseRowMemory(std::unique_ptr<std::pmr::memory_resource>& memory)
     else memory.reset();
 }
 
+// The texts of a list's values live on the heap. A close frees tens of
+// megabytes of them and malloc handed that memory back to the system at once,
+// so every reopen faulted it in again, page by page (most of the difference
+// between a title click and a plain read of its statement). The freed memory
+// now stays with the process for the next open.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    (void)set;
+#endif
+}
+
 } // namespace
 
 // ---- buffers --------------------------------------------------------------
@@ -403,6 +423,7 @@ void DataSet::setState(DataSetState state)
 void DataSet::Open()
 {
     if (Active()) return;
+    keepFreedMemory();
     if (BeforeOpen) BeforeOpen(*this);
     // Closed, the dataset has no rows: the arena starts empty.
     releaseRowMemory(rowMemory_);

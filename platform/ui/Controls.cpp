@@ -188,6 +188,8 @@ void SpeedButton::SetGlyph(const QString& role)
 {
     static const QHash<QString, QStyle::StandardPixmap> glyphs = {
         {QStringLiteral("novo"), QStyle::SP_FileIcon},
+        // A button that opens a register to add what the field lacks.
+        {QStringLiteral("cadastro"), QStyle::SP_FileDialogNewFolder},
         {QStringLiteral("altera"), QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("exclui"), QStyle::SP_TrashIcon},
         {QStringLiteral("filtro"), QStyle::SP_FileDialogContentsView},

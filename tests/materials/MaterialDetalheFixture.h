@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStyle>
+#include <QToolButton>
+
 // The material record form over a stand-in of the list's query: a plain query
 // over the material's columns with an update statement of the same columns,
 // the registers a material needs, and the steps a buyer takes to fill one.
@@ -194,9 +197,13 @@ protected:
               std::pair{"b_cad_identificacao", "CODIGO_IDENTIFICACAO"}, std::pair{"b_cad_unidade", "CODIGO_UNIDADE_MEDIDA"},
               std::pair{"b_cad_marca", "CODIGO_MARCA"}, std::pair{"b_cad_almoxarifado", "CODIGO_ALMOXARIFADO"},
               std::pair{"SpeedButton4", "ID_GRUPO_PICKING"}, std::pair{"b_cad_icms", "CODIGO_GRUPO_ICMS"}}) {
-            auto* b = form->findChild<QWidget*>(QString::fromLatin1(botao));
+            auto* b = form->findChild<QToolButton*>(QString::fromLatin1(botao));
             auto* pesquisa = form->codigo(campo)->Botao;
             ASSERT_NE(b, nullptr) << botao;
+            // A picture of its own, not the blank page.
+            const QImage blank = b->style()->standardIcon(QStyle::SP_FileIcon).pixmap(22, 22).toImage();
+            EXPECT_FALSE(b->icon().isNull()) << botao;
+            EXPECT_NE(b->icon().pixmap(22, 22).toImage(), blank) << botao;
             if (!pesquisa->isVisible()) continue;
             const QRect r(b->mapTo(form, QPoint()), b->size()), p(pesquisa->mapTo(form, QPoint()), pesquisa->size());
             EXPECT_LE(std::abs(r.center().y() - p.center().y()), 2) << botao; // the buttons' heights differ

@@ -302,8 +302,10 @@ TEST_F(MaterialTest, DeleteTakesProductsAndStockRowsOrNothing)
     EXPECT_EQ(linhas(*l), QStringList{u"2:-"_s});
 }
 
-TEST_F(MaterialTest, PrintsTheListedRows)
+TEST_F(MaterialTest, PrintsTheListedRowsWithColumnsSizedToWhatTheyHold)
 {
+    // Longer than the screen column's width in the list's font.
+    db.exec("update korva_mat.identificacao set descricao = 'Material de Consumo Interno' where codigo_identificacao = 1");
     auto* l = abre<TF_Material>();
     framework::TF_Listagem listagem;
     listagem.CriaRelatorio(*l->DBGrid1);
@@ -314,6 +316,11 @@ TEST_F(MaterialTest, PrintsTheListedRows)
     EXPECT_EQ(textos.count(u"ABACAXI EM CAIXA"_s), 2);
     EXPECT_EQ(textos.count(u"abacate"_s), 1);
     EXPECT_FALSE(textos.contains(u"ABAFADOR"_s));
+    EXPECT_EQ(textos.count(u"Material de Consumo Interno"_s), 3) << textos.join(u'|').toStdString();
+    // Sized to the values, every column up to the warehouse's name fits the page.
+    for (const char* titulo : {"Material", "Nome", "Und", "Identificação", "Família", "Grupo", "NCM", "Depósito", "Almoxarifado"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(titulo))) << titulo;
+    EXPECT_TRUE(textos.contains(u"Frio"_s));
     EXPECT_TRUE(l->B_Print->isEnabled());
 }
 
