@@ -5,7 +5,7 @@
 //   korva-bench-clientes [dbname]     (server from the PG* variables)
 #include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
-#include "framework/Campos.h"
+#include "framework/Tela.h"
 #include "module/Library.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/EntidadeDetalhe.h"
@@ -13,8 +13,10 @@
 #include "platform/db/Connection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
 
 using namespace korva;
@@ -42,6 +44,10 @@ insert into korva_fin.historico_bloqueio_cliente (id_historico_bloqueio, data, m
   select g, timestamp '2020-01-01' + g * interval '1 day', case when g % 2 = 0 then 'DESBLOQUEIO MANUAL' else 'ATRASO NO PAGAMENTO' end,
          case when g % 2 = 0 then 'D' else 'B' end, 70001, 'comprador', 1
     from generate_series(1, 2000) g;
+-- The user may change the head-office CNPJ.
+insert into korva_ven.setup_entidade values (1, upper(current_user));
+insert into korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, altera_cnpj_matriz)
+  select 1, id_tipo_entidade, 1 from korva_ven.tipo_entidade;
 )SQL";
 
 } // namespace
@@ -85,27 +91,43 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         // One key into an edit of the form, as the keyboard sends it.
         auto tecla = [](QWidget* w, QChar ch) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            const int key = ch.isDigit() ? Qt::Key_0 + (ch.unicode() - u'0') : Qt::Key_A + (ch.unicode() - u'A');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(w, &press);
             QApplication::sendEvent(w, &release);
             QApplication::processEvents();
         };
-        for (const char* nome : {"dbeContato", "dbeCgcMatriz"}) {
-            auto* e = f->findChild<QLineEdit*>(QString::fromLatin1(nome));
-            if (!e) {
-                std::printf("no edit %s\n", nome);
-                continue;
-            }
+        struct Digitado {
+            const char* edit;
+            const char* coluna;
+            QString texto;
+        };
+        // The contact, and another head-office CNPJ (of nobody: the branches list empties when the edit is left).
+        const Digitado campos[] = {{"dbeContato", "CONTATO", QStringLiteral("MARIA APARECIDA DOS SANTOS SOUZA LIMA")},
+                                {"dbeCgcMatriz", "CGC_MATRIZ", QStringLiteral("11222333000181")}};
+        for (const Digitado& c : campos) {
+            auto* e = f->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
             f->PageControl1->FocusControl(e);
             QApplication::processEvents();
-            e->end(false);
+            e->selectAll();
             int i = 0;
-            const auto t = bench::mede(41, [&] {
-                if (e->text().size() > 30) e->backspace();
-                tecla(e, QChar(u'A' + (i++ % 26)));
+            double maior = 0;
+            const auto t = bench::mede(int(c.texto.size()), [&] {
+                QElapsedTimer um;
+                um.start();
+                tecla(e, c.texto.at(i++));
+                maior = std::max(maior, double(um.nsecsElapsed()) / 1e6);
             });
-            std::printf("a keystroke in %s: %.2f ms (median of 41, fastest %.2f ms; target < 30 ms)\n", nome, t.mediana, t.menor);
+            QElapsedTimer sai;
+            sai.start();
+            f->PageControl1->FocusControl(f->findChild<QLineEdit*>(QStringLiteral("dbeCargoContato")));
+            QApplication::processEvents();
+            const double saida = double(sai.nsecsElapsed()) / 1e6;
+            std::printf("a keystroke in %s: %.2f ms (median of %lld, slowest %.2f ms; target < 30 ms); leaving it %.1f ms;"
+                        " %s now \"%s\", %d branches listed\n",
+                        c.edit, t.mediana, qlonglong(c.texto.size()), maior, saida, c.coluna,
+                        qPrintable(framework::Campo(f->qryCliente, c.coluna).AsString()), f->qryFilial.RecordCount());
         }
         f->qryCliente.Cancel();
         f->Free();
