@@ -583,6 +583,8 @@ void TF_Entidade2_Cliente::novaLinha()
     poe("NUMERO_COBRANCA", e.Numero);
     poe("BAIRRO_COBRANCA", e.Bairro);
     poe("CIDADE_COBRANCA", e.Cidade);
+    // The city's state goes with it: a collection city without UF is no address.
+    poe("UF_COBRANCA", e.UF);
     poe("CAIXA_POSTAL_COBRANCA", e.CaixaPostal);
     poe("FONE_COBRANCA", e.Fone);
     poe("FAX_COBRANCA", e.FAX);

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include "tests/partners/PartnersFixture.h"
+#include "tests/support/StandInServer.h"
 
 using namespace korva;
 using namespace korva::partners;
@@ -283,12 +284,16 @@ TEST_F(ClienteTest, AMissingSituationIsTheDatabasesRefusalToldInWordsWithNoLinkA
         EXPECT_EQ(f.PageControl1->ActivePage(), f.tsDadosPessoais);
         EXPECT_TRUE(framework::Editando(f.qryCliente));
         EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade r join korva_ven.tipo_entidade t"
+                        " on t.id_tipo_entidade = r.id_tipo_entidade where t.codigo_tipo_entidade = 1"_s),
+                  u"0"_s);
         // Mended, it saves.
         digita(f, "DBESITUACAO", u"1"_s);
         click(f.B_Grava);
     });
     EXPECT_EQ(errors, QStringList{});
-    EXPECT_EQ(cliente(id, u"sequencial_situacao_cliente"_s), u"1"_s);
+    // Saved without visiting "Endereços", the collection city keeps its state.
+    EXPECT_EQ(cliente(id, u"sequencial_situacao_cliente, cidade_cobranca, uf_cobranca"_s), u"1:CUIABÁ:MT"_s);
     EXPECT_EQ(linha(u"select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1"_s, {id}), u"1"_s);
 }
 
@@ -421,7 +426,10 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
             " select id_entidade, id_entidade, 11 from korva_ven.entidade where id_entidade > 50"_s);
     hub(52);
     abreCliente([this](TF_Entidade2_Cliente& f) {
+        // Without the user's rights the head-office CNPJ and the region stay closed.
         EXPECT_TRUE(f.dbeCgcMatriz->isReadOnly());
+        EXPECT_TRUE(f.RegiaoVenda->Edit->isReadOnly());
+        EXPECT_FALSE(f.RegiaoVenda->Botao->isEnabled());
         f.PageControl1->SetActivePage(f.tsRede);
         EXPECT_EQ(f.DBTextNomeMatriz->text(), u"MATRIZ SA"_s);
         QStringList filiais;
@@ -432,6 +440,19 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
         Campo(f.qryCliente, "CGC_MATRIZ").SetAsString(u"99.888.777/0001-66"_s);
         EXPECT_TRUE(f.qryMatriz.IsEmpty());
         EXPECT_TRUE(f.qryFilial.IsEmpty());
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    hub_->Free();
+    hub_ = nullptr;
+    db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
+            " alterar_regiao_venda) values (1, 51, 1, 'PR', 'MATRIZ SA', current_user, 1);"
+            "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
+    hub(52);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        EXPECT_FALSE(f.dbeCgcMatriz->isReadOnly());
+        EXPECT_FALSE(f.RegiaoVenda->Edit->isReadOnly());
+        EXPECT_TRUE(f.RegiaoVenda->Botao->isEnabled());
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -668,4 +689,148 @@ TEST_F(ClienteTest, TwoWorkstationsSavingOnePartnersCustomerAtOnceLeaveOneRowOne
     EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.relacionamento_entidade where id_entidade = $1)"
                     " from korva_fin.cliente"_s, {id}),
               u"1:1"_s);
+}
+
+namespace {
+
+// The postal-code service at `url` (the stand-in, or a port where nothing listens).
+void servicoCep(const QString& url)
+{
+    StandInServer::useTestSettings(u"idle_timeout_ms=1200\nconnect_timeout_ms=1200\n[cep]\nendpoint=%1"
+                                   u"/WS/ConsultaCepWS.dll/soap/IXPDCep\nhash_aut=h\n"_s.arg(url));
+}
+
+// A SOAP answer of the service: `itens` inside its array, or `corpo` as it stands.
+StandInReply respostaCep(int status, const QByteArray& itens, bool envelope = true)
+{
+    StandInReply r = StandInReply::json(
+        status, !envelope ? itens
+                          : "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+                            "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_XPD-IXPDCep\"><return>" + itens +
+                                "</return></NS1:ConsultaCepResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    r.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+    return r;
+}
+
+// The partner's own postal code, found.
+StandInReply cuiaba()
+{
+    return respostaCep(200, u"<item><cod_munic>5103403</cod_munic><cep>78005000</cep><endereco>AVENIDA GETÚLIO VARGAS"
+                             "</endereco><uf>MT</uf><nome_munic>CUIABÁ</nome_munic><bairro>CENTRO</bairro></item>"_s.toUtf8());
+}
+
+} // namespace
+
+// The postal-code service failing while the collection postal code is left,
+// in the delivery-place dialog and on the save: the message, the focus kept
+// on the postal code, and the address and the postal-code tables unchanged.
+TEST_F(ClienteTest, ThePostalCodeServiceFailingShowsItsMessageKeepsTheFocusAndChangesNothing)
+{
+    StandInServer servidor;
+    servicoCep(servidor.url());
+    // Any look-up not scripted finds the partner's own postal code.
+    servidor.setDefault(cuiaba());
+    config(u"utiliza_webservice_cep"_s, 1);
+    StandInReply lenta = cuiaba();
+    lenta.delayMs = 3000;
+    StandInReply fechada;
+    fechada.close = true;
+    using T = ui::MsgDlgType;
+    struct Caso {
+        const char* caso;
+        StandInReply resposta;
+        bool portaFechada = false;
+        QString mensagem = u"Falha na Comunicação!"_s;
+        T tipo = T::Error;
+    };
+    const Caso casos[] = {
+        {"not found", respostaCep(200, ""), false, u"CEP não encontrado!"_s, T::Warning},
+        {"HTTP error", respostaCep(500, "<html>fora do ar</html>", false)},
+        {"malformed reply", respostaCep(200, "<SOAP-ENV:Envelope><SOAP-ENV:Body>", false)},
+        {"time-out", lenta},
+        {"connection dropped", fechada},
+        {"closed port", {}, true},
+    };
+    auto tabelas = [this] {
+        return linha(u"select (select string_agg(concat_ws(':', id_cidade, codigo, descricao, uf), ',' order by id_cidade)"
+                     " from korva_fin.cidade) || '|' || (select string_agg(concat_ws(':', cep, logradouro, codigo_cidade), ','"
+                     " order by cep) from korva_fin.cep)"_s);
+    };
+    novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        auto cobranca = [&f] {
+            QStringList v;
+            for (const char* c : {"ENDERECO_COBRANCA", "BAIRRO_COBRANCA", "CIDADE_COBRANCA", "UF_COBRANCA"})
+                v << Campo(f.qryCliente, c).AsString();
+            return v.join(u':');
+        };
+        EXPECT_EQ(cobranca(), u"AVENIDA GETÚLIO VARGAS:CENTRO:CUIABÁ:MT"_s);
+        const QString antes = tabelas();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.caso);
+            servidor.clear();
+            if (c.portaFechada) servicoCep(StandInServer::refusedUrl());
+            else servidor.push(c.resposta);
+            dialogs.clear();
+            type(f.dbeCEP, u"78010-000"_s);
+            leave(f.dbeCEP);
+            ASSERT_EQ(dialogs.calls().size(), 1);
+            EXPECT_EQ(dialogs.calls()[0].text, c.mensagem);
+            EXPECT_EQ(dialogs.calls()[0].type, c.tipo);
+            EXPECT_EQ(f.focusWidget(), f.dbeCEP);
+            EXPECT_EQ(cobranca(), u"AVENIDA GETÚLIO VARGAS:CENTRO:CUIABÁ:MT"_s);
+            EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);
+            EXPECT_EQ(tabelas(), antes);
+        }
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente"_s), u"0"_s);
+
+        // The delivery-place dialog keeps its postal code's focus likewise.
+        servicoCep(servidor.url());
+        type(f.dbeCEP, u"78005-000"_s);
+        leave(f.dbeCEP);
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto* cep = d.findChild<QWidget*>(u"dbeCEP"_s);
+            servicoCep(StandInServer::refusedUrl());
+            dialogs.clear();
+            type(cep, u"78010000"_s);
+            leave(cep);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Falha na Comunicação!"_s});
+            EXPECT_EQ(d.focusWidget(), cep);
+            EXPECT_EQ(Campo(f.qryLocalEntrega, "CIDADE").AsString(), QString());
+            servicoCep(servidor.url());
+            dialogs.push(ui::IDNO);
+            click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Sair);
+        });
+        click(f.LocaisEntrega->Adiciona);
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.local_entrega"_s), u"0"_s);
+        EXPECT_EQ(tabelas(), antes);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The save looks the collection postal code up again: a failure keeps the form open.
+TEST_F(ClienteTest, ASaveWhosePostalCodeLookUpFailsKeepsTheFormOpen)
+{
+    StandInServer servidor;
+    servicoCep(servidor.url());
+    servidor.setDefault(cuiaba());
+    config(u"utiliza_webservice_cep"_s, 1);
+    const qint64 id = novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        servidor.push(respostaCep(500, "<html>fora do ar</html>", false));
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"CEP não encontrado!"_s});
+        EXPECT_TRUE(f.isVisible());
+        // The row itself was written before the look-up: the form closes without a question.
+        dialogs.clear();
+        click(f.B_Sair);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(cliente(id, u"cep_cobranca, uf_cobranca"_s), u"78005-000:MT"_s);
 }
