@@ -469,8 +469,6 @@ bool TF_Entidade2_Representante::VerificaCriterios()
 void TF_Entidade2_Representante::FormCloseQuery(bool& canClose)
 {
     const bool gravaHabilitado = B_Grava->isEnabled();
-    // What is typed in the field left last counts as a change.
-    if (ModalResult() != ui::mrOk) SetActiveControl(nullptr);
     TF_Entidade2_Papel::FormCloseQuery(canClose);
     // A view only could never fix what it shows: it closes.
     if (!canClose || SomenteLeitura || !Hub().Ativa()) return;
