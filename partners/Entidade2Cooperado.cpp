@@ -200,13 +200,6 @@ void TF_Entidade2_Cooperado::B_GravaClick(QObject*)
     if (GravaComMensagem()) SetModalResult(ui::mrOk);
 }
 
-void TF_Entidade2_Cooperado::FormCloseQuery(bool& canClose)
-{
-    // What is typed in the field left last counts as a change.
-    if (ModalResult() != ui::mrOk) SetActiveControl(nullptr);
-    TF_Entidade2_Papel::FormCloseQuery(canClose);
-}
-
 void TF_Entidade2_Cooperado::FormaPagamento()
 {
     if (!Q_Papel.Active()) return;

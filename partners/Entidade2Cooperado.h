@@ -29,7 +29,6 @@ public:
     // emptied) for the other payment forms.
     void FormaPagamento();
     void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
     void B_GravaClick(QObject* sender) override;
 
 private:

@@ -168,6 +168,7 @@ TF_Entidade2_Representante::TF_Entidade2_Representante(QWidget* owner) : TF_Enti
     criaListas();
     criaClientes();
     criaEquipe();
+    criaOutrasListas();
 
     Q_Historico.SQL().SetText(kTag + u" SELECT H.ID_HIST_BLOQUEIO_REPRESENTANTE ID_HISTORICO_BLOQUEIO, H.DATA, H.MOTIVO,"
                                      " CASE H.TIPO WHEN 'B' THEN 'Bloqueado' ELSE 'Desbloqueado' END TIPO, H.USUARIO\n"
@@ -196,7 +197,8 @@ TF_Entidade2_Representante::~TF_Entidade2_Representante()
     Q_Papel.AfterScroll = nullptr;
     Q_Setor.AfterScroll = nullptr;
     Q_Tipo_Comissao.AfterScroll = nullptr;
-    for (db::Query* q : {&Clientes.Q, &Criterios.Q, &Numeracao.Q, &Categorias.Q, &Linhas.Q, &Tabelas.Q, &Regioes.Q, &Q_Setor,
+    for (db::Query* q : {&Clientes.Q, &Criterios.Q, &Numeracao.Q, &Categorias.Q, &Linhas.Q, &Tabelas.Q, &Condicoes.Q, &Especies.Q,
+                         &Cotas.Q, &Vendedores.Q, &Suplentes.Q, &Regioes.Q, &Q_Setor,
                          &Q_Historico, &Q_Comissao_Variavel, &Q_Tipo_Comissao})
         q->Close();
     Q_Papel.Close();
@@ -347,7 +349,8 @@ void TF_Entidade2_Representante::AbreListas()
 {
     AbreClientes();
     reabre(Q_Historico);
-    for (ListaAgente* l : {&Linhas, &Tabelas, &Categorias}) reabre(l->Q);
+    for (ListaAgente* l : {&Linhas, &Tabelas, &Categorias, &Condicoes, &Especies, &Vendedores, &Suplentes}) reabre(l->Q);
+    if (PagePreferencias->TabVisible(TS_Cotas)) reabre(Cotas.Q);
     AbreSetores();
     reabre(Numeracao.Q);
     abreTipoComissao();
@@ -361,6 +364,8 @@ void TF_Entidade2_Representante::FormShow()
     Numeracao.Adiciona->setEnabled(Numeracao.Q.IsEmpty());
     const QString ramo = RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper();
     PageControl1->SetTabVisible(TS_Equipe, ramo == u"AGRI"_s);
+    PagePreferencias->SetTabVisible(TS_Cotas, ramo == u"OUTR"_s);
+    if (PagePreferencias->TabVisible(TS_Cotas)) reabre(Cotas.Q);
     PagePreferencias->SetActivePage(TS_Categoria);
     db::Query g;
     g.SQL().SetText(kTag + u" SELECT TIPO_AGRUPAMENTO FROM KORVA_VEN.AGRUPAMENTO_AGENTE WHERE CODIGO_REPRESENTANTE = :C"_s);
@@ -464,8 +469,6 @@ bool TF_Entidade2_Representante::VerificaCriterios()
 void TF_Entidade2_Representante::FormCloseQuery(bool& canClose)
 {
     const bool gravaHabilitado = B_Grava->isEnabled();
-    // What is typed in the field left last counts as a change.
-    if (ModalResult() != ui::mrOk) SetActiveControl(nullptr);
     TF_Entidade2_Papel::FormCloseQuery(canClose);
     // A view only could never fix what it shows: it closes.
     if (!canClose || SomenteLeitura || !Hub().Ativa()) return;

@@ -19,12 +19,18 @@ namespace korva::partners {
 class TF_Entidade2_Representante;
 class TF_Entidade2_Representante_Detalhe_Regiao;
 class TF_Entidade2_Representante_Detalhe_Linha;
+class TF_Entidade2_Representante_Detalhe_Especie_Cobranca;
+class TF_Entidade2_Representante_Detalhe_Suplente;
+class TF_Entidade2_RepresentanteCateg;
 class TF_Entidade2_Representante_Adiciona_Cliente;
 class TF_CriterioPagamentoComissao;
 
 extern TF_Entidade2_Representante* F_Entidade2_Representante;
 extern TF_Entidade2_Representante_Detalhe_Regiao* F_Entidade2_Representante_Detalhe_Regiao;
 extern TF_Entidade2_Representante_Detalhe_Linha* F_Entidade2_Representante_Detalhe_Linha;
+extern TF_Entidade2_Representante_Detalhe_Especie_Cobranca* F_Entidade2_Representante_Detalhe_Especie_Cobranca;
+extern TF_Entidade2_Representante_Detalhe_Suplente* F_Entidade2_Representante_Detalhe_Suplente;
+extern TF_Entidade2_RepresentanteCateg* F_Entidade2_RepresentanteCateg;
 extern TF_Entidade2_Representante_Adiciona_Cliente* F_Entidade2_Representante_Adiciona_Cliente;
 extern TF_CriterioPagamentoComissao* F_CriterioPagamentoComissao;
 
@@ -58,7 +64,7 @@ public:
     ui::PageControl *PageControl1, *PageComissoes, *PagePreferencias;
     ui::TabSheet *TS_Comissoes, *TS_Clientes, *TS_Historico, *TS_Preferencias, *TS_Equipe, *TS_Suplente;
     ui::TabSheet *TS_ComissaoVariavel, *TS_PagamentoComissao;
-    ui::TabSheet *TS_Categoria, *TS_Linhas, *TS_Tabelas, *TS_Regioes;
+    ui::TabSheet *TS_Categoria, *TS_Linhas, *TS_Tabelas, *TS_Condicoes, *TS_Regioes, *TS_Especies, *TS_Cotas;
     std::unique_ptr<framework::LinhasCampos> Comissao, Equipe, Preferencias, Contabilidade, Gerente;
     ui::DBRadioGroup* rgTipoAgente;
     ui::DBCheckBox* cbRecebeComissaoEquipe;
@@ -74,7 +80,7 @@ public:
     // Order-number block.
     ListaAgente Numeracao;
     // Assignment lists.
-    ListaAgente Categorias, Linhas, Tabelas, Regioes;
+    ListaAgente Categorias, Linhas, Tabelas, Condicoes, Regioes, Especies, Cotas, Vendedores, Suplentes;
     db::Query Q_Setor;
     db::DataSource DS_Setor{&Q_Setor};
     ui::DBGrid* GridSetor;
@@ -117,6 +123,14 @@ private:
     void criaComissoes();
     void criaPreferencias();
     void criaListas();
+    void criaOutrasListas();
+    void paginaLista(QWidget* folha, ListaAgente& l, const char* nome, std::vector<ui::GridColumn> colunas, const char* sufixo,
+                     bool adiciona, bool modifica, bool todas);
+    // A list row searched among what the agent does not have yet, added and written at once.
+    void adicionaPesquisado(ListaAgente& l, const std::function<void(db::DataSet&)>& preenche);
+    // A dialog whose save commits (0 new, 1 alter, 2 delete): what is pending
+    // goes first, so a refused row drops alone; the list is reopened after.
+    void dialogoQueConfirma(ListaAgente& l, int operacao, const std::function<framework::TF_DetailGridBase*()>& cria);
     void criaClientes();
     void criaEquipe();
     ui::DBGrid* grade(QWidget* pai, ListaAgente& l, const char* nome, std::vector<ui::GridColumn> colunas);
@@ -157,6 +171,30 @@ class TF_Entidade2_Representante_Detalhe_Linha : public TF_Entidade2_Representan
 public:
     explicit TF_Entidade2_Representante_Detalhe_Linha(TF_Entidade2_Representante& agente);
     ~TF_Entidade2_Representante_Detalhe_Linha() override;
+};
+
+class TF_Entidade2_Representante_Detalhe_Especie_Cobranca : public TF_Entidade2_Representante_Dialogo {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Representante_Detalhe_Especie_Cobranca(TF_Entidade2_Representante& agente);
+    ~TF_Entidade2_Representante_Detalhe_Especie_Cobranca() override;
+};
+
+// Substitutes and categories keep the record form's save, which commits.
+class TF_Entidade2_Representante_Detalhe_Suplente : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Representante_Detalhe_Suplente(TF_Entidade2_Representante& agente);
+    ~TF_Entidade2_Representante_Detalhe_Suplente() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+};
+
+class TF_Entidade2_RepresentanteCateg : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_RepresentanteCateg(TF_Entidade2_Representante& agente);
+    ~TF_Entidade2_RepresentanteCateg() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
 };
 
 // Adds customers to the agent in bulk: by region, sector, another agent, all

@@ -277,24 +277,7 @@ void TF_Entidade2_Representante::OperacaoCriterio(int operacao)
         VinculaPapelEntidade();
         if (!Editando(Q_Papel)) Q_Papel.Edit();
     }
-    // The dialog's save commits the connection's transaction, and rolls it
-    // back when refused: what is pending goes first, so a refusal drops the
-    // criterion only.
-    ConfirmaTransacao();
-    auto* d = ui::Form::Create<TF_CriterioPagamentoComissao>(*this);
-    struct Fim {
-        TF_Entidade2_Representante& f;
-        ui::Form* d;
-        ~Fim()
-        {
-            d->Free();
-            f.reabre(f.Criterios.Q);
-        }
-    } fim{*this, d};
-    if (operacao == 0) d->NovoRegistro(Criterios.Q);
-    else if (Criterios.Q.IsEmpty()) return;
-    else if (operacao == 1) d->AlteraRegistro(Criterios.Q);
-    else d->ExcluiRegistro(Criterios.Q, true);
+    dialogoQueConfirma(Criterios, operacao, [this] { return ui::Form::Create<TF_CriterioPagamentoComissao>(*this); });
 }
 
 TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Representante& agente) : TF_DetailGrid5(&agente)
@@ -497,25 +480,29 @@ void TF_Entidade2_Representante::criaPreferencias()
     TS_Categoria = PagePreferencias->AddSheet(u"TS_Categoria"_s, u"Categoria Pedido"_s);
     TS_Linhas = PagePreferencias->AddSheet(u"TS_Linhas"_s, u"Linhas"_s);
     TS_Tabelas = PagePreferencias->AddSheet(u"TS_Tabelas"_s, u"Tabelas de Preço"_s);
+    TS_Condicoes = PagePreferencias->AddSheet(u"TS_Condicoes"_s, u"Condições de Pagamento"_s);
     TS_Regioes = PagePreferencias->AddSheet(u"TS_Regioes"_s, u"Regiões de Venda"_s);
+    TS_Especies = PagePreferencias->AddSheet(u"TS_Especies"_s, u"Espécie Pagamento"_s);
+    TS_Cotas = PagePreferencias->AddSheet(u"TS_Cotas"_s, u"Cotas"_s);
+}
+
+void TF_Entidade2_Representante::paginaLista(QWidget* folha, ListaAgente& l, const char* nome,
+                                             std::vector<ui::GridColumn> colunas, const char* sufixo, bool adiciona, bool modifica,
+                                             bool todas)
+{
+    auto* h = new QHBoxLayout(folha);
+    h->addWidget(grade(folha, l, nome, std::move(colunas)), 1);
+    const QString s = QString::fromLatin1(sufixo);
+    if (adiciona) l.Adiciona = Botao(folha, u"B_Adiciona"_s + s, u"Adiciona"_s);
+    if (modifica) l.Modifica = Botao(folha, u"B_Modifica"_s + s, u"Modifica"_s);
+    l.Exclui = Botao(folha, u"B_Exclui"_s + s, u"Exclui"_s);
+    if (todas) l.Todas = Botao(folha, u"B_Todas"_s + s, u"Adicionar Todas"_s);
+    h->addLayout(botoes({l.Adiciona, l.Modifica, l.Exclui, l.Todas}));
+    if (l.Todas) l.Todas->OnClick = [this, &l](QObject*) { adicionaTodas(l); };
 }
 
 void TF_Entidade2_Representante::criaListas()
 {
-    auto pagina = [this](ui::TabSheet* folha, ListaAgente& l, const char* nome, std::vector<ui::GridColumn> colunas, const char* sufixo,
-                         bool adiciona, bool modifica, bool todas) {
-        auto* h = new QHBoxLayout(folha);
-        h->addWidget(grade(folha, l, nome, std::move(colunas)), 1);
-        const QString s = QString::fromLatin1(sufixo);
-        if (adiciona) l.Adiciona = Botao(folha, u"B_Adiciona"_s + s, u"Adiciona"_s);
-        if (modifica) l.Modifica = Botao(folha, u"B_Modifica"_s + s, u"Modifica"_s);
-        l.Exclui = Botao(folha, u"B_Exclui"_s + s, u"Exclui"_s);
-        if (todas) l.Todas = Botao(folha, u"B_Todas"_s + s, u"Adicionar Todas"_s);
-        h->addLayout(botoes({l.Adiciona, l.Modifica, l.Exclui, l.Todas}));
-        if (l.Todas) l.Todas->OnClick = [this, &l](QObject*) { adicionaTodas(l); };
-        return h;
-    };
-
     // Order categories.
     auto& cat = Categorias;
     cat.Q.SQL().SetText(kTag + u" SELECT CR.*, C.DESCRICAO, CASE WHEN CR.\"default\" = 1 THEN 'Sim' END DESCRICAO_DEFAULT\n"
@@ -531,10 +518,10 @@ void TF_Entidade2_Representante::criaListas()
                           "  FROM KORVA_VEN.CATEGORIA_PEDIDO C\n"
                           " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
                           " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO)"_s;
-    pagina(TS_Categoria, cat, "GridCategoria",
+    paginaLista(TS_Categoria, cat, "GridCategoria",
            {{u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Código"_s, 70}, {u"DESCRICAO"_s, u"Nome"_s, 300},
             {u"DESCRICAO_DEFAULT"_s, u"Padrão"_s, 60}},
-           "Categoria", false, false, true);
+           "Categoria", true, true, true);
     cat.Exclui->OnClick = [this](QObject*) {
         if (Categorias.Q.IsEmpty()) {
             ui::Dialogs::MessageBox(u"Não existe nenhum registro para ser excluído!"_s, u".:: Advertência ::."_s,
@@ -595,7 +582,7 @@ void TF_Entidade2_Representante::criaListas()
                           "  FROM KORVA_VEN.LINHA L\n"
                           " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.LINHA_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
                           " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA)"_s;
-    pagina(TS_Linhas, lin, "GridLinha",
+    paginaLista(TS_Linhas, lin, "GridLinha",
            {{u"DESCRICAO_PRINCIPAL"_s, u"Principal"_s, 60}, {u"CODIGO_LINHA"_s, u"Código"_s, 70},
             {u"DESCRICAO_LINHA"_s, u"Descrição"_s, 260}, {u"ACRESCIMO"_s, u"Acréscimo"_s, 80}, {u"DESCONTO"_s, u"Desconto"_s, 80},
             {u"VALOR"_s, u"Verba Atual"_s, 90}},
@@ -640,26 +627,20 @@ void TF_Entidade2_Representante::criaListas()
                           "  FROM KORVA_VEN.TABELA_PRECO T\n"
                           " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
                           " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s;
-    pagina(TS_Tabelas, tab, "GridTabela",
+    paginaLista(TS_Tabelas, tab, "GridTabela",
            {{u"NUMERO_TABELA"_s, u"Número"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 260}, {u"TIPO_PRECO"_s, u"Preço"_s, 80}},
            "Tabela", true, false, true);
     tab.Adiciona->OnClick = [this](QObject*) {
         Prepara();
         Tabelas.Grid->setFocus();
-        auto* p = F_PesquisaGlobal2;
-        p->Query.Close();
         const QVariant v = PesquisaCodigo2(
             kTag + u" SELECT T.DESCRICAO \"DESCRIÇÃO\", T.NUMERO_TABELA \"NÚMERO TABELA\", T.SEQUENCIAL_TABELA_PRECO \"SEQUENCIAL\"\n"
                    "  FROM KORVA_VEN.TABELA_PRECO T WHERE COALESCE(T.CANCELADO, 0) <> 1\n"
-                   "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE = "_s +
-                QString::number(CodigoRepresentante()) + u" AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s,
-            3, 1, 1);
+                   "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE = :AGENTE"
+                   " AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s,
+            3, 1, 1, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(v)) return;
-        Tabelas.Q.Append();
-        Campo(Tabelas.Q, "SEQUENCIAL_TABELA_PRECO").SetValue(v);
-        Tabelas.Q.Post();
-        AplicaPendentes(Tabelas.Q);
-        reabre(Tabelas.Q);
+        adicionaPesquisado(Tabelas, [&v](db::DataSet& q) { Campo(q, "SEQUENCIAL_TABELA_PRECO").SetValue(v); });
     };
     tab.Exclui->OnClick = [this](QObject*) {
         Prepara();
@@ -1141,7 +1122,6 @@ void TF_Entidade2_Representante::criaEquipe()
     auto* v = new QVBoxLayout(TS_Equipe);
     auto* topo = new QWidget(TS_Equipe);
     v->addWidget(topo);
-    v->addStretch(1);
     auto nomeGerente = [](const QVariant& c) {
         return RetornaCampo(u"KORVA_FIN.REPRESENTANTE"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_REPRESENTANTE"_s,
                             u"TIPO_AGENTE IN ('S', 'G')"_s, c)

@@ -437,3 +437,163 @@ TEST_F(RepresentanteTest, AViewOnlyOpeningChangesNothingAndClosesWhateverItsCrit
     EXPECT_EQ(dialogs.texts(), QStringList{});
     EXPECT_EQ(errors, QStringList{});
 }
+
+TEST_F(RepresentanteTest, SearchedListsAddWhatTheAgentLacksDeleteAndAddAllOnce)
+{
+    db.exec(u"update korva_fis.empresa set ramo_atividade = 'OUTR' where codigo_empresa = 1;"
+            "insert into korva_ven.condicao_pagamento values (1, '30', 'TRINTA DIAS'), (2, '3060', 'TRINTA E SESSENTA');"
+            "insert into korva_ven.parcela_condicao (sequencial_condicao_pagamento, dias) values (2, 30), (2, 60);"
+            "insert into korva_ven.cota_venda (id_cota_venda, codigo_cota, descricao, especie, volume_geral) values"
+            " (7, 70, 'COTA BOI', 'QT', 0), (8, 80, 'COTA GERAL', 'VL', 1);"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        ASSERT_TRUE(f.PagePreferencias->TabVisible(f.TS_Cotas));
+        const std::pair<ListaAgente*, ui::TabSheet*> listas[] = {{&f.Condicoes, f.TS_Condicoes}, {&f.Cotas, f.TS_Cotas}};
+        for (auto [lista, folha] : listas) {
+            f.PagePreferencias->SetActivePage(folha);
+            for (int vez = 0; vez < 2; ++vez) {
+                dialogs.push(ui::IDYES);
+                click(lista->Todas);
+                EXPECT_EQ(lista->Q.RecordCount(), 2);
+            }
+            // The first row goes, and is the only one the search offers again.
+            dialogs.push(ui::IDYES);
+            click(lista->Exclui);
+            EXPECT_EQ(lista->Q.RecordCount(), 1);
+        }
+        QStringList oferecidas;
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) oferecidas << pesquisa.Query.Fields(0).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, u"30"_s));
+            pesquisa.B_OK->Click();
+        });
+        f.PagePreferencias->SetActivePage(f.TS_Condicoes);
+        click(f.Condicoes.Adiciona);
+        EXPECT_EQ(oferecidas, QStringList{u"30"_s});
+        f.PagePreferencias->SetActivePage(f.TS_Cotas);
+        escolheOperador(u"Sequencial"_s, 7);
+        click(f.Cotas.Adiciona);
+        EXPECT_EQ(f.Cotas.Q.RecordCount(), 2);
+        ASSERT_TRUE(f.Cotas.Q.Locate(u"ID_COTA_VENDA"_s, 8));
+        EXPECT_EQ(Campo(f.Cotas.Q, "DESCRICAO_ESPECIE").AsString() + Campo(f.Cotas.Q, "DESCRICAO_VOLUME").AsString(),
+                  u"Valor VendidoSim"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    // Written in the hub's transaction, which the hub commits after the form.
+    EXPECT_EQ(linha(u"select concat_ws(':', (select string_agg(c.codigo_condicao_pagamento, ',' order by c.codigo_condicao_pagamento)"
+                    " from korva_ven.condicao_pagamento_repres r join korva_ven.condicao_pagamento c using (sequencial_condicao_pagamento)),"
+                    " (select string_agg(id_cota_venda::text, ',' order by id_cota_venda) from korva_ven.cota_venda_representante))"_s),
+              u"30,3060:7,8"_s);
+}
+
+TEST_F(RepresentanteTest, TheSpeciesDialogKeepsTheMinimumOrderAndRefusesAnUnknownOrRepeatedSpecies)
+{
+    db.exec(u"insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) values (1, 'BOLETO', 'CO'),"
+            " (2, 'CHEQUE', 'CH'), (3, 'DINHEIRO', 'DI')"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        f.PagePreferencias->SetActivePage(f.TS_Especies);
+        auto dialogo = [&](ui::SpeedButton* botao, const QString& codigo, const QString& minimo, bool sai) {
+            ui::ModalDriver::push([=, this](ui::Form& d) {
+                auto& e = static_cast<TF_Entidade2_Representante_Detalhe_Especie_Cobranca&>(d);
+                if (!codigo.isNull()) digitaSai(e, "edtEspecie", codigo);
+                if (!minimo.isNull()) type(controle(e, "edtPedidoMinimo"), minimo);
+                click(e.B_Grava);
+                if (!sai) return;
+                dialogs.push(ui::IDNO);
+                click(e.B_Sair);
+            });
+            click(botao);
+        };
+        dialogo(f.Especies.Adiciona, u"2"_s, u"250,00"_s, false);
+        dialogo(f.Especies.Adiciona, u"2"_s, u"10,00"_s, true); // the agent has it
+        dialogo(f.Especies.Adiciona, u"9"_s, {}, true);
+        ASSERT_EQ(f.Especies.Q.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.Especies.Q, "DESCRICAO_TIPO").AsString(), u"CHEQUE PRÉ"_s);
+        dialogo(f.Especies.Modifica, {}, u"300,00"_s, false); // its own species is no repetition
+        dialogs.push(ui::IDYES);
+        click(f.Especies.Todas);
+        EXPECT_EQ(f.Especies.Q.RecordCount(), 3);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts().filter(u"Espécie"_s),
+              (QStringList{u"Espécie pagamento já cadastrada!"_s, u"Espécie Cobrança não Cadastrada !"_s,
+                           u"Espécie Cobrança não Cadastrada !"_s})); // on leaving, and again as the save leaves the field
+    EXPECT_EQ(linha(u"select string_agg(id_especie_cobranca || '/' || pedido_minimo, ',' order by id_especie_cobranca)"
+                    " from korva_fin.especie_cobranca_repres"_s),
+              u"1/1.00,2/300.00,3/1.00"_s);
+}
+
+TEST_F(RepresentanteTest, TeamSubstitutesAndCategoriesThroughTheirDialogs)
+{
+    db.exec(u"update korva_fis.empresa set ramo_atividade = 'AGRI' where codigo_empresa = 1;"
+            "insert into korva_ven.categoria_pedido values (1, 'VENDA', 1), (2, 'BONIFICAÇÃO', 0);"
+            "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
+            " (503, 503, 'SUPLENTE OESTE', 'F', '503');"
+            "insert into korva_fin.representante (codigo_representante, razao_social, tipo_agente, id_entidade, fone, nome_fantasia)"
+            " values (503, 'SUPLENTE OESTE', 'P', 503, '65 3333-0000', 'OESTE');"
+            "update korva_fin.representante set nome_fantasia = 'SUL' where codigo_representante = 501"_s);
+    auto outra = db.connect();
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Equipe);
+        escolheOperador(u"Código"_s, 501);
+        click(f.Vendedores.Adiciona);
+        ASSERT_EQ(f.Vendedores.Q.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.Vendedores.Q, "NOME VENDEDOR").AsString(), u"SUL"_s);
+        dialogs.push(ui::IDYES);
+        click(f.Vendedores.Exclui);
+        EXPECT_TRUE(f.Vendedores.Q.IsEmpty());
+        EXPECT_EQ(dialogs.texts().last(), u"Deseja excluir este registro?"_s);
+
+        // A substitute must be an agent of type "P"; the dialog's save commits.
+        f.PageControl1->SetActivePage(f.TS_Suplente);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& s = static_cast<TF_Entidade2_Representante_Detalhe_Suplente&>(d);
+            digitaSai(s, "edtSuplente", u"501"_s);
+            EXPECT_TRUE(controle(s, "edtSuplente")->hasFocus());
+            digitaSai(s, "edtSuplente", u"503"_s);
+            EXPECT_EQ(qobject_cast<QLabel*>(controle(s, "lblFone"))->text(), u"65 3333-0000"_s);
+            type(controle(s, "edtDataInicial"), u"01/02/2026"_s);
+            type(controle(s, "edtDataFinal"), u"28/02/2026"_s);
+            click(s.B_Grava);
+        });
+        click(f.Suplentes.Adiciona);
+        EXPECT_EQ(outra->scalar(u"select concat_ws(':', s.codigo_suplente, to_char(s.data_inicial, 'YYYY-MM-DD'), to_char(s.data_final, 'YYYY-MM-DD'))"
+                                " from korva_fin.suplente s"_s).toString(),
+                  u"503:2026-02-01:2026-02-28"_s);
+        ASSERT_EQ(f.Suplentes.Q.RecordCount(), 1);
+        dialogs.push(ui::IDYES);
+        click(f.Suplentes.Exclui);
+        EXPECT_EQ(outra->scalar(u"select count(*) from korva_fin.suplente"_s).toString(), u"0"_s);
+
+        // An inactive category shows no name and is refused; the default one commits.
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        f.PagePreferencias->SetActivePage(f.TS_Categoria);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& c = static_cast<TF_Entidade2_RepresentanteCateg&>(d);
+            digitaSai(c, "dbSequencialCateg", u"2"_s);
+            EXPECT_EQ(qobject_cast<QLabel*>(controle(c, "lblDescricaoCategoria"))->text(), QString());
+            click(c.B_Grava);
+            EXPECT_NE(c.ModalResult(), ui::mrOk);
+            digitaSai(c, "dbSequencialCateg", u"1"_s);
+            marca(controle(c, "cbCategoriaPadrao"));
+            click(c.B_Grava);
+        });
+        click(f.Categorias.Adiciona);
+        ASSERT_EQ(f.Categorias.Q.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.Categorias.Q, "DESCRICAO_DEFAULT").AsString(), u"Sim"_s);
+        EXPECT_EQ(outra->scalar(u"select concat_ws(':', sequencial_categoria_pedido, \"default\")"
+                                " from korva_ven.categoria_pedido_representante"_s).toString(),
+                  u"1:1"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_TRUE(dialogs.texts().contains(u"Suplente Inválido !"_s));
+    EXPECT_TRUE(dialogs.texts().contains(u"Atenção! Esta categoria está desativada!"_s));
+}

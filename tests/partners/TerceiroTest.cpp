@@ -325,3 +325,174 @@ TEST_F(TerceiroTest, PicturesAreListedWhateverTheCaseStoredAsJpegAndDeletedOnYes
               u"placa.bmp:ffd8"_s);
     EXPECT_EQ(links(id), u"1"_s);
 }
+
+TEST_F(TerceiroTest, CompaniesAndDependantsGoThroughTheStaffDialogsOnARowSavedFirst)
+{
+    db.exec(u"insert into korva_rh.nacionalidade (id_nacionalidade, codigo_nacionalidade, descricao) values (1, 10, 'BRASILEIRA');"
+            "insert into korva_rh.estado_civil values (1, 1, 'SOLTEIRO')"_s);
+    const qint64 id = novoTerceiro([this](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        // A company link first: the row and the role link are written before the dialog opens.
+        f.PageControl1->SetActivePage(f.TS_Historico);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& e = dynamic_cast<TF_Entidade2_Funcionario_Empresa&>(d);
+            QApplication::setActiveWindow(&e);
+            type(e.Campos->controle(u"edtEmpresa"_s), u"2"_s);
+            e.SetActiveControl(nullptr);
+            click(e.B_Grava);
+        });
+        f.AdicionaEmpresa1->trigger();
+        ASSERT_EQ(f.qryFuncEmpresa.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.qryFuncEmpresa, "RAZAO_SOCIAL").AsString(), u"Filial Dois"_s);
+        dialogs.push(ui::IDYES);
+        f.ExcluiEmpresa1->trigger();
+        EXPECT_EQ(f.qryFuncEmpresa.RecordCount(), 0);
+
+        f.PageControl1->SetActivePage(f.TS_Dependentes);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& dep = dynamic_cast<TF_Entidade2_Funcionario_Dependente&>(d);
+            QApplication::setActiveWindow(&dep);
+            for (auto [nome, valor] : {std::pair{"edtNome", u"joana"_s}, {"edtNacionalidade", u"10"_s}, {"edtEstadoCivil", u"1"_s}}) {
+                type(dep.Campos->controle(QString::fromLatin1(nome)), valor);
+                leave(dep.Campos->controle(QString::fromLatin1(nome)));
+            }
+            click(dep.B_Grava);
+        });
+        click(f.B_AdicionaDependente);
+        ASSERT_EQ(f.qryFuncDependente.RecordCount(), 1);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& dep = dynamic_cast<TF_Entidade2_Funcionario_Dependente&>(d);
+            QApplication::setActiveWindow(&dep);
+            type(dep.Campos->controle(u"edtLocal"_s), u"Sinop"_s);
+            leave(dep.Campos->controle(u"edtLocal"_s));
+            click(dep.B_Grava);
+        });
+        click(f.B_ModificaDependente);
+        EXPECT_EQ(linha(u"select concat_ws(':', count(*), max(nome), max(local_nascimento)) from korva_rh.dependente"_s),
+                  u"1:JOANA:Sinop"_s);
+        dialogs.push(ui::IDYES);
+        click(f.B_ExcluiDependente);
+        EXPECT_EQ(f.qryFuncDependente.RecordCount(), 0);
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts().filter(u"Deseja excluir"_s),
+              (QStringList{u"Deseja excluir esta linha (Filial Dois)?"_s, u"Deseja excluir esta linha (JOANA)?"_s}));
+    EXPECT_EQ(committed(u"select concat_ws(':', count(*), (select count(*) from korva_rh.dependente),"
+                        " (select count(*) from korva_rh.funcionario_empresa)) from korva_rh.funcionario where id_entidade = $1"_s,
+                        {id}),
+              u"1:0:0"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
+
+TEST_F(TerceiroTest, PhotoAndSignatureAreStoredWhenTheirFileNamesPass)
+{
+    QTemporaryDir pasta;
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString trinta = pasta.filePath(QString(26, u'f') + u".jpg"_s);
+    const QString longo = pasta.filePath(QString(27, u'f') + u".jpg"_s);
+    const QString assinatura = pasta.filePath(u"assina.bmp"_s), errada = pasta.filePath(u"assina.Bmp"_s);
+    for (const QString& a : {trinta, longo}) ASSERT_TRUE(img.save(a, "JPG"));
+    for (const QString& a : {assinatura, errada}) ASSERT_TRUE(img.save(a, "BMP"));
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        for (const QString& a : {longo, trinta}) {
+            dialogs.push(ui::IDOK, a);
+            QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
+        }
+        EXPECT_FALSE(f.imgFoto->pixmap().isNull());
+        for (const QString& a : {errada, assinatura}) {
+            dialogs.push(ui::IDOK, a);
+            QTest::mouseDClick(f.imgAssinatura, Qt::LeftButton);
+        }
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts().filter(u"!"_s), (QStringList{u"O nome do arquivo não pode ter mais que trinta caracteres!"_s,
+                                                          u" Arquivo Bitmap(bmp) inválido! "_s}));
+    EXPECT_EQ(committed(u"select concat_ws(':', nome_arquivo_foto, substr(encode(foto, 'hex'), 1, 4),"
+                        " substr(encode(assinatura, 'hex'), 1, 4)) from korva_rh.funcionario where id_entidade = $1"_s,
+                        {id}),
+              QString(26, u'f') + u".jpg:ffd8:424d"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
+
+TEST_F(TerceiroTest, AnInactivePartnersFormIsReadOnly)
+{
+    const qint64 id = novoTerceiro([](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        click(f.B_Grava);
+    });
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = %1"_s.arg(id));
+    hub_->Free();
+    hub(id);
+    abre([](TF_Entidade2_Terceiro& f) {
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        EXPECT_TRUE(f.B_Sair->isEnabled());
+        EXPECT_FALSE(f.B_AdicionaReferencia->isEnabled());
+        EXPECT_FALSE(f.B_AdicionaDependente->isEnabled());
+        auto* mae = qobject_cast<ui::DBEdit*>(controle(f, "edtNomeMae"));
+        EXPECT_TRUE(!mae->isEnabled() || mae->ReadOnly());
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+}
+
+TEST_F(TerceiroTest, ADriverNeedsAddressAndLicenceWhenTheSalesParametersSaySo)
+{
+    db.exec(u"insert into korva_rh.funcao values (5, 'MOTORISTA'), (6, 'AJUDANTE');"
+            "update korva.config_korva set codigo_funcao_motorista = 5;"
+            "select set_config('korva.empresa', '1', false);"
+            "insert into korva_ven.parametros (codigo_empresa, obrigatorio_motorista_cte) values (1, 1)"
+            " on conflict (codigo_empresa) do update set obrigatorio_motorista_cte = 1"_s);
+    const QString endereco = u"É obrigatório informar Endereço quando parâmetro Comercial obriga validar os dados do motorista!"_s;
+    const QString cnh = u"É obrigatório informar CNH quando parâmetro Comercial obriga validar os dados do motorista!"_s;
+    struct Caso {
+        QString funcao;
+        bool semEndereco;
+        QString cnh, mensagem;
+    };
+    // The last one saves, and the form closes.
+    const Caso casos[] = {{u"5"_s, false, {}, cnh}, {u"5"_s, true, u"123"_s, endereco}, {u"6"_s, true, {}, {}}};
+    novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.funcao.toStdString() + (c.semEndereco ? " sem endereço" : ""));
+            f.PageControl1->SetActivePage(f.TS_DadosPessoais);
+            type(controle(f, "edtFuncao"), c.funcao);
+            leave(controle(f, "edtFuncao"));
+            if (c.semEndereco) Campo(f.qryFuncionario, "ENDERECO").Clear();
+            f.PageControl1->SetActivePage(f.TS_Documentos);
+            type(controle(f, "edtCNH"), c.cnh);
+            dialogs.clear();
+            click(f.B_Grava);
+            EXPECT_EQ(dialogs.texts(), c.mensagem.isEmpty() ? QStringList{} : QStringList{c.mensagem});
+            EXPECT_EQ(f.isVisible(), !c.mensagem.isEmpty());
+        }
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(TerceiroTest, WithNumberingByCompanyTheRegistrationFollowsTheCompanyEntered)
+{
+    db.exec(u"update korva.config_korva set codigo_re_funcionario = 'R';"
+            "insert into korva_fis.empresa (codigo_empresa, razao_social) values (5, 'Filial Cinco');"
+            "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
+            " (950, 950, 'OUTRO', 'F', '950');"
+            "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, codigo_re) values"
+            " (950, 950, 2, 'PR', 'OUTRO', 41)"_s);
+    const qint64 id = novoTerceiro([](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"5"_s);
+        EXPECT_EQ(Campo(f.qryFuncionario, "CODIGO_RE").AsString(), u"1"_s);
+        empresa(f, u"2"_s);
+        EXPECT_EQ(Campo(f.qryFuncionario, "CODIGO_RE").AsString(), u"42"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', codigo_empresa, codigo_re) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
+              u"2:42"_s);
+}
