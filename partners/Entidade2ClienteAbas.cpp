@@ -68,6 +68,7 @@ AbasCliente::AbasCliente(TF_Entidade2_Cliente& c)
     PagePreferencias->setObjectName(u"PagePreferencias"_s);
     if (v) v->addWidget(PagePreferencias, 1);
     Cobranca = std::make_unique<AbaCobranca>(c, PagePreferencias);
+    Linhas = std::make_unique<AbaLinhas>(c, PagePreferencias);
     TabelaPreco = std::make_unique<AbaTabelaPreco>(c, PagePreferencias);
     // "Preferências" shows "Espécie Cobrança" first.
     c.PageControl1->OnChange = [&c, anterior = c.PageControl1->OnChange, this](QObject* s) {
@@ -83,6 +84,7 @@ void AbasCliente::Abre()
     Agentes->Abre();
     CND->Abre();
     Cobranca->Abre();
+    Linhas->Abre();
     TabelaPreco->Abre();
 }
 

@@ -215,6 +215,67 @@ public:
     std::unique_ptr<framework::LinhasCampos> Campos;
 };
 
+// ---- "Preferências por Linha de Produto" and "Categoria Pedido" ---------------------------
+
+class AbaLinhas {
+public:
+    AbaLinhas(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas);
+    ~AbaLinhas();
+    TF_Entidade2_Cliente& c;
+    ui::TabSheet *Linhas, *TabSheet3;
+    db::Query Q_Cliente_Linha, Q_RestricaoSIFCliente, Q_Categoria_Pedido_Cliente;
+    db::UpdateSQL Upd_Cliente_Linha, UPD_RestricaoSIFCliente, Upd_Categoria_Pedido_Cliente;
+    db::DataSource DS_Cliente_Linha, DS_RestricaoSIFCliente, DS_Categoria_Pedido_Cliente;
+    ui::DBGrid *DBGrid_Linha, *DBGrid14;
+    framework::ListaDependente *ListaLinhas, *Categorias;
+    void Abre();
+    // The lines again (their black-list texts recomputed).
+    void AbreLinhas();
+    // A list's pending change written at once, inside the partner's transaction.
+    void escreve(db::Query& q);
+};
+
+// "Preferências por Linha de Produto": one line and its SIF black list.
+class TF_Entidade2_ClienteLinha : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_ClienteLinha(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_ClienteLinha() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    framework::CampoCodificado* Linha; // dbCodigoLinha, psqLinha, dbLbDescricao
+    ui::DBGrid* GridSIF;
+    ui::SpeedButton *b_addRestricao, *b_ExcluiRestricao;
+    void dbCodigoLinhaExit();
+    void b_addRestricaoClick();
+    void b_ExcluiRestricaoClick();
+    void FormShow() override;
+
+private:
+    QVariant pesquisaLinha();
+    void abreSIF();
+    void gravaLinha();
+    AbaLinhas& a_;
+};
+
+// "Categorias do Cliente".
+class TF_Entidade2_ClienteCateg : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_ClienteCateg(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_ClienteCateg() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    framework::CampoCodificado* Categoria; // dbSequencialCateg, psqCategoria
+    void dbSequencialCategExit();
+    void FocaCategoria();
+    void FormShow() override;
+
+private:
+    AbaLinhas& a_;
+};
+
+extern TF_Entidade2_ClienteLinha* F_Entidade2_ClienteLinha;
+extern TF_Entidade2_ClienteCateg* F_Entidade2_ClienteCateg;
+
 // ---- shared pieces -----------------------------------------------------------------------
 
 // Insert, modify (by the old key) and delete (by the old key) of a cached list;
@@ -234,6 +295,7 @@ struct AbasCliente {
     // The inner pages of "Preferências".
     ui::PageControl* PagePreferencias;
     std::unique_ptr<AbaCobranca> Cobranca;
+    std::unique_ptr<AbaLinhas> Linhas;
     std::unique_ptr<AbaTabelaPreco> TabelaPreco;
     // The lists of the customer's code, when the form is shown.
     void Abre();

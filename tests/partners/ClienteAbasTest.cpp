@@ -523,3 +523,93 @@ TEST_F(ClienteAbasTest, ANewPriceTableTypeMayChangePricesAndIsASalesTableOnly)
                   .toString(),
               u"VAREJO:0:0:1:0:1:0"_s);
 }
+
+// ---- product lines and categories --------------------------------------------------------
+
+TEST_F(ClienteAbasTest, ASifNumberOnANewLineSavesTheLineFirstAnEmptyOneIsRefusedAndTheLineTakesItsNumbersAlong)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values"
+            " (1, '10', 'BOV', 'BOVINOS', 'P'), (2, '20', 'SUI', 'SUÍNOS', 'P')"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaLinhas& a = *f.Abas->Linhas;
+        auto outro = db.connect();
+        dialogo([&](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_ClienteLinha&>(d);
+            digita(d, "dbCodigoLinha", u"10"_s);
+            EXPECT_EQ(g.Linha->Descricao->text(), u"BOVINOS"_s);
+            digita(d, "dbLimiteProducao", u"30"_s);
+            click(g.b_addRestricao);
+            EXPECT_EQ(outro->scalar(u"select concat_ws(':', sequencial_linha, limite_data_producao) from korva_ven.linha_cliente"_s)
+                          .toString(),
+                      u"1:30"_s);
+            EXPECT_EQ(a.Q_RestricaoSIFCliente.State(), platform::db::DataSetState::Insert);
+            dialogs.clear();
+            click(g.b_addRestricao);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! É necessário informar o Código SIF."_s});
+            ASSERT_TRUE(g.GridSIF->WriteCell(0, u"4507"_s, true));
+            QApplication::processEvents();
+            EXPECT_EQ(linha(u"select string_agg(codigo_sif::text, ',') from korva_ven.restricao_sif_cliente"_s), u"4507"_s);
+            if (framework::Editando(a.Q_RestricaoSIFCliente)) a.Q_RestricaoSIFCliente.Cancel();
+            click(g.B_Grava);
+        });
+        click(a.ListaLinhas->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(Campo(a.Q_Cliente_Linha, "SIF_BLOQUEADO").AsString(), u"4507"_s);
+
+        // The line goes with its numbers.
+        dialogs.push(ui::mrYes);
+        click(a.ListaLinhas->Exclui);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.restricao_sif_cliente) from korva_ven.linha_cliente"_s),
+                  u"0:0"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndSeveralDefaultsAreKept)
+{
+    db.exec(u"insert into korva_ven.categoria_pedido values (1, 'VENDA', 1), (2, 'BONIFICAÇÃO', 1), (3, 'TROCA', 1)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaLinhas& a = *f.Abas->Linhas;
+        auto categoria = [&](const QString& codigo) {
+            dialogo([=, this](ui::Form& d) {
+                auto& g = static_cast<TF_Entidade2_ClienteCateg&>(d);
+                digita(d, "dbSequencialCateg", codigo);
+                marca(controle(d, "ckDefault"));
+                dialogs.clear();
+                click(g.B_Grava);
+                if (g.isVisible()) {
+                    dialogs.push(ui::mrNo);
+                    click(g.B_Sair);
+                }
+            });
+            click(a.Categorias->Adiciona);
+        };
+        categoria(u"1"_s);
+        categoria(u"2"_s);
+        const QString guardadas = u"select string_agg(sequencial_categoria_pedido || ':' || \"default\", ',' order by 1)"
+                                  " from korva_ven.categoria_pedido_cliente"_s;
+        EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
+        EXPECT_EQ(concat(a.Q_Categoria_Pedido_Cliente, {"DESCRICAO", "DESCRICAO_DEFAULT"}), u"BONIFICAÇÃO:Sim"_s);
+
+        // Deactivated afterwards: a stored row keeping it still saves, a new one is refused.
+        db.exec(u"update korva_ven.categoria_pedido set ativa = 0 where sequencial_categoria_pedido = 2"_s);
+        bool aberto = true;
+        dialogo([&](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_ClienteCateg&>(d);
+            digita(d, "dbSequencialCateg", u"2"_s);
+            click(g.B_Grava);
+            aberto = g.isVisible();
+            if (aberto) click(g.B_Sair);
+        });
+        dialogs.clear();
+        click(a.Categorias->Modifica);
+        EXPECT_FALSE(aberto);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        categoria(u"2"_s);
+        EXPECT_EQ(dialogs.texts().value(0), u"Atenção! Esta categoria está desativada!"_s);
+        EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
+        sair(f, dialogs);
+    });
+}
