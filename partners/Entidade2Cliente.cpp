@@ -5,6 +5,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
+#include "partners/Entidade2ClienteAbas.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
@@ -223,6 +224,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     PageControl1->OnChange = [this](QObject*) {
         if (PageControl1->ActivePage() == tsEnderecoCobranca && qryCliente.State() == db::DataSetState::Insert) dbeCEPExit();
     };
+    Abas = std::make_unique<AbasCliente>(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
 
@@ -909,6 +911,7 @@ void TF_Entidade2_Cliente::FormShow()
     Q_Entidade2_Proprietario.Open();
     const bool credito = ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() == 1;
     if (credito) AbreCredito();
+    Abas->Abre();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();

@@ -18,6 +18,7 @@ class TF_Entidade2_Cliente;
 class TF_Entidade2_Cliente_Local_Entrega;
 class TF_Entidade2_Cliente_Solicitacao_Credito;
 class TF_Entidade2_Cliente_Documento_Credito;
+struct AbasCliente;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
@@ -87,6 +88,9 @@ public:
     db::DataSource DS_Entidade2_Proprietario;
     ui::DBGrid* DBGrid10;
     framework::ListaDependente* Proprietarios;
+
+    // Agents, certificates, collection, lines, classification, prices, labels (Entidade2ClienteAbas.h).
+    std::unique_ptr<AbasCliente> Abas;
 
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;

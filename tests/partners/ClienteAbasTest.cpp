@@ -1,0 +1,615 @@
+// The customer form's commercial tabs through their controls on a real
+// database: sales agents and clearance certificates.
+#include "framework/Globais.h"
+#include "partners/Entidade2ClienteAbas.h"
+#include "partners/Entidade2Representante.h"
+#include "platform/db/Database.h"
+
+#include "tests/partners/PartnersFixture.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class ClienteAbasTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraCliente();
+        db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico')"
+                " on conflict (codigo_empresa) do nothing; select pkg_korva.set_empresa(1);"
+                "insert into korva_fin.regiao_venda values (3, 'NORTE'), (4, 'SUL');"
+                "insert into korva_fin.parametros (codigo_empresa, percentual_mora_diaria) values (1, 0.33);"
+                // Agents 500 and 501 serve the north, 502 the south; 501 is blocked now.
+                "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_entidade, cpf_cnpj) values"
+                " (900, 900, 'COMPRADOR', null, 'F', '900'), (950, 500, 'VENDAS NORTE LTDA', 'NORTE VENDAS', 'J', '500'),"
+                " (951, 501, 'AGENTE PARADO', 'PARADO', 'J', '501'), (952, 502, 'VENDAS SUL', 'SUL', 'J', '502');"
+                "insert into korva_fin.representante (codigo_representante, razao_social, nome_fantasia, cgc_cpf, id_entidade) values"
+                " (500, 'VENDAS NORTE LTDA', 'NORTE VENDAS', '500', 950), (501, 'AGENTE PARADO', 'PARADO', '501', 951),"
+                " (502, 'VENDAS SUL', 'SUL', '502', 952);"
+                "insert into korva_fin.regiao_representante values (1, 3, 500), (2, 3, 501), (3, 4, 502);"
+                "insert into korva_fin.hist_bloqueio_representante (codigo_representante, tipo) values (501, 'D'), (501, 'B'), (500, 'B'),"
+                " (500, 'D');"
+                "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
+                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', session_user, 1);"_s);
+    }
+    void TearDown() override
+    {
+        RegistraPapel(1, {});
+        PartnersFixture::TearDown();
+    }
+    // A customer of region 3 stored, then its form opened again and run by `script`.
+    qint64 cliente(std::function<void(TF_Entidade2_Cliente&)> script)
+    {
+        hub();
+        pessoaJuridica();
+        const qint64 id = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        abreCliente([this](TF_Entidade2_Cliente& f) {
+            digita(f, "DBESITUACAO", u"1"_s);
+            digita(f, "dbeRegiaoVenda", u"3"_s);
+            click(f.B_Grava);
+        });
+        EXPECT_EQ(errors, QStringList{});
+        hub_->PreparaDetalhe(id, false);
+        abreCliente(std::move(script));
+        return id;
+    }
+    void abreCliente(std::function<void(TF_Entidade2_Cliente&)> script)
+    {
+        abrePapel(Papel::Cliente, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Cliente&>(f)); });
+    }
+    template <class T = QWidget>
+    static T* controle(QWidget& f, const char* nome)
+    {
+        T* w = f.findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    void digita(QWidget& f, const char* nome, const QString& valor)
+    {
+        QWidget* w = controle(f, nome);
+        if (auto* c = qobject_cast<TF_Entidade2_Cliente*>(&f)) c->PageControl1->FocusControl(w);
+        type(w, valor);
+        leave(w);
+    }
+    // The next dialog, active, run by `script`.
+    static void dialogo(std::function<void(ui::Form&)> script)
+    {
+        ui::ModalDriver::push([script = std::move(script)](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            script(d);
+        });
+    }
+    static void sair(TF_Entidade2_Cliente& f, ScriptedDialogs& dialogs)
+    {
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    }
+    static QString concat(platform::db::DataSet& q, std::initializer_list<const char*> campos)
+    {
+        QStringList v;
+        for (const char* c : campos) v << Campo(q, c).AsString();
+        return v.join(u':');
+    }
+    QString links(const QString& colunas)
+    {
+        auto outro = db.connect();
+        return outro->scalar(u"select string_agg(concat_ws(':', %1), ',' order by id_cliente_representante)"
+                             " from korva_fin.cliente_representante"_s.arg(colunas))
+            .toString();
+    }
+};
+
+using Agente = TF_Entidade2_Cliente_Agente;
+
+} // namespace
+
+TEST_F(ClienteAbasTest, AnAgentLinkIsAddedDeletedAndReaddedAsTheSameCommittedRowWithTheScheduleTypedLast)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaAgentes& a = *f.Abas->Agentes;
+        f.PageControl1->SetActivePage(a.TbsCliente_Repres);
+        dialogo([this](ui::Form& d) {
+            auto& g = static_cast<Agente&>(d);
+            EXPECT_EQ(d.windowTitle(), u"Detalhes Agente"_s);
+            EXPECT_TRUE(g.Agente->Edit->isEnabled());
+            digita(d, "DBEdit1", u"500"_s);
+            EXPECT_EQ(controle<QLabel>(d, "DBText2")->text(), u"NORTE VENDAS"_s);
+            digita(d, "DBEdit2", u"r1"_s);
+            clickOption(g.AdrockDBRadioGroup1, 1);
+            escolheItem(g.DBComboBox1, 1);
+            escolheItem(g.DBComboBoxDias2, 4);
+            click(g.B_Grava);
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        const QString primeiro = links(u"id_cliente_representante, codigo_representante, periodicidade_visita, rota_visita,"
+                                       " dia_visita, dia_visita2, dia_mes_visita, media_compra, limite_pedido, data_exclusao"_s);
+        EXPECT_TRUE(primeiro.endsWith(u":500:B:r1:2:5:0.00:0.00"_s)) << primeiro.toStdString();
+        EXPECT_EQ(a.Q_ClienteRepresentante.RecordCount(), 1);
+        EXPECT_EQ(Campo(a.Q_ClienteRepresentante, "DESC_DIA_VISITA2").AsString(), u"Quinta"_s);
+
+        // Deleted: the row stays, marked with the server's date and the user.
+        dialogs.push(ui::mrYes);
+        click(a.Lista->Exclui);
+        EXPECT_EQ(a.Q_ClienteRepresentante.RecordCount(), 0);
+        const QString marcado = u"select string_agg(concat_ws(':', data_exclusao is not null, usuario_exclusao = current_user), ',')"
+                                " from korva_fin.cliente_representante"_s;
+        EXPECT_EQ(linha(marcado), u"t:t"_s);
+
+        // "Sair" after choosing the deleted agent brings nothing back.
+        dialogo([this](ui::Form& d) {
+            digita(d, "DBEdit1", u"500"_s);
+            dialogs.push(ui::mrNo);
+            click(static_cast<Agente&>(d).B_Sair);
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(linha(marcado), u"t:t"_s);
+
+        // Added again, monthly: the same row, active, with what was typed now.
+        dialogo([this](ui::Form& d) {
+            auto& g = static_cast<Agente&>(d);
+            digita(d, "DBEdit1", u"500"_s);
+            clickOption(g.AdrockDBRadioGroup1, 3);
+            escolheItem(g.DBComboBoxDiaMes, 14);
+            digita(d, "DBEdit4", u"150,5"_s);
+            click(g.B_Grava);
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        const QString id = primeiro.section(u':', 0, 0);
+        EXPECT_EQ(links(u"id_cliente_representante, periodicidade_visita, dia_visita, dia_visita2, dia_mes_visita, media_compra,"
+                        " data_exclusao is null, usuario_exclusao is null"_s),
+                  id + u":M:15:150.50:t:t"_s);
+        EXPECT_EQ(a.Q_ClienteRepresentante.RecordCount(), 1);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, ThePeriodicityShowsItsDayControlsAndTheSaveKeepsOnlyItsDays)
+{
+    struct Caso {
+        int opcao;
+        bool dia, dia2, mes; // DBComboBox1, DBComboBoxDias2, DBComboBoxDiaMes shown
+        QString gravado;     // periodicidade:dia_visita:dia_visita2:dia_mes_visita
+    };
+    const Caso casos[] = {
+        {0, true, false, false, u"S:2"_s}, {1, true, true, false, u"B:2:5"_s}, {2, true, false, false, u"Q:2"_s},
+        {3, false, false, true, u"M:10"_s}, {4, false, false, false, u"D"_s},
+    };
+    cliente([&](TF_Entidade2_Cliente& f) {
+        AbaAgentes& a = *f.Abas->Agentes;
+        db.exec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
+                " select 77, codigo_cliente, 500 from korva_fin.cliente"_s);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.opcao);
+            // Every case starts bi-weekly with all three days.
+            db.exec(u"update korva_fin.cliente_representante set periodicidade_visita = 'B', dia_visita = 2, dia_visita2 = 5,"
+                    " dia_mes_visita = 10"_s);
+            a.Abre();
+            dialogo([&](ui::Form& d) {
+                auto& g = static_cast<Agente&>(d);
+                EXPECT_FALSE(g.Agente->Edit->isEnabled());
+                clickOption(g.AdrockDBRadioGroup1, c.opcao);
+                EXPECT_EQ(g.DBComboBox1->isVisible(), c.dia);
+                EXPECT_EQ(g.Label7->isVisible(), c.dia);
+                EXPECT_EQ(g.DBComboBoxDias2->isVisible(), c.dia2);
+                EXPECT_EQ(g.DBComboBoxDiaMes->isVisible(), c.mes);
+                EXPECT_EQ(g.LBL_DiaMes->isVisible(), c.mes);
+                click(g.B_Grava);
+            });
+            click(a.Lista->Modifica);
+            EXPECT_EQ(errors, QStringList{});
+            EXPECT_EQ(links(u"periodicidade_visita, dia_visita, dia_visita2, dia_mes_visita"_s), c.gravado);
+        }
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, TheAgentMustBeOfTheCustomersRegionABlockedOneIsToldAndWithoutTheRightNothingChanges)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaAgentes& a = *f.Abas->Agentes;
+        dialogo([this](ui::Form& d) {
+            auto& g = static_cast<Agente&>(d);
+            dialogs.clear();
+            digita(d, "DBEdit1", u"502"_s);
+            EXPECT_EQ(controle<QLabel>(d, "DBText2")->text(), QString());
+            digita(d, "DBEdit1", u"501"_s);
+            EXPECT_EQ(controle<QLabel>(d, "DBText2")->text(), u"PARADO"_s);
+            EXPECT_TRUE(g.Agente->Edit->hasFocus());
+            EXPECT_EQ(dialogs.texts(), (QStringList{u"O agente não pertence a região desse cliente!"_s,
+                                                    u"Não é possível realizar esta operação com um agente bloqueado !"_s}));
+            // The agent search lists the region's agents only.
+            QStringList oferecidos;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) oferecidos << pesquisa.Query.Fields(0).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, 500));
+                pesquisa.B_OK->Click();
+            });
+            click(g.Agente->Botao);
+            EXPECT_EQ(oferecidos, (QStringList{u"500"_s, u"501"_s}));
+            EXPECT_EQ(controle<QLabel>(d, "DBText2")->text(), u"NORTE VENDAS"_s);
+            click(g.B_Grava);
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(links(u"codigo_representante"_s), u"500"_s);
+
+        // Without the staff right the three commands only say so; "Detalhes" still shows the agent.
+        db.exec(u"update korva_rh.funcionario set permite_incluir_agente = 0"_s);
+        dialogs.clear();
+        click(a.Lista->Adiciona);
+        click(a.Lista->Modifica);
+        click(a.Lista->Exclui);
+        EXPECT_EQ(dialogs.texts().size(), 3);
+        for (const QString& t : dialogs.texts()) EXPECT_TRUE(t.startsWith(u"Usuário sem Permissão"_s)) << t.toStdString();
+        EXPECT_EQ(links(u"codigo_representante, data_exclusao is null"_s), u"500:t"_s);
+        const qint64 cliente = Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger();
+        dialogo([this](ui::Form& r) {
+            EXPECT_EQ(r.objectName(), u"F_Entidade2_Representante"_s);
+            EXPECT_EQ(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger(), 950);
+            EXPECT_FALSE(static_cast<TF_Entidade2_Representante&>(r).B_Grava->isEnabled());
+            r.SetModalResult(ui::mrCancel);
+        });
+        click(a.SpeedButton17);
+        EXPECT_EQ(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger(), cliente);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, ANewCustomerThatCannotBeStoredGetsNoAgentAndWithoutARegionTheSearchIsRefused)
+{
+    hub();
+    pessoaJuridica();
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        AbaAgentes& a = *f.Abas->Agentes;
+        Campo(f.qryCliente, "CODIGO_SITUACAO").Clear();
+        dialogs.clear();
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Informe o campo Situação na aba Dados Pessoais."_s});
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente"_s), u"0"_s);
+
+        digita(f, "DBESITUACAO", u"1"_s);
+        dialogo([this](ui::Form& d) {
+            dialogs.clear();
+            click(static_cast<Agente&>(d).Agente->Botao);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Informe a Região de Venda para o Cliente!"_s});
+            dialogs.push(ui::mrNo);
+            click(static_cast<Agente&>(d).B_Sair);
+            dialogs.clear();
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_fin.cliente_representante) from korva_fin.cliente"_s),
+                  u"1:0"_s);
+        sair(f, dialogs);
+    });
+}
+
+// ---- certificates ------------------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, ACertificateExpiresThirtyDaysAfterTheServersDateAndItsThreeChecksRefuseInOrder)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaCND& a = *f.Abas->CND;
+        struct Caso {
+            QString numero, protocolo;
+            bool semData;
+            QString mensagem;
+        };
+        const Caso casos[] = {
+            {u"  "_s, {}, true, u"ATENÇÃO! É necessário informar o Número da CND, por favor verifique."_s},
+            {u"123"_s, u" "_s, false, u"ATENÇÃO! É necessário informar o Número da Protocolo, por favor verifique."_s},
+            {u"123"_s, u"P9"_s, true, u"ATENÇÃO! É necessário informar a Data de Validade, por favor verifique."_s},
+        };
+        for (const Caso& c : casos) {
+            dialogo([&](ui::Form& d) {
+                auto& g = static_cast<TF_Entidade2_Cliente_CND&>(d);
+                EXPECT_EQ(Campo(a.qryCND, "DATA_VALIDADE").AsDateTime().date(),
+                          QDate::fromString(linha(u"select to_char(current_date + 30, 'YYYY-MM-DD')"_s), Qt::ISODate));
+                digita(d, "edtNome", c.numero);
+                if (!c.protocolo.isEmpty()) digita(d, "edtProtocolo", c.protocolo);
+                if (c.semData) Campo(a.qryCND, "DATA_VALIDADE").Clear();
+                dialogs.clear();
+                click(g.B_Grava);
+                EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+                EXPECT_TRUE(g.isVisible());
+                dialogs.push(ui::mrNo);
+                click(g.B_Sair);
+            });
+            click(a.Lista->Adiciona);
+        }
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente_cnd"_s), u"0"_s);
+
+        dialogo([this](ui::Form& d) {
+            digita(d, "edtNome", u"CND-1"_s);
+            digita(d, "edtProtocolo", u"P-1"_s);
+            click(static_cast<TF_Entidade2_Cliente_CND&>(d).B_Grava);
+        });
+        click(a.Lista->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        auto outro = db.connect();
+        EXPECT_EQ(outro->scalar(u"select concat_ws(':', numero, protocolo, data_validade = current_date + 30,"
+                                " codigo_cliente = (select codigo_cliente from korva_fin.cliente)) from korva_fin.cliente_cnd"_s)
+                      .toString(),
+                  u"CND-1:P-1:t:t"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, ACertificateChangedMeanwhileByAnotherWorkstationIsNeitherOverwrittenNorDeleted)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaCND& a = *f.Abas->CND;
+        auto outro = db.connect();
+        outro->execScript(u"insert into korva_fin.cliente_cnd select 5, codigo_cliente, 'N1', 'P1', current_date + 3"
+                          " from korva_fin.cliente"_s);
+        a.Abre();
+        dialogo([&](ui::Form& d) {
+            digita(d, "edtProtocolo", u"P2"_s);
+            outro->execScript(u"update korva_fin.cliente_cnd set numero = 'N9'"_s);
+            click(static_cast<TF_Entidade2_Cliente_CND&>(d).B_Grava);
+            EXPECT_TRUE(d.isVisible());
+            dialogs.push(ui::mrNo);
+            click(static_cast<TF_Entidade2_Cliente_CND&>(d).B_Sair);
+        });
+        click(a.Lista->Modifica);
+        EXPECT_EQ(errors.size(), 1);
+        errors.clear();
+        EXPECT_EQ(outro->scalar(u"select numero || ':' || protocolo from korva_fin.cliente_cnd"_s).toString(), u"N9:P1"_s);
+
+        dialogs.push(ui::mrYes);
+        click(a.Lista->Exclui);
+        EXPECT_EQ(errors.size(), 1);
+        errors.clear();
+        EXPECT_EQ(outro->scalar(u"select count(*) from korva_fin.cliente_cnd"_s).toString(), u"1"_s);
+        sair(f, dialogs);
+    });
+}
+
+// ---- collection --------------------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, OneDefaultSpeciesOnlyTheDialogsWriteNothingRefusedAndARollbackOfThePartnerUndoesThem)
+{
+    db.exec(u"insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, permite_padrao) values"
+            " (1, 'BOLETO', 'CO', 1), (2, 'CARTEIRA', 'CA', 1), (3, 'DINHEIRO', 'DI', 0);"
+            "insert into korva_fin.instrucao_cobranca values (10, 'PROTESTAR', null), (11, 'NÃO RECEBER APÓS O VENCIMENTO', 'V')"_s);
+    using Especie = TF_Entidade2_Cliente_Detalhe_Especie_Cobranca;
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaCobranca& a = *f.Abas->Cobranca;
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        EXPECT_EQ(f.Abas->PagePreferencias->ActivePage(), a.TsEspecieCobranca);
+        auto especie = [&](const QString& codigo, bool padrao, std::function<void(Especie&)> depois) {
+            dialogo([=, this](ui::Form& d) {
+                auto& g = static_cast<Especie&>(d);
+                digita(d, "DBEdit3", codigo);
+                if (padrao) marca(controle(d, "DBCheckBox1"));
+                dialogs.clear();
+                click(g.B_Grava);
+                depois(g);
+            });
+            click(a.Especies->Adiciona);
+        };
+        especie(u"1"_s, true, [this](Especie& g) {
+            EXPECT_EQ(g.Codigo->Descricao->text(), u"BOLETO"_s);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+        });
+        // A second default: told after the post, the dialog keeps the row, nothing is written.
+        especie(u"2"_s, true, [this, &a](Especie& g) {
+            EXPECT_EQ(dialogs.texts(), QStringList{u"ATENÇÃO: É permitido informar apenas 1 (uma) Espécie de Cobrança como padrão!"
+                                                   " Por favor verifique."_s});
+            EXPECT_TRUE(g.isVisible());
+            EXPECT_TRUE(framework::Editando(a.Q_Especie_Cobranca));
+            marca(controle(g, "DBCheckBox1"));
+            click(g.B_Grava);
+            EXPECT_FALSE(g.isVisible());
+        });
+        // A species that may not be the default.
+        especie(u"3"_s, true, [this](Especie& g) {
+            EXPECT_EQ(dialogs.texts(), QStringList{u"A Espécie de cobrança 3 - DINHEIRO, não possui permissão para ser utilizada como"
+                                                   " padrão! Por favor, verifique!"_s});
+            dialogs.push(ui::IDNO);
+            click(g.B_Sair);
+        });
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select string_agg(id_especie_cobranca || ':' || padrao, ',' order by id_especie_cobranca)"
+                        " from korva_fin.especie_cobranca_cliente"_s),
+                  u"1:1,2:0"_s);
+        EXPECT_EQ(a.Q_Especie_Cobranca.RecordCount(), 2);
+
+        // An instruction that takes no complement closes the complement edit.
+        dialogo([this](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_Cliente_Itens_Instrucao_Cobranca&>(d);
+            digita(d, "DBEdit3", u"11"_s);
+            EXPECT_FALSE(g.DBEdit5->isEnabled());
+            // The complement edit being closed, nothing else takes the focus: the form takes it away.
+            type(controle(d, "DBEdit3"), u"10"_s);
+            d.SetActiveControl(nullptr);
+            EXPECT_TRUE(g.DBEdit5->isEnabled());
+            digita(d, "DBEdit5", u"após 5 dias"_s);
+            click(g.B_Grava);
+        });
+        click(a.Instrucoes->Adiciona);
+        EXPECT_EQ(linha(u"select codigo_instrucao_cobranca || ':' || complemento from korva_fin.instrucao_cliente"_s), u"10:após 5 dias"_s);
+        // Nothing of it is committed: the partner's rollback takes it all.
+        auto outro = db.connect();
+        EXPECT_EQ(outro->scalar(u"select count(*) from korva_fin.especie_cobranca_cliente"_s).toString(), u"0"_s);
+        platform::db::Database::Get(u"Data_Base"_s).Rollback();
+        EXPECT_EQ(linha(u"select (select count(*) from korva_fin.especie_cobranca_cliente) + count(*) from korva_fin.instrucao_cliente"_s),
+                  u"0"_s);
+        platform::db::Database::Get(u"Data_Base"_s).StartTransaction();
+        sair(f, dialogs);
+    });
+}
+
+// ---- price tables ------------------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, TheFirstPriceTableIsTheDefaultASecondTickIsRefusedAndOnlyTheCompanysLiveTablesAreOffered)
+{
+    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (2, 'Filial');"
+            "insert into korva_ven.parametros (codigo_empresa, tabela_preco_descentralizada) values (1, 1);"
+            "insert into korva_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, codigo_empresa, cancelado) values"
+            " (1, '10', 'PADRÃO', 1, 0), (2, '20', 'PROMOÇÃO', 1, 0), (3, '30', 'ANTIGA', 1, 1), (4, '40', 'DA FILIAL', 2, 0)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaTabelaPreco& a = *f.Abas->TabelaPreco;
+        auto adiciona = [&](const QString& numero, QStringList* oferecidas = nullptr) {
+            ui::ModalDriver::push([=](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                if (oferecidas)
+                    for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) *oferecidas << pesquisa.Query.Fields(0).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, numero));
+                pesquisa.B_OK->Click();
+            });
+            click(a.btnAdicionaTabelaPreco);
+        };
+        QStringList oferecidas;
+        adiciona(u"10"_s, &oferecidas);
+        EXPECT_EQ(oferecidas, (QStringList{u"10"_s, u"20"_s}));
+        adiciona(u"20"_s);
+        const QString tabelas = u"select string_agg(sequencial_tabela_preco || ':' || padrao, ',' order by sequencial_tabela_preco)"
+                                " from korva_fin.cliente_tabela_preco"_s;
+        EXPECT_EQ(linha(tabelas), u"1:1,2:0"_s);
+
+        ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"20"_s));
+        dialogs.clear();
+        click(a.Padrao);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Marque somente uma tabela de preço como padrão!"_s});
+        EXPECT_TRUE(framework::Editando(a.Q_TabelaPreco));
+        EXPECT_EQ(linha(tabelas), u"1:1,2:0"_s);
+        click(a.Padrao);
+        EXPECT_FALSE(framework::Editando(a.Q_TabelaPreco));
+        // Moving the default: untick the old one, then tick the new one.
+        ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"10"_s));
+        click(a.Padrao);
+        ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"20"_s));
+        click(a.Padrao);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(tabelas), u"1:0,2:1"_s);
+
+        // Centralised tables: another company's table is offered too, a cancelled one never.
+        db.exec(u"update korva_ven.parametros set tabela_preco_descentralizada = 0"_s);
+        f.Q_ParametrosVenda.Close();
+        f.Q_ParametrosVenda.Open();
+        oferecidas.clear();
+        adiciona(u"40"_s, &oferecidas);
+        EXPECT_EQ(oferecidas, QStringList{u"40"_s});
+        EXPECT_EQ(linha(tabelas), u"1:0,2:1,4:0"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, ANewPriceTableTypeMayChangePricesAndIsASalesTableOnly)
+{
+    auto* f = abre<TF_Tipo_Tabela>();
+    EXPECT_EQ(f->windowTitle(), u"Tipos Tabela"_s);
+    dialogo([this](ui::Form& d) {
+        EXPECT_EQ(d.windowTitle(), u"Detalhes Tipo Tabela"_s);
+        digita(d, "DBEdit1", u"VAREJO"_s);
+        click(static_cast<TF_Tipo_Tabela_Detalhe&>(d).B_Grava);
+    });
+    click(f->B_Novo);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(concat(f->Q_Tipo_Tabela, {"DESCRICAO", "CONFIRMAR", "PERMISSAO", "ALTERACAO", "CUSTO", "VENDA"}),
+              u"VAREJO:Não:Não:Sim:Não:Sim"_s);
+    auto outro = db.connect();
+    EXPECT_EQ(outro->scalar(u"select concat_ws(':', descricao, necessita_aprovacao, necessita_permissao, permitir_alterar_preco,"
+                            " tabela_custo, tabela_venda, campanha_venda) from korva_ven.tipo_tabela"_s)
+                  .toString(),
+              u"VAREJO:0:0:1:0:1:0"_s);
+}
+
+// ---- product lines and categories --------------------------------------------------------
+
+TEST_F(ClienteAbasTest, ASifNumberOnANewLineSavesTheLineFirstAnEmptyOneIsRefusedAndTheLineTakesItsNumbersAlong)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values"
+            " (1, '10', 'BOV', 'BOVINOS', 'P'), (2, '20', 'SUI', 'SUÍNOS', 'P')"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaLinhas& a = *f.Abas->Linhas;
+        auto outro = db.connect();
+        dialogo([&](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_ClienteLinha&>(d);
+            digita(d, "dbCodigoLinha", u"10"_s);
+            EXPECT_EQ(g.Linha->Descricao->text(), u"BOVINOS"_s);
+            digita(d, "dbLimiteProducao", u"30"_s);
+            click(g.b_addRestricao);
+            EXPECT_EQ(outro->scalar(u"select concat_ws(':', sequencial_linha, limite_data_producao) from korva_ven.linha_cliente"_s)
+                          .toString(),
+                      u"1:30"_s);
+            EXPECT_EQ(a.Q_RestricaoSIFCliente.State(), platform::db::DataSetState::Insert);
+            dialogs.clear();
+            click(g.b_addRestricao);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! É necessário informar o Código SIF."_s});
+            ASSERT_TRUE(g.GridSIF->WriteCell(0, u"4507"_s, true));
+            QApplication::processEvents();
+            EXPECT_EQ(linha(u"select string_agg(codigo_sif::text, ',') from korva_ven.restricao_sif_cliente"_s), u"4507"_s);
+            if (framework::Editando(a.Q_RestricaoSIFCliente)) a.Q_RestricaoSIFCliente.Cancel();
+            click(g.B_Grava);
+        });
+        click(a.ListaLinhas->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(Campo(a.Q_Cliente_Linha, "SIF_BLOQUEADO").AsString(), u"4507"_s);
+
+        // The line goes with its numbers.
+        dialogs.push(ui::mrYes);
+        click(a.ListaLinhas->Exclui);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_ven.restricao_sif_cliente) from korva_ven.linha_cliente"_s),
+                  u"0:0"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndSeveralDefaultsAreKept)
+{
+    db.exec(u"insert into korva_ven.categoria_pedido values (1, 'VENDA', 1), (2, 'BONIFICAÇÃO', 1), (3, 'TROCA', 1)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaLinhas& a = *f.Abas->Linhas;
+        auto categoria = [&](const QString& codigo) {
+            dialogo([=, this](ui::Form& d) {
+                auto& g = static_cast<TF_Entidade2_ClienteCateg&>(d);
+                digita(d, "dbSequencialCateg", codigo);
+                marca(controle(d, "ckDefault"));
+                dialogs.clear();
+                click(g.B_Grava);
+                if (g.isVisible()) {
+                    dialogs.push(ui::mrNo);
+                    click(g.B_Sair);
+                }
+            });
+            click(a.Categorias->Adiciona);
+        };
+        categoria(u"1"_s);
+        categoria(u"2"_s);
+        const QString guardadas = u"select string_agg(sequencial_categoria_pedido || ':' || \"default\", ',' order by 1)"
+                                  " from korva_ven.categoria_pedido_cliente"_s;
+        EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
+        EXPECT_EQ(concat(a.Q_Categoria_Pedido_Cliente, {"DESCRICAO", "DESCRICAO_DEFAULT"}), u"BONIFICAÇÃO:Sim"_s);
+
+        // Deactivated afterwards: a stored row keeping it still saves, a new one is refused.
+        db.exec(u"update korva_ven.categoria_pedido set ativa = 0 where sequencial_categoria_pedido = 2"_s);
+        bool aberto = true;
+        dialogo([&](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_ClienteCateg&>(d);
+            digita(d, "dbSequencialCateg", u"2"_s);
+            click(g.B_Grava);
+            aberto = g.isVisible();
+            if (aberto) click(g.B_Sair);
+        });
+        dialogs.clear();
+        click(a.Categorias->Modifica);
+        EXPECT_FALSE(aberto);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        categoria(u"2"_s);
+        EXPECT_EQ(dialogs.texts().value(0), u"Atenção! Esta categoria está desativada!"_s);
+        EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
+        sair(f, dialogs);
+    });
+}
