@@ -5,6 +5,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
+#include "partners/Entidade2ClienteRegistros.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
@@ -223,11 +224,17 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     PageControl1->OnChange = [this](QObject*) {
         if (PageControl1->ActivePage() == tsEnderecoCobranca && qryCliente.State() == db::DataSetState::Insert) dbeCEPExit();
     };
+    Contabilidade = std::make_unique<ContabilidadeCliente>(*this);
+    Donos = std::make_unique<ProprietariosCliente>(*this);
+    Registros = std::make_unique<OcorrenciasCliente>(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
 
 TF_Entidade2_Cliente::~TF_Entidade2_Cliente()
 {
+    Contabilidade.reset();
+    Donos.reset();
+    Registros.reset();
     qryFilial.Close();
     qryMatriz.Close();
     qryLocalEntrega.Close();
@@ -907,6 +914,8 @@ void TF_Entidade2_Cliente::FormShow()
     Q_Entidade2_Proprietario.Open();
     const bool credito = ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() == 1;
     if (credito) AbreCredito();
+    Contabilidade->Abre();
+    Registros->Abre();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();

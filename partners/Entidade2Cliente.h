@@ -18,6 +18,9 @@ class TF_Entidade2_Cliente;
 class TF_Entidade2_Cliente_Local_Entrega;
 class TF_Entidade2_Cliente_Solicitacao_Credito;
 class TF_Entidade2_Cliente_Documento_Credito;
+class ContabilidadeCliente;
+class ProprietariosCliente;
+class OcorrenciasCliente;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
@@ -88,6 +91,11 @@ public:
     ui::DBGrid* DBGrid10;
     framework::ListaDependente* Proprietarios;
 
+    // Tabs of their own files (Entidade2ClienteRegistros.h).
+    std::unique_ptr<ContabilidadeCliente> Contabilidade;
+    std::unique_ptr<ProprietariosCliente> Donos;
+    std::unique_ptr<OcorrenciasCliente> Registros;
+
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;
     ui::DBGrid* GridBloqueio;
@@ -121,6 +129,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class ContabilidadeCliente;
+    friend class ProprietariosCliente;
+    friend class OcorrenciasCliente;
     void criaDadosPessoais();
     void criaEnderecos();
     void criaPreferencias();
