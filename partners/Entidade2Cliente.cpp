@@ -227,6 +227,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     Contabilidade = std::make_unique<ContabilidadeCliente>(*this);
     Donos = std::make_unique<ProprietariosCliente>(*this);
     Registros = std::make_unique<OcorrenciasCliente>(*this);
+    Contatos = std::make_unique<ContatosCliente>(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
 
@@ -235,6 +236,7 @@ TF_Entidade2_Cliente::~TF_Entidade2_Cliente()
     Contabilidade.reset();
     Donos.reset();
     Registros.reset();
+    Contatos.reset();
     qryFilial.Close();
     qryMatriz.Close();
     qryLocalEntrega.Close();
@@ -916,6 +918,7 @@ void TF_Entidade2_Cliente::FormShow()
     if (credito) AbreCredito();
     Contabilidade->Abre();
     Registros->Abre();
+    Contatos->Abre();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();

@@ -21,6 +21,7 @@ class TF_Entidade2_Cliente_Documento_Credito;
 class ContabilidadeCliente;
 class ProprietariosCliente;
 class OcorrenciasCliente;
+class ContatosCliente;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
@@ -95,6 +96,7 @@ public:
     std::unique_ptr<ContabilidadeCliente> Contabilidade;
     std::unique_ptr<ProprietariosCliente> Donos;
     std::unique_ptr<OcorrenciasCliente> Registros;
+    std::unique_ptr<ContatosCliente> Contatos;
 
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;
@@ -132,6 +134,7 @@ private:
     friend class ContabilidadeCliente;
     friend class ProprietariosCliente;
     friend class OcorrenciasCliente;
+    friend class ContatosCliente;
     void criaDadosPessoais();
     void criaEnderecos();
     void criaPreferencias();

@@ -199,6 +199,31 @@ private:
     OcorrenciasCliente& aba_;
 };
 
+// "Contatos" and "Seções", edited in their grids.
+class ContatosCliente {
+public:
+    explicit ContatosCliente(TF_Entidade2_Cliente& cliente);
+    ~ContatosCliente();
+
+    ui::TabSheet *tsContatos, *tsSecoes;
+    db::Query qryContatoCliente, Q_Secao;
+    db::UpdateSQL updtContatoCliente, Upd_Secao;
+    db::DataSource dsContatoCliente, DS_Secao;
+    ui::DBGrid *DBGrid16, *DBGrid17;
+    framework::ListaDependente *Contatos, *Secoes;
+
+    void Abre();
+
+private:
+    void criaContatos();
+    void criaSecoes();
+    // "Adiciona" stores the customer row first: false when a new one could not be stored.
+    bool adicionaPermitido();
+    void pesquisaSecao(int coluna);
+    void saidaColunaSecao(int coluna);
+    TF_Entidade2_Cliente& c_;
+};
+
 // The save of these tabs' record dialogs: behind a savepoint of the partner's
 // transaction, then committed. A refused row (a check or the database) undoes
 // only its own write: the partner's earlier work stays pending, the dialog
