@@ -6,6 +6,7 @@
 #include "framework/Tela.h"
 #include "integration/Cep.h"
 #include "partners/Entidade2ClienteAbas.h"
+#include "partners/Entidade2ClienteRegistros.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
@@ -225,11 +226,19 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
         if (PageControl1->ActivePage() == tsEnderecoCobranca && qryCliente.State() == db::DataSetState::Insert) dbeCEPExit();
     };
     Abas = std::make_unique<AbasCliente>(*this);
+    Contabilidade = std::make_unique<ContabilidadeCliente>(*this);
+    Donos = std::make_unique<ProprietariosCliente>(*this);
+    Registros = std::make_unique<OcorrenciasCliente>(*this);
+    Contatos = std::make_unique<ContatosCliente>(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
 
 TF_Entidade2_Cliente::~TF_Entidade2_Cliente()
 {
+    Contabilidade.reset();
+    Donos.reset();
+    Registros.reset();
+    Contatos.reset();
     qryFilial.Close();
     qryMatriz.Close();
     qryLocalEntrega.Close();
@@ -912,6 +921,9 @@ void TF_Entidade2_Cliente::FormShow()
     const bool credito = ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() == 1;
     if (credito) AbreCredito();
     Abas->Abre();
+    Contabilidade->Abre();
+    Registros->Abre();
+    Contatos->Abre();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();

@@ -19,6 +19,10 @@ class TF_Entidade2_Cliente_Local_Entrega;
 class TF_Entidade2_Cliente_Solicitacao_Credito;
 class TF_Entidade2_Cliente_Documento_Credito;
 struct AbasCliente;
+class ContabilidadeCliente;
+class ProprietariosCliente;
+class OcorrenciasCliente;
+class ContatosCliente;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
@@ -91,6 +95,11 @@ public:
 
     // Agents, certificates, collection, lines, classification, prices, labels (Entidade2ClienteAbas.h).
     std::unique_ptr<AbasCliente> Abas;
+    // Tabs of their own files (Entidade2ClienteRegistros.h).
+    std::unique_ptr<ContabilidadeCliente> Contabilidade;
+    std::unique_ptr<ProprietariosCliente> Donos;
+    std::unique_ptr<OcorrenciasCliente> Registros;
+    std::unique_ptr<ContatosCliente> Contatos;
 
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;
@@ -125,6 +134,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class ContabilidadeCliente;
+    friend class ProprietariosCliente;
+    friend class OcorrenciasCliente;
+    friend class ContatosCliente;
     void criaDadosPessoais();
     void criaEnderecos();
     void criaPreferencias();

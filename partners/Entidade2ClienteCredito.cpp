@@ -287,10 +287,7 @@ QWidget* TF_Entidade2_Cliente::criaProprietarios(QWidget* pai)
     Proprietarios->Adiciona->setObjectName(u"B_ADICIONA2"_s);
     Proprietarios->Modifica->setObjectName(u"B_MODIFICA2"_s);
     Proprietarios->Exclui->setObjectName(u"B_EXCLUI2"_s);
-    // The owner's record dialog, with its document and participation checks, comes with the owners' own
-    // screen; until then the list only shows them.
-    for (ui::SpeedButton* b : {Proprietarios->Adiciona, Proprietarios->Modifica, Proprietarios->Exclui}) b->setVisible(false);
-    for (ui::MenuItem* m : {Proprietarios->Adiciona1, Proprietarios->Modifica1, Proprietarios->Exclui1}) m->setVisible(false);
+    // The buttons' dialog and checks: Entidade2ClienteProprietario.cpp.
     h->addLayout(Proprietarios->botoes());
     return g;
 }

@@ -1,0 +1,275 @@
+// The customer's occurrences with their files and its dependants, through
+// their buttons and dialogs, and the opening of a stored file.
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/docs/Documentos.h"
+
+#include "tests/partners/ClienteRegistrosFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+
+namespace {
+
+class ClienteOcorrenciaTest : public ClienteRegistrosFixture {
+protected:
+    void SetUp() override
+    {
+        ClienteRegistrosFixture::SetUp();
+        anterior_ = platform::docs::DefineAbridor([this](const QString& c) {
+            abertos << c;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        platform::docs::DefineAbridor(std::move(anterior_));
+        ClienteRegistrosFixture::TearDown();
+    }
+    QString arquivo(const QString& nome, const QByteArray& bytes)
+    {
+        const QString caminho = pasta_.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return caminho;
+    }
+    static QByteArray conteudo(const QString& caminho)
+    {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        return f.readAll();
+    }
+    // An occurrence of the customer written as the hub's look-up or an older system would.
+    void ocorrencia(const QString& tipo, const QString& nome, const QByteArray& bytes = {}, const QString& texto = {})
+    {
+        db.scalar(u"insert into korva_fin.ocorrencia_cliente (sequencial_ocorrencia_cliente, codigo_cliente, data,"
+                             " tipo_consulta, tipo_ocorrencia, historico, nome_arquivo, arquivo, arquivo_ocorrencia)"
+                  " select nextval('korva_fin.sq_ocorrencia_cliente'), codigo_cliente, localtimestamp(0), $1, 0,"
+                  " 'consulta', $2, $3, $4 from korva_fin.cliente"_s,
+                  {tipo, nome.isEmpty() ? QVariant() : QVariant(nome), texto.isEmpty() ? QVariant() : QVariant(texto),
+                              bytes.isEmpty() ? QVariant() : QVariant(bytes)});
+    }
+    QStringList abertos;
+    QTemporaryDir pasta_;
+    platform::docs::Abridor anterior_;
+};
+
+// A small PDF: its binary stream holds NUL bytes.
+const QByteArray kPdf = QByteArray("%PDF-1.4\n1 0 obj<<>>stream\n") + QByteArray("\x00\x01\xff\xfe", 4) +
+                        QByteArray("\nendstream endobj\n%%EOF\n");
+
+} // namespace
+
+TEST_F(ClienteOcorrenciaTest, AnOccurrenceIsAddedWithItsFileAndTextAndPdfRoundTrip)
+{
+    const QString txt = arquivo(u"consulta serasa.txt"_s, "Situação: regular\r\nsem restrições\n");
+    const QString pdf = arquivo(u"contrato.pdf"_s, kPdf);
+    auto outra = db.connect();
+    cliente([&](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Registros;
+        f.PageControl1->SetActivePage(t.tsOcorrencias);
+        // A new occurrence: today's date, kind "Outras"; its save commits.
+        ui::ModalDriver::push([&](ui::Form& fd) {
+            auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
+            QApplication::setActiveWindow(&d);
+            EXPECT_EQ(d.windowTitle(), u"Detalhes Ocorrência"_s);
+            EXPECT_TRUE(d.btnArquivo->isEnabled());
+            EXPECT_EQ(Campo(t.Q_Ocorrencia, "TIPO_CONSULTA").AsString(), u"O"_s);
+            EXPECT_EQ(Campo(t.Q_Ocorrencia, "DATA").AsDateTime().date(), QDate::currentDate());
+            preenche(&d, "memHistorico", u"consulta ao serasa"_s);
+            screenshot(&d, "cliente-ocorrencia");
+            dialogs.push(ui::IDOK, txt);
+            click(d.btnArquivo);
+            EXPECT_EQ(d.edtArquivo->text(), u"consulta serasa.txt"_s);
+            click(d.B_Grava);
+        });
+        click(t.Ocorrencias->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(outra->scalar(u"select concat_ws('/', o.historico, o.tipo_consulta, o.tipo_ocorrencia, o.nome_arquivo, o.arquivo,"
+                                " o.usuario = current_user, o.codigo_cliente = c.codigo_cliente)"
+                                " from korva_fin.ocorrencia_cliente o, korva_fin.cliente c"_s)
+                      .toString(),
+                  u"consulta ao serasa/O/0/consulta serasa.txt/Situação: regular\r\nsem restrições\n/t/t"_s);
+        EXPECT_EQ(Campo(t.Q_Ocorrencia, "DESC_TIPO_CONSULTA").AsString(), u"Outras"_s);
+        // A file already attached: no second one.
+        ui::ModalDriver::push([&](ui::Form& fd) {
+            auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
+            EXPECT_FALSE(d.btnArquivo->isEnabled());
+            click(d.B_Sair);
+        });
+        click(t.Ocorrencias->Modifica);
+
+        // A PDF goes to the bytes alone; "&Novo" writes the row it leaves.
+        ui::ModalDriver::push([&](ui::Form& fd) {
+            auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
+            QApplication::setActiveWindow(&d);
+            preenche(&d, "memHistorico", u"contrato assinado"_s);
+            dialogs.push(ui::IDOK, pdf);
+            click(d.btnArquivo);
+            click(d.B_Grava);
+        });
+        click(t.Ocorrencias->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select concat_ws('/', nome_arquivo, arquivo is null, arquivo_ocorrencia = $1)"
+                        " from korva_fin.ocorrencia_cliente where historico = 'contrato assinado'"_s,
+                        {kPdf}),
+                  u"contrato.pdf/t/t"_s);
+
+        // Both open as the bytes they were.
+        for (const QString& h : {u"contrato assinado"_s, u"consulta ao serasa"_s}) {
+            ASSERT_TRUE(t.Q_Ocorrencia.Locate(u"HISTORICO"_s, h));
+            abertos.clear();
+            click(t.btnArquivo);
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(platform::docs::Documentos::Pasta()).absoluteFilePath());
+            EXPECT_EQ(conteudo(abertos[0]), conteudo(h == u"contrato assinado"_s ? pdf : txt));
+        }
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(ClienteOcorrenciaTest, ARegistryLookUpsOccurrenceIsSeenButNeitherChangedNorDeleted)
+{
+    cliente([&](TF_Entidade2_Cliente& f) {
+        // The customer stored first, then the hub's look-up row.
+        click(f.B_Grava);
+    });
+    ocorrencia(u"Z"_s, {});
+    cliente([&](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Registros;
+        f.PageControl1->SetActivePage(t.tsOcorrencias);
+        ASSERT_EQ(t.Q_Ocorrencia.RecordCount(), 1);
+        EXPECT_EQ(Campo(t.Q_Ocorrencia, "DESC_TIPO_CONSULTA").AsString(), u"Sefaz"_s);
+        ui::ModalDriver::push([&](ui::Form& fd) {
+            auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
+            for (const char* n : {"dedtData", "memHistorico", "rgTipoOcorrencia"})
+                EXPECT_FALSE(d.Campos->controle(QString::fromLatin1(n))->isEnabled()) << n;
+            EXPECT_FALSE(d.B_Grava->isEnabled());
+            EXPECT_FALSE(d.btnArquivo->isEnabled());
+            click(d.B_Sair);
+        });
+        click(t.Ocorrencias->Modifica);
+        dialogs.clear();
+        click(t.Ocorrencias->Exclui);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{u"Operação não Permitida! Não é possivel excluir uma ocorrência do Tipo Ocorrência Sefaz."_s});
+        EXPECT_EQ(t.Q_Ocorrencia.RecordCount(), 1);
+        // Without a file "&Abrir Anexo" only informs.
+        dialogs.clear();
+        click(t.btnArquivo);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Não há aquivo em anexo! Verifique."_s});
+        EXPECT_TRUE(abertos.isEmpty());
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws('/', count(*), max(historico)) from korva_fin.ocorrencia_cliente"_s), u"1/consulta"_s);
+}
+
+TEST_F(ClienteOcorrenciaTest, AStoredNameOpensAsItsLastComponentInThePrivateFolderAndOnlyForDocuments)
+{
+    cliente([&](TF_Entidade2_Cliente& f) { click(f.B_Grava); });
+    // A link planted where a careless copy would land.
+    const QString pasta = platform::docs::Documentos::Pasta();
+    const QString vitima = arquivo(u"vitima.txt"_s, "intacto");
+    QFile::remove(QDir(pasta).filePath(u"x.pdf"_s));
+    ASSERT_TRUE(QFile::link(vitima, QDir(pasta).filePath(u"x.pdf"_s)));
+    ocorrencia(u"O"_s, u"../../x.pdf"_s, "conteudo x");
+    ocorrencia(u"E"_s, u"C:\\WINDOWS\\TEMP\\y.pdf"_s, "conteudo y");
+    ocorrencia(u"S"_s, u"/etc/z.txt"_s, {}, u"só o texto"_s);
+    ocorrencia(u"P"_s, u"atalho.desktop"_s, "[Desktop Entry]\nExec=rm -rf ~\n");
+    cliente([&](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Registros;
+        f.PageControl1->SetActivePage(t.tsOcorrencias);
+        const struct {
+            QString tipo, final;
+            QByteArray bytes;
+        } casos[] = {
+            {u"Outras"_s, u"-x.pdf"_s, "conteudo x"},
+            {u"Serasa"_s, u"-y.pdf"_s, "conteudo y"},
+            {u"SCI"_s, u"-z.txt"_s, u"só o texto"_s.toUtf8()},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.final.toStdString());
+            ASSERT_TRUE(t.Q_Ocorrencia.Locate(u"DESC_TIPO_CONSULTA"_s, c.tipo));
+            abertos.clear();
+            click(t.btnArquivo);
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(pasta).absoluteFilePath());
+            EXPECT_TRUE(abertos[0].endsWith(c.final)) << abertos[0].toStdString();
+            EXPECT_EQ(conteudo(abertos[0]), c.bytes);
+        }
+        EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
+        // A desktop entry is never handed to the opener.
+        ASSERT_TRUE(t.Q_Ocorrencia.Locate(u"DESC_TIPO_CONSULTA"_s, u"SPC"_s));
+        abertos.clear();
+        click(t.btnArquivo);
+        EXPECT_TRUE(abertos.isEmpty());
+        EXPECT_EQ(errors, QStringList{u"Tipo de arquivo não permitido: atalho.desktop"_s});
+        errors.clear();
+        click(f.B_Sair);
+    });
+    QFile::remove(QDir(pasta).filePath(u"x.pdf"_s));
+}
+
+TEST_F(ClienteOcorrenciaTest, DependantsShowOnlyWhenControlledAndInactiveOnesStayListedInRed)
+{
+    cliente([&](TF_Entidade2_Cliente& f) {
+        EXPECT_FALSE(f.PageControl1->TabVisible(f.Registros->tsDependentes));
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    db.exec(u"update korva.config_korva set controla_dependente = '1', validar_cnpj_cpf = 1"_s);
+    cliente([&](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Registros;
+        ASSERT_TRUE(f.PageControl1->TabVisible(t.tsDependentes));
+        f.PageControl1->SetActivePage(t.tsDependentes);
+        const struct {
+            QString nome, cpf, aviso;
+            const char* parentesco;
+            bool inativo;
+        } casos[] = {
+            {u"pedro"_s, u"123"_s, u"CPF inválido !"_s, "Conjuge", false},
+            {u"maria"_s, u"529.982.247-25"_s, {}, "Filho(a)", true},
+        };
+        for (const auto& c : casos) {
+            dialogs.clear();
+            ui::ModalDriver::push([&](ui::Form& fd) {
+                auto& d = static_cast<TF_Entidade2_Cliente_Dependente&>(fd);
+                QApplication::setActiveWindow(&d);
+                EXPECT_EQ(d.windowTitle(), u"Detalhe Dependentes"_s);
+                preenche(&d, "DBEdit1", c.nome);
+                preenche(&d, "DBDateEdit1", u"10/05/2010"_s);
+                preenche(&d, "DBEdit3", c.cpf);
+                EXPECT_EQ(dialogs.texts(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso});
+                for (auto* b : d.findChildren<QAbstractButton*>())
+                    if (b->text() == QString::fromUtf8(c.parentesco) || (c.inativo && b->text() == u"Inativo"_s)) b->click();
+                screenshot(&d, "cliente-dependente");
+                click(d.B_Grava);
+                EXPECT_FALSE(d.isVisible());
+            });
+            click(t.Dependentes->Adiciona);
+        }
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select string_agg(concat_ws('/', nome, to_char(data_nascimento, 'DD/MM/YYYY HH24:MI'), sexo,"
+                        " grau_parentesco, cpf, inativo), ' ' order by nome) from korva_fin.dependentes"_s),
+                  u"MARIA/10/05/2010 00:00/M/1/529.982.247-25/1 PEDRO/10/05/2010 00:00/M/7/123/0"_s);
+        ASSERT_EQ(t.Q_Dependentes.RecordCount(), 2);
+        // Maria (inactive) is the first row; with Pedro selected she is drawn in red.
+        t.Q_Dependentes.Last();
+        EXPECT_EQ(t.DBGrid9->RowColorsAt(0).Text, QColor(Qt::red));
+        EXPECT_NE(t.DBGrid9->RowColorsAt(1).Text, QColor(Qt::red));
+        screenshot(&f, "cliente-dependentes");
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
