@@ -8,6 +8,7 @@
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2ClienteRegistros.h"
 #include "partners/EntidadeDetalhe.h"
+#include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"
@@ -342,9 +343,7 @@ void TF_Entidade2_Cliente::criaDadosPessoais()
     DBT_Situacao = Liga(new ui::DBText(panLimiteCredito), &dsCliente, "INFO_SITUACAO", "DBT_Situacao");
     DBT_Situacao->setStyleSheet(u"font-weight: bold"_s);
     B_SolicitarCredito = Botao(panLimiteCredito, u"B_SolicitarCredito"_s, u"Solicitar Crédito"_s);
-    // The credit-request forms are not part of this module yet: the button stays hidden
-    // (FormShow still sets whether it could be used).
-    B_SolicitarCredito->setVisible(false);
+    B_SolicitarCredito->OnClick = [this](QObject*) { SolicitaCreditoCliente(CodigoCliente()); };
     h->addWidget(Rotulo(panLimiteCredito, u"Limite de Crédito"_s, DBE_LimiteCliente));
     h->addWidget(DBE_LimiteCliente);
     h->addWidget(DBT_Situacao);

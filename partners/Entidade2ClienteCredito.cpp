@@ -8,6 +8,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
+#include "partners/SimuladorCredito.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 
@@ -317,9 +318,12 @@ TF_Entidade2_Cliente_Solicitacao_Credito::TF_Entidade2_Cliente_Solicitacao_Credi
         {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo1"_s, .tamanho = 4000},
     });
     Situacao = Campos->codificado(u"DBEdit2"_s);
-    // The simulator is not part of this module yet.
     b_simulador = Botao(Client(), u"b_simulador"_s, u"Simulador"_s);
-    b_simulador->setVisible(false);
+    b_simulador->OnClick = [this](QObject*) {
+        ExecutaOnExit();
+        SimulaValor(this, Campo(c_.Q_Limite, "VALOR_SOLICITADO"),
+                    Editando(c_.Q_Limite) && Campos->controle(u"DBEdit3"_s)->isEnabled());
+    };
     Campos->insereApos(u"DBEdit3"_s, b_simulador);
     FirstTabField = Campos->controle(u"DBMemo1"_s);
 }
@@ -338,6 +342,7 @@ void TF_Entidade2_Cliente_Solicitacao_Credito::FormShow()
         w->setEnabled(novo);
     Situacao->Descricao->SetCaption(descricaoSituacao(Situacao->Edit->text()));
     if (novo) Situacao->Edit->setFocus(Qt::OtherFocusReason);
+    b_simulador->setVisible(RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
 }
 
 void TF_Entidade2_Cliente_Solicitacao_Credito::B_GravaClick(QObject* sender)
