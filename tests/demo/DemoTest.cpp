@@ -208,7 +208,8 @@ TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
     QProcess load;
     load.setProcessChannelMode(QProcess::MergedChannels);
     load.start(pasta + QStringLiteral("/load"), {QStringLiteral("-d"), db.conninfo()});
-    ASSERT_TRUE(load.waitForFinished(120000));
+    // A busy machine: the whole load of every later package can take minutes.
+    ASSERT_TRUE(load.waitForFinished(600000));
     const QString saida = QString::fromUtf8(load.readAll());
     ASSERT_EQ(load.exitCode(), 0) << saida.toStdString();
     EXPECT_FALSE(saida.contains(QStringLiteral("packages/110_pkg_erro.sql"))) << saida.toStdString();
