@@ -114,28 +114,36 @@ QWidget* LinhasCampos::cria(QWidget* pai, db::DataSource* ds, const CampoTela& c
         w = v;
         break;
     }
+    // Boxes, options and lists are tied to their field once they know their
+    // values: a row already open when the screen is made shows at once.
     case TipoCampo::Marca: {
-        auto* m = Liga(new ui::DBCheckBox(c.rotulo, pai), ds, c.campo, "");
+        auto* m = new ui::DBCheckBox(c.rotulo, pai);
         if (c.valores.size() == 2) {
             m->ValueChecked = c.valores[0];
             m->ValueUnchecked = c.valores[1];
         }
+        Liga(m, ds, c.campo, "");
         m->SetReadOnly(c.somenteLeitura);
         w = m;
         break;
     }
     case TipoCampo::Opcoes: {
-        auto* g = Liga(new ui::DBRadioGroup(c.rotulo, pai), ds, c.campo, "");
+        auto* g = new ui::DBRadioGroup(c.rotulo, pai);
+        // Named first: its buttons take their names from it.
+        g->setObjectName(c.nome);
         g->SetItems(c.itens);
         g->Values = c.valores;
         if (c.colunas) g->SetColumns(c.colunas);
+        g->SetDataSource(ds);
+        g->SetDataField(c.campo);
         g->SetReadOnly(c.somenteLeitura);
         w = g;
         break;
     }
     case TipoCampo::Lista: {
-        auto* l = Liga(new ui::DBComboBox(pai), ds, c.campo, "");
+        auto* l = new ui::DBComboBox(pai);
         l->SetItems(c.itens);
+        Liga(l, ds, c.campo, "");
         l->SetReadOnly(c.somenteLeitura);
         w = l;
         break;

@@ -310,8 +310,9 @@ void TF_Material_Detalhe_Produto::RegraEnderecamento()
         if (CampoCodificado* cod = Codificado(c)) cod->Botao->setEnabled(sim);
     }
     if (sim || !Editando(Q_Produto)) return;
+    // A chamber or address of 0 is none already: a product only viewed is not changed.
     for (const char* c : {"CODIGO_CAMARA", "DESCRICAO_CAMARA", "ID_ENDERECO_ALMOXARIFADO", "DESCRICAO_ENDERECO", "CODIGO_ENDERECO"})
-        Campo(Q_Produto, c).Clear();
+        if (db::Field& f = Campo(Q_Produto, c); !f.IsNull() && f.AsString().trimmed() != "0"_L1 && !f.AsString().trimmed().isEmpty()) f.Clear();
     for (const char* c : {"edtCamara", "edtEnderecoAlmoxarifado"})
         if (CampoCodificado* cod = Codificado(c)) cod->Descricao->SetCaption({});
 }

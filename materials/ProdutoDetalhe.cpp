@@ -159,6 +159,7 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     Filhos = new ProdutoFilhos(*this);
     montaListas();
     regras();
+    formatosNumeros();
     PageControl1->OnChange = [this](QObject*) {
         PageControlComplementar->SetActivePage(Paginas.at(u"Faturamento"_s));
         if (PageControl1->ActivePage() == Paginas.at(u"Informações Complementares"_s)) VerificaUtilizaGancheira();
@@ -600,6 +601,29 @@ void TF_Material_Detalhe_Produto::regras()
           u"SELECT id_inspecao_federal FROM KORVA_PEC.INSPECAO_FEDERAL WHERE codigo_inspecao = CAST(:c AS bigint)"_s);
     chave("DBEdit46", "CAMINHO_DOCUMENTO", u"SELECT caminho_documento FROM KORVA_PCP.FICHA_TECNICA WHERE codigo_ficha_tecnica = :c"_s);
     regrasCampos();
+}
+
+void TF_Material_Detalhe_Produto::formatosNumeros()
+{
+    // The edits show their columns' formats; counts are whole numbers. Each is
+    // set apart from its field, so that a row already open is neither written
+    // by the change nor shown in the old format.
+    const auto formata = [this](const QString& coluna, const std::function<void(ui::DBCurrencyEdit&)>& f) {
+        auto* e = dynamic_cast<ui::DBCurrencyEdit*>(ControleDoCampo(coluna));
+        if (!e) return;
+        db::DataSource* fonte = e->DataSource();
+        e->SetDataSource(nullptr);
+        f(*e);
+        e->SetDataSource(fonte);
+    };
+    // An edit writes the number it shows on leaving: a format of fewer decimals
+    // than the kit's two (the hook tare's) would round what is typed.
+    for (const auto& [colunas, formato] : FormatosProduto())
+        if (formato.section(u'.', 1).size() >= 2)
+            for (const QString& c : colunas) formata(c, [&formato](ui::DBCurrencyEdit& e) { e.DisplayFormat = formato; });
+    for (const QString& c : {u"DIAS_VALIDADE"_s, u"QUANTIDADE_EMBALAGEM"_s, u"TEMPO_INCUBACAO"_s, u"QUANTIDADE_MINIMA_PECAS"_s,
+                             u"QUANTIDADE_MAXIMA_PECAS"_s, u"QUANTIDADE_CAIXA_PALLET"_s})
+        formata(c, [](ui::DBCurrencyEdit& e) { e.SomenteInteiros(); });
 }
 
 void TF_Material_Detalhe_Produto::emprestaForm(bool sim)

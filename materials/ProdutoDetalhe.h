@@ -130,6 +130,7 @@ private:
     void montaListas();
     void regras();
     void regrasCampos();
+    void formatosNumeros();
     void botoesCadastro();
     void emprestaForm(bool sim);
     bool gravaAntesDeFilha(bool gtin);

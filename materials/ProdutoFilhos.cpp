@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +52,22 @@ void formatos(db::Query& q, std::initializer_list<std::pair<const char*, const c
         for (const auto& [campo, formato] : f)
             if (db::Field* c = d.FindField(QString::fromLatin1(campo))) c->DisplayFormat = QString::fromLatin1(formato);
     };
+}
+
+// The pop-up menu of a grid whose buttons are its own: each entry (and its
+// shortcut while the grid has the focus) clicks its button when enabled.
+void menu(ui::DBGrid* g, const QString& nome, std::initializer_list<std::tuple<QString, QString, ui::SpeedButton*>> itens)
+{
+    auto* m = new ui::PopupMenu(g);
+    m->setObjectName(u"PopupMenu"_s + nome);
+    for (const auto& [caption, atalho, botao] : itens) {
+        ui::MenuItem* i = m->AddItem(QString(caption).remove(u'&') + nome, caption, atalho, g);
+        i->OnClick = [b = botao](QObject*) {
+            if (b->isEnabled()) b->Click();
+        };
+    }
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(g, &QWidget::customContextMenuRequested, m, [g, m](const QPoint& p) { m->popup(g->viewport()->mapToGlobal(p)); });
 }
 
 } // namespace
@@ -587,6 +604,7 @@ void ProdutoFilhos::MontaSimilares(QWidget* pagina)
     vl->addStretch(1);
     hl->addLayout(vl);
     qobject_cast<QVBoxLayout*>(pagina->layout())->addLayout(hl, 1);
+    menu(DBGridSimilares, u"Similar"_s, {{u"&Adiciona"_s, u"Ins"_s, b_add_grupo}, {u"&Exclui"_s, u"Ctrl+Del"_s, b_exclui_grupo}});
     b_add_grupo->OnClick = [this](QObject*) { ui::guarded([this] { AdicionaSimilar(); }); };
     b_exclui_grupo->OnClick = [this](QObject*) { ui::guarded([this] { ExcluiSimilar(); }); };
     DBGridSimilares->OnSearch = [this](ui::DBGrid&, int coluna) {
@@ -708,6 +726,7 @@ void ProdutoFilhos::MontaSimilaresPallet(QWidget* pagina)
     vl->addStretch(1);
     hl->addLayout(vl);
     qobject_cast<QVBoxLayout*>(pagina->layout())->addLayout(hl, 1);
+    menu(DBGridSimilarPallet, u"SimilarPallet"_s, {{u"&Adiciona"_s, u"Ins"_s, SpeedButton13}, {u"&Exclui"_s, u"Ctrl+D"_s, SpeedButton14}});
     SpeedButton13->OnClick = [this](QObject*) { ui::guarded([this] { AdicionaSimilarPallet(); }); };
     SpeedButton14->OnClick = [this](QObject*) { ui::guarded([this] { ExcluiSimilarPallet(); }); };
 }
@@ -813,6 +832,12 @@ void ProdutoFilhos::MontaNutricional(QWidget* pagina, QVBoxLayout* l)
                         "b_Modifica_tabela", "b_Exclui_tabela");
     b_copiar = Botao(pagina, u"b_copiar"_s, u"Copia"_s, u"copia"_s, 100);
     Nutricional->botoes()->insertWidget(3, b_copiar);
+    Nutricional->Exclui1->SetCaption(u"E&xcluir"_s);
+    Nutricional->Menu->AddSeparator();
+    ui::MenuItem* copiar = Nutricional->Menu->AddItem(u"Copiar_tabela"_s, u"&Copiar"_s, u"Ctrl+C"_s, g);
+    copiar->OnClick = [this](QObject*) {
+        if (b_copiar->isEnabled()) b_copiar->Click();
+    };
     b_copiar->OnClick = [this](QObject*) { ui::guarded([this] { CopiaTabelaNutricional(); }); };
 }
 
@@ -858,6 +883,7 @@ void ProdutoFilhos::MontaTemplate(QWidget* pagina)
     Template->Adiciona->setEnabled(false);
     Template->Adiciona1->setEnabled(false);
     Template->Exclui->SetCaption(u"&Exclui"_s);
+    Template->Exclui1->SetShortCut(u"Ctrl+D"_s);
     Template->AbreRegistro = [this](bool novo) {
         if (novo) return;
         F_Material_Detalhe_Produto_Template->AlteraRegistro(qryTemplate);

@@ -104,6 +104,21 @@ const QStringList& ColunasHerdadas()
     return c;
 }
 
+const std::vector<std::pair<QStringList, QString>>& FormatosProduto()
+{
+    static const std::vector<std::pair<QStringList, QString>> f{
+        {{u"peso_bruto"_s, u"peso_liquido"_s, u"PESO_EXPED_MINIMO"_s, u"PESO_EXPED_MAXIMO"_s}, u"#0.000"_s},
+        {{u"aliquota_icms"_s, u"aliquota_ipi"_s, u"credito_presumido"_s}, u"##0.00"_s},
+        {{u"volume"_s, u"PERCENTUAL_LIMITE_PESO"_s}, u",0.00"_s},
+        {{u"TARA_GANCHEIRA"_s}, u",0.0"_s},
+        {{u"peso_embalagem"_s, u"embalagem_individual"_s, u"embalagem_coletiva"_s, u"Tara_Producao"_s, u"rendimento_padrao"_s,
+          u"TARA_CARRETILHA"_s, u"VARIACAO_PESO_PADRAO_MINIMO"_s, u"VARIACAO_PESO_PADRAO_MAXIMO"_s, u"limite_peso_minimo"_s,
+          u"limite_peso_maximo"_s, u"TARA_VARA"_s, u"TARA_BALANCIM"_s},
+         u",0.000"_s},
+    };
+    return f;
+}
+
 ProdutosMaterial::ProdutosMaterial(db::Query& produtos, db::DataSet& material, bool& validar, double& almoxarifado)
     : Q_Produto(produtos), material_(material), validar_(validar), almoxarifado_(almoxarifado)
 {
@@ -151,18 +166,9 @@ QVariant ProdutosMaterial::CodigoMaterial() const { return Campo(material_, "COD
 
 void ProdutosMaterial::aposAbrir()
 {
-    const auto formato = [this](const QStringList& campos, const QString& f) {
+    for (const auto& [campos, formato] : FormatosProduto())
         for (const QString& c : campos)
-            if (db::Field* campo = Q_Produto.FindField(c)) campo->DisplayFormat = f;
-    };
-    formato({u"peso_bruto"_s, u"peso_liquido"_s, u"PESO_EXPED_MINIMO"_s, u"PESO_EXPED_MAXIMO"_s}, u"#0.000"_s);
-    formato({u"aliquota_icms"_s, u"aliquota_ipi"_s, u"credito_presumido"_s}, u"##0.00"_s);
-    formato({u"volume"_s, u"PERCENTUAL_LIMITE_PESO"_s}, u",0.00"_s);
-    formato({u"TARA_GANCHEIRA"_s}, u",0.0"_s);
-    formato({u"peso_embalagem"_s, u"embalagem_individual"_s, u"embalagem_coletiva"_s, u"Tara_Producao"_s, u"rendimento_padrao"_s,
-             u"TARA_CARRETILHA"_s, u"VARIACAO_PESO_PADRAO_MINIMO"_s, u"VARIACAO_PESO_PADRAO_MAXIMO"_s, u"limite_peso_minimo"_s,
-             u"limite_peso_maximo"_s, u"TARA_VARA"_s, u"TARA_BALANCIM"_s},
-            u",0.000"_s);
+            if (db::Field* campo = Q_Produto.FindField(c)) campo->DisplayFormat = formato;
     if (AoContar) AoContar(Q_Produto.IsEmpty());
 }
 

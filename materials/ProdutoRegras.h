@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace korva::materials {
@@ -23,6 +24,8 @@ const std::vector<db::ColunaGravada>& ColunasProduto();
 // The sixteen columns a main product in the main unit hands to the products
 // of the other units.
 const QStringList& ColunasHerdadas();
+// The display formats of the product's number columns, set when the products open.
+const std::vector<std::pair<QStringList, QString>>& FormatosProduto();
 
 class ProdutosMaterial {
 public:

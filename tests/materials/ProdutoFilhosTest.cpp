@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QApplication>
 
 using namespace korva;
 using namespace korva::materials;
@@ -61,6 +63,14 @@ protected:
         });
     }
     static ProdutoFilhos& filhos(TF_Material_Detalhe_Produto& p) { return *p.Filhos; }
+    // A Ctrl shortcut typed in a list of the (active) product form.
+    static void teclaNaGrade(TF_Material_Detalhe_Produto& p, ui::DBGrid* g, Qt::Key tecla)
+    {
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(&p);
+        g->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(g, tecla, Qt::ControlModifier);
+    }
 
     // The next record dialog of a type runs `passos`.
     template <class T>
@@ -170,6 +180,50 @@ TEST_F(ProdutoFilhosTest, CompositionSharesAreCheckedPerWarehouseOnTheParentsMat
                   QStringList{u"ATENÇÃO: Não é possível ativar este parametro pois não há Composições cadastradas para o produto!"_s});
         EXPECT_EQ(Campo(p.Q_Produto, "ROMANEIO_COMPOSICAO").AsInteger(), 0);
     });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// A user without the right to change (read when the product form opens)
+// sees the product and its lists, but nothing on them saves, adds, removes
+// or opens a dialog or a register; leaving asks nothing.
+TEST_F(ProdutoFilhosTest, WithoutTheRightToChangeTheProductAndItsListsAreOnlyShown)
+{
+    db.exec(u"insert into korva_ven.composicao values (900, 9100, 10, 9101, 1, 0, 0, null, 60);"
+            "insert into korva_ven.tabela_nutricional values (901, 9100, 'Proteínas', '20 g', '27', 1);"
+            "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto) values (1, 9100)"_s);
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        ASSERT_TRUE(form->Q_Produto.Locate(u"SEQUENCIAL_PRODUTO"_s, 9100));
+        db.scalar(u"select pkg_korva.set_direitos(0, 1, 0)"_s);
+        noProduto([&](TF_Material_Detalhe_Produto& p) {
+            QApplication::processEvents();
+            ProdutoFilhos& f = filhos(p);
+            QStringList habilitados;
+            for (framework::ListaDependente* l : {f.Composicao, f.Descricao, f.Certificado, f.Nutricional, f.Template, f.Receituario, p.Gtin})
+                for (ui::SpeedButton* b : {l->Adiciona, l->Modifica, l->Exclui})
+                    if (b->isEnabled()) habilitados << b->objectName();
+            for (const char* nome : {"SpeedButton16", "SpeedButton18", "b_add_grupo", "b_exclui_grupo", "SpeedButton13", "SpeedButton14",
+                                     "b_copiar", "btnAdicDocumento", "btnExcDocumento", "b_cad_linha", "b_cad_und", "b_cad_icms",
+                                     "B_CAD_CLASSIFICACAO", "SpeedButton8", "B_Grava"})
+                if (auto* b = p.get<ui::SpeedButton>(nome); !b || b->isEnabled()) habilitados << QString::fromLatin1(nome);
+            EXPECT_EQ(habilitados, QStringList{});
+            // Double clicks and keys open nothing (the driver refuses a dialog it does not expect).
+            for (const char* grade : {"DBGridComposicao", "DBGridNutricional", "DBGridTemplate"}) {
+                auto* g = p.findChild<ui::DBGrid*>(QString::fromLatin1(grade));
+                g->OnDblClick(g);
+            }
+            p.MostraPagina(u"Similares Pallet"_s);
+            teclaNaGrade(p, f.DBGridSimilarPallet, Qt::Key_D);
+            digita(p.Controle(u"DBEditEmbalagem"_s), u"CAIXA 30"_s);
+            click(p.B_Sair);
+        });
+        click(form->Produtos->Modifica);
+        db.scalar(u"select pkg_korva.set_direitos(0, 0, 0)"_s);
+    });
+    // Only the material's own question: its row took the product's code.
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+    EXPECT_EQ(linha(u"select coalesce(embalagem, '-') from korva_ven.produto where sequencial_produto = 9100"_s), u"-"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.composicao"_s), u"1"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 
@@ -367,8 +421,12 @@ TEST_F(ProdutoFilhosTest, SimilarProductsAreTypedInTheGridAndPalletProductsComeF
         oferecidos.sort();
         EXPECT_EQ(oferecidos, (QStringList{u"F2"_s, u"F4"_s}));
         EXPECT_EQ(f.Q_Similar_Pallet.RecordCount(), 2);
+        // Removed by the grid's Ctrl+D.
+        dialogs.clear();
         dialogs.push(ui::mrYes);
-        click(f.SpeedButton14);
+        p.MostraPagina(u"Similares Pallet"_s);
+        teclaNaGrade(p, f.DBGridSimilarPallet, Qt::Key_D);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir o Registro? "_s});
         EXPECT_EQ(f.Q_Similar_Pallet.RecordCount(), 1);
     });
     // Stored at once, though the product form was left unsaved.
@@ -418,8 +476,10 @@ TEST_F(ProdutoFilhosTest, CertificateSharesStopAtOneHundredAndNutritionLinesAreN
     db.exec(u"delete from korva_ven.tabela_nutricional where sequencial_produto = 9100 and codigo >= 5"_s);
     noFormulario([&](TF_Material_Detalhe_Produto& p) {
         ProdutoFilhos& f = filhos(p);
+        // "Copiar" by its Ctrl+C in the list.
         escolheOperador(u"Código"_s, u"F2"_s);
-        click(f.b_copiar);
+        p.MostraPagina(u"Tabela Nutricional "_s);
+        teclaNaGrade(p, p.findChild<ui::DBGrid*>(u"DBGridNutricional"_s), Qt::Key_C);
         EXPECT_EQ(f.Q_Tabela_Nutricional.RecordCount(), 5);
     });
     EXPECT_EQ(linha(u"select string_agg(codigo::text, ',' order by codigo) from korva_ven.tabela_nutricional where sequencial_produto = 9100"_s),
@@ -480,6 +540,12 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
             click(d.B_Grava);
         });
         click(f.Template->Modifica);
+        // Ctrl+D in the list asks to delete the template; "No" keeps it.
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        p.MostraPagina(u"Template Exportação"_s);
+        teclaNaGrade(p, p.findChild<ui::DBGrid*>(u"DBGridTemplate"_s), Qt::Key_D);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir registro?"_s});
     });
     platform::docs::DefineAbridor(anterior);
     EXPECT_EQ(linha(u"select nome_arquivo_etiqueta || ':' || id_imagem_etiqueta from korva_ven.produto_template_exportacao"_s),

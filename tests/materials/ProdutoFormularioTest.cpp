@@ -428,6 +428,49 @@ TEST_F(ProdutoFormularioTest, ADatabaseErrorInTheSaveLeavesTheProductAndWhatItCa
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The first opening of the form on a stored product (the form is made then,
+// over a row already read) shows the row's options ticked and its numbers in
+// their formats: weights with three decimals, counts without any.
+TEST_F(ProdutoFormularioTest, AStoredProductShowsItsOptionsAndNumbersInTheirFormatsFromTheFirstOpening)
+{
+    produtosGuardados();
+    db.exec(u"update korva_ven.produto set natureza = 'P', tipo_unidade_expedicao = 'U', tipo_frete = 'F', sexo = 'S',"
+            " peso_exped_minimo = 1.25, dias_validade = 20, quantidade_embalagem = 12, percentual_limite_peso = 80,"
+            " tara_gancheira = 0.3, embalagem_coletiva = 0.4, emitir_etiqueta = 0 where sequencial_produto = 9100;"
+            "update korva_ven.produto set natureza = 'M', tipo_unidade_expedicao = 'P', forma_expedicao_padrao = 'B', tipo_frete = 'C',"
+            " sexo = 'M', dias_validade = 45, emitir_etiqueta = 1 where sequencial_produto = 9102"_s);
+    struct Mostra {
+        const char* controle;
+        QString primeiro, segundo; // product 9100, then 9102
+    };
+    const std::vector<Mostra> casos{
+        {"RG_Natureza", u"0"_s, u"2"_s},       {"RG_TipoMedida", u"0"_s, u"1"_s},        {"RG_FormaPadrao", u"0"_s, u"1"_s},
+        {"RG_TipoFrete", u"2"_s, u"0"_s},      {"RG_Sexo", u"2"_s, u"0"_s},              {"DBEditPesoBruto", u"1,200"_s, u"2,400"_s},
+        {"DBEditPesoLiquido", u"1,000"_s, u"2,000"_s}, {"DBEditPesoMinimo", u"1,250"_s, {}}, {"DBEditDiasValidade", u"20"_s, u"45"_s},
+        {"DBEditQtdPecas", u"12"_s, {}},       {"DBEditVolume", u"0,10"_s, u"0,20"_s},   {"DBEditLimitePeso", u"80,00"_s, {}},
+        {"DBEditTaraGancheira", u"0,30"_s, {}}, {"DBEditEmbalagemColetiva", u"0,400"_s, {}}, {"CB_EmitirEtiqueta", u"0"_s, u"1"_s},
+    };
+    const auto confere = [&](TF_Material_Detalhe_Produto& p, bool primeiro) {
+        QStringList diferentes;
+        for (const Mostra& c : casos) {
+            const QString esperado = primeiro ? c.primeiro : c.segundo;
+            if (!primeiro && esperado.isEmpty()) continue;
+            const QString visto = mostra(p.Controle(QString::fromLatin1(c.controle)));
+            if (visto != esperado) diferentes << u"%1 mostra '%2', era '%3'"_s.arg(QString::fromLatin1(c.controle), visto, esperado);
+        }
+        EXPECT_EQ(diferentes, QStringList{}) << (primeiro ? "9100" : "9102");
+        click(p.B_Sair);
+    };
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        modifica(9100, [&](TF_Material_Detalhe_Produto& p) { confere(p, true); });
+        modifica(9102, [&](TF_Material_Detalhe_Produto& p) { confere(p, false); });
+    });
+    // Viewing changed no product; the material's row took the product's code.
+    EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(ProdutoFormularioTest, TheFieldRulesOfThePagesEnableClearAndRefuseAsTheRowSays)
 {
     produtosGuardados();
