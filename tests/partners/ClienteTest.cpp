@@ -321,6 +321,10 @@ TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog
     novoCliente([&](TF_Entidade2_Cliente& f) {
         digita(f, "DBESITUACAO", u"1"_s);
         f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        QApplication::processEvents();
+        // The list's street and the principal e-mail have the room of a real address.
+        EXPECT_GE(f.DBGrid3->columnWidth(2), 200);
+        EXPECT_GE(controle(f, "dbeEmailPrincipal")->width(), 250);
         dialogs.clear();
         click(f.LocaisEntrega->Exclui);
         ASSERT_EQ(dialogs.calls().size(), 1);
