@@ -185,6 +185,7 @@ void TF_Entidade2_Cliente::criaEnderecos()
     DBGrid3->setObjectName(u"DBGrid3"_s);
     DBGrid3->SetDataSource(&dsLocalEntrega);
     DBGrid3->SetReadOnly(true);
+    DBGrid3->setMinimumHeight(130);
     ui::GridColumn endereco{u"ENDERECO"_s, u"Endereço"_s, 200};
     endereco.Stretch = true;
     DBGrid3->SetColumns({{u"CODIGO_LOCAL"_s, u"Código"_s, 60}, {u"CEP"_s, u"CEP"_s, 80}, endereco, {u"NUMERO"_s, u"Número"_s, 60},
@@ -340,6 +341,8 @@ TF_Entidade2_Cliente_Local_Entrega::TF_Entidade2_Cliente_Local_Entrega(TF_Entida
         {.rotulo = u"Itinerário / Observações"_s, .campo = u"ITINERARIO"_s, .tipo = TipoCampo::Memo, .nome = u"mmItinerario"_s,
          .tamanho = 4000},
     });
+    // The dialog's client area has its own layout: the rows join it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     for (const char* n : {"dbeCidade", "dbeUF"}) Campos->controle(QString::fromLatin1(n))->setEnabled(false);
     CampoCodificado* cep = Campos->codificado(u"dbeCEP"_s);
     cep->Descricao->setVisible(false);
