@@ -325,6 +325,8 @@ TF_Entidade2_Cliente_Solicitacao_Credito::TF_Entidade2_Cliente_Solicitacao_Credi
                     Editando(c_.Q_Limite) && Campos->controle(u"DBEdit3"_s)->isEnabled());
     };
     Campos->insereApos(u"DBEdit3"_s, b_simulador);
+    // The dialog's client area has its own layout: the rows join it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     FirstTabField = Campos->controle(u"DBMemo1"_s);
 }
 
@@ -386,6 +388,8 @@ TF_Entidade2_Cliente_Documento_Credito::TF_Entidade2_Cliente_Documento_Credito(T
                     .aoSair = [this](CampoCodificado&) { DBEdit1Exit(); }, .nomeBotao = u"b_documento"_s,
                     .nomeDescricao = u"lblDocumento"_s}},
     });
+    // The dialog's client area has its own layout: the rows join it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     Documento = Campos->codificado(u"DBEdit1"_s);
     FirstTabField = Documento->Edit;
 }

@@ -83,13 +83,14 @@ void TF_Entidade2_Cliente::criaEnderecos()
         {.rotulo = u"Bairro"_s, .campo = u"BAIRRO"_s, .nome = u"dbeBairroPrincipal"_s, .somenteLeitura = true},
         {.rotulo = u"Cidade"_s, .campo = u"CIDADE"_s, .nome = u"dbeCidadePrincipal"_s, .somenteLeitura = true, .mesmaLinha = true},
         {.rotulo = u"UF"_s, .campo = u"UF"_s, .nome = u"dbeUFPrincipal"_s, .largura = 40, .somenteLeitura = true, .mesmaLinha = true},
+        // Beside the city, so that the e-mail below has the room of a whole address.
+        {.rotulo = u"Caixa Postal"_s, .campo = u"CAIXA_POSTAL"_s, .nome = u"dbeCaixaPostalPrincipal"_s, .largura = 90,
+         .somenteLeitura = true, .mesmaLinha = true},
         {.rotulo = u"E-mail"_s, .campo = u"E_MAIL"_s, .nome = u"dbeEmailPrincipal"_s, .somenteLeitura = true},
         {.rotulo = u"Fone"_s, .campo = u"FONE"_s, .nome = u"dbeFonePrincipal"_s, .largura = 120, .somenteLeitura = true,
          .mesmaLinha = true},
         {.rotulo = u"Fax"_s, .campo = u"FAX"_s, .nome = u"dbeFaxPrincipal"_s, .largura = 120, .somenteLeitura = true,
          .mesmaLinha = true},
-        {.rotulo = u"Caixa Postal"_s, .campo = u"CAIXA_POSTAL"_s, .nome = u"dbeCaixaPostalPrincipal"_s, .largura = 90,
-         .somenteLeitura = true, .mesmaLinha = true},
         {.rotulo = u"Ponto de Referência"_s, .campo = u"PONTO_REFERENCIA"_s, .nome = u"dbePontoReferencia"_s, .tamanho = 200,
          .caixa = Caixa::Maiusculas},
         {.rotulo = u"Latitude"_s, .campo = u"LATITUDE"_s, .nome = u"dbeLatitude"_s, .largura = 110, .tamanho = 20,
@@ -151,7 +152,8 @@ void TF_Entidade2_Cliente::criaEnderecos()
     // Delivery places and the delivery time.
     auto* gl = new ui::GroupBox(u"Local de Entrega"_s, tsEnderecoCobranca);
     v->addWidget(gl, 1);
-    auto* h = new QHBoxLayout(gl);
+    // The list takes the box's whole width; its buttons and the delivery time go below it.
+    auto* lista = new QVBoxLayout(gl);
     qryLocalEntrega.SQL().SetText(kTagLocal + u" SELECT * FROM KORVA_FIN.LOCAL_ENTREGA WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE"
                                               " ORDER BY CODIGO_LOCAL"_s);
     qryLocalEntrega.SetCachedUpdates(true);
@@ -183,26 +185,31 @@ void TF_Entidade2_Cliente::criaEnderecos()
     DBGrid3->setObjectName(u"DBGrid3"_s);
     DBGrid3->SetDataSource(&dsLocalEntrega);
     DBGrid3->SetReadOnly(true);
+    DBGrid3->setMinimumHeight(130);
     ui::GridColumn endereco{u"ENDERECO"_s, u"Endereço"_s, 200};
     endereco.Stretch = true;
     DBGrid3->SetColumns({{u"CODIGO_LOCAL"_s, u"Código"_s, 60}, {u"CEP"_s, u"CEP"_s, 80}, endereco, {u"NUMERO"_s, u"Número"_s, 60},
                          {u"BAIRRO"_s, u"Bairro"_s, 120}, {u"CIDADE"_s, u"Cidade"_s, 120}, {u"UF"_s, u"UF"_s, 35},
                          {u"TELEFONE"_s, u"Telefone"_s, 100}});
-    h->addWidget(DBGrid3, 1);
+    lista->addWidget(DBGrid3, 1);
     LocaisEntrega = new ListaDependente(gl, DBGrid3, qryLocalEntrega,
                                         {.sufixo = u"LocalEntrega"_s, .sufixoMenu = u"2"_s, .atalhoExclui = u"Ctrl+Del"_s});
     LocaisEntrega->Adiciona->setObjectName(u"sbInsLocalEntrega"_s);
     LocaisEntrega->Modifica->setObjectName(u"sbEditLocalEntrega"_s);
     LocaisEntrega->Exclui->setObjectName(u"sbDelLocalEntrega"_s);
-    auto* direita = new QVBoxLayout;
-    direita->addLayout(LocaisEntrega->botoes());
+    auto* baixo = new QHBoxLayout;
+    QVBoxLayout* botoes = LocaisEntrega->botoes();
+    botoes->setDirection(QBoxLayout::LeftToRight);
+    baixo->addLayout(botoes, 1);
     auto* horario = new ui::GroupBox(u"Horário de Entrega"_s, gl);
-    auto* hh = new QVBoxLayout(horario);
+    auto* hh = new QHBoxLayout(horario);
+    hh->setContentsMargins(6, 2, 6, 4);
     dbeHorarioEntrega = Liga(new ui::DBEdit(horario), &dsCliente, "HORARIO_ENTREGA", "dbeHorarioEntrega");
     Maiusculas(dbeHorarioEntrega);
+    dbeHorarioEntrega->setFixedWidth(160);
     hh->addWidget(dbeHorarioEntrega);
-    direita->addWidget(horario);
-    h->addLayout(direita);
+    baixo->addWidget(horario);
+    lista->addLayout(baixo);
     // Adding or modifying writes a customer row being edited first; a new row
     // that could not be stored stops the action.
     LocaisEntrega->GravaPai = [this] { return gravaClienteAntes(); };
@@ -334,6 +341,8 @@ TF_Entidade2_Cliente_Local_Entrega::TF_Entidade2_Cliente_Local_Entrega(TF_Entida
         {.rotulo = u"Itinerário / Observações"_s, .campo = u"ITINERARIO"_s, .tipo = TipoCampo::Memo, .nome = u"mmItinerario"_s,
          .tamanho = 4000},
     });
+    // The dialog's client area has its own layout: the rows join it.
+    if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     for (const char* n : {"dbeCidade", "dbeUF"}) Campos->controle(QString::fromLatin1(n))->setEnabled(false);
     CampoCodificado* cep = Campos->codificado(u"dbeCEP"_s);
     cep->Descricao->setVisible(false);

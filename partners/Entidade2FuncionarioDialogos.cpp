@@ -152,6 +152,8 @@ TF_Entidade2_Funcionario_Dependente::TF_Entidade2_Funcionario_Dependente(QWidget
              .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
         });
     if (auto* r = Campos->get<ui::DBRadioGroup>("rgParentesco")) r->OnClick = [this](QObject*) { parentesco(); };
+    // The client area has its own layout: the rows join it.
+    ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(720, 470);
 }
@@ -255,6 +257,8 @@ TF_Entidade2_Funcionario_Empresa::TF_Entidade2_Funcionario_Empresa(QWidget* owne
                                     " WHERE UPPER(RAZAO_SOCIAL) LIKE UPPER(:wordsearch) ORDER BY 1"_s,
                         .tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s}},
         });
+    // The client area has its own layout: the rows join it.
+    ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(480, 150);
 }
@@ -333,6 +337,8 @@ TF_Entidade2_Funcionario_Subordinado::TF_Entidade2_Funcionario_Subordinado(QWidg
             {.rotulo = u"Aprovação Financeiro"_s, .campo = u"APROVACAO_TITULO"_s, .tipo = TipoCampo::Marca,
              .nome = u"cbAprovacaoTitulo"_s, .valores = {u"1"_s, u"0"_s}},
         });
+    // The client area has its own layout: the rows join it.
+    ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
     resize(480, 170);
 }

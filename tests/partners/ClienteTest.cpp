@@ -321,6 +321,10 @@ TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog
     novoCliente([&](TF_Entidade2_Cliente& f) {
         digita(f, "DBESITUACAO", u"1"_s);
         f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        QApplication::processEvents();
+        // The list's street and the principal e-mail have the room of a real address.
+        EXPECT_GE(f.DBGrid3->columnWidth(2), 200);
+        EXPECT_GE(controle(f, "dbeEmailPrincipal")->width(), 250);
         dialogs.clear();
         click(f.LocaisEntrega->Exclui);
         ASSERT_EQ(dialogs.calls().size(), 1);
@@ -331,6 +335,7 @@ TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog
         ui::ModalDriver::push([this](ui::Form& d) {
             QApplication::setActiveWindow(&d);
             EXPECT_EQ(d.windowTitle(), u"Local de entrega"_s);
+            mostraLinhas(d, *static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).Campos);
             auto* cep = d.findChild<QWidget*>(u"dbeCEP"_s);
             type(cep, u"78005000"_s);
             leave(cep);
@@ -496,6 +501,7 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
             QApplication::setActiveWindow(&d);
             auto& s = static_cast<TF_Entidade2_Cliente_Solicitacao_Credito&>(d);
             EXPECT_EQ(d.windowTitle(), u"Solicitação de Crédito"_s);
+            mostraLinhas(d, *s.Campos);
             EXPECT_FALSE(s.b_simulador->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), s.Situacao->Edit);
             type(d.findChild<QWidget*>(u"DBEdit3"_s), u"5000"_s);
@@ -561,6 +567,7 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
             QApplication::setActiveWindow(&d);
             auto& doc = static_cast<TF_Entidade2_Cliente_Documento_Credito&>(d);
             EXPECT_EQ(d.windowTitle(), u"Cliente - Documento Crédito"_s);
+            mostraLinhas(d, *doc.Campos);
             dialogs.clear();
             type(doc.Documento->Edit, u"3"_s);
             click(doc.B_Grava);

@@ -69,6 +69,7 @@ TEST_F(FuncionarioFolhaTest, CompaniesAndSubordinatesAreAddedThroughTheirDialogs
         auto adiciona = [&](const QString& empresa, bool aceita) {
             ui::ModalDriver::push([this, empresa, aceita](ui::Form& d) {
                 auto& e = dynamic_cast<TF_Entidade2_Funcionario_Empresa&>(d);
+                mostraLinhas(e, *e.Campos);
             QApplication::setActiveWindow(&e);
                 type(e.Campos->controle(u"edtEmpresa"_s), empresa);
                 e.SetActiveControl(nullptr); // the only edit: leaving it is a click elsewhere
@@ -96,6 +97,7 @@ TEST_F(FuncionarioFolhaTest, CompaniesAndSubordinatesAreAddedThroughTheirDialogs
         auto subordinado = [&](bool aceita) {
             ui::ModalDriver::push([this, aceita](ui::Form& d) {
                 auto& s = dynamic_cast<TF_Entidade2_Funcionario_Subordinado&>(d);
+                mostraLinhas(s, *s.Campos);
                 QApplication::setActiveWindow(&s);
                 type(s.Campos->controle(u"edtSubordinado"_s), u"900"_s);
                 s.SetActiveControl(nullptr);
@@ -143,6 +145,7 @@ TEST_F(FuncionarioFolhaTest, DependantsAreAddedChangedAndDeletedWithoutHidingOne
         ui::ModalDriver::push([this](ui::Form& d) {
             auto& dep = dynamic_cast<TF_Entidade2_Funcionario_Dependente&>(d);
             QApplication::setActiveWindow(&dep);
+            mostraLinhas(dep, *dep.Campos);
             type(dep.Campos->controle(u"edtNome"_s), u"maria"_s);
             leave(dep.Campos->controle(u"edtNome"_s));
             type(dep.Campos->controle(u"edtNacionalidade"_s), u"10"_s);

@@ -3,6 +3,7 @@
 // The partner registry through its controls on a real database: a role form
 // declared on the role frame the way the role issues declare theirs, the
 // hub shown with a partner, the user's rights and the postal codes it needs.
+#include "framework/Campos.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
 #include "partners/Papel.h"
@@ -123,6 +124,13 @@ protected:
     QString entidade(qint64 id, const QString& colunas)
     {
         return linha(u"select concat_ws(':', %1) from korva_ven.entidade where id_entidade = $1"_s.arg(colunas), {id});
+    }
+    // A record dialog shows its rows whole: they are laid out in it, not stacked in a corner.
+    static void mostraLinhas(ui::Form& d, framework::LinhasCampos& campos)
+    {
+        QApplication::processEvents();
+        EXPECT_GE(d.height(), campos.layout()->minimumSize().height()) << d.windowTitle().toStdString();
+        EXPECT_GE(campos.layout()->geometry().width(), 300) << d.windowTitle().toStdString();
     }
     partners::TF_Entidade2_Detalhe* hub_ = nullptr;
 };
