@@ -70,6 +70,7 @@ AbasCliente::AbasCliente(TF_Entidade2_Cliente& c)
     Cobranca = std::make_unique<AbaCobranca>(c, PagePreferencias);
     Linhas = std::make_unique<AbaLinhas>(c, PagePreferencias);
     TabelaPreco = std::make_unique<AbaTabelaPreco>(c, PagePreferencias);
+    Etiquetas = std::make_unique<AbaEtiquetas>(c, PagePreferencias);
     // "Preferências" shows "Espécie Cobrança" first.
     c.PageControl1->OnChange = [&c, anterior = c.PageControl1->OnChange, this](QObject* s) {
         if (anterior) anterior(s);
@@ -86,6 +87,7 @@ void AbasCliente::Abre()
     Cobranca->Abre();
     Linhas->Abre();
     TabelaPreco->Abre();
+    Etiquetas->Abre();
 }
 
 } // namespace korva::partners

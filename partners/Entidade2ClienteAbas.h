@@ -276,6 +276,32 @@ private:
 extern TF_Entidade2_ClienteLinha* F_Entidade2_ClienteLinha;
 extern TF_Entidade2_ClienteCateg* F_Entidade2_ClienteCateg;
 
+// ---- "Modelo Etiqueta" and "CNAE" ----------------------------------------------------------
+
+class AbaEtiquetas {
+public:
+    AbaEtiquetas(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas);
+    ~AbaEtiquetas();
+    TF_Entidade2_Cliente& c;
+    ui::TabSheet *TabSheet2, *TabSheet6;
+    db::Query Q_Modelo_Etiqueta, Q_CNAECliente;
+    db::UpdateSQL Upd_Modelo_Etiqueta, Upd_CNAECliente;
+    db::DataSource DS_Modelo_Etiqueta, DS_CNAECliente;
+    ui::DBGrid *DBGrid_Etiqueta, *CXG_CNAE;
+    framework::ListaDependente *Etiquetas, *CNAE; // B_AdicionaEtiqueta/B_ExcluiEtiqueta, B_AddCNAE/B_ExcluiCNAE
+    void Abre();
+    void AdicionaEtiqueta();
+    void AdicionaCNAE();
+    void ExcluiCNAE();
+    // With the configuration's switch on: the end-consumer flag from the activities, committed.
+    void AtualizaConsumidorFinal();
+
+private:
+    void escreve(db::Query& q);
+    // The list and the customer row again, after the flag was derived.
+    void depoisDasAtividades();
+};
+
 // ---- shared pieces -----------------------------------------------------------------------
 
 // Insert, modify (by the old key) and delete (by the old key) of a cached list;
@@ -297,6 +323,7 @@ struct AbasCliente {
     std::unique_ptr<AbaCobranca> Cobranca;
     std::unique_ptr<AbaLinhas> Linhas;
     std::unique_ptr<AbaTabelaPreco> TabelaPreco;
+    std::unique_ptr<AbaEtiquetas> Etiquetas;
     // The lists of the customer's code, when the form is shown.
     void Abre();
 };

@@ -613,3 +613,71 @@ TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndS
         sair(f, dialogs);
     });
 }
+
+// ---- labels and activities ---------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, TheEndConsumerFlagFollowsTheActivitiesCommittedAndKeepsWhatWasTypedUnlessTheKeyIsOff)
+{
+    db.exec(u"insert into korva_ven.cnae values (1, '4711', 'SUPERMERCADO', 1), (2, '1011', 'ABATE', 0), (3, '5611', 'RESTAURANTE', 0)"_s);
+    config(u"atualiza_consumidor_final"_s, 1);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaEtiquetas& a = *f.Abas->Etiquetas;
+        auto outro = db.connect();
+        auto bandeira = [&] { return outro->scalar(u"select consumidor_final || ':' || contato from korva_fin.cliente"_s).toString(); };
+        struct Caso {
+            bool adiciona;
+            QString cnae;
+            QString depois; // consumidor_final:contato, committed
+        };
+        const Caso casos[] = {
+            {true, u"1011"_s, u"1:JOÃO"_s}, {true, u"5611"_s, u"1:JOÃO"_s}, {true, u"4711"_s, u"0:JOÃO"_s},
+            {false, u"4711"_s, u"1:JOÃO"_s}, {false, u"1011"_s, u"1:JOÃO"_s}, {false, u"5611"_s, u"0:JOÃO"_s},
+        };
+        digita(f, "dbeContato", u"joão"_s);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.cnae.toStdString());
+            if (c.adiciona) {
+                escolheOperador(u"Código"_s, c.cnae);
+                click(a.CNAE->Adiciona);
+            } else {
+                ASSERT_TRUE(a.Q_CNAECliente.Locate(u"CODIGO_CNAE"_s, c.cnae));
+                dialogs.push(ui::mrYes);
+                click(a.CNAE->Exclui);
+            }
+            EXPECT_EQ(errors, QStringList{});
+            EXPECT_EQ(bandeira(), c.depois);
+            EXPECT_EQ(Campo(f.qryCliente, "CONSUMIDOR_FINAL").AsString(), c.depois.left(1));
+            EXPECT_TRUE(framework::Editando(f.qryCliente));
+        }
+        // The key off: the lists leave the flag alone.
+        config(u"atualiza_consumidor_final"_s, 0);
+        escolheOperador(u"Código"_s, u"1011"_s);
+        click(a.CNAE->Adiciona);
+        EXPECT_EQ(linha(u"select consumidor_final || ':' || (select count(*) from korva_ven.cnae_cliente) from korva_fin.cliente"_s),
+                  u"0:1"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, OnlyActiveLabelLayoutsTheCustomerLacksAreOfferedAndADeactivatedOneLeavesTheListNotTheTable)
+{
+    db.exec(u"insert into korva_ven.layout_exp (id_layout_exp, descricao, ativo, destino) values (1, 'ETIQUETA CAIXA', 1, 'ET'),"
+            " (2, 'ETIQUETA VELHA', 0, 'ET'), (3, 'ARQUIVO NOTA', 1, 'AR'), (4, 'ETIQUETA PALETE', 1, 'ET')"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaEtiquetas& a = *f.Abas->Etiquetas;
+        QStringList oferecidas;
+        escolhe(u"Código"_s, 1, &oferecidas);
+        click(a.Etiquetas->Adiciona);
+        EXPECT_EQ(oferecidas, (QStringList{u"1"_s, u"4"_s}));
+        oferecidas.clear();
+        escolhe(u"Código"_s, 4, &oferecidas);
+        click(a.Etiquetas->Adiciona);
+        EXPECT_EQ(oferecidas, QStringList{u"4"_s});
+        EXPECT_EQ(concat(a.Q_Modelo_Etiqueta, {"ID_LAYOUT_EXP", "DESCRICAO"}), u"4:ETIQUETA PALETE"_s);
+        db.exec(u"update korva_ven.layout_exp set ativo = 0 where id_layout_exp = 1"_s);
+        a.Abre();
+        EXPECT_EQ(a.Q_Modelo_Etiqueta.RecordCount(), 1);
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente_etiqueta"_s), u"2"_s);
+        sair(f, dialogs);
+    });
+}
