@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/DBCheckGroup.h"
 #include "platform/ui/DBGrid.h"
 
 #include <memory>
@@ -302,6 +303,46 @@ private:
     void depoisDasAtividades();
 };
 
+// ---- billing, expedition, fixed due days, freight, "ECF" ---------------------------------
+
+// A key the fixed-days edit takes: digits, the comma, Backspace and Enter.
+bool DiaPermitidoTecla(QChar tecla);
+
+class AbaExpedicao {
+public:
+    AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas);
+    ~AbaExpedicao();
+    TF_Entidade2_Cliente& c;
+    std::unique_ptr<framework::LinhasCampos> Campos, Frete, ECF;
+    framework::CampoCodificado *TipoTabela, *LayoutEtiqueta, *LayoutExpedicao;
+    ui::SpeedButton* b_cad_tipo_tabela;
+    ui::DBCheckBox *DBCHK_enviaemail, *chkDiasFixos, *cbExportarParaModuloPDV;
+    ui::DBRadioGroup *RdG_MotivoAntecipacaoICMSST, *rdgTipoMes;
+    ui::TabSheet *tbDiasFixos, *TabSheet5, *tabECF;
+    ui::GroupBox* grbDiasFixos;
+    ui::DBEdit* edtDiasPermitidos;
+    ui::DBCheckGroup* rdgDiasSemana;
+    QWidget* edtDescontoVendaECF;
+    db::Query Q_ModalidadeFrete;
+    db::DataSource DS_ModalidadeFrete;
+
+    // When the form is shown: the "ECF" tab and the controls' states by the row.
+    void Abre();
+    void habilitaDesabilitaECF(bool habilitar);
+    void HabilitaLayoutExpedicao(bool habilita);
+    void HabilitaMotivoAntecipacaoICMSST(bool habilita);
+    void chkDiasFixosClick();
+    void rdgTipoMesClick();
+    void LayoutEtiquetaExit();
+    void LayoutExpedicaoExit();
+
+private:
+    static bool consultaVazia(const QString& sql);
+    struct FiltroDias : QObject {
+        bool eventFilter(QObject* watched, QEvent* e) override;
+    } filtroDias_;
+};
+
 // ---- shared pieces -----------------------------------------------------------------------
 
 // Insert, modify (by the old key) and delete (by the old key) of a cached list;
@@ -324,6 +365,7 @@ struct AbasCliente {
     std::unique_ptr<AbaLinhas> Linhas;
     std::unique_ptr<AbaTabelaPreco> TabelaPreco;
     std::unique_ptr<AbaEtiquetas> Etiquetas;
+    std::unique_ptr<AbaExpedicao> Expedicao;
     // The lists of the customer's code, when the form is shown.
     void Abre();
 };
