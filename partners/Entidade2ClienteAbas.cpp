@@ -70,6 +70,8 @@ AbasCliente::AbasCliente(TF_Entidade2_Cliente& c)
     Cobranca = std::make_unique<AbaCobranca>(c, PagePreferencias);
     Linhas = std::make_unique<AbaLinhas>(c, PagePreferencias);
     TabelaPreco = std::make_unique<AbaTabelaPreco>(c, PagePreferencias);
+    Etiquetas = std::make_unique<AbaEtiquetas>(c, PagePreferencias);
+    Expedicao = std::make_unique<AbaExpedicao>(c, PagePreferencias);
     // "Preferências" shows "Espécie Cobrança" first.
     c.PageControl1->OnChange = [&c, anterior = c.PageControl1->OnChange, this](QObject* s) {
         if (anterior) anterior(s);
@@ -86,6 +88,8 @@ void AbasCliente::Abre()
     Cobranca->Abre();
     Linhas->Abre();
     TabelaPreco->Abre();
+    Etiquetas->Abre();
+    Expedicao->Abre();
 }
 
 } // namespace korva::partners

@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/DBCheckGroup.h"
 #include "platform/ui/DBGrid.h"
 
 #include <memory>
@@ -276,6 +277,72 @@ private:
 extern TF_Entidade2_ClienteLinha* F_Entidade2_ClienteLinha;
 extern TF_Entidade2_ClienteCateg* F_Entidade2_ClienteCateg;
 
+// ---- "Modelo Etiqueta" and "CNAE" ----------------------------------------------------------
+
+class AbaEtiquetas {
+public:
+    AbaEtiquetas(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas);
+    ~AbaEtiquetas();
+    TF_Entidade2_Cliente& c;
+    ui::TabSheet *TabSheet2, *TabSheet6;
+    db::Query Q_Modelo_Etiqueta, Q_CNAECliente;
+    db::UpdateSQL Upd_Modelo_Etiqueta, Upd_CNAECliente;
+    db::DataSource DS_Modelo_Etiqueta, DS_CNAECliente;
+    ui::DBGrid *DBGrid_Etiqueta, *CXG_CNAE;
+    framework::ListaDependente *Etiquetas, *CNAE; // B_AdicionaEtiqueta/B_ExcluiEtiqueta, B_AddCNAE/B_ExcluiCNAE
+    void Abre();
+    void AdicionaEtiqueta();
+    void AdicionaCNAE();
+    void ExcluiCNAE();
+    // With the configuration's switch on: the end-consumer flag from the activities, committed.
+    void AtualizaConsumidorFinal();
+
+private:
+    void escreve(db::Query& q);
+    // The list and the customer row again, after the flag was derived.
+    void depoisDasAtividades();
+};
+
+// ---- billing, expedition, fixed due days, freight, "ECF" ---------------------------------
+
+// A key the fixed-days edit takes: digits, the comma, Backspace and Enter.
+bool DiaPermitidoTecla(QChar tecla);
+
+class AbaExpedicao {
+public:
+    AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas);
+    ~AbaExpedicao();
+    TF_Entidade2_Cliente& c;
+    std::unique_ptr<framework::LinhasCampos> Campos, Frete, ECF;
+    framework::CampoCodificado *TipoTabela, *LayoutEtiqueta, *LayoutExpedicao;
+    ui::SpeedButton* b_cad_tipo_tabela;
+    ui::DBCheckBox *DBCHK_enviaemail, *chkDiasFixos, *cbExportarParaModuloPDV;
+    ui::DBRadioGroup *RdG_MotivoAntecipacaoICMSST, *rdgTipoMes;
+    ui::TabSheet *tbDiasFixos, *TabSheet5, *tabECF;
+    ui::GroupBox* grbDiasFixos;
+    ui::DBEdit* edtDiasPermitidos;
+    ui::DBCheckGroup* rdgDiasSemana;
+    QWidget* edtDescontoVendaECF;
+    db::Query Q_ModalidadeFrete;
+    db::DataSource DS_ModalidadeFrete;
+
+    // When the form is shown: the "ECF" tab and the controls' states by the row.
+    void Abre();
+    void habilitaDesabilitaECF(bool habilitar);
+    void HabilitaLayoutExpedicao(bool habilita);
+    void HabilitaMotivoAntecipacaoICMSST(bool habilita);
+    void chkDiasFixosClick();
+    void rdgTipoMesClick();
+    void LayoutEtiquetaExit();
+    void LayoutExpedicaoExit();
+
+private:
+    static bool consultaVazia(const QString& sql);
+    struct FiltroDias : QObject {
+        bool eventFilter(QObject* watched, QEvent* e) override;
+    } filtroDias_;
+};
+
 // ---- shared pieces -----------------------------------------------------------------------
 
 // Insert, modify (by the old key) and delete (by the old key) of a cached list;
@@ -297,6 +364,8 @@ struct AbasCliente {
     std::unique_ptr<AbaCobranca> Cobranca;
     std::unique_ptr<AbaLinhas> Linhas;
     std::unique_ptr<AbaTabelaPreco> TabelaPreco;
+    std::unique_ptr<AbaEtiquetas> Etiquetas;
+    std::unique_ptr<AbaExpedicao> Expedicao;
     // The lists of the customer's code, when the form is shown.
     void Abre();
 };

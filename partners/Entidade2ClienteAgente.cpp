@@ -239,7 +239,11 @@ bool AbaAgentes::AtualizaDataExclusaoAgente(qint64 p_codigo_cliente, qint64 p_co
     u.ParamByName(u"ID"_s).SetValue(Valor(s, "ID_CLIENTE_REPRESENTANTE"));
     db::Database& base = q.database();
     ExecutaEmTransacao(base, [&u] { u.ExecSQL(); });
-    if (base.InTransaction()) base.Commit();
+    // The block commits the partner's transaction; the partner form goes on in a new one.
+    if (base.InTransaction()) {
+        base.Commit();
+        base.StartTransaction();
+    }
     q.Cancel();
     Abre();
     return true;

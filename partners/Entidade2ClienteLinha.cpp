@@ -277,12 +277,11 @@ TF_Entidade2_ClienteLinha::~TF_Entidade2_ClienteLinha()
 QVariant TF_Entidade2_ClienteLinha::pesquisaLinha()
 {
     Linha->Edit->setFocus(Qt::OtherFocusReason);
-    // The customer's code is a number of the program.
     const QVariant v = PesquisaCodigo5(kTag + u" SELECT L.CODIGO_LINHA \"Linha\", L.DESCRICAO \"Descrição\" FROM KORVA_VEN.LINHA L\n"
                                               " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.LINHA_CLIENTE LC"
-                                              " WHERE LC.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA AND LC.CODIGO_CLIENTE = %1)\n"
-                                              " ORDER BY codigo_linha"_s.arg(a_.c.CodigoCliente()),
-                                       1, 2, 3);
+                                              " WHERE LC.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA AND LC.CODIGO_CLIENTE = :CODIGO_CLIENTE)\n"
+                                              " ORDER BY codigo_linha"_s,
+                                       1, 2, 3, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
     return v.isNull() ? v : QVariant(v.toString());
 }
 
@@ -376,8 +375,8 @@ TF_Entidade2_ClienteCateg::TF_Entidade2_ClienteCateg(TF_Entidade2_Cliente& clien
                         return PesquisaCodigo5(u"SELECT /*PRG #7832*/ C.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", C.DESCRICAO \"Descrição\""
                                                " FROM KORVA_VEN.CATEGORIA_PEDIDO C WHERE C.ativa = 1 AND NOT EXISTS (SELECT 1"
                                                " FROM KORVA_VEN.CATEGORIA_PEDIDO_CLIENTE CP WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO ="
-                                               " C.SEQUENCIAL_CATEGORIA_PEDIDO AND CP.CODIGO_CLIENTE = %1)"_s.arg(a_.c.CodigoCliente()),
-                                               1, 2, 3);
+                                               " C.SEQUENCIAL_CATEGORIA_PEDIDO AND CP.CODIGO_CLIENTE = :CODIGO_CLIENTE)"_s,
+                                               1, 2, 3, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
                     },
                     .aoSair = [this](CampoCodificado&) { dbSequencialCategExit(); }, .nomeBotao = u"psqCategoria"_s,
                     .nomeDescricao = u"dbLbDescricao"_s}},

@@ -97,21 +97,21 @@ void AbaTabelaPreco::Abre()
 
 QString AbaTabelaPreco::SqlPesquisa() const
 {
-    // Keys and the company are numbers of the program, not typed text.
     QString sql = kTag + u" SELECT TP.Numero_Tabela \"Código\", TP.Descricao \"Descrição\", TP.Sequencial_Tabela_Preco \"Sequencial Tabela\"\n"
                          "  FROM KORVA_VEN.Tabela_Preco TP\n"
                          " WHERE NVL(TP.Cancelado, 0) <> 1\n"
                          "   AND NOT EXISTS (SELECT 1 FROM korva_fin.cliente_tabela_preco CT"
-                         " WHERE CT.SEQUENCIAL_TABELA_PRECO = TP.SEQUENCIAL_TABELA_PRECO AND CT.CODIGO_CLIENTE = %1)"_s.arg(
-                             c.CodigoCliente());
-    if (descentralizada(c)) sql += u"\n   AND TP.Codigo_empresa = %1"_s.arg(EmpresaAtual().toLongLong());
+                         " WHERE CT.SEQUENCIAL_TABELA_PRECO = TP.SEQUENCIAL_TABELA_PRECO AND CT.CODIGO_CLIENTE = :CODIGO_CLIENTE)"_s;
+    if (descentralizada(c)) sql += u"\n   AND TP.Codigo_empresa = :CODIGO_EMPRESA"_s;
     return sql;
 }
 
 void AbaTabelaPreco::Adiciona()
 {
     if (!btnAdicionaTabelaPreco->isEnabled() || !Q_TabelaPreco.Active()) return;
-    const QVariant numero = PesquisaCodigo5(SqlPesquisa(), 1, 2, 1);
+    QVariantMap valores{{u"CODIGO_CLIENTE"_s, c.CodigoCliente()}};
+    if (descentralizada(c)) valores[u"CODIGO_EMPRESA"_s] = EmpresaAtual();
+    const QVariant numero = PesquisaCodigo5(SqlPesquisa(), 1, 2, 1, {}, valores);
     if (numero.isNull()) return;
     const int padrao = Q_TabelaPreco.IsEmpty() ? 1 : 0;
     db::Query t;

@@ -613,3 +613,156 @@ TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndS
         sair(f, dialogs);
     });
 }
+
+// ---- labels and activities ---------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, TheEndConsumerFlagFollowsTheActivitiesCommittedAndKeepsWhatWasTypedUnlessTheKeyIsOff)
+{
+    db.exec(u"insert into korva_ven.cnae values (1, '4711', 'SUPERMERCADO', 1), (2, '1011', 'ABATE', 0), (3, '5611', 'RESTAURANTE', 0)"_s);
+    config(u"atualiza_consumidor_final"_s, 1);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaEtiquetas& a = *f.Abas->Etiquetas;
+        auto outro = db.connect();
+        auto bandeira = [&] { return outro->scalar(u"select consumidor_final || ':' || contato from korva_fin.cliente"_s).toString(); };
+        struct Caso {
+            bool adiciona;
+            QString cnae;
+            QString depois; // consumidor_final:contato, committed
+        };
+        const Caso casos[] = {
+            {true, u"1011"_s, u"1:JOÃO"_s}, {true, u"5611"_s, u"1:JOÃO"_s}, {true, u"4711"_s, u"0:JOÃO"_s},
+            {false, u"4711"_s, u"1:JOÃO"_s}, {false, u"1011"_s, u"1:JOÃO"_s}, {false, u"5611"_s, u"0:JOÃO"_s},
+        };
+        digita(f, "dbeContato", u"joão"_s);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.cnae.toStdString());
+            if (c.adiciona) {
+                escolheOperador(u"Código"_s, c.cnae);
+                click(a.CNAE->Adiciona);
+            } else {
+                ASSERT_TRUE(a.Q_CNAECliente.Locate(u"CODIGO_CNAE"_s, c.cnae));
+                dialogs.push(ui::mrYes);
+                click(a.CNAE->Exclui);
+            }
+            EXPECT_EQ(errors, QStringList{});
+            EXPECT_EQ(bandeira(), c.depois);
+            EXPECT_EQ(Campo(f.qryCliente, "CONSUMIDOR_FINAL").AsString(), c.depois.left(1));
+            EXPECT_TRUE(framework::Editando(f.qryCliente));
+        }
+        // The key off: the lists leave the flag alone.
+        config(u"atualiza_consumidor_final"_s, 0);
+        escolheOperador(u"Código"_s, u"1011"_s);
+        click(a.CNAE->Adiciona);
+        EXPECT_EQ(linha(u"select consumidor_final || ':' || (select count(*) from korva_ven.cnae_cliente) from korva_fin.cliente"_s),
+                  u"0:1"_s);
+        sair(f, dialogs);
+    });
+}
+
+TEST_F(ClienteAbasTest, OnlyActiveLabelLayoutsTheCustomerLacksAreOfferedAndADeactivatedOneLeavesTheListNotTheTable)
+{
+    db.exec(u"insert into korva_ven.layout_exp (id_layout_exp, descricao, ativo, destino) values (1, 'ETIQUETA CAIXA', 1, 'ET'),"
+            " (2, 'ETIQUETA VELHA', 0, 'ET'), (3, 'ARQUIVO NOTA', 1, 'AR'), (4, 'ETIQUETA PALETE', 1, 'ET')"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaEtiquetas& a = *f.Abas->Etiquetas;
+        QStringList oferecidas;
+        escolhe(u"Código"_s, 1, &oferecidas);
+        click(a.Etiquetas->Adiciona);
+        EXPECT_EQ(oferecidas, (QStringList{u"1"_s, u"4"_s}));
+        oferecidas.clear();
+        escolhe(u"Código"_s, 4, &oferecidas);
+        click(a.Etiquetas->Adiciona);
+        EXPECT_EQ(oferecidas, QStringList{u"4"_s});
+        EXPECT_EQ(concat(a.Q_Modelo_Etiqueta, {"ID_LAYOUT_EXP", "DESCRICAO"}), u"4:ETIQUETA PALETE"_s);
+        db.exec(u"update korva_ven.layout_exp set ativo = 0 where id_layout_exp = 1"_s);
+        a.Abre();
+        EXPECT_EQ(a.Q_Modelo_Etiqueta.RecordCount(), 1);
+        EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente_etiqueta"_s), u"2"_s);
+        sair(f, dialogs);
+    });
+}
+
+// ---- billing, expedition and point of sale -----------------------------------------------
+
+TEST_F(ClienteAbasTest, SwitchingThePointOfSaleExportOffIsRefusedAtTheClickOnceIntegratedAndCancelsPendingExportsOnlyWithTheSave)
+{
+    db.exec(u"insert into korva_pdv.parametro_empresa values (1)"_s);
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) { sair(f, dialogs); });
+    auto outro = db.connect();
+    outro->execScript(u"update korva_fin.cliente set exportar_modulo_pdv = 1, desconto_venda_ecf = 5;"
+                      "insert into korva_pdv.tabela_exportar (id_tabela_exportar, id_tabela_base, chave)"
+                      " select 1, b.id_tabela_base, c.codigo_cliente from korva_pdv.tabela_base b, korva_fin.cliente c"
+                      " where b.table_name_velmorra = 'CLIENTE';"
+                      "insert into korva_pdv.tabela_exportar_ponto_venda (id_tabela_exportar, situacao_integracao) values (1, 'I')"_s);
+    const QString exportacao = u"select concat_ws(':', c.exportar_modulo_pdv, c.desconto_venda_ecf, p.data_cancelamento is not null)"
+                               " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s;
+    auto desliga = [&](std::function<void(TF_Entidade2_Cliente&)> depois) {
+        hub_->PreparaDetalhe(id, false);
+        abreCliente([&](TF_Entidade2_Cliente& f) {
+            AbaExpedicao& a = *f.Abas->Expedicao;
+            EXPECT_TRUE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(a.tabECF)));
+            f.PageControl1->SetActivePage(a.tabECF);
+            dialogs.clear();
+            marca(a.cbExportarParaModuloPDV);
+            depois(f);
+        });
+    };
+    desliga([&](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Este cliente já foi integrado no módulo PDV e esta opção não poderá ser alterada!"_s});
+        EXPECT_TRUE(f.Abas->Expedicao->cbExportarParaModuloPDV->isChecked());
+        EXPECT_EQ(Campo(f.qryCliente, "EXPORTAR_MODULO_PDV").AsInteger(), 1);
+        sair(f, dialogs);
+    });
+    EXPECT_EQ(outro->scalar(exportacao).toString(), u"1:5.00:f"_s);
+
+    // Pending only: the click leaves them, "No" on close too; the save takes them.
+    outro->execScript(u"update korva_pdv.tabela_exportar_ponto_venda set situacao_integracao = 'P'"_s);
+    desliga([&](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(Campo(f.qryCliente, "DESCONTO_VENDA_ECF").AsFloat(), 0.0);
+        EXPECT_EQ(linha(u"select count(*) from korva_pdv.tabela_exportar_ponto_venda where data_cancelamento is not null"_s), u"0"_s);
+        sair(f, dialogs);
+    });
+    EXPECT_EQ(outro->scalar(exportacao).toString(), u"1:5.00:f"_s);
+    desliga([&](TF_Entidade2_Cliente& f) {
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(outro->scalar(exportacao).toString(), u"0:0.00:t"_s);
+}
+
+TEST_F(ClienteAbasTest, FixedDueDaysTakeDigitsAndCommasOrSevenWeekDaySwitchesSundayFirst)
+{
+    for (QChar k : QStringLiteral("0123456789,")) EXPECT_TRUE(DiaPermitidoTecla(k)) << int(k.unicode());
+    for (QChar k : QStringLiteral(";. a-")) EXPECT_FALSE(DiaPermitidoTecla(k)) << int(k.unicode());
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = *f.Abas->Expedicao;
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        f.Abas->PagePreferencias->SetActivePage(a.tbDiasFixos);
+        EXPECT_FALSE(a.grbDiasFixos->isEnabled());
+        marca(a.chkDiasFixos);
+        EXPECT_TRUE(a.grbDiasFixos->isEnabled());
+        clickOption(a.rdgTipoMes, 1);
+        EXPECT_FALSE(a.edtDiasPermitidos->isEnabled());
+        EXPECT_TRUE(a.rdgDiasSemana->isEnabled());
+        marca(a.rdgDiasSemana->Box(1));
+        marca(a.rdgDiasSemana->Box(5));
+        // The e-mail switch opens the expedition file layout.
+        EXPECT_FALSE(a.LayoutExpedicao->Edit->isEnabled());
+        marca(a.DBCHK_enviaemail);
+        EXPECT_TRUE(a.LayoutExpedicao->Edit->isEnabled());
+        marca(a.DBCHK_enviaemail);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', utiliza_dias_fixos_vencimento, tipo_dias_permitidos, dias_semana_permitidos)"
+                    " from korva_fin.cliente where id_entidade = $1"_s, {id}),
+              u"1:S:0100010"_s);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = *f.Abas->Expedicao;
+        EXPECT_TRUE(a.rdgDiasSemana->Box(5)->isChecked());
+        EXPECT_FALSE(a.rdgDiasSemana->Box(0)->isChecked());
+        sair(f, dialogs);
+    });
+}
