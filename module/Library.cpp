@@ -15,6 +15,7 @@
 #include "partners/Entidade2Cooperado.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Representante.h"
+#include "partners/Entidade2Transportadora.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -59,6 +60,7 @@ void LibraryLoad()
     partners::RegistraTerceiro();
     partners::RegistraCliente();
     partners::RegistraRepresentante();
+    partners::RegistraTransportadora();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
