@@ -13,7 +13,7 @@ UPDATE korva_ven.entidade
 INSERT INTO korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj, rg_inscricao, numero_rg, cep, endereco,
                                 numero, complemento_endereco, bairro, cidade, uf, fone, celular, data_nascimento, aprovacao,
                                 data_cadastro, usuario, id_pais, ativa)
-SELECT id, id, 'ANTÔNIO CARLOS RIBEIRO', 'F', '529.982.247-25', 'ISENTO', '1234567', '78005-000', 'AVENIDA GETÚLIO VARGAS', '820',
+SELECT id, id, 'ANTÔNIO CARLOS RIBEIRO', 'F', '714.602.380-01', 'ISENTO', '1234567', '78005-000', 'AVENIDA GETÚLIO VARGAS', '820',
        'SALA 2', 'CENTRO', 'CUIABÁ', 'MT', '(65)3322-1100', '(65)99876-5432', date '1979-03-21', 'S', date '2026-03-02',
        'comprador', 1, 1
   FROM (SELECT nextval('korva_ven.sq_entidade') id) s;
@@ -69,11 +69,11 @@ INSERT INTO korva_ven.transportadora (sequencial_transportadora, id_entidade, ra
 SELECT codigo_entidade, id_entidade, nome, endereco, numero, bairro, cidade, cep, uf, cpf_cnpj, rg_inscricao, fone, 'RTA 1B23', 'MT',
        14000, 45, 0, 1, 0, 'R', 0, 0, 0, 1, 'CC', 0, 0, '7654321', 0, 0, 'TAC', 0, '4000 1234 5678 9010', 1, 1, 1,
        date '2015-08-01'
-  FROM korva_ven.entidade WHERE cpf_cnpj = '529.982.247-25';
+  FROM korva_ven.entidade WHERE cpf_cnpj = '714.602.380-01';
 INSERT INTO korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)
 SELECT nextval('korva_ven.sq_relacionamento_entidade'), e.id_entidade, t.id_tipo_entidade
   FROM korva_ven.entidade e, korva_ven.tipo_entidade t
- WHERE e.cpf_cnpj = '529.982.247-25' AND t.codigo_tipo_entidade = 4;
+ WHERE e.cpf_cnpj = '714.602.380-01' AND t.codigo_tipo_entidade = 4;
 
 -- The card service: its API and look-up resource (the address is not used;
 -- the client's endpoint comes from the installation's [pamcard] settings).
