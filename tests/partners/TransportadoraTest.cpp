@@ -159,7 +159,7 @@ TEST_F(TransportadoraTest, ANewCarrierTakesThePartnersCodeAndDefaultsAndOneLinkA
                                  " razao_social, cgc, cidade, telefone, placa_veiculo, uf_placa, aceita_obs_subcontrato, forma_desconto,"
                                  " tipo_transportador, gera_ctrc, subcontratado, mdfe_gerar, gerar_conhecimento_transporte,"
                                  " capacidade_carga, tipo_emitente is null"_s).toStdString(),
-              "t:TRANSPORTES PANTANAL LTDA:11.222.333/0001-81:CUIABÁ:(65)3322-1100::MT:1:R:NS:0:0:0:0:0.000:t");
+              "t:TRANSPORTES PANTANAL LTDA:11.222.333/0001-81:CUIABÁ:(65)3322-1100:MT:1:R:NS:0:0:0:0:0.000:t");
     abre(id, [this](TF_Entidade2_Transportadora& f) {
         type(controle(f, "edtCapacidade"), u"27000"_s);
         click(f.B_Grava);
