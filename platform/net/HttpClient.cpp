@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
@@ -78,6 +79,32 @@ QSslConfiguration tlsConfiguration()
     }
     tls.setCaCertificates(roots);
     return tls;
+}
+
+QByteArray readPem(const QString& file, const char* what)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        throw NetworkError(NetworkFailure::Tls,
+                           QStringLiteral("O arquivo %1 \"%2\" das configurações da instalação não pôde ser lido.")
+                               .arg(QString::fromLatin1(what), file),
+                           f.errorString());
+    return f.readAll();
+}
+
+// The certificate and key must both be there and readable: a half-configured
+// client identity fails here rather than as a vague handshake error.
+void setClientCertificate(QSslConfiguration& tls, const QString& certFile, const QString& keyFile)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readPem(certFile, "do certificado do cliente"), QSsl::Pem);
+    const QByteArray keyPem = readPem(keyFile, "da chave do cliente");
+    QSslKey key(keyPem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull()) key = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull())
+        throw NetworkError(NetworkFailure::Tls,
+                           QStringLiteral("O certificado do cliente \"%1\" ou sua chave não é um PEM válido.").arg(certFile));
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
 }
 
 bool carriesCredentials(const HttpRequest& r)
@@ -243,6 +270,8 @@ HttpReply HttpClient::send(const HttpRequest& request)
     if (https) {
         QSslConfiguration tls = tlsConfiguration();
         tls.setProtocol(QSsl::SecureProtocols);
+        if (!request.clientCertificateFile.isEmpty() || !request.clientKeyFile.isEmpty())
+            setClientCertificate(tls, request.clientCertificateFile, request.clientKeyFile);
         socket.setSslConfiguration(tls);
         socket.setPeerVerifyName(url.host());
     }

@@ -40,6 +40,10 @@ struct HttpRequest {
     // 60 s without a byte once the request is out).
     int connectTimeoutMs = 0;
     int idleTimeoutMs = 0;
+    // PEM files of a client certificate and its key shown to an "https"
+    // peer that asks for one; both empty sends none.
+    QString clientCertificateFile;
+    QString clientKeyFile;
 
     HttpRequest& header(const QByteArray& name, const QByteArray& value)
     {

@@ -188,7 +188,7 @@ TEST_F(DemoTest, TheCompanyRegistrationIsValidAndACarrierIsActive)
                   "select string_agg(t.razao_social, ',' order by t.sequencial_transportadora)"
                   " from korva_ven.transportadora t join korva_ven.v_entidade e on e.id_entidade = t.id_entidade"
                   " where e.ativa = 1")),
-              QStringLiteral("Rodoviário Mato Grosso Ltda"));
+              QStringLiteral("Rodoviário Mato Grosso Ltda,ANTÔNIO CARLOS RIBEIRO"));
 }
 
 // A package file can replace what an earlier one defines, so the loader

@@ -1,0 +1,585 @@
+// The carrier role form through its controls, opened from the partner hub on
+// a real database, and its freight-payment card against a stand-in service.
+#include "partners/Entidade2Transportadora.h"
+#include "platform/core/InstallationSettings.h"
+#include "platform/db/Connection.h"
+#include "tests/support/StandInServer.h"
+
+#include <QXmlStreamReader>
+
+#include "tests/partners/PartnersFixture.h"
+
+// Readable failures: the texts, not their bytes.
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(u'|').toStdString(); }
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+using framework::Campo;
+namespace pc = korva::platform::net::pamcard;
+
+namespace {
+
+const char* const kRegistros =
+    "update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
+    "insert into korva_fis.empresa (codigo_empresa, razao_social, cnpj) values (1, 'Frigorífico', '12.345.678/0001-95'),"
+    " (2, 'Filial', '12.345.678/0002-76');"
+    "insert into korva_fin.especie_titulo (codigo_especie, descricao) values ('DM', 'DUPLICATA MERCANTIL');"
+    "insert into korva_ger.grupo_empenho values (1, 'Receitas', 'R'), (2, 'Despesas', 'D');"
+    "insert into korva_ger.empenho (codigo_empenho, descricao, codigo_grupo_empenho, ativo) values"
+    " (3101, 'FRETES A PAGAR', 1, 1), (3102, 'INATIVO', 1, 0), (3103, 'DESPESA', 2, 1), (3104, 'COM FILHAS', 1, 1);"
+    "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai) values"
+    " (20, 3101, 'FRETES', 1, null), (21, 3102, 'INATIVO', 1, null), (22, 3103, 'DESPESA', 1, null),"
+    " (23, 3104, 'PAI', 1, null), (24, 9999, 'FILHA', 1, 23), (30, 1100, 'ATIVO', 1, null), (31, 1101, 'CAIXA', 1, 30);"
+    "insert into korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao) values"
+    " ('01', 'TRIBUTÁVEL', 'S'), ('50', 'CRÉDITO', 'E');"
+    "insert into korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, manifesto_eletronico) values (1, 'VENDA', 1);";
+
+class TransportadoraTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        RegistraTransportadora();
+        db.exec(QString::fromUtf8(kRegistros));
+        db.exec(u"select pkg_korva.set_empresa(1)"_s);
+        recordErrors();
+    }
+    void TearDown() override
+    {
+        qunsetenv("KORVA_SETTINGS");
+        platform::InstallationSettings::load();
+        PartnersFixture::TearDown();
+    }
+    // A partner written as the hub would keep it; its id.
+    qint64 parceiro(const QString& tipo, const QString& documento, const QString& nome)
+    {
+        return db.scalar(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj, rg_inscricao, numero_rg,"
+                         " endereco, numero, complemento_endereco, bairro, cidade, uf, cep, fone, id_pais, ativa)"
+                         " select id, id + 500, $1, $2, $3, 'ISENTO', '7654321', 'AV. CPA', 'KM 5', 'GALPÃO 3', 'CENTRO', 'CUIABÁ', 'MT',"
+                         " '78005-000', '(65)3322-1100', 1, 1 from (select nextval('korva_ven.sq_entidade') id) s returning id_entidade"_s,
+                         {nome, tipo, documento})
+            .toLongLong();
+    }
+    // Opens the carrier form of partner `id` in the hub and runs `script` in it.
+    void abre(qint64 id, std::function<void(TF_Entidade2_Transportadora&)> script)
+    {
+        hub(id);
+        abrePapel(Papel::Transportadora, [script](ui::Form& f) { script(static_cast<TF_Entidade2_Transportadora&>(f)); });
+        if (!ui::ModalDriver::empty()) {
+            ADD_FAILURE() << "the carrier form did not open: " << dialogs.texts().join(u'|').toStdString();
+            ui::ModalDriver::clear();
+        }
+    }
+    static QWidget* controle(QWidget& f, const char* nome)
+    {
+        QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    QString transportadora(qint64 id, const QString& colunas)
+    {
+        return linha(u"select concat_ws(':', %1) from korva_ven.transportadora where id_entidade = $1"_s.arg(colunas), {id});
+    }
+    QString links(qint64 id)
+    {
+        return linha(u"select count(*) from korva_ven.relacionamento_entidade r join korva_ven.tipo_entidade t"
+                     " using (id_tipo_entidade) where r.id_entidade = $1 and t.codigo_tipo_entidade = 4"_s, {id});
+    }
+    void servicoPamCard(const StandInServer& s)
+    {
+        StandInServer::useTestSettings(u"[pamcard]\nhost=%1\nnamespace=http://pamcard.test/ws\ntimeout_ms=800\n"_s.arg(s.url()));
+        db.exec(u"insert into korva_mat.integracao_api (id_integracao_api, nome) values (nextval('korva_mat.sq_integracao_api'), 'PamCard');"
+                "insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso)"
+                " values (nextval('korva_mat.sq_integracao_recurso'), currval('korva_mat.sq_integracao_api'), 'FindCard');"_s);
+    }
+    static QByteArray resposta(const QList<std::pair<QString, QString>>& pares)
+    {
+        QString xml = u"<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>"
+                      "<ns2:executeResponse xmlns:ns2=\"http://pamcard.test/ws\"><return>"_s;
+        for (const auto& [k, v] : pares) xml += u"<fields><key>%1</key><value>%2</value></fields>"_s.arg(k, v);
+        return (xml + u"</return></ns2:executeResponse></S:Body></S:Envelope>"_s).toUtf8();
+    }
+    static StandInReply soap(int status, const QByteArray& corpo)
+    {
+        StandInReply r = StandInReply::json(status, corpo);
+        r.headers = {{"Content-Type", "text/xml"}};
+        return r;
+    }
+    static QList<std::pair<QString, QString>> setePares(const QString& codigo = u"0"_s)
+    {
+        return {{u"viagem.mensagem.codigo"_s, codigo}, {u"viagem.mensagem.descricao"_s, u"Consulta realizada"_s},
+                {u"c3"_s, u""_s}, {u"c4"_s, u""_s}, {u"c5"_s, u""_s}, {u"c6"_s, u""_s},
+                {u"viagem.cartao.status.descricao"_s, u"ATIVO"_s}};
+    }
+    QString log(const QString& colunas)
+    {
+        auto outra = db.connect();
+        return outra->scalar(u"select string_agg(concat_ws(':', %1), '|' order by id_integracao_log) from korva_mat.integracao_log"_s.arg(
+                                 colunas))
+            .toString();
+    }
+};
+
+// The keys of the fields a captured request sent, in order.
+QStringList chavesEnviadas(const QByteArray& envelope)
+{
+    QStringList out;
+    QXmlStreamReader x(envelope);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("key")) out << x.readElementText();
+    return out;
+}
+QString valorEnviado(const QByteArray& envelope, const QString& chave)
+{
+    const QString t = QString::fromUtf8(envelope);
+    const QString k = u"<key>"_s + chave + u"</key><value>"_s;
+    const qsizetype at = t.indexOf(k);
+    if (at < 0) return u"<ausente>"_s;
+    return t.mid(at + k.size(), t.indexOf(u"</value>"_s, at) - at - k.size());
+}
+
+} // namespace
+
+TEST_F(TransportadoraTest, ANewCarrierTakesThePartnersCodeAndDefaultsAndOneLinkAfterTwoSaves)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"TRANSPORTES PANTANAL LTDA"_s);
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        EXPECT_EQ(f.windowTitle(), u"Detalhes Transportadora"_s);
+        EXPECT_FALSE(f.B_Novo->isVisible());
+        EXPECT_EQ(f.lblNome->text(), u"TRANSPORTES PANTANAL LTDA"_s);
+        EXPECT_EQ(f.CNPJ_Empresa, u"12.345.678/0001-95"_s);
+        type(controle(f, "edtUfPlaca"), u"mt"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"sequencial_transportadora = (select codigo_entidade from korva_ven.entidade where id_entidade = $1),"
+                                 " razao_social, cgc, cidade, telefone, placa_veiculo, uf_placa, aceita_obs_subcontrato, forma_desconto,"
+                                 " tipo_transportador, gera_ctrc, subcontratado, mdfe_gerar, gerar_conhecimento_transporte,"
+                                 " capacidade_carga, tipo_emitente is null"_s).toStdString(),
+              "t:TRANSPORTES PANTANAL LTDA:11.222.333/0001-81:CUIABÁ:(65)3322-1100:MT:1:R:NS:0:0:0:0:0.000:t");
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        type(controle(f, "edtCapacidade"), u"27000"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"count(*) over (), capacidade_carga"_s), u"1:27000.000"_s);
+    EXPECT_EQ(links(id), u"1"_s);
+}
+
+TEST_F(TransportadoraTest, AnExistingRowIsFoundByThePartnerWhateverItsKeyAndWithoutTheCompanyTheFormDoesNotOpen)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CERRADO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade) values (7, 'CERRADO', %1)"_s.arg(id));
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        type(controle(f, "edtUfPlaca"), u"GO"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"sequencial_transportadora, razao_social, uf_placa"_s), u"7:CERRADO:GO"_s);
+
+    db.exec(u"select pkg_korva.set_empresa(77)"_s);
+    dialogs.clear();
+    bool aberto = false;
+    hub(id);
+    escolhePapel(Papel::Transportadora);
+    ui::ModalDriver::push([&aberto](ui::Form& f) {
+        aberto = true;
+        f.SetModalResult(ui::mrCancel);
+    });
+    click(hub_->bbEditTipoEntidade);
+    ui::ModalDriver::clear();
+    EXPECT_FALSE(aberto);
+    EXPECT_TRUE(dialogs.texts().contains(u"Empresa conectada não cadastrada."_s)) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(TransportadoraTest, TheChecksBeforeSavingRefuseWithTheirMessageAndKeepTheRowInEdit)
+{
+    db.exec(u"update korva.config_korva set cte_valida_cad_subcontratado = 0"_s);
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_Entidade2_Transportadora&)> prepara;
+        QString mensagem;
+        const char* foco;
+    };
+    const auto poe = [](TF_Entidade2_Transportadora& f, const char* c, const QVariant& v) {
+        if (!framework::Editando(f.QryTransportadora)) f.QryTransportadora.Edit();
+        Campo(f.QryTransportadora, c).SetValue(v);
+    };
+    const QList<Caso> casos = {
+        {"conta com filhas", [&](auto& f) { poe(f, "NUMERO_CONTA", 1100); }, u"A conta contábil não é do último nível !"_s, nullptr},
+        {"série do CT-e",
+         [&](auto& f) { poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1); },
+         u"ATENÇÃO: É necessário informar o campo \"Série\" na aba Conhecimento de Transporte!"_s, nullptr},
+        {"situação de entrada",
+         [&](auto& f) {
+             poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1);
+             poe(f, "SERIE_TRANSPORTE", u"1"_s);
+             poe(f, "SITUACAO_TRIBUTARIA_PIS_COFINS", u"50"_s);
+         },
+         u"ATENÇÃO: Situação Tributária inválida! Selecione uma Situação Tributária de Saída!"_s, nullptr},
+        {"empresa local",
+         [&](auto& f) {
+             poe(f, "SUBCONTRATADO", 1);
+             poe(f, "TIPO_SUBCONTRATACAO", u"CF"_s);
+         },
+         u"ATENÇÃO! É necessário informar a \"Empresa Local\" na aba Frete Venda, por favor verifique."_s, nullptr},
+        {"empenho inativo",
+         [&](auto& f) {
+             poe(f, "SUBCONTRATADO", 1);
+             poe(f, "TIPO_SUBCONTRATACAO", u"CI"_s);
+             poe(f, "EMPRESA_LOCAL_PAGAR", 1);
+             poe(f, "CODIGO_ESPECIE", u"DM"_s);
+             poe(f, "CODIGO_EMPENHO_PAGAR", 3102);
+         },
+         u"ATENÇÃO! Conta Contábil não localizada, por favor verifique!"_s, nullptr},
+        {"gerente",
+         [&](auto& f) { poe(f, "CODIGO_GERENTE", 424242); }, u"ATENÇÃO! Gerente não localizado, por favor verifique!"_s, "edtGerente"},
+        {"série MDF-e",
+         [&](auto& f) { poe(f, "MDFE_GERAR", 1); },
+         u"ATENÇÃO! É necessário informar o Número de Série na aba Manifesto de Documentos Fiscais!"_s, nullptr},
+        {"tipo de subcontratação",
+         [&](auto& f) { poe(f, "SUBCONTRATADO", 1); }, u"ATENÇÃO: É necessário informar o Tipo de Subcontratação."_s, nullptr},
+    };
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CHECAGENS LTDA"_s);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abre(id, [&](TF_Entidade2_Transportadora& f) {
+            dialogs.clear();
+            c.prepara(f);
+            click(f.B_Grava);
+            EXPECT_NE(f.ModalResult(), ui::mrOk);
+            EXPECT_TRUE(framework::Editando(f.QryTransportadora));
+            EXPECT_EQ(dialogs.texts().value(dialogs.texts().size() - 1), c.mensagem);
+            if (c.foco) {
+                EXPECT_EQ(QApplication::focusWidget(), controle(f, c.foco));
+            }
+            f.QryTransportadora.Cancel();
+            f.SetModalResult(ui::mrCancel);
+        });
+    }
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.transportadora where id_entidade = $1"_s, {id}), u"0"_s);
+}
+
+TEST_F(TransportadoraTest, TheManagerIsANaturalPersonAndAnEmptiedCodeClearsIt)
+{
+    const qint64 gerente = parceiro(u"F"_s, u"529.982.247-25"_s, u"JOSÉ GERENTE"_s);
+    const QString codigo = linha(u"select codigo_entidade from korva_ven.entidade where id_entidade = $1"_s, {gerente});
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"GERENCIADA LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        type(controle(f, "edtGerente"), codigo);
+        leave(controle(f, "edtGerente"));
+        EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lblNomeGerente"))->text(), u"JOSÉ GERENTE"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"id_entidade_gerente = %1"_s.arg(gerente)), u"t"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lblNomeGerente"))->text(), u"JOSÉ GERENTE"_s);
+        clear(controle(f, "edtGerente"));
+        leave(controle(f, "edtGerente"));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"id_entidade_gerente is null"_s), u"t"_s);
+}
+
+TEST_F(TransportadoraTest, TransportDocumentBoxesEnableTheirFieldsAndClearThemWhenUnticked)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"DOCUMENTOS LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte,"
+            " serie_transporte, situacao_tributaria_pis_cofins, aliquota_pis, rntrc, mdfe_gerar, tipo_emitente,"
+            " sequencial_categoria_pedido, tipo_transportador) values (600, 'DOC', %1, 1, '1', '01', 1.65, '1234567', 1, 2, 1, 'ETC');"
+            "insert into korva_ven.transportadora_cte values (1, 600, 1, null, null, '5')"_s.arg(id));
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        EXPECT_TRUE(f.chkGerarConhecimentoTransporte->isChecked());
+        EXPECT_TRUE(controle(f, "edtSerie")->isEnabled());
+        EXPECT_FALSE(controle(f, "edtSerieForaEstado")->isEnabled());
+        // Emitter type 2 locks the carrier type.
+        EXPECT_FALSE(controle(f, "dbTpTrnsp")->isEnabled());
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        marca(f.chkGerarConhecimentoTransporte);
+        EXPECT_FALSE(controle(f, "edtSerie")->isEnabled());
+        // The MDF-e still needs the RNTRC.
+        EXPECT_EQ(Campo(f.QryTransportadora, "RNTRC").AsString(), u"1234567"_s);
+        EXPECT_TRUE(Campo(f.QryTransportadora, "SERIE_TRANSPORTE").IsNull());
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        marca(f.cbxGerarManifesto);
+        EXPECT_TRUE(Campo(f.QryTransportadora, "RNTRC").IsNull());
+        EXPECT_FALSE(controle(f, "edtCategoriaPedido")->isEnabled());
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"gerar_conhecimento_transporte, serie_transporte is null, situacao_tributaria_pis_cofins is null,"
+                                 " aliquota_pis is null, rntrc is null, mdfe_gerar, tipo_emitente is null,"
+                                 " sequencial_categoria_pedido is null"_s),
+              u"0:t:t:t:t:0:t:t"_s);
+}
+
+TEST_F(TransportadoraTest, SubcontractTypesFollowThePartnerKindWhenTheSwitchIsOn)
+{
+    db.exec(u"update korva.config_korva set cte_valida_cad_subcontratado = 1, cte_codigo_empenho_cf = 3101,"
+            " cte_empresa_titulo_cf = 1, cte_especie_titulo_cf = (select sequencial_especie_titulo from korva_fin.especie_titulo)"_s);
+    const QString soJuridica = u"Para Transportadora do tipo Juridica só é permitido selecionar o Tipo Subcontratação - Carta Frete."_s;
+    const QString soFisica =
+        u"Para Transportadora do tipo Fisica só é permitido selecionar os Tipos Subcontratação - Conta Corrente e CIOT Manual."_s;
+    struct Caso {
+        QString tipo;
+        int escolha; // -1: only the box
+        QString resultado, mensagem, padroes;
+    };
+    const QList<Caso> casos = {
+        {u"J"_s, -1, u"CF"_s, {}, u"1:DM:3101"_s},
+        {u"J"_s, 0, u"CF"_s, soJuridica, u"1:DM:3101"_s},
+        {u"J"_s, 3, u"CF"_s, soJuridica, u"1:DM:3101"_s},
+        {u"F"_s, -1, u"CC"_s, {}, u"::"_s},
+        {u"F"_s, 1, u"CC"_s, soFisica, u"::"_s},
+        {u"F"_s, 2, u"CI"_s, {}, u"::"_s},
+        {u"E"_s, 3, u"CA"_s, {}, u"::"_s},
+    };
+    const QStringList docs = {u"11.222.333/0001-81"_s, u"30.000.000/0001-52"_s, u"30.000.007/0001-74"_s, u"529.982.247-25"_s,
+                              u"111.444.777-35"_s, u"123.456.789-09"_s, u"EXT-1"_s};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(u"%1 %2"_s.arg(c.tipo).arg(c.escolha).toStdString());
+        const qint64 id = parceiro(c.tipo, docs[n++], u"SUB "_s + c.tipo);
+        abre(id, [&](TF_Entidade2_Transportadora& f) {
+            dialogs.clear();
+            f.pgcFreteVenda->SetActivePage(f.tsSubcontratacao);
+            click(controle(f, "cbxSubcontratado"));
+            if (c.escolha >= 0) clickOption(qobject_cast<ui::RadioGroup*>(controle(f, "rdgTipoSubcontrato")), c.escolha);
+            EXPECT_EQ(Campo(f.QryTransportadora, "TIPO_SUBCONTRATACAO").AsString(), c.resultado);
+            EXPECT_EQ(dialogs.texts().value(0), c.mensagem);
+            EXPECT_EQ(u"%1:%2:%3"_s.arg(Campo(f.QryTransportadora, "EMPRESA_LOCAL_PAGAR").AsString(),
+                                        Campo(f.QryTransportadora, "CODIGO_ESPECIE").AsString(),
+                                        Campo(f.QryTransportadora, "CODIGO_EMPENHO_PAGAR").AsString()),
+                      c.padroes);
+            EXPECT_EQ(!f.gbCartao->isHidden(), c.resultado == u"CA"_s);
+            f.QryTransportadora.Cancel();
+            f.SetModalResult(ui::mrCancel);
+        });
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(TransportadoraTest, ConsultarWithoutTheServicesSettingsSaysSoAndChangesNothing)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CARTÃO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, subcontratado,"
+            " tipo_subcontratacao, numero_cartao) values (601, 'CARTAO', %1, 1, 'CA', '4000');"
+            "insert into korva_mat.integracao_api (id_integracao_api, nome) values (nextval('korva_mat.sq_integracao_api'), 'PAMCARD');"
+            "insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso)"
+            " values (nextval('korva_mat.sq_integracao_recurso'), currval('korva_mat.sq_integracao_api'), 'FINDCARD')"_s.arg(id));
+    StandInServer::useTestSettings();
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        click(f.SpeedButton2);
+        EXPECT_FALSE(framework::Editando(f.QryTransportadora));
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(dialogs.texts().value(0), pc::PamCardNotConfigured().message());
+    EXPECT_EQ(transportadora(id, u"status is null"_s), u"t"_s);
+    EXPECT_EQ(log(u"1"_s), QString());
+}
+
+TEST_F(TransportadoraTest, ConsultarStoresTheSituationAndLogsOnItsOwnConnectionThatSurvivesARollback)
+{
+    StandInServer servidor(StandInTls::Trusted);
+    servicoPamCard(servidor);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CARTÃO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, numero_cartao)"
+            " values (602, 'CARTAO', %1, '4000 1234')"_s.arg(id));
+    servidor.push(soap(200, resposta(setePares())));
+    abre(id, [this, id](TF_Entidade2_Transportadora& f) {
+        dialogs.clear();
+        click(f.SpeedButton2);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Consulta realizada"_s});
+        EXPECT_TRUE(Campo(f.QryTransportadora, "STATUS").AsString().startsWith(u"ATIVO - "_s));
+        EXPECT_TRUE(transportadora(id, u"status"_s).startsWith(u"ATIVO - "_s));
+        // The partner's transaction goes back: the status with it, the log stays.
+        database().Rollback();
+        database().StartTransaction();
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(valorEnviado(servidor.requests().value(0).body, u"viagem.cartao.numero"_s), u"4000 1234"_s);
+    EXPECT_EQ(valorEnviado(servidor.requests().value(0).body, u"viagem.contratante.documento.numero"_s), u"12.345.678/0001-95"_s);
+    EXPECT_EQ(log(u"identificador, chave, situacao, mensagem_retorno, resolve_integracao, timestamp_log = current_date,"
+                  " json_envio = 'viagem.contratante.documento.numero = 12.345.678/0001-95' || chr(13) ||"
+                  " 'viagem.cartao.numero = 4000 1234' || chr(13)"_s),
+              u"FindCard:12345678000195:ATIVO:Consulta realizada:0:t:t"_s);
+    auto outra = db.connect();
+    EXPECT_EQ(outra->scalar(u"select count(*) from korva_ven.transportadora where status is not null"_s).toString(), u"0"_s);
+}
+
+TEST_F(TransportadoraTest, EveryFailureOfTheServiceIsShownWritesNoStatusAndIsLoggedAsAnError)
+{
+    StandInServer servidor(StandInTls::Trusted);
+    servicoPamCard(servidor);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"FALHAS LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, numero_cartao, rntrc)"
+            " values (603, 'FALHAS', %1, '4000', '123')"_s.arg(id));
+    StandInReply mudo = soap(200, resposta(setePares()));
+    mudo.delayMs = 2500;
+    const QByteArray falha = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><S:Fault><faultcode>S:Server"
+                             "</faultcode><faultstring>Contratante inexistente</faultstring></S:Fault></S:Body></S:Envelope>";
+    struct Caso {
+        const char* nome;
+        StandInReply resposta;
+        QString mensagem;
+    };
+    const QList<Caso> casos = {
+        {"fault", soap(500, falha), u"Contratante inexistente"_s},
+        {"403", soap(403, "x"), u"O serviço PamCard respondeu HTTP 403 Forbidden."_s},
+        {"xml quebrado", soap(200, "<S:Envelope"), u"Resposta do serviço PamCard ilegível."_s},
+        {"sem pares", soap(200, resposta({})), u"O serviço PamCard não retornou nenhuma informação."_s},
+        {"código não numérico", soap(200, resposta({{u"c"_s, u"X"_s}})),
+         u"O serviço PamCard respondeu um código de resultado que não é número: \"X\"."_s},
+        {"sem resposta", mudo, {}},
+    };
+    for (const Caso& c : casos) servidor.push(c.resposta);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            dialogs.clear();
+            click(f.SpeedButton2);
+            ASSERT_EQ(dialogs.texts().size(), 1);
+            if (!c.mensagem.isEmpty()) {
+                EXPECT_EQ(dialogs.texts()[0], u"Falha na consulta do cartão PamCard: "_s + c.mensagem);
+            }
+            EXPECT_FALSE(framework::Editando(f.QryTransportadora));
+        }
+        // The inclusion's failure is logged by its own rule.
+        servidor.push(soap(500, falha));
+        dialogs.clear();
+        click(f.SpeedButton3);
+        EXPECT_EQ(dialogs.texts().value(0), u"Falha na inclusão do cartão PamCard: Contratante inexistente"_s);
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"status is null"_s), u"t"_s);
+    const QStringList linhas = log(u"identificador, situacao, resolve_integracao"_s).split(u'|');
+    ASSERT_EQ(linhas.size(), 7);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(linhas[i], u"FindCard:Erro de Consulta:1"_s) << i;
+    EXPECT_EQ(linhas[6], u"InsertCardFreight:Erro de Inclusão:1"_s);
+    EXPECT_EQ(log(u"mensagem_retorno"_s).split(u'|').value(0), u"Contratante inexistente"_s);
+}
+
+TEST_F(TransportadoraTest, IncluirCartaoSendsTheStoredDataIn28FieldsForANaturalPersonAnd31ForALegalOne)
+{
+    StandInServer servidor(StandInTls::Trusted);
+    servicoPamCard(servidor);
+    const qint64 fisica = parceiro(u"F"_s, u"529.982.247-25"_s, u"ANTÔNIO RIBEIRO"_s);
+    const qint64 juridica = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"JURÍDICA LTDA"_s);
+    db.exec(u"update korva_ven.entidade set data_nascimento = date '1979-03-21', celular = '(65)99876-5432' where id_entidade = %1;"
+            "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, uf_emissao_rg,"
+            " data_emissao_rg, sexo) values (900, %1, 1, 'TR', 'ANTÔNIO', 'MT', date '2001-05-02', 'M');"
+            "insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, numero_cartao, rntrc,"
+            " tipo_propriedade, operadora_celular, reside_desde, portador_cpf, portador_nome) values"
+            " (604, 'FISICA', %1, '4000 1234 5678', '1234567', 1, 2, date '2015-08-01', 'IGNORADO', 'IGNORADO'),"
+            " (605, 'JURIDICA', %2, '5000', '7654321', 2, 1, date '2020-11-30', '111.444.777-35', 'MOTORISTA');"
+            "update korva_ven.transportadora set portador_rg = '998877', portador_data_nascimento = date '1990-01-15'"
+            " where sequencial_transportadora = 605"_s.arg(fisica).arg(juridica));
+    servidor.setDefault(soap(200, resposta(setePares())));
+    abre(fisica, [this](TF_Entidade2_Transportadora& f) {
+        // A typed but unsaved RNTRC does not count: the stored one goes.
+        f.QryTransportadora.Edit();
+        Campo(f.QryTransportadora, "RNTRC").SetAsString(u"99"_s);
+        click(f.SpeedButton3);
+        f.QryTransportadora.Cancel();
+        f.SetModalResult(ui::mrCancel);
+    });
+    abre(juridica, [this](TF_Entidade2_Transportadora& f) {
+        click(f.SpeedButton3);
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    const auto pedidos = servidor.requests();
+    ASSERT_EQ(pedidos.size(), 2);
+    QStringList esperadas;
+    for (auto campo : {pc::fContratanteDocNum, pc::fCartaoNum, pc::fCartaoPortadorDocTipo, pc::fCartaoPortadorDocNum,
+                       pc::fCartaoPortadorRg, pc::fCartaoPortadorUfrg, pc::fCartaoPortadorRgEmissorId,
+                       pc::fCartaoPortadorRgEmissaoData, pc::fCartaoPortadorRntrc, pc::fCartaoPortadorNome,
+                       pc::fCartaoPortadorDataNasc, pc::fCartaoPortadorNacionalidadeId, pc::fCartaoPortadorSexo,
+                       pc::fCartaoPortadorEndLogradouro, pc::fCartaoPortadorEndNum, pc::fCartaoPortadorEndCocomplemento,
+                       pc::fCartaoPortadorEndBairro, pc::fCartaoPortadorEndCidade, pc::fCartaoPortadorEndUf,
+                       pc::fCartaoPortadorEndPais, pc::fCartaoPortadorEndCep, pc::fCartaoPortadorEndPropTipoId,
+                       pc::fCartaoPortadorEndResideDesde, pc::fCartaoPortadorTelFoneDdd, pc::fCartaoPortadorTelFoneNum,
+                       pc::fCartaoPortadorCelOperadoraId, pc::fCartaoPortadorCelDdd, pc::fCartaoPortadorCelNumero})
+        esperadas << pc::TTComunicacaoPamCard::fieldsTitle(campo);
+    const QByteArray pf = pedidos[0].body, pj = pedidos[1].body;
+    EXPECT_EQ(chavesEnviadas(pf), esperadas);
+    EXPECT_TRUE(pf.contains("<context>InsertCardFreight</context>"));
+    const QList<std::pair<QString, QString>> valoresPf = {
+        {u"viagem.cartao.numero"_s, u"400012345678"_s},
+        {u"viagem.cartao.portador.documento.numero"_s, u"529.982.247-25"_s},
+        {u"viagem.cartao.portador.rg"_s, u"7654321"_s},
+        {u"viagem.cartao.portador.rg.emissao.data"_s, u"02/05/2001"_s},
+        {u"viagem.cartao.portador.rntrc"_s, u"001234567"_s},
+        {u"viagem.cartao.portador.nome"_s, u"ANTÔNIO RIBEIRO"_s},
+        {u"viagem.cartao.portador.data.nascimento"_s, u"21/03/1979"_s},
+        {u"viagem.cartao.portador.sexo"_s, u"M"_s},
+        {u"viagem.cartao.portador.endereco.numero"_s, u"5"_s},
+        {u"viagem.cartao.portador.endereco.complemento"_s, u"GALPÃO 3, número KM 5"_s},
+        {u"viagem.cartao.portador.endereco.pais"_s, u"BRASIL"_s},
+        {u"viagem.cartao.portador.endereco.cep"_s, u"78005000"_s},
+        {u"viagem.cartao.portador.endereco.reside.desde"_s, u"08/2015"_s},
+        {u"viagem.cartao.portador.telefone.ddd"_s, u"065"_s},
+        {u"viagem.cartao.portador.telefone.numero"_s, u"33221100"_s},
+        {u"viagem.cartao.portador.celular.ddd"_s, u"065"_s},
+        {u"viagem.cartao.portador.celular.numero"_s, u"998765432"_s},
+    };
+    for (const auto& [k, v] : valoresPf) EXPECT_EQ(valorEnviado(pf, k), v) << k.toStdString();
+
+    esperadas << pc::TTComunicacaoPamCard::fieldsTitle(pc::fCartaoEmpresaNome)
+              << pc::TTComunicacaoPamCard::fieldsTitle(pc::fCartaoEmpresaCnpj)
+              << pc::TTComunicacaoPamCard::fieldsTitle(pc::fCartaoEmpresaRntrc);
+    // The legal person has no staff row: those fields are empty and not sent.
+    QStringList semFuncionario = esperadas;
+    for (auto campo : {pc::fCartaoPortadorUfrg, pc::fCartaoPortadorRgEmissaoData, pc::fCartaoPortadorSexo})
+        semFuncionario.removeOne(pc::TTComunicacaoPamCard::fieldsTitle(campo));
+    EXPECT_EQ(chavesEnviadas(pj), semFuncionario);
+    const QList<std::pair<QString, QString>> valoresPj = {
+        {u"viagem.cartao.portador.documento.numero"_s, u"111.444.777-35"_s},
+        {u"viagem.cartao.portador.nome"_s, u"MOTORISTA"_s},
+        // Without a mobile number the fixed phone goes.
+        {u"viagem.cartao.portador.celular.ddd"_s, u"065"_s},
+        {u"viagem.cartao.portador.celular.numero"_s, u"33221100"_s},
+        {u"viagem.cartao.empresa.nome"_s, u"JURÍDICA LTDA"_s},
+        {u"viagem.cartao.empresa.cnpj"_s, u"11.222.333/0001-81"_s},
+        {u"viagem.cartao.empresa.rntrc"_s, u"007654321"_s},
+        {u"viagem.cartao.portador.endereco.reside.desde"_s, u"11/2020"_s},
+    };
+    for (const auto& [k, v] : valoresPj) EXPECT_EQ(valorEnviado(pj, k), v) << k.toStdString();
+    // The log lists every field given, in order, empty ones included.
+    EXPECT_EQ(log(u"identificador, situacao, resolve_integracao, array_length(string_to_array(rtrim(json_envio, chr(13)), chr(13)), 1)"_s),
+              u"InsertCardFreight:Inclusão OK:0:28|InsertCardFreight:Inclusão OK:0:31"_s);
+}
+
+TEST_F(TransportadoraTest, IncluirCartaoNeedsAStoredRntrcAndBothButtonsNeedTheResourceOfThePamCardApi)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"SEM RNTRC LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, numero_cartao)"
+            " values (606, 'SEM', %1, '4000');"
+            "insert into korva_mat.integracao_api (id_integracao_api, nome) values (nextval('korva_mat.sq_integracao_api'), 'PamCard'),"
+            " (nextval('korva_mat.sq_integracao_api'), 'Outra');"
+            "insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso)"
+            " values (nextval('korva_mat.sq_integracao_recurso'), currval('korva_mat.sq_integracao_api'), 'FindCard')"_s.arg(id));
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        dialogs.clear();
+        click(f.SpeedButton3);
+        click(f.SpeedButton2);
+        f.QryTransportadora.Edit();
+        Campo(f.QryTransportadora, "NUMERO_CARTAO").Clear();
+        click(f.SpeedButton2);
+        f.QryTransportadora.Cancel();
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{u"Verifique o RNTRC está preenchido na aba Conhecimento de Transporte."_s,
+                           u"ATENÇÃO! Não foi encontrado nenhum cadastro do recurso referente a consulta de cartão da PamCard."_s,
+                           u"Não existe cartão cadastrado. Verifique."_s}));
+}
