@@ -16,6 +16,7 @@
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
+#include "partners/Entidade2AssessorPecuario.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -61,6 +62,7 @@ void LibraryLoad()
     partners::RegistraCliente();
     partners::RegistraRepresentante();
     partners::RegistraSolicitacaoLimiteCredito();
+    partners::RegistraAssessorPecuario();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }
