@@ -25,9 +25,9 @@ SELECT nextval('korva_ven.sq_relacionamento_entidade'), e.id_entidade, t.id_tipo
 INSERT INTO korva_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES ('SC', 'SACA 60 KG'), ('HA', 'HECTARE')
   ON CONFLICT DO NOTHING;
 INSERT INTO korva_agr.cultura (id_cultura, codigo_cultura, descricao)
-SELECT nextval('korva_agr.sq_cultura'), c, d
-  FROM (VALUES ('1', 'SOJA'), ('2', 'MILHO'), ('3', 'SORGO')) v (c, d)
- WHERE NOT EXISTS (SELECT 1 FROM korva_agr.cultura WHERE codigo_cultura = v.c);
+SELECT i, c, d
+  FROM (VALUES (981, '1', 'SOJA'), (982, '2', 'MILHO'), (983, '3', 'SORGO')) v (i, c, d)
+ WHERE NOT EXISTS (SELECT 1 FROM korva_agr.cultura WHERE codigo_cultura = v.c OR id_cultura = v.i);
 UPDATE korva_agr.cultura SET codigo_unidade_medida = 'SC', media_produtividade_ha = v.m, fator_conversao_kg = 60
   FROM (VALUES ('1', 50), ('2', 120), ('3', 0)) v (c, m)
  WHERE codigo_cultura = v.c;
