@@ -17,6 +17,7 @@
 #include "partners/Entidade2Representante.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "partners/Entidade2Transportadora.h"
+#include "partners/Entidade2AssessorPecuario.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -63,6 +64,7 @@ void LibraryLoad()
     partners::RegistraRepresentante();
     partners::RegistraSolicitacaoLimiteCredito();
     partners::RegistraTransportadora();
+    partners::RegistraAssessorPecuario();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

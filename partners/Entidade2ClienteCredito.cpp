@@ -320,7 +320,8 @@ TF_Entidade2_Cliente_Solicitacao_Credito::TF_Entidade2_Cliente_Solicitacao_Credi
     Situacao = Campos->codificado(u"DBEdit2"_s);
     b_simulador = Botao(Client(), u"b_simulador"_s, u"Simulador"_s);
     b_simulador->OnClick = [this](QObject*) {
-        ExecutaOnExit();
+        // The edit left last is written first (its exit runs).
+        SetActiveControl(nullptr);
         SimulaValor(this, Campo(c_.Q_Limite, "VALOR_SOLICITADO"),
                     Editando(c_.Q_Limite) && Campos->controle(u"DBEdit3"_s)->isEnabled());
     };

@@ -230,8 +230,14 @@ TF_Solicita_Alteracao_Limite_Credito::TF_Solicita_Alteracao_Limite_Credito(QWidg
 
 TF_Solicita_Alteracao_Limite_Credito::~TF_Solicita_Alteracao_Limite_Credito()
 {
+    TF_Solicita_Alteracao_Limite_Credito::FormDestroy();
+}
+
+void TF_Solicita_Alteracao_Limite_Credito::FormDestroy()
+{
     if (Detalhe) Detalhe->Free();
     Detalhe = nullptr;
+    TF_EntryGrid5::FormDestroy();
     MainTableQuery.Close();
     if (F_Solicita_Alteracao_Limite_Credito == this) F_Solicita_Alteracao_Limite_Credito = nullptr;
 }

@@ -52,6 +52,7 @@ public:
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
+    void FormDestroy() override;
     void B_NovoClick(QObject* sender) override;
     void B_AlteraClick(QObject* sender) override;
     void B_ExcluiClick(QObject* sender) override;
