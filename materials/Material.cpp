@@ -392,9 +392,9 @@ void TF_Material::colunasPorTipo(const QString& tipo)
     QList<ui::GridColumn> c = {primeira,
                                {u"NOME"_s, u"Nome"_s, 280},
                                {u"CODIGO_UNIDADE_MEDIDA"_s, u"Und"_s, 40},
-                               {u"DESCRICAO_IDENTIFICACAO"_s, u"Identificação"_s, 110},
-                               {u"FAMILIA"_s, u"Família"_s, 130},
-                               {u"GRUPO"_s, u"Grupo"_s, 130},
+                               {u"DESCRICAO_IDENTIFICACAO"_s, u"Identificação"_s, 150},
+                               {u"FAMILIA"_s, u"Família"_s, 160},
+                               {u"GRUPO"_s, u"Grupo"_s, 160},
                                {u"CODIGO_NCM"_s, u"NCM"_s, 80},
                                {u"CODIGO_ALMOXARIFADO"_s, u"Depósito"_s, 60},
                                {u"NOME_ALMOXARIFADO"_s, u"Almoxarifado"_s, 130}};
@@ -538,7 +538,34 @@ void TF_Material::ReabreLista()
     Q_Material.Close();
     Q_Material.Open();
     // One search over the rows; walking them would run the scroll events on each.
-    if (havia) Q_Material.Locate(u"CODIGO_MATERIAL;CODIGO_PRODUTO"_s, QVariantList{material, produto});
+    if (havia && !Q_Material.Locate(u"CODIGO_MATERIAL;CODIGO_PRODUTO"_s, QVariantList{material, produto}))
+        Q_Material.Locate(u"CODIGO_MATERIAL"_s, material);
+}
+
+// The record form may have given the material sales products or taken some
+// (entering "Produtos" generates them): the list holds a row per product, so
+// it reads them again when they differ from its rows of that material.
+void TF_Material::acompanhaProdutos()
+{
+    if (!Q_Material.Active() || Q_Material.IsEmpty() || Q_Material.State() != db::DataSetState::Browse) return;
+    const int iMaterial = Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).Index();
+    const int iProduto = Q_Material.FieldByName(u"CODIGO_PRODUTO"_s).Index();
+    const double material = Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).AsFloat();
+    QStringList listados;
+    for (int i = 0; i < Q_Material.RecordCount(); ++i) {
+        if (Q_Material.valueAt(i, iMaterial).toDouble() != material) continue;
+        const QVariant p = Q_Material.valueAt(i, iProduto);
+        if (!p.isNull()) listados << p.toString();
+    }
+    db::Query q(u"Data_Base"_s);
+    q.SQL().SetText(u"SELECT /*PRG# 1731*/ CODIGO_PRODUTO FROM KORVA_VEN.PRODUTO WHERE CODIGO_MATERIAL = CAST(:m AS bigint)"_s);
+    q.ParamByName(u"m"_s).SetAsFloat(material);
+    q.Open();
+    QStringList gravados;
+    for (q.First(); !q.Eof(); q.Next()) gravados << q.FieldByName(u"CODIGO_PRODUTO"_s).AsString();
+    listados.sort();
+    gravados.sort();
+    if (listados != gravados) ReabreLista();
 }
 
 int TF_Material::UtilizaWorkflowProdutos()
@@ -626,6 +653,7 @@ void TF_Material::B_NovoClick(QObject*)
     if (!F_Material_Detalhe->EditaMateriais()) return;
     F_Material_Detalhe->Tipo_Operacao = u"I"_s;
     F_Material_Detalhe->NovoRegistro(Q_Material);
+    acompanhaProdutos();
 }
 
 void TF_Material::B_AlteraClick(QObject* sender)
@@ -634,6 +662,7 @@ void TF_Material::B_AlteraClick(QObject* sender)
     if (!F_Material_Detalhe->EditaMateriais() || Q_Material.IsEmpty()) return;
     F_Material_Detalhe->Tipo_Operacao = u"U"_s;
     F_Material_Detalhe->AlteraRegistro(Q_Material);
+    acompanhaProdutos();
 }
 
 void TF_Material::B_ExcluiClick(QObject* sender)

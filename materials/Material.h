@@ -98,6 +98,7 @@ private:
     void ajustaBotaoBloqueio();
     void regrasNovaLinha();
     void excluiDependentes();
+    void acompanhaProdutos();
     void colunasPorTipo(const QString& tipo);
 };
 

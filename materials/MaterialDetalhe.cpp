@@ -564,7 +564,8 @@ void TF_Material_Detalhe::montaProdutos()
     };
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(caixaLista(TS_Produtos, u"Cotas"_s, gc, ListaCotas), 1);
-    b_tabela_preco = Botao(TS_Produtos, u"b_tabela_preco"_s, u"Tabela Preços"_s);
+    // A command of the product, with a picture like the lists' buttons beside it.
+    b_tabela_preco = Botao(TS_Produtos, u"b_tabela_preco"_s, u"Tabela Preços"_s, u"detalhes"_s, 0, u"Tabelas de preço do produto"_s);
     b_tabela_preco->OnClick = [this](QObject*) {
         if (Q_Produto.IsEmpty()) return;
         if (Editando(Q_Material) && !GravaMaterial()) return;
@@ -575,8 +576,9 @@ void TF_Material_Detalhe::montaProdutos()
         d->Free();
     };
     auto* lado = new QVBoxLayout;
-    lado->addStretch(1);
+    lado->addSpacing(24);
     lado->addWidget(b_tabela_preco);
+    lado->addStretch(1);
     baixo->addLayout(lado);
     l->addLayout(baixo, 1);
 }

@@ -361,6 +361,44 @@ TEST_F(MaterialTest, ACancelledNewMaterialStillUsesUpItsCode)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// Products the record form gave a material (or took) show as the list's rows
+// of it once the form closes; the list stays on that material.
+TEST_F(MaterialTest, ProductsTheRecordFormChangedShowInTheListAfterIt)
+{
+    TF_Material::CriaDetalhe = [](QWidget* dono) { return ui::Form::Create<DetalheDeTeste>(dono); };
+    struct Restaura {
+        ~Restaura() { TF_Material::CriaDetalhe = nullptr; }
+    } restaura;
+    db.exec(u"insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia,"
+            " codigo_grupo, codigo_identificacao, codigo_almoxarifado) values (7, 'PICANHA', 'P', 'KG', 1, 1, 1, 1)"_s);
+    auto* l = abre<TF_Material>();
+    click(l->RadioButton2);
+    EXPECT_EQ(linhas(*l), (QStringList{u"5:FR-0500"_s, u"7:-"_s}));
+    const struct {
+        const char* nome;
+        const char* sql;
+        QStringList depois;
+    } casos[] = {
+        {"generated", "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+                      " codigo_unidade_medida) values (17, '0701', 'PICANHA P', 7, 'KG'), (18, '0702', 'PICANHA G', 7, 'KG')",
+         {u"5:FR-0500"_s, u"7:0701"_s, u"7:0702"_s}},
+        {"one removed", "delete from korva_ven.produto where sequencial_produto = 18", {u"5:FR-0500"_s, u"7:0701"_s}},
+        {"none changed", "select 1", {u"5:FR-0500"_s, u"7:0701"_s}},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(l->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 7)) << c.nome;
+        ui::ModalDriver::push([&](ui::Form& f) {
+            db.exec(QString::fromLatin1(c.sql));
+            click(static_cast<TF_Material_DetalheBase&>(f).B_Sair);
+        });
+        click(l->B_Altera);
+        EXPECT_EQ(linhas(*l), c.depois) << c.nome;
+        EXPECT_EQ(l->Q_Material.FieldByName(u"CODIGO_MATERIAL"_s).AsInteger(), 7) << c.nome;
+    }
+    EXPECT_EQ(l->DBGrid1->ColumnField(0)->AsString(), u"701"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
 // With products registered from materials the list is not for use: it says so and closes.
 TEST_F(MaterialTest, WithProductRegistrationFromMaterialsTheListSaysSoAndCloses)
 {
