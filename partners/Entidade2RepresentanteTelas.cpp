@@ -1111,7 +1111,7 @@ void TF_Entidade2_Representante_Adiciona_Cliente::B_OKClick()
     q.ParamByName(u"CODIGO_REPRESENTANTE"_s).SetAsFloat(agente);
     q.ExecSQL();
     ConfirmaTransacao();
-    f_.AbreClientes();
+    // The agent form reopens its list once the dialog is closed.
     SetModalResult(ui::mrOk);
 }
 

@@ -65,22 +65,28 @@ int main(int argc, char** argv)
         f->Show();
         QApplication::processEvents();
         // Each run starts from an agent without customers (the clean-up is not timed).
-        std::vector<double> vezes;
+        // "Todos" is the dialog's statement and commit, then the form's list reopened.
+        std::vector<double> vezes, insercoes;
         for (int i = 0; i < 3; ++i) {
             c->execScript(QStringLiteral("delete from korva_fin.cliente_representante"));
+            double insercao = 0;
             const auto uma = bench::mede(1, [&] {
                 auto* d = platform::ui::Form::Create<partners::TF_Entidade2_Representante_Adiciona_Cliente>(*f);
                 d->rgOpcao->SetItemIndex(3);
-                d->B_OKClick();
+                insercao = bench::mede(1, [&] { d->B_OKClick(); }).menor;
                 d->Free();
+                f->AbreClientes();
             });
             vezes.push_back(uma.menor);
+            insercoes.push_back(insercao);
         }
         std::sort(vezes.begin(), vezes.end());
+        std::sort(insercoes.begin(), insercoes.end());
         const bench::Tempos todos{vezes[1], vezes[0]};
         const long long links = c->scalar(QStringLiteral("select count(*) from korva_fin.cliente_representante")).toLongLong();
-        std::printf("\"Todos\" adding %lld customers, the list reopened: %.1f ms (median of 3, fastest %.1f ms; target < 2 s)\n",
-                    links, todos.mediana, todos.menor);
+        std::printf("\"Todos\" adding %lld customers, the list reopened: %.1f ms (median of 3, fastest %.1f ms; target < 2 s);"
+                    " of which the statement and its commit %.1f ms\n",
+                    links, todos.mediana, todos.menor, insercoes[1]);
         const auto abre = bench::mede(7, [&] { f->AbreClientes(); });
         std::printf("customer list of %d rows opened: %.1f ms (median of 7, fastest %.1f ms; target < 500 ms)\n",
                     f->Clientes.Q.RecordCount(), abre.mediana, abre.menor);
