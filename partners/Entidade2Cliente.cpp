@@ -231,6 +231,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     Donos = std::make_unique<ProprietariosCliente>(*this);
     Registros = std::make_unique<OcorrenciasCliente>(*this);
     Contatos = std::make_unique<ContatosCliente>(*this);
+    CriaBotaoAnexos(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
 

@@ -7,11 +7,13 @@
 
 #include "framework/Campos.h"
 #include "framework/DetailGrid.h"
+#include "framework/EntryGrid.h"
 #include "framework/ListaDependente.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edits.h"
 
@@ -30,11 +32,13 @@ class TF_Entidade2ClienteContaCategoria;
 class TF_Entidade2_Cliente_Proprietario;
 class TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia;
 class TF_Entidade2_Cliente_Dependente;
+class TF_Entidade2_Cliente_Anexo;
 
 extern TF_Entidade2ClienteContaCategoria* F_Entidade2ClienteContaCategoria;
 extern TF_Entidade2_Cliente_Proprietario* F_Entidade2_Cliente_Proprietario;
 extern TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia* F_Entidade2_Cliente_Detalhe_Historico_Ocorrencia;
 extern TF_Entidade2_Cliente_Dependente* F_Entidade2_Cliente_Dependente;
+extern TF_Entidade2_Cliente_Anexo* F_Entidade2_Cliente_Anexo;
 
 // A stored file name's last component (a folder written with "/" or "\" goes).
 QString NomeArmazenado(const QString& nome);
@@ -223,6 +227,46 @@ private:
     void saidaColunaSecao(int coluna);
     TF_Entidade2_Cliente& c_;
 };
+
+// "Anexos": the customer's attached files.
+class TF_Entidade2_Cliente_Anexo : public framework::TF_EntryGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente_Anexo(TF_Entidade2_Cliente& cliente);
+    ~TF_Entidade2_Cliente_Anexo() override;
+    ui::DBGrid* DBGrid1;
+    ui::SpeedButton* B_Abrir;
+    QString UltimaCopia; // the copy "&Abrir" opened last
+    void FormShow() override;
+    void B_NovoClick(QObject* sender) override;
+    void B_AlteraClick(QObject* sender) override;
+    void B_ExcluiClick(QObject* sender) override;
+    void AbreAnexo();
+    // Reads the list again, on the same row.
+    void Reabre();
+
+private:
+    void detalhe(int acao);
+    TF_Entidade2_Cliente& c_;
+};
+
+// "Detalhe Anexo": the comment of an attachment and its file.
+class TF_Entidade2_Cliente_Anexo_Detalhe : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Cliente_Anexo_Detalhe(TF_Entidade2_Cliente_Anexo& lista);
+    ui::DBMemo* Observacao;
+    ui::DBEdit* NomeAnexo;
+    ui::SpeedButton* btnArquivo;
+    void btnArquivoClick();
+    void FormClose(ui::CloseAction& action) override;
+
+private:
+    TF_Entidade2_Cliente_Anexo& lista_;
+};
+
+// The "&Anexar Arquivo" button of "Dados pessoais", which opens the list.
+QWidget* CriaBotaoAnexos(TF_Entidade2_Cliente& cliente);
 
 // The save of these tabs' record dialogs: behind a savepoint of the partner's
 // transaction, then committed. A refused row (a check or the database) undoes

@@ -273,3 +273,81 @@ TEST_F(ClienteOcorrenciaTest, DependantsShowOnlyWhenControlledAndInactiveOnesSta
     });
     EXPECT_EQ(errors, QStringList{});
 }
+
+TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAsTheStoredBytes)
+{
+    const QString pdf = arquivo(u"ficha cadastral.pdf"_s, kPdf);
+    auto outra = db.connect();
+    cliente([&](TF_Entidade2_Cliente& f) {
+        click(f.B_Grava);
+    });
+    cliente([&](TF_Entidade2_Cliente& f) {
+        ui::ModalDriver::push([&](ui::Form& fl) {
+            auto& l = static_cast<TF_Entidade2_Cliente_Anexo&>(fl);
+            QApplication::setActiveWindow(&l);
+            EXPECT_EQ(l.windowTitle(), u"Anexos"_s);
+            // A new attachment: the comment is stored first, then the file.
+            ui::ModalDriver::push([&](ui::Form& fd) {
+                auto& d = static_cast<TF_Entidade2_Cliente_Anexo_Detalhe&>(fd);
+                QApplication::setActiveWindow(&d);
+                EXPECT_EQ(d.windowTitle(), u"Detalhe Anexo"_s);
+                type(d.Observacao, u"ficha assinada"_s);
+                dialogs.push(ui::IDOK, pdf);
+                click(d.btnArquivo);
+                EXPECT_EQ(d.NomeAnexo->text(), u"ficha cadastral.pdf"_s);
+                EXPECT_EQ(outra->scalar(u"select concat_ws('/', observacao, nome_anexo, anexo = $1, usuario = current_user,"
+                                        " data is not null) from korva_fin.anexo_cliente"_s, {kPdf})
+                              .toString(),
+                          u"ficha assinada/ficha cadastral.pdf/t/t/t"_s);
+                screenshot(&d, "cliente-anexo-detalhe");
+                // The name changed on screen: closing asks; either answer keeps the file.
+                dialogs.push(ui::IDNO);
+                click(d.B_Sair);
+            });
+            click(l.B_Novo);
+            EXPECT_EQ(Campo(l.MainTableQuery, "NOME_ANEXO").AsString(), u"ficha cadastral.pdf"_s);
+            screenshot(&l, "cliente-anexos");
+            abertos.clear();
+            click(l.B_Abrir);
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(conteudo(abertos[0]), kPdf);
+            EXPECT_TRUE(abertos[0].endsWith(u"-ficha_cadastral.pdf"_s)) << abertos[0].toStdString();
+
+            // Cancelling the file dialog keeps the stored file and saves the comment.
+            ui::ModalDriver::push([&](ui::Form& fd) {
+                auto& d = static_cast<TF_Entidade2_Cliente_Anexo_Detalhe&>(fd);
+                QApplication::setActiveWindow(&d);
+                d.Observacao->clear();
+                type(d.Observacao, u"ficha de 2026"_s);
+                dialogs.push(ui::IDCANCEL, QString());
+                click(d.btnArquivo);
+                click(d.B_Grava);
+            });
+            click(l.B_Altera);
+            EXPECT_EQ(outra->scalar(u"select concat_ws('/', observacao, nome_anexo, anexo = $1) from korva_fin.anexo_cliente"_s,
+                                    {kPdf})
+                          .toString(),
+                      u"ficha de 2026/ficha cadastral.pdf/t"_s);
+
+            // A row without a file only informs.
+            db.exec(u"insert into korva_fin.anexo_cliente (id_anexo, codigo_cliente, observacao)"
+                    " select 900, codigo_cliente, 'sem arquivo' from korva_fin.cliente"_s);
+            l.Reabre();
+            ASSERT_TRUE(l.MainTableQuery.Locate(u"ID_ANEXO"_s, 900));
+            dialogs.clear();
+            abertos.clear();
+            click(l.B_Abrir);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Não há aquivo em anexo! Verifique."_s});
+            EXPECT_TRUE(abertos.isEmpty());
+
+            dialogs.clear();
+            dialogs.push(ui::mrYes);
+            click(l.B_Exclui);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir registro?"_s});
+            EXPECT_EQ(outra->scalar(u"select count(*) from korva_fin.anexo_cliente"_s).toString(), u"1"_s);
+            click(l.B_Sair);
+        });
+        click(f.findChild<ui::SpeedButton*>(u"btnAnexarArquivo"_s));
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
