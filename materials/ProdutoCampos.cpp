@@ -116,7 +116,7 @@ void TF_Material_Detalhe_Produto::botoesCadastro()
                 }
         if (!linhas) continue;
         CampoCodificado* cod = linhas->codificado(apos);
-        auto* botao = Botao(foco->parentWidget(), QString::fromLatin1(b.nome), {}, u"novo"_s, 24, QString::fromUtf8(b.hint));
+        auto* botao = Botao(foco->parentWidget(), QString::fromLatin1(b.nome), {}, u"cadastro"_s, 24, QString::fromUtf8(b.hint));
         LigaCadastro(botao, QString::fromLatin1(b.classe));
         linhas->insereApos(cod ? cod->Botao->objectName() : apos, botao);
         Cadastros_[botao] = QString::fromLatin1(b.classe);

@@ -342,7 +342,7 @@ void TF_Compra_Direta::criaControles()
     B_Fornecedor->setMinimumWidth(0);
     B_Fornecedor->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_cad_fornecedor = botao(fornecedor, QStringLiteral("b_cad_fornecedor"), QString(),
-                             QStringLiteral("Cadastro de Entidades"), QStringLiteral("novo"));
+                             QStringLiteral("Cadastro de Entidades"), QStringLiteral("cadastro"));
     b_cad_fornecedor->setMinimumWidth(0);
     b_cad_fornecedor->setToolButtonStyle(Qt::ToolButtonIconOnly);
     Label4 = new ui::Label(QString(), fornecedor);

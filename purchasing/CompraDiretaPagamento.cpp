@@ -62,7 +62,7 @@ TF_Compra_Direta_Ordem_Pagamento::TF_Compra_Direta_Ordem_Pagamento(TF_Compra_Dir
     B_Forma = framework::BotaoPesquisa(c, QStringLiteral("B_Forma"), QStringLiteral("Pesquisa Forma de Pagamento"),
                             QStringLiteral("localiza"));
     b_cad_forma = framework::BotaoPesquisa(c, QStringLiteral("b_cad_forma"), QStringLiteral("Cadastro de Formas de Pagamento"),
-                                QStringLiteral("novo"));
+                                QStringLiteral("cadastro"));
     Label1 = new ui::Label(QStringLiteral("-"), c);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumWidth(240);

@@ -32,7 +32,7 @@ TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(TF_Compra_D
     b_forma->SetHint(QStringLiteral("F3 Pesquisa"));
     b_cadastro = new ui::SpeedButton(Client());
     b_cadastro->setObjectName(QStringLiteral("b_cadastro"));
-    b_cadastro->SetGlyph(QStringLiteral("novo"));
+    b_cadastro->SetGlyph(QStringLiteral("cadastro"));
     b_cadastro->SetHint(QStringLiteral("Cadastro de Formas de Pagamento"));
     DBTextForma = new ui::DBText(Client());
     DBTextForma->setObjectName(QStringLiteral("DBTextForma"));
