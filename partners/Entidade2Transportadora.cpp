@@ -254,6 +254,13 @@ void TF_Entidade2_Transportadora::criaFreteCompra()
         return Codificacao{.pesquisa = pesquisa, .tabela = tabela, .descricao = desc, .chave = chave, .nomeBotao = botao,
                            .campoDescricao = campoDesc};
     };
+    // The operation natures inside and outside the state read the same register.
+    const auto natureza = [&codigo](const QString& botao, const QString& campoDesc) {
+        return codigo(u"KORVA_MAT.NATUREZA_OPERACAO"_s, u"NOME"_s, u"CODIGO_NATUREZA_OPERACAO"_s,
+                      kTag + u" SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO"
+                             " WHERE UPPER(NOME) LIKE :WordSearch"_s,
+                      botao, campoDesc);
+    };
     FreteCompra = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
         {.rotulo = u"Método Cálculo"_s, .campo = u"ID_CALCULO_FRETE_COMPRA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s,
          .largura = 80,
@@ -273,17 +280,9 @@ void TF_Entidade2_Transportadora::criaFreteCompra()
                                  " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE UPPER(DESCRICAO) LIKE :WordSearch"_s,
                           u"b_categoria"_s, u"DESCRICAO_CATEGORIA"_s)},
         {.rotulo = u"Natureza Dentro Estado"_s, .campo = u"NATUREZA_OPERACAO_DE"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit6"_s,
-         .largura = 80,
-         .codigo = codigo(u"KORVA_MAT.NATUREZA_OPERACAO"_s, u"NOME"_s, u"CODIGO_NATUREZA_OPERACAO"_s,
-                          kTag + u" SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO"
-                                 " WHERE UPPER(NOME) LIKE :WordSearch"_s,
-                          u"b_natureza_de"_s, u"NOME_NATUREZA_DE"_s)},
+         .largura = 80, .codigo = natureza(u"b_natureza_de"_s, u"NOME_NATUREZA_DE"_s)},
         {.rotulo = u"Natureza Fora Estado"_s, .campo = u"NATUREZA_OPERACAO_FE"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit7"_s,
-         .largura = 80,
-         .codigo = codigo(u"KORVA_MAT.NATUREZA_OPERACAO"_s, u"NOME"_s, u"CODIGO_NATUREZA_OPERACAO"_s,
-                          kTag + u" SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO"
-                                 " WHERE UPPER(NOME) LIKE :WordSearch"_s,
-                          u"b_natureza_fe"_s, u"NOME_NATUREZA_FE"_s)},
+         .largura = 80, .codigo = natureza(u"b_natureza_fe"_s, u"NOME_NATUREZA_FE"_s)},
     });
     if (auto* c = FreteCompra->get<ui::DBCheckBox>("DBCheckBox1"))
         c->OnClick = [this](QObject*) { DBCheckBox1Click(); };
