@@ -89,11 +89,18 @@ protected:
         while (q.next()) r << q.value(0).toString();
         return r;
     }
-    // Sessions of this database other than the test's own.
+    // Sessions of this database other than the test's own. A closed
+    // client's backend leaves pg_stat_activity a moment later: wait for it.
     int outrasSessoes()
     {
-        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                        " and pid <> pg_backend_pid()")).toInt();
+        int n = 0;
+        for (int i = 0; i < 100; ++i) {
+            n = db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                         " and pid <> pg_backend_pid()")).toInt();
+            if (n == 0) break;
+            QThread::msleep(20);
+        }
+        return n;
     }
 
     StandInServer server;
