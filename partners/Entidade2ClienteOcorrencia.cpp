@@ -138,7 +138,7 @@ void OcorrenciasCliente::criaOcorrencias()
     {
         ui::GridColumn historico{u"HISTORICO_REDUZIDO"_s, u"Histórico"_s, 300};
         historico.Stretch = true;
-        DBGrid8->SetColumns({{u"DATA"_s, u"Data"_s, 130}, {u"USUARIO"_s, u"Usuário"_s, 100}, historico,
+        DBGrid8->SetColumns({{u"DATA"_s, u"Data"_s, 150}, {u"USUARIO"_s, u"Usuário"_s, 100}, historico,
                              {u"DESC_TIPO_CONSULTA"_s, u"Consulta"_s, 80}, {u"NOME_ARQUIVO"_s, u"Anexo"_s, 160}});
     }
     h->addWidget(DBGrid8, 1);

@@ -24,6 +24,11 @@
 
 namespace korva::partners {
 
+namespace contabil {
+class ContasPorEmpresa;
+class ContaAnaliticaAutomatica;
+} // namespace contabil
+
 namespace db = platform::db;
 namespace ui = platform::ui;
 
@@ -105,13 +110,12 @@ private:
     void criaAutomatica(QWidget* pai);
     void criaPorCategoria(QWidget* pai);
     void paginaAtiva();
-    void saidaColuna(int coluna);
-    void pesquisaColuna(int coluna);
     void antesDeGravarEmpresa();
     void habilitaCategorias();
     TF_Entidade2_Cliente& c_;
-    bool permiteInsercao_ = false;
-    bool selecionando_ = false;
+    // The role-neutral pieces (owned by their widgets).
+    contabil::ContasPorEmpresa* porEmpresa_ = nullptr;
+    contabil::ContaAnaliticaAutomatica* automatica_ = nullptr;
 };
 
 // The owners' list of "Dados pessoais" (the customer form's grid and query).

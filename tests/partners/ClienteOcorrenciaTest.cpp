@@ -150,6 +150,11 @@ TEST_F(ClienteOcorrenciaTest, ARegistryLookUpsOccurrenceIsSeenButNeitherChangedN
         f.PageControl1->SetActivePage(t.tsOcorrencias);
         ASSERT_EQ(t.Q_Ocorrencia.RecordCount(), 1);
         EXPECT_EQ(Campo(t.Q_Ocorrencia, "DESC_TIPO_CONSULTA").AsString(), u"Sefaz"_s);
+        // The date and time are shown whole.
+        QApplication::processEvents();
+        const QString data = t.DBGrid8->model()->index(0, 0).data().toString();
+        EXPECT_EQ(data.size(), 19) << data.toStdString();
+        EXPECT_LT(t.DBGrid8->fontMetrics().horizontalAdvance(data) + 8, t.DBGrid8->columnWidth(0)) << data.toStdString();
         ui::ModalDriver::push([&](ui::Form& fd) {
             auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
             for (const char* n : {"dedtData", "memHistorico", "rgTipoOcorrencia"})
