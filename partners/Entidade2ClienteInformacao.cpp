@@ -119,9 +119,9 @@ InformacoesCliente::InformacoesCliente(TF_Entidade2_Cliente& cliente, std::funct
     DBGrid12->SetDataSource(&DS_Entidade2_Informacao);
     DBGrid12->SetReadOnly(true);
     {
-        ui::GridColumn descricao{u"DESCRICAO_VALOR"_s, u"Descrição"_s, 160};
+        ui::GridColumn descricao{u"DESCRICAO_VALOR"_s, u"Descrição"_s, 120};
         descricao.Stretch = true;
-        DBGrid12->SetColumns({{u"DESCRICAO"_s, u"Informação"_s, 170}, {u"VALOR"_s, u"Valor"_s, 110}, descricao});
+        DBGrid12->SetColumns({{u"DESCRICAO"_s, u"Informação"_s, 180}, {u"VALOR"_s, u"Valor"_s, 90}, descricao});
     }
     for (ui::DBGrid* g : {DBGrid11, DBGrid12})
         g->OnTitleClick = [](ui::DBGrid& grade, int coluna) { AlternaOrdenacaoGrid(grade, coluna); };
@@ -151,7 +151,7 @@ InformacoesCliente::InformacoesCliente(TF_Entidade2_Cliente& cliente, std::funct
         Abre();
     };
     hi->addLayout(Informacoes->botoes());
-    h->addWidget(gi, 5);
+    h->addWidget(gi, 3);
 }
 
 InformacoesCliente::~InformacoesCliente()

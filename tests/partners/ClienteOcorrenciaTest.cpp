@@ -7,6 +7,7 @@
 #include "tests/partners/ClienteRegistrosFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -211,6 +212,11 @@ TEST_F(ClienteOcorrenciaTest, AStoredNameOpensAsItsLastComponentInThePrivateFold
             ASSERT_EQ(abertos.size(), 1);
             EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(pasta).absoluteFilePath());
             EXPECT_TRUE(abertos[0].endsWith(c.final)) << abertos[0].toStdString();
+            // One copy: the name's one unique prefix and the stored name.
+            EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{12}"_s + QRegularExpression::escape(c.final) + u"$"_s)
+                            .match(QFileInfo(abertos[0]).fileName())
+                            .hasMatch())
+                << abertos[0].toStdString();
             EXPECT_EQ(conteudo(abertos[0]), c.bytes);
         }
         EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
