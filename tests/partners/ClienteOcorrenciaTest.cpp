@@ -350,6 +350,16 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
             click(l.B_Abrir);
             EXPECT_EQ(dialogs.texts(), QStringList{u"Não há aquivo em anexo! Verifique."_s});
             EXPECT_TRUE(abertos.isEmpty());
+            // A stored name climbing out of its folder opens as its last component, in the private folder.
+            db.exec(u"update korva_fin.anexo_cliente set nome_anexo = '../../alvara.pdf', anexo = convert_to('alvará', 'UTF8') where id_anexo = 900"_s);
+            l.Reabre();
+            ASSERT_TRUE(l.MainTableQuery.Locate(u"ID_ANEXO"_s, 900));
+            click(l.B_Abrir);
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(platform::docs::Documentos::Pasta()).absoluteFilePath());
+            EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{12}-alvara\\.pdf$"_s).match(QFileInfo(abertos[0]).fileName()).hasMatch())
+                << abertos[0].toStdString();
+            EXPECT_EQ(conteudo(abertos[0]), u"alvará"_s.toUtf8());
 
             dialogs.clear();
             dialogs.push(ui::mrYes);
