@@ -318,6 +318,11 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
             click(l.B_Novo);
             EXPECT_EQ(Campo(l.MainTableQuery, "NOME_ANEXO").AsString(), u"ficha cadastral.pdf"_s);
             screenshot(&l, "cliente-anexos");
+            // The date and time are shown whole.
+            QApplication::processEvents();
+            const QString data = l.DBGrid1->model()->index(0, 0).data().toString();
+            EXPECT_EQ(data.size(), 19) << data.toStdString();
+            EXPECT_LT(l.DBGrid1->fontMetrics().horizontalAdvance(data) + 8, l.DBGrid1->columnWidth(0)) << data.toStdString();
             abertos.clear();
             click(l.B_Abrir);
             ASSERT_EQ(abertos.size(), 1);
