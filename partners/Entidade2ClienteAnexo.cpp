@@ -81,7 +81,7 @@ TF_Entidade2_Cliente_Anexo::TF_Entidade2_Cliente_Anexo(TF_Entidade2_Cliente& cli
     {
         ui::GridColumn comentario{u"OBSERVACAO"_s, u"Comentário"_s, 260};
         comentario.Stretch = true;
-        DBGrid1->SetColumns({{u"DATA"_s, u"Data"_s, 130}, {u"USUARIO"_s, u"Usuário"_s, 100}, {u"NOME_ANEXO"_s, u"Anexo"_s, 200},
+        DBGrid1->SetColumns({{u"DATA"_s, u"Data"_s, 150}, {u"USUARIO"_s, u"Usuário"_s, 100}, {u"NOME_ANEXO"_s, u"Anexo"_s, 200},
                              comentario});
     }
     DBGrid1->OnDblClick = [this](QObject* s) {

@@ -5,6 +5,8 @@
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2ClienteRegistros.h"
 
+#include "partners/ContaContabilPapel.h"
+
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -35,80 +37,20 @@ namespace {
 const QString kTag = u"/*PRG#4358*/"_s;
 const QString kTagPesquisa = u"/*PRG #8208*/"_s;
 
-// The accounts a customer may be booked to: listed as customer accounts.
-const QString kUsaveis = u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"
-                         "  JOIN KORVA_FIS.CONTA_CONTABIL_CLIENTE CC ON CC.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL\n"_s;
+const contabil::Papel& kPapel = contabil::Cliente;
 
 // The single account's list: last level, listed, active, of any company.
 const QString kContasCliente = kTag + u" SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               kUsaveis +
+                               contabil::DeUsaveis(kPapel) +
                                u" WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1"_s;
 
-// The parameter rows that create analytic customer accounts, for the group of :EMPRESA.
-const QString kParametrosAnalitica =
-    u"  FROM KORVA_FIS.PARAMETROS P\n"
-     " WHERE P.CRIAR_CONTA_ANALIT_CLIENTE = 1 AND P.UTILIZA_CONTAS_ANALITICAS = 1\n"
-     "   AND P.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F\n"
-     "                             WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA OR F.CODIGO_EMPRESA = :EMPRESA)"_s;
-
-// The accounts of a company: its own and those of the companies it is a branch of.
-const QString kEmpresaOuMatriz =
-    u"(C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI"
-     " WHERE FI.CODIGO_EMPRESA_FILIAL = :EMPRESA))"_s;
-
-qint64 numero(const QString& s)
-{
-    bool ok = false;
-    const qint64 n = s.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 qint64 empresaAtual() { return qint64(EmpresaAtual().toDouble()); }
-
-QString nomeTipoClassificacao(const QString& tipo)
-{
-    static const std::map<QString, QString> nomes = {
-        {u"D"_s, u"Despesas"_s}, {u"R"_s, u"Receitas"_s}, {u"C"_s, u"Custo"_s}, {u"A"_s, u"Ativo"_s}, {u"P"_s, u"Passivo"_s}};
-    const auto n = nomes.find(tipo.trimmed().toUpper());
-    return n == nomes.end() ? tipo : n->second;
-}
 
 [[noreturn]] void recusa(QWidget* foco, const QString& mensagem, ui::MsgDlgType tipo = ui::MsgDlgType::Error)
 {
     ui::Dialogs::MessageDlg(mensagem, tipo, ui::mbOK);
     if (foco) foco->setFocus(Qt::OtherFocusReason);
     throw platform::Abort();
-}
-
-struct ContaDaEmpresa {
-    bool achou = false;
-    QVariant id, descricao;
-    qint64 ativa = 0, filhos = 0;
-};
-
-// The account of that number in that company (only the customer accounts when `usavel`).
-ContaDaEmpresa contaDaEmpresa(const QVariant& empresa, const QString& conta, bool usavel)
-{
-    db::Query c;
-    c.SQL().SetText(kTag + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
-                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
-                    (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) +
-                    u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.CONTA = :CONTA ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c.ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
-    c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta)));
-    c.Open();
-    if (c.IsEmpty()) return {};
-    return {true, Valor(c, "CODIGO_CONTA_CONTABIL"), Valor(c, "DESCRICAO"), Campo(c, "ATIVA").AsInteger(), Campo(c, "FILHOS").AsInteger()};
-}
-
-QString resultado(const QString& rotina, qint64 empresa, qint64 cliente)
-{
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT PKG_PARAMETRO_CLIENTE.%1(:P_CODIGO_EMPRESA, :P_CODIGO_CLIENTE) RESULTADO FROM DUAL"_s.arg(rotina));
-    q.ParamByName(u"P_CODIGO_EMPRESA"_s).SetAsFloat(double(empresa));
-    q.ParamByName(u"P_CODIGO_CLIENTE"_s).SetAsFloat(double(cliente));
-    q.Open();
-    return Campo(q, "RESULTADO").AsString();
 }
 
 } // namespace
@@ -130,7 +72,7 @@ ContabilidadeCliente::ContabilidadeCliente(TF_Entidade2_Cliente& cliente)
                     .busca = [](const QVariant& codigo) {
                         db::Query q;
                         q.SQL().SetText(kContasCliente + u" AND C.CONTA = :CONTA ORDER BY 1"_s);
-                        q.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(codigo.toString())));
+                        q.ParamByName(u"CONTA"_s).SetAsFloat(double(contabil::Numero(codigo.toString())));
                         q.Open();
                         return q.IsEmpty() ? QString() : Campo(q, "Descrição").AsString();
                     },
@@ -181,221 +123,59 @@ void ContabilidadeCliente::paginaAtiva()
 
 int ContabilidadeCliente::VerificaContasCliente(qint64 empresa, const QString& mensagem)
 {
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT COUNT(*) N\n"_s + kUsaveis +
-                    u" WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1\n"
-                    "   AND (:EMPRESA = 0 OR C.CODIGO_EMPRESA = :EMPRESA)"_s);
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresa));
-    q.Open();
-    const int n = Campo(q, "N").AsInteger();
-    if (n == 0)
-        ui::Dialogs::MessageDlg(mensagem.isEmpty() ? u"Atenção: Usuário sem permissão, Por Favor verifique nos parâmetros contábeis Aba"
-                                                     " \"Contas de Entidades\"."_s
-                                                   : mensagem,
-                                ui::MsgDlgType::Information, ui::mbOK);
-    return n;
+    return contabil::VerificaContas(kPapel, empresa, mensagem);
 }
 
 // ---- accounts per company ------------------------------------------------------------------
 
 void ContabilidadeCliente::criaPorEmpresa(QWidget* pai)
 {
-    auto& q = Q_ParametroConta;
-    q.SQL().SetText(kTag + u" SELECT P.ID_PARAMETRO_CLIENTE, P.CODIGO_CLIENTE, P.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
-                           "       P.CODIGO_CONTA_CONTABIL, C.CONTA, C.DESCRICAO DESCRICAO_CONTA\n"
-                           "  FROM KORVA_FIS.PARAMETRO_CLIENTE P\n"
-                           "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-                           "  JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = P.CODIGO_CONTA_CONTABIL\n"
-                           " WHERE P.CODIGO_CLIENTE = :CODIGO_CLIENTE ORDER BY P.CODIGO_EMPRESA, P.ID_PARAMETRO_CLIENTE"_s);
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&Upd_ParametroConta);
-    Upd_ParametroConta.InsertSQL().SetText(
-        kTag + u" INSERT INTO KORVA_FIS.PARAMETRO_CLIENTE (ID_PARAMETRO_CLIENTE, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL)\n"
-               "VALUES (:ID_PARAMETRO_CLIENTE, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :CODIGO_CONTA_CONTABIL)"_s);
-    Upd_ParametroConta.ModifySQL().SetText(
-        kTag + u" UPDATE KORVA_FIS.PARAMETRO_CLIENTE SET CODIGO_EMPRESA = :CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL\n"
-               " WHERE ID_PARAMETRO_CLIENTE = :OLD_ID_PARAMETRO_CLIENTE"_s);
-    Upd_ParametroConta.DeleteSQL().SetText(
-        kTag + u" DELETE FROM KORVA_FIS.PARAMETRO_CLIENTE WHERE ID_PARAMETRO_CLIENTE = :OLD_ID_PARAMETRO_CLIENTE"_s);
-    // Rows start from "Adiciona" only: the grid's own Insert and down arrow add nothing.
-    q.BeforeInsert = [this](db::DataSet& d) {
-        if (!permiteInsercao_) throw platform::Abort();
-        d.Last();
-    };
-    q.OnNewRecord = [this](db::DataSet& d) {
-        Campo(d, "ID_PARAMETRO_CLIENTE").SetAsFloat(ProximoSequencial(u"korva_fis.sq_parametro_cliente"_s));
-        Campo(d, "CODIGO_CLIENTE").SetValue(Valor(c_.qryCliente, "CODIGO_CLIENTE"));
-        permiteInsercao_ = false;
-    };
-    q.BeforePost = [this](db::DataSet&) { antesDeGravarEmpresa(); };
-
-    auto* g = new ui::GroupBox(u"Por Empresa"_s, pai);
-    g->setObjectName(u"GroupBoxPorEmpresa"_s);
-    auto* h = new QHBoxLayout(g);
-    DBGrid15 = new ui::DBGrid(g);
-    DBGrid15->setObjectName(u"DBGrid15"_s);
-    DBGrid15->SetDataSource(&DS_ParametroConta);
-    {
-        QList<ui::GridColumn> colunas{{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL_EMPRESA"_s, u"Razão Social"_s, 260},
-                                      {u"CONTA"_s, u"Conta"_s, 110}, {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 260}};
-        colunas[0].SearchButton = colunas[2].SearchButton = true;
-        colunas[1].ReadOnly = colunas[3].ReadOnly = true;
-        colunas[3].Stretch = true;
-        DBGrid15->SetColumns(colunas);
-    }
-    DBGrid15->OnColExit = [this](ui::DBGrid&, int coluna) { saidaColuna(coluna); };
-    DBGrid15->OnSearch = [this](ui::DBGrid&, int coluna) { pesquisaColuna(coluna); };
-    DBGrid15->OnExit = [this](QObject*) {
-        // The grid's own cell editor taking the focus is no exit.
-        QWidget* foco = QApplication::focusWidget();
-        if (foco && DBGrid15->isAncestorOf(foco)) return;
-        if (Editando(Q_ParametroConta)) Q_ParametroConta.Post();
-    };
-    DBGrid15->setMinimumHeight(90);
-    h->addWidget(DBGrid15, 1);
-    ContasEmpresa = new ListaDependente(g, DBGrid15, q,
-                                        {.sufixo = u"ParametroConta"_s, .sufixoMenu = u"15"_s, .atalhoAdiciona = {},
-                                         .atalhoExclui = u"Ctrl+Del"_s, .pergunta = u"Deseja excluir o registro?"_s});
-    ContasEmpresa->Adiciona->setObjectName(u"SpeedButton21"_s);
-    ContasEmpresa->Exclui->setObjectName(u"SpeedButton22"_s);
-    ContasEmpresa->Adiciona->SetCaption(u"Adiciona"_s);
-    ContasEmpresa->Exclui->SetCaption(u"Excluir"_s);
-    ContasEmpresa->Modifica->setVisible(false);
-    ContasEmpresa->Modifica1->setVisible(false);
-    ContasEmpresa->GravaPai = [this] {
-        if (!Campo(c_.qryCliente, "CONTA").AsString().trimmed().isEmpty()) {
-            ui::Dialogs::MessageDlg(u"Para adicionar as contas por Empresa o campo \"Conta Contábil\" não pode conter informação."_s,
-                                    ui::MsgDlgType::Warning, ui::mbOK);
-            return false;
-        }
-        if (c_.qryCliente.IsEmpty()) c_.qryCliente.Insert();
-        return c_.gravaClienteAntes();
-    };
-    ContasEmpresa->AbreRegistro = [this](bool novo) {
-        if (!novo) return;
-        if (Q_ParametroConta.ParamByName(u"CODIGO_CLIENTE"_s).Value() != Valor(c_.qryCliente, "CODIGO_CLIENTE")) Abre();
-        if (Editando(Q_ParametroConta)) Q_ParametroConta.Post();
-        permiteInsercao_ = true;
-        struct Fim {
-            bool& b;
-            ~Fim() { b = false; }
-        } fim{permiteInsercao_};
-        Q_ParametroConta.Append();
-        DBGrid15->setFocus(Qt::OtherFocusReason);
-        DBGrid15->SetSelectedIndex(0);
-    };
-    ContasEmpresa->ExcluiRegistro = [](db::Query& d) {
-        if (Editando(d)) d.Cancel();
-        if (d.IsEmpty()) return;
-        d.Delete();
-        ExecutaEmTransacao(d.database(), [&d] { AplicaPendentes(d); });
-    };
-    // "Excluir" only with rows.
-    auto habilita = [this](db::DataSet& d) {
-        const bool linhas = d.Active() && !d.IsEmpty() && ContasEmpresa->Adiciona->isEnabled();
-        ContasEmpresa->Exclui->setEnabled(linhas);
-        ContasEmpresa->Exclui1->setEnabled(linhas);
-    };
-    q.AfterOpen = habilita;
-    q.AfterScroll = habilita;
-    q.AfterDelete = habilita;
-    q.AfterPost = [this, habilita](db::DataSet& d) {
-        ExecutaEmTransacao(Q_ParametroConta.database(), [this] { AplicaPendentes(Q_ParametroConta); });
-        habilita(d);
-    };
-    h->addLayout(ContasEmpresa->botoes());
-    qobject_cast<QVBoxLayout*>(pai->layout())->addWidget(g, 1);
-}
-
-void ContabilidadeCliente::saidaColuna(int coluna)
-{
-    auto& q = Q_ParametroConta;
-    if (selecionando_ || !q.Active() || !Editando(q)) return;
-    if (coluna == 0) {
-        if (Vazio(Valor(q, "CODIGO_EMPRESA"))) {
-            q.Cancel();
-            return;
-        }
-        db::Query e;
-        e.SQL().SetText(kTag + u" SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
-                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
-        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
-        e.Open();
-        if (e.IsEmpty()) recusa(nullptr, u"Empresa inexistente ou não possui Plano de Contas cadastrado!"_s);
-        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(Valor(e, "RAZAO_SOCIAL"));
-        return;
-    }
-    if (coluna != 2 || Campo(q, "CONTA").AsString().trimmed().isEmpty()) return;
-    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), Campo(q, "CONTA").AsString(), true);
-    if (!c.achou) recusa(nullptr, u"Conta inexistente ou não cadastrada para esta empresa!"_s);
-    if (c.filhos > 0) recusa(nullptr, u"A conta não é do último nível !"_s);
-    if (c.ativa == 0) recusa(nullptr, u"Conta Contábil informada está desativada!"_s);
-    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
-    q.Post();
-}
-
-void ContabilidadeCliente::pesquisaColuna(int coluna)
-{
-    auto& q = Q_ParametroConta;
-    if (!q.Active() || !Editando(q)) return;
-    if (coluna == 0) {
-        const QVariant v = PesquisaCodigo5(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
-                                           " WHERE EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
-                                           " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA) ORDER BY E.RAZAO_SOCIAL"_s,
-                                           1, 2, 1);
-        if (Vazio(v)) return;
-        if (!Editando(q)) q.Edit();
-        Campo(q, "CODIGO_EMPRESA").SetValue(v);
-        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, v));
-        return;
-    }
-    if (coluna != 2) return;
-    const QVariant empresa = Valor(q, "CODIGO_EMPRESA");
-    VerificaContasCliente(qint64(empresa.toDouble()));
-    const QVariant v = PesquisaCodigo5(u"SELECT C.CONTA \"Código\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO \"Descrição\"\n"_s +
-                                           kUsaveis +
-                                           u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
-                                           " ORDER BY C.CLASSIFICACAO"_s,
-                                       1, 2, 1, {}, {{u"EMPRESA"_s, empresa.toDouble()}});
-    if (Vazio(v)) return;
-    if (!Editando(q)) q.Edit();
-    Campo(q, "CONTA").SetValue(v);
-    const ContaDaEmpresa c = contaDaEmpresa(empresa, v.toString(), false);
-    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
-    q.Post();
-    DBGrid15->SetSelectedIndex(0);
+    porEmpresa_ = new contabil::ContasPorEmpresa(
+        kPapel, pai, Q_ParametroConta, Upd_ParametroConta, DS_ParametroConta,
+        {.grupo = u"GroupBoxPorEmpresa"_s,
+         .grade = u"DBGrid15"_s,
+         .sufixo = u"ParametroConta"_s,
+         .sufixoMenu = u"15"_s,
+         .atalhoAdiciona = {},
+         .pergunta = u"Deseja excluir o registro?"_s,
+         .nomeAdiciona = u"SpeedButton21"_s,
+         .nomeExclui = u"SpeedButton22"_s,
+         .legendaExclui = u"Excluir"_s,
+         .voltaAoInicio = true,
+         .excluiComLinhas = true,
+         .pesquisa = [](const QString& sql, const QVariantMap& valores) { return PesquisaCodigo5(sql, 1, 2, 1, {}, valores); },
+         .codigo = [this] { return Valor(c_.qryCliente, "CODIGO_CLIENTE"); },
+         .contaUnica = [this] { return Campo(c_.qryCliente, "CONTA").AsString(); },
+         .gravaPai =
+             [this] {
+                 if (c_.qryCliente.IsEmpty()) c_.qryCliente.Insert();
+                 return c_.gravaClienteAntes();
+             },
+         .antesDeAdicionar =
+             [this] {
+                 if (Q_ParametroConta.ParamByName(u"CODIGO_CLIENTE"_s).Value() != Valor(c_.qryCliente, "CODIGO_CLIENTE")) Abre();
+             },
+         .antesDeGravar = [this] { antesDeGravarEmpresa(); }});
+    DBGrid15 = porEmpresa_->Grade;
+    ContasEmpresa = porEmpresa_->Lista;
+    qobject_cast<QVBoxLayout*>(pai->layout())->addWidget(porEmpresa_->Grupo, 1);
 }
 
 void ContabilidadeCliente::antesDeGravarEmpresa()
 {
     auto& q = Q_ParametroConta;
-    // A refused post selects the account column; that move is no column exit.
-    auto falha = [this](const QString& m) {
-        ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Error, ui::mbOK);
-        selecionando_ = true;
-        struct Fim {
-            bool& b;
-            ~Fim() { b = false; }
-        } fim{selecionando_};
-        DBGrid15->SetSelectedIndex(2);
-        throw platform::Abort();
-    };
+    auto falha = [this](const QString& m) { porEmpresa_->Recusa(m); };
     if (Vazio(Valor(q, "CODIGO_EMPRESA"))) {
         q.Cancel();
         throw platform::Abort();
     }
-    if (RetornaCampo(u"KORVA_FIS.EMPRESA E"_s, u"E.RAZAO_SOCIAL"_s, u"E.CODIGO_EMPRESA"_s,
-                     u"EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                     Campo(q, "CODIGO_EMPRESA").AsFloat())
-            .isNull())
+    if (contabil::EmpresaComPlano(kPapel, Valor(q, "CODIGO_EMPRESA")).isNull())
         falha(u"Empresa inexistente ou não possui Plano de Contas cadastrado!"_s);
     if (Campo(q, "CONTA").AsString().trimmed().isEmpty()) {
         q.Cancel();
         throw platform::Abort();
     }
-    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), Campo(q, "CONTA").AsString(), false);
+    const contabil::Conta c = contabil::ContaDaEmpresa(kPapel, Valor(q, "CODIGO_EMPRESA"), Campo(q, "CONTA").AsString(), false);
     if (!c.achou) falha(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
     if (c.filhos > 0) falha(u"A conta não é do último nível !"_s);
     if (c.ativa == 0) falha(u"Conta Contábil informada está desativada!"_s);
@@ -411,137 +191,61 @@ void ContabilidadeCliente::criaAutomatica(QWidget* pai)
     Pnl_ContaAnaliticaAutomatica->setObjectName(u"Pnl_ContaAnaliticaAutomatica"_s);
     auto* pv = new QVBoxLayout(Pnl_ContaAnaliticaAutomatica);
     pv->setContentsMargins(0, 0, 0, 0);
-    auto* g = new ui::GroupBox(u"Criar Conta Analítica Automaticamente"_s, Pnl_ContaAnaliticaAutomatica);
-    g->setObjectName(u"GroupBoxContaAnalitica"_s);
-    pv->addWidget(g);
-    auto* h = new QHBoxLayout(g);
-    Edt_ContaSintetica = new ui::Edit(g);
-    Edt_ContaSintetica->setObjectName(u"Edt_ContaSintetica"_s);
-    Edt_ContaSintetica->setFixedWidth(120);
-    Maiusculas(Edt_ContaSintetica);
-    SpB_ContaSintetica = BotaoPesquisa(g, u"SpB_ContaSintetica"_s);
-    PesquisaPorF3(Edt_ContaSintetica, SpB_ContaSintetica);
-    Lbl_ContaAnalitica = RotuloDescricao(g, u"Lbl_ContaAnalitica"_s);
-    SpB_ConfirmaContaAnalitica = Botao(g, u"SpB_ConfirmaContaAnalitica"_s, u"Confirma"_s, u"ok"_s, 96,
-                                       u"Criar Conta Analítica de Cliente automaticamente."_s);
-    h->addWidget(Rotulo(g, u"Conta Sintética"_s, Edt_ContaSintetica));
-    h->addWidget(Edt_ContaSintetica);
-    h->addWidget(SpB_ContaSintetica);
-    h->addWidget(Lbl_ContaAnalitica, 1);
-    h->addWidget(SpB_ConfirmaContaAnalitica);
-    Edt_ContaSintetica->OnExit = [this](QObject*) {
-        if (!Edt_ContaSinteticaExit()) throw platform::Abort();
+    automatica_ = new contabil::ContaAnaliticaAutomatica(kPapel, Pnl_ContaAnaliticaAutomatica,
+                                                         {.grupo = u"GroupBoxContaAnalitica"_s,
+                                                          .edit = u"Edt_ContaSintetica"_s,
+                                                          .pesquisa = u"SpB_ContaSintetica"_s,
+                                                          .rotulo = u"Lbl_ContaAnalitica"_s,
+                                                          .confirma = u"SpB_ConfirmaContaAnalitica"_s});
+    pv->addWidget(automatica_->Grupo);
+    Edt_ContaSintetica = automatica_->Edit;
+    SpB_ContaSintetica = automatica_->Pesquisa;
+    SpB_ConfirmaContaAnalitica = automatica_->Confirma;
+    Lbl_ContaAnalitica = automatica_->Rotulo;
+    automatica_->codigo = [this] { return c_.CodigoCliente(); };
+    // The customer row written first (its own checks run here), then in edit again.
+    automatica_->gravaPapel = [this] {
+        auto& q = c_.qryCliente;
+        if (q.IsEmpty()) q.Insert();
+        else if (!Editando(q)) q.Edit();
+        return c_.gravaClienteAntes();
     };
-    SpB_ContaSintetica->OnClick = [this](QObject*) { SpB_ContaSinteticaClick(); };
-    SpB_ConfirmaContaAnalitica->OnClick = [this](QObject*) { SpB_ConfirmaContaAnaliticaClick(); };
+    automatica_->aposCriar = [this] {
+        AtualizaContaCliente(c_.CodigoCliente());
+        Abre();
+        PreparaContaAnalitica();
+    };
     Pnl_ContaAnaliticaAutomatica->setVisible(false);
     qobject_cast<QVBoxLayout*>(pai->layout())->addWidget(Pnl_ContaAnaliticaAutomatica);
 }
 
 bool ContabilidadeCliente::ExisteContaContabilCliente(qint64 empresa, qint64 cliente)
 {
-    return resultado(u"EXISTE_CONTA_CONTABIL_CLIENTE"_s, empresa, cliente) == u"S"_s;
+    return automatica_->Resultado(u"EXISTE_CONTA_CONTABIL_CLIENTE"_s, empresa, cliente);
 }
 
 bool ContabilidadeCliente::ExisteContaVinculada(qint64 empresa, qint64 cliente)
 {
-    return resultado(u"EXISTE_CONTA_VINCULADA"_s, empresa, cliente) == u"S"_s;
+    return automatica_->Resultado(u"EXISTE_CONTA_VINCULADA"_s, empresa, cliente);
 }
 
 void ContabilidadeCliente::PreparaContaAnalitica()
 {
-    Edt_ContaSintetica->clear();
-    Lbl_ContaAnalitica->clear();
-    const bool livre = c_.Hub().Ativa() && c_.B_Grava->isEnabled() && !ExisteContaContabilCliente(empresaAtual(), c_.CodigoCliente());
-    Habilita(Edt_ContaSintetica, livre);
-    SpB_ContaSintetica->setEnabled(livre);
-    SpB_ConfirmaContaAnalitica->setEnabled(livre);
+    automatica_->Prepara(c_.Hub().Ativa() && c_.B_Grava->isEnabled() && !ExisteContaContabilCliente(empresaAtual(), c_.CodigoCliente()));
 }
 
-void ContabilidadeCliente::SpB_ContaSinteticaClick()
-{
-    if (!Edt_ContaSintetica->isEnabled()) return;
-    Edt_ContaSintetica->setFocus(Qt::OtherFocusReason);
-    auto* p = F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(kTag + u" SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"
-                                  "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
-                                  " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) > 0 AND C.ATIVA = 1\n"
-                                  "   AND C.TIPO_CLASSIFICACAO IN (SELECT P.TIPO_CLASSIFICACAO_CLIENTE\n"_s +
-                           kParametrosAnalitica + u")\n   AND C.DESCRICAO LIKE :wordsearch\n ORDER BY 3"_s);
-    p->Query.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
-    Edt_ContaSintetica->setFocus(Qt::OtherFocusReason);
-    if (Vazio(v)) return;
-    Edt_ContaSintetica->SetText(v.toString());
-    Edt_ContaSinteticaExit();
-}
+void ContabilidadeCliente::SpB_ContaSinteticaClick() { automatica_->PesquisaSintetica(); }
 
-bool ContabilidadeCliente::Edt_ContaSinteticaExit()
-{
-    const QString texto = Edt_ContaSintetica->Text().trimmed();
-    if (texto.isEmpty()) {
-        Lbl_ContaAnalitica->clear();
-        return true;
-    }
-    auto falha = [this](const QString& m) {
-        if (!m.isEmpty()) ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Warning, ui::mbOK);
-        Edt_ContaSintetica->setFocus(Qt::OtherFocusReason);
-        Lbl_ContaAnalitica->clear();
-        return false;
-    };
-    db::Query c;
-    c.SQL().SetText(kTag + u" SELECT C.DESCRICAO, C.ATIVA, C.TIPO_CLASSIFICACAO,"
-                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"
-                           "  FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c.ParamByName(u"CONTA"_s).SetAsFloat(TextoParaNumero(texto, 0));
-    c.Open();
-    if (c.IsEmpty()) return falha(u"Atenção! Conta não cadastrada."_s);
-    if (Campo(c, "ATIVA").AsInteger() == 0) return falha(u"Atenção! Conta cadastrada e não ativa."_s);
-    if (Campo(c, "FILHOS").AsInteger() == 0) return falha(u"Atenção! A conta não é Sintética."_s);
-    if (!ValidaTipoContaSintetica(Campo(c, "TIPO_CLASSIFICACAO").AsString(), empresaAtual())) return falha({});
-    Lbl_ContaAnalitica->SetCaption(Campo(c, "DESCRICAO").AsString());
-    return true;
-}
+bool ContabilidadeCliente::Edt_ContaSinteticaExit() { return automatica_->SaiSintetica(); }
 
 bool ContabilidadeCliente::ValidaTipoContaSintetica(const QString& tipo, qint64 empresa)
 {
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT P.TIPO_CLASSIFICACAO_CLIENTE, MIN(P.CODIGO_EMPRESA) EMPRESA\n"_s + kParametrosAnalitica +
-                    u"\n GROUP BY P.TIPO_CLASSIFICACAO_CLIENTE ORDER BY 2"_s);
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresa));
-    q.Open();
-    if (q.IsEmpty()) return true;
-    const QString parametro = Campo(q, "TIPO_CLASSIFICACAO_CLIENTE").AsString();
-    if (parametro == tipo) return true;
-    ui::Dialogs::MessageDlg(u"Atenção! O Tipo da Conta Sintética Informada \"%1\" não é o mesmo tipo de conta parametrizado em"
-                            " Parâmetros Contábil, Aba Contas Contábeis/Conta Analítica Automática/Cliente \"%2\"."_s
-                                .arg(nomeTipoClassificacao(tipo), nomeTipoClassificacao(parametro)),
-                            ui::MsgDlgType::Warning, ui::mbOK);
-    return false;
+    return automatica_->ValidaTipoContaSintetica(tipo, empresa);
 }
 
 void ContabilidadeCliente::InsereContaAnalitica(qint64 sintetica, qint64 empresa, qint64 cliente)
 {
-    db::Database& base = db::Database::Get(u"Data_Base"_s);
-    try {
-        // The call's own work goes when it fails; nothing is committed then.
-        base.Savepoint([&] {
-            db::Query q;
-            q.SQL().SetText(kTag + u" SELECT PKG_PARAMETRO_CLIENTE.INSERE_CONTA_ANALITICA_CLIENTE(:CODIGO_EMPRESA, :CODIGO_CLIENTE,"
-                                   " :CODIGO_CONTA_SINTETICA)"_s);
-            q.ParamByName(u"CODIGO_EMPRESA"_s).SetAsFloat(double(empresa));
-            q.ParamByName(u"CODIGO_CLIENTE"_s).SetAsFloat(double(cliente));
-            q.ParamByName(u"CODIGO_CONTA_SINTETICA"_s).SetAsFloat(double(sintetica));
-            q.Open();
-        });
-    } catch (const platform::Error& e) {
-        throw platform::Error(u"Ocorreu erro ao incluir Conta Contábil Automaticamente \n"_s + e.message(), e.technical(), e.sqlState());
-    }
-    // The block ends with a commit: everything pending in the partner's transaction goes with it.
-    if (base.InTransaction()) base.Commit();
+    automatica_->InsereContaAnalitica(sintetica, empresa, cliente);
 }
 
 void ContabilidadeCliente::AtualizaContaCliente(qint64 cliente)
@@ -563,40 +267,7 @@ void ContabilidadeCliente::AtualizaContaCliente(qint64 cliente)
     q.Edit();
 }
 
-void ContabilidadeCliente::SpB_ConfirmaContaAnaliticaClick()
-{
-    if (!SpB_ConfirmaContaAnalitica->isEnabled()) return;
-    auto& q = c_.qryCliente;
-    // 1: the customer row written first (its own checks run here), then in edit again.
-    if (q.IsEmpty()) q.Insert();
-    else if (!Editando(q)) q.Edit();
-    if (!c_.gravaClienteAntes()) return;
-    const qint64 cliente = c_.CodigoCliente();
-    // 2
-    const QString texto = Edt_ContaSintetica->Text().trimmed();
-    if (texto.isEmpty()) {
-        ui::Dialogs::MessageDlg(u"Conta Sintética não foi informada. Por Favor Verifique."_s, ui::MsgDlgType::Error, ui::mbOK);
-        return;
-    }
-    // 3, 4
-    if (ui::Dialogs::MessageDlg(u"Deseja incluir Conta Contábil Automaticamente?"_s, ui::MsgDlgType::Confirmation, ui::mbYesNo) !=
-        ui::mrYes)
-        return;
-    if (ExisteContaVinculada(empresaAtual(), cliente) &&
-        ui::Dialogs::MessageDlg(u"Já existe Conta Contábil vinculada a este Cliente! Deseja substituir?"_s,
-                                ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    // 5
-    {
-        ui::HourGlass espera;
-        InsereContaAnalitica(qint64(TextoParaNumero(texto, 0)), empresaAtual(), cliente);
-    }
-    ui::Dialogs::MessageDlg(u"Processo realizado com sucesso."_s, ui::MsgDlgType::Information, ui::mbOK);
-    // 6, 7
-    AtualizaContaCliente(cliente);
-    Abre();
-    PreparaContaAnalitica();
-}
+void ContabilidadeCliente::SpB_ConfirmaContaAnaliticaClick() { automatica_->ConfirmaClick(); }
 
 // ---- accounts per order category ------------------------------------------------------------
 
@@ -643,11 +314,12 @@ void ContabilidadeCliente::criaPorCategoria(QWidget* pai)
     DBGrid18->SetDataSource(&DS_CategoriaSaida);
     DBGrid18->SetReadOnly(true);
     {
-        ui::GridColumn historico{u"DESC_HISTORICO"_s, u"Histórico"_s, 200};
+        // Fits the tab at a buyer's screen: no sideways scrolling, the history takes what is left.
+        ui::GridColumn historico{u"DESC_HISTORICO"_s, u"Histórico"_s, 120};
         historico.Stretch = true;
-        DBGrid18->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 115},
-                              {u"DESC_CATEGORIA"_s, u"Descrição"_s, 180}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
-                              {u"DESC_CONTA_CONTABIL"_s, u"Descrição"_s, 200}, historico});
+        DBGrid18->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 60}, {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 110},
+                              {u"DESC_CATEGORIA"_s, u"Descrição"_s, 140}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
+                              {u"DESC_CONTA_CONTABIL"_s, u"Descrição"_s, 140}, historico});
     }
     DBGrid18->setMinimumHeight(90);
     h->addWidget(DBGrid18, 1);
@@ -771,8 +443,9 @@ QVariant TF_Entidade2ClienteContaCategoria::pesquisaConta()
     aba_.VerificaContasCliente(comEmpresa ? qint64(Valor(aba_.Q_CategoriaSaida, "CODIGO_EMPRESA").toDouble()) : 0,
                                u"Atenção: Por favor, parametrizar as contas na tela de \"Parâmetros Contábeis\""_s);
     return PesquisaCodigo5(kTagPesquisa + u" SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               kUsaveis + u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
-                               kEmpresaOuMatriz + u"\n ORDER BY C.CLASSIFICACAO"_s,
+                               contabil::DeUsaveis(kPapel) +
+                               u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
+                               contabil::EmpresaOuMatriz + u"\n ORDER BY C.CLASSIFICACAO"_s,
                            1, 2, 3, {}, {{u"EMPRESA"_s, empresaDaLinha().toDouble()}});
 }
 
@@ -781,16 +454,7 @@ namespace {
 // The account of that number among the accounts of the company: the company's own first, then the lowest key.
 std::unique_ptr<db::Query> contaCategoria(const QVariant& empresa, const QVariant& conta, bool usavel, bool ativa)
 {
-    auto c = std::make_unique<db::Query>();
-    c->SQL().SetText(kTag + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
-                            " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
-                     (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) + u" WHERE C.CONTA = :CONTA AND "_s +
-                     kEmpresaOuMatriz + (ativa ? u" AND C.ATIVA = 1"_s : QString()) +
-                     u"\n ORDER BY CASE WHEN C.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c->ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
-    c->ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta.toString())));
-    c->Open();
-    return c;
+    return contabil::ContaDaCategoria(kPapel, kTag, empresa, conta, usavel, ativa);
 }
 
 } // namespace

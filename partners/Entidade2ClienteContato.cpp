@@ -53,10 +53,12 @@ ContatosCliente::ContatosCliente(TF_Entidade2_Cliente& cliente)
 {
     criaContatos();
     criaSecoes();
+    Informacoes = std::make_unique<InformacoesCliente>(c_, [this] { return c_.gravaClienteAntes(); });
 }
 
 ContatosCliente::~ContatosCliente()
 {
+    Informacoes.reset();
     Q_Secao.Close();
     qryContatoCliente.Close();
 }
@@ -70,6 +72,7 @@ void ContatosCliente::Abre()
         q->ParamByName(p).SetValue(codigo);
         q->Open();
     }
+    Informacoes->Abre();
 }
 
 bool ContatosCliente::adicionaPermitido()

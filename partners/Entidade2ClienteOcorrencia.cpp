@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,17 @@ QString AbreArquivoTemporario(const QByteArray& conteudo, const QString& nome)
 {
     platform::docs::Documentos d;
     d.Extensoes = {u".txt"_s, u".pdf"_s, u".doc"_s, u".docx"_s, u".xls"_s, u".xlsx"_s};
-    const QString copia = d.Grava(conteudo, NomeArmazenado(nome));
-    return d.Abre(copia);
+    const QString arquivo = NomeArmazenado(nome);
+    if (!d.Permitido(arquivo)) throw platform::Error(u"Tipo de arquivo não permitido: %1"_s.arg(arquivo));
+    // The bytes go through a fresh folder of their own: the service makes the one copy in the
+    // private folder and opens it (writing them there first would leave a second copy).
+    QTemporaryDir origem;
+    if (!origem.isValid()) throw platform::Error(u"Não foi possível gravar o documento %1."_s.arg(arquivo), origem.errorString());
+    QFile f(origem.filePath(arquivo));
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+        throw platform::Error(u"Não foi possível gravar o documento %1."_s.arg(arquivo), f.errorString());
+    f.close();
+    return d.Abre(f.fileName());
 }
 
 std::optional<QString> TextoDoArquivo(const QByteArray& bytes)
@@ -138,7 +148,7 @@ void OcorrenciasCliente::criaOcorrencias()
     {
         ui::GridColumn historico{u"HISTORICO_REDUZIDO"_s, u"Histórico"_s, 300};
         historico.Stretch = true;
-        DBGrid8->SetColumns({{u"DATA"_s, u"Data"_s, 130}, {u"USUARIO"_s, u"Usuário"_s, 100}, historico,
+        DBGrid8->SetColumns({{u"DATA"_s, u"Data"_s, 150}, {u"USUARIO"_s, u"Usuário"_s, 100}, historico,
                              {u"DESC_TIPO_CONSULTA"_s, u"Consulta"_s, 80}, {u"NOME_ARQUIVO"_s, u"Anexo"_s, 160}});
     }
     h->addWidget(DBGrid8, 1);

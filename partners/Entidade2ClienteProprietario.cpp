@@ -55,10 +55,10 @@ void GravaRegistroProtegido(TF_DetailGridBase& d, db::Query& q)
 }
 
 void FechaRegistroProtegido(TF_DetailGridBase& d, db::Query& q, ui::CloseAction& action,
-                            const std::function<void()>& grava)
+                            const std::function<void()>& grava, bool saiAntes)
 {
     if (!q.Active() || d.NO_Update) return;
-    if (Editando(q)) d.ExecutaOnExit();
+    if (Editando(q) && saiAntes) d.ExecutaOnExit();
     // What is typed in a field but not yet written counts as a change too.
     q.UpdateRecord();
     if (!q.UpdatesPending() && !RegistroAlterado(&q)) return;

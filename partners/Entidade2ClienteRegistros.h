@@ -24,6 +24,11 @@
 
 namespace korva::partners {
 
+namespace contabil {
+class ContasPorEmpresa;
+class ContaAnaliticaAutomatica;
+} // namespace contabil
+
 namespace db = platform::db;
 namespace ui = platform::ui;
 
@@ -33,12 +38,15 @@ class TF_Entidade2_Cliente_Proprietario;
 class TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia;
 class TF_Entidade2_Cliente_Dependente;
 class TF_Entidade2_Cliente_Anexo;
+class TF_Entidade2_Cliente_Informacao;
+class InformacoesCliente;
 
 extern TF_Entidade2ClienteContaCategoria* F_Entidade2ClienteContaCategoria;
 extern TF_Entidade2_Cliente_Proprietario* F_Entidade2_Cliente_Proprietario;
 extern TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia* F_Entidade2_Cliente_Detalhe_Historico_Ocorrencia;
 extern TF_Entidade2_Cliente_Dependente* F_Entidade2_Cliente_Dependente;
 extern TF_Entidade2_Cliente_Anexo* F_Entidade2_Cliente_Anexo;
+extern TF_Entidade2_Cliente_Informacao* F_Entidade2_Cliente_Informacao;
 
 // A stored file name's last component (a folder written with "/" or "\" goes).
 QString NomeArmazenado(const QString& nome);
@@ -102,13 +110,12 @@ private:
     void criaAutomatica(QWidget* pai);
     void criaPorCategoria(QWidget* pai);
     void paginaAtiva();
-    void saidaColuna(int coluna);
-    void pesquisaColuna(int coluna);
     void antesDeGravarEmpresa();
     void habilitaCategorias();
     TF_Entidade2_Cliente& c_;
-    bool permiteInsercao_ = false;
-    bool selecionando_ = false;
+    // The role-neutral pieces (owned by their widgets).
+    contabil::ContasPorEmpresa* porEmpresa_ = nullptr;
+    contabil::ContaAnaliticaAutomatica* automatica_ = nullptr;
 };
 
 // The owners' list of "Dados pessoais" (the customer form's grid and query).
@@ -203,7 +210,7 @@ private:
     OcorrenciasCliente& aba_;
 };
 
-// "Contatos" and "Seções", edited in their grids.
+// "Contatos" and "Seções", edited in their grids; "Informações" beside them.
 class ContatosCliente {
 public:
     explicit ContatosCliente(TF_Entidade2_Cliente& cliente);
@@ -215,6 +222,7 @@ public:
     db::DataSource dsContatoCliente, DS_Secao;
     ui::DBGrid *DBGrid16, *DBGrid17;
     framework::ListaDependente *Contatos, *Secoes;
+    std::unique_ptr<InformacoesCliente> Informacoes;
 
     void Abre();
 
@@ -226,6 +234,48 @@ private:
     void pesquisaSecao(int coluna);
     void saidaColunaSecao(int coluna);
     TF_Entidade2_Cliente& c_;
+};
+
+// "Informações": what suppliers keep about the customer, per supplier and
+// information type (shown with CLIENTE_FORNECEDOR "1").
+class InformacoesCliente {
+public:
+    // `gravaCliente` stores the customer row first: false when a new one could not be stored.
+    InformacoesCliente(TF_Entidade2_Cliente& cliente, std::function<bool()> gravaCliente);
+    ~InformacoesCliente();
+
+    ui::TabSheet* tsInformacoes;
+    db::Query Q_Entidade2_Fornecedor, Q_Entidade2_Informacao;
+    db::UpdateSQL Upd_Entidade2_Informacao;
+    db::DataSource DS_Entidade2_Fornecedor, DS_Entidade2_Informacao;
+    ui::DBGrid *DBGrid11, *DBGrid12;
+    framework::ListaDependente* Informacoes; // B_Adiciona_Info_Especificas, B_modifica_Info_Especificas, B_Exclui_Info_Especificas
+
+    // The suppliers of the customer (the information of the first one).
+    void Abre();
+    // The information of the customer and the selected supplier.
+    void AbreInformacoes();
+    // The value's check: refused with its message when the type restricts its values and this is none of them.
+    static void ValidaValor(const QVariant& tipo, const QVariant& valor);
+
+private:
+    TF_Entidade2_Cliente& c_;
+};
+
+// "Cliente Informações": one information value of a supplier about the customer.
+class TF_Entidade2_Cliente_Informacao : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    TF_Entidade2_Cliente_Informacao(TF_Entidade2_Cliente& cliente, InformacoesCliente& aba);
+    ~TF_Entidade2_Cliente_Informacao() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+    bool Gravou = false; // a save reached the database
+    void FormShow() override;
+    void B_GravaClick(QObject* sender) override;
+    void FormClose(ui::CloseAction& action) override;
+
+private:
+    InformacoesCliente& aba_;
 };
 
 // "Anexos": the customer's attached files.
@@ -273,9 +323,11 @@ QWidget* CriaBotaoAnexos(TF_Entidade2_Cliente& cliente);
 // only its own write: the partner's earlier work stays pending, the dialog
 // stays open with the row in edit, and the error goes on.
 void GravaRegistroProtegido(framework::TF_DetailGridBase& d, db::Query& q);
-// The close question of such a dialog, "Yes" saving as above (or through `grava`).
+// The close question of such a dialog, "Yes" saving as above (or through `grava`). The field
+// being left runs its exit first, unless `saiAntes` is false (an exit that refuses would keep
+// the dialog from closing with "No": its text is taken as typed, and checked when saved).
 void FechaRegistroProtegido(framework::TF_DetailGridBase& d, db::Query& q, ui::CloseAction& action,
-                            const std::function<void()>& grava = {});
+                            const std::function<void()>& grava = {}, bool saiAntes = true);
 
 // "Conta Categoria": one account per order category (and company) of the customer.
 class TF_Entidade2ClienteContaCategoria : public framework::TF_DetailGrid5 {

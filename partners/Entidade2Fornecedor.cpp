@@ -1,4 +1,6 @@
 #include "partners/Entidade2Fornecedor.h"
+
+#include "partners/ContaContabilPapel.h"
 #include "framework/Rotinas.h"
 
 #include "framework/Controles.h"
@@ -806,20 +808,7 @@ bool TF_Entidade2_Fornecedor::verificaModelo(CampoCodificado& c, bool arquivo)
 
 int TF_Entidade2_Fornecedor::VerificaContasFornecedor(qint64 empresa, const QString& mensagem)
 {
-    db::Query q;
-    q.SQL().SetText(u"SELECT COUNT(*) N FROM KORVA_FIS.CONTA_CONTABIL C\n"
-                    "  JOIN KORVA_FIS.CONTA_CONTABIL_FORNECEDOR CF ON CF.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL\n"
-                    " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1\n"
-                    "   AND (:EMPRESA = 0 OR C.CODIGO_EMPRESA = :EMPRESA)"_s);
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresa));
-    q.Open();
-    const int n = Campo(q, "N").AsInteger();
-    if (n == 0)
-        ui::Dialogs::MessageDlg(mensagem.isEmpty() ? u"Atenção: Usuário sem permissão, Por Favor verifique nos parâmetros contábeis Aba"
-                                                     " \"Contas de Entidades\"."_s
-                                                   : mensagem,
-                                ui::MsgDlgType::Information, ui::mbOK);
-    return n;
+    return contabil::VerificaContas(contabil::Fornecedor, empresa, mensagem);
 }
 
 QString TF_Entidade2_Fornecedor::TipoBloqueio()

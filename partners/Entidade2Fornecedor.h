@@ -16,6 +16,11 @@ class QVBoxLayout;
 
 namespace korva::partners {
 
+namespace contabil {
+class ContasPorEmpresa;
+class ContaAnaliticaAutomatica;
+} // namespace contabil
+
 class TF_Entidade2_Fornecedor;
 class TF_Entidade2_Fornecedor_Ocorrencia;
 class TF_Entidade2_Fornecedor_Grupo;
@@ -172,10 +177,10 @@ private:
     void validaContaBancaria();
     void criaContabilidade(QVBoxLayout* pagina);
     void habilitaContabilidade();
-    void saidaColunaContaEmpresa(int coluna);
-    void pesquisaContaEmpresa(int coluna);
     void validaContaEmpresa();
-    bool adicionandoContaEmpresa_ = false, selecionandoConta_ = false;
+    // The accounting pieces the customer form shares (owned by their widgets).
+    contabil::ContasPorEmpresa* porEmpresa_ = nullptr;
+    contabil::ContaAnaliticaAutomatica* automatica_ = nullptr;
 };
 
 class TF_Entidade2_Fornecedor_Ocorrencia : public framework::TF_DetailGrid2 {

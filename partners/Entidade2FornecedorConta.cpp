@@ -3,6 +3,8 @@
 // entry category with their dialog.
 #include "partners/Entidade2Fornecedor.h"
 
+#include "partners/ContaContabilPapel.h"
+
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"
@@ -31,44 +33,9 @@ namespace {
 const QString kTag = u"/*PRG # 4371*/"_s;
 const QString kTagCategoria = u"/*PRG # 4372*/"_s;
 
-// The accounts a supplier may be booked to: usable for suppliers, last level.
-const QString kUsaveis = u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"
-                         "  JOIN KORVA_FIS.CONTA_CONTABIL_FORNECEDOR CF ON CF.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL\n"_s;
-
-// The parameter rows that create analytic supplier accounts, for the company set.
-const QString kParametrosAnalitica =
-    u"  FROM KORVA_FIS.PARAMETROS P\n"
-     " WHERE P.CRIAR_CONTA_ANALIT_FORNECEDOR = 1 AND P.UTILIZA_CONTAS_ANALITICAS = 1\n"
-     "   AND P.CODIGO_EMPRESA IN (SELECT PKG_PARAMETRO_FORNECEDOR.CONJUNTO_EMPRESAS(:EMPRESA))"_s;
-
-// The companies the account of a company may come from: itself and the heads it is a branch of.
-const QString kEmpresaOuMatriz =
-    u"(C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI"
-     " WHERE FI.CODIGO_EMPRESA_FILIAL = :EMPRESA))"_s;
-
-qint64 numero(const QString& s)
-{
-    bool ok = false;
-    const qint64 n = s.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
+const contabil::Papel& kPapel = contabil::Fornecedor;
 
 qint64 empresaAtual() { return qint64(EmpresaAtual().toDouble()); }
-
-QString nomeTipoClassificacao(const QString& tipo)
-{
-    static const std::map<QString, QString> nomes = {
-        {u"D"_s, u"Despesas"_s}, {u"R"_s, u"Receitas"_s}, {u"C"_s, u"Custo"_s}, {u"A"_s, u"Ativo"_s}, {u"P"_s, u"Passivo"_s}};
-    const auto n = nomes.find(tipo.trimmed().toUpper());
-    return n == nomes.end() ? tipo : n->second;
-}
-
-// A message; the post or the column exit stops (the grid keeps the cell it was leaving).
-[[noreturn]] void recusaCelula(const QString& mensagem, ui::MsgDlgType tipo = ui::MsgDlgType::Error)
-{
-    ui::Dialogs::MessageDlg(mensagem, tipo, ui::mbOK);
-    throw platform::Abort();
-}
 
 [[noreturn]] void recusaControle(QWidget* foco, const QString& mensagem, ui::MsgDlgType tipo = ui::MsgDlgType::Error)
 {
@@ -84,119 +51,62 @@ QString nomeTipoClassificacao(const QString& tipo)
 void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
 {
     // Por Empresa
-    Q_ContaEmpresa.SQL().SetText(kTag + u" SELECT P.ID_PARAMETRO_FORNECEDOR, P.CODIGO_FORNECEDOR, P.CODIGO_EMPRESA,"
-                                        " E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
-                                        "       P.CODIGO_CONTA_CONTABIL, C.CONTA, C.DESCRICAO DESCRICAO_CONTA\n"
-                                        "  FROM KORVA_FIS.PARAMETRO_FORNECEDOR P\n"
-                                        "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-                                        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = P.CODIGO_CONTA_CONTABIL\n"
-                                        " WHERE P.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR ORDER BY P.CODIGO_EMPRESA, P.ID_PARAMETRO_FORNECEDOR"_s);
-    Q_ContaEmpresa.SetCachedUpdates(true);
-    Q_ContaEmpresa.SetUpdateObject(&Upd_ContaEmpresa);
-    Upd_ContaEmpresa.InsertSQL().SetText(
-        kTag + u" INSERT INTO KORVA_FIS.PARAMETRO_FORNECEDOR (ID_PARAMETRO_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_EMPRESA,"
-               " CODIGO_CONTA_CONTABIL)\nVALUES (:ID_PARAMETRO_FORNECEDOR, :CODIGO_FORNECEDOR, :CODIGO_EMPRESA, :CODIGO_CONTA_CONTABIL)"_s);
-    Upd_ContaEmpresa.ModifySQL().SetText(
-        kTag + u" UPDATE KORVA_FIS.PARAMETRO_FORNECEDOR SET CODIGO_EMPRESA = :CODIGO_EMPRESA,"
-               " CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL\n WHERE ID_PARAMETRO_FORNECEDOR = :OLD_ID_PARAMETRO_FORNECEDOR"_s);
-    Upd_ContaEmpresa.DeleteSQL().SetText(
-        kTag + u" DELETE FROM KORVA_FIS.PARAMETRO_FORNECEDOR WHERE ID_PARAMETRO_FORNECEDOR = :OLD_ID_PARAMETRO_FORNECEDOR"_s);
-    // Rows start from "Adiciona" only.
-    Q_ContaEmpresa.BeforeInsert = [this](db::DataSet&) {
-        if (!adicionandoContaEmpresa_) throw platform::Abort();
-    };
-    Q_ContaEmpresa.OnNewRecord = [this](db::DataSet& q) {
-        Campo(q, "ID_PARAMETRO_FORNECEDOR").SetAsFloat(ProximoSequencial(u"korva_fis.sq_parametro_fornecedor"_s));
-        Campo(q, "CODIGO_FORNECEDOR").SetAsFloat(double(Codigo()));
-    };
-    Q_ContaEmpresa.BeforePost = [this](db::DataSet&) { validaContaEmpresa(); };
-    Q_ContaEmpresa.AfterPost = [this](db::DataSet&) {
-        ExecutaEmTransacao(Q_ContaEmpresa.database(), [this] { AplicaPendentes(Q_ContaEmpresa); });
-    };
-
-    auto* gbEmpresa = new ui::GroupBox(u"Por Empresa"_s, TS_Contabilidade);
-    gbEmpresa->setObjectName(u"gbPorEmpresa"_s);
-    auto* he = new QHBoxLayout(gbEmpresa);
-    GridContaEmpresa = new ui::DBGrid(gbEmpresa);
-    GridContaEmpresa->setObjectName(u"GridContaEmpresa"_s);
-    GridContaEmpresa->SetDataSource(&DS_ContaEmpresa);
-    {
-        QList<ui::GridColumn> colunas{{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL_EMPRESA"_s, u"Razão Social"_s, 260},
-                                      {u"CONTA"_s, u"Conta"_s, 110}, {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 260}};
-        colunas[0].SearchButton = colunas[2].SearchButton = true;
-        colunas[1].ReadOnly = colunas[3].ReadOnly = true;
-        colunas[3].Stretch = true;
-        GridContaEmpresa->SetColumns(colunas);
-    }
-    GridContaEmpresa->OnColExit = [this](ui::DBGrid&, int coluna) { saidaColunaContaEmpresa(coluna); };
-    GridContaEmpresa->OnSearch = [this](ui::DBGrid&, int coluna) { pesquisaContaEmpresa(coluna); };
-    GridContaEmpresa->OnExit = [this](QObject*) {
-        // The grid's own cell editor taking the focus is no exit.
-        QWidget* foco = QApplication::focusWidget();
-        if (foco && GridContaEmpresa->isAncestorOf(foco)) return;
-        if (Editando(Q_ContaEmpresa)) Q_ContaEmpresa.Post();
-    };
-    he->addWidget(GridContaEmpresa, 1);
-    ContasEmpresa = new ListaDependente(gbEmpresa, GridContaEmpresa, Q_ContaEmpresa,
-                                        {.sufixo = u"ContaEmpresa"_s, .atalhoExclui = u"Ctrl+Del"_s,
-                                         .pergunta = u"Deseja excluir o registro ?"_s});
-    ContasEmpresa->Adiciona->SetCaption(u"Adiciona"_s);
-    ContasEmpresa->Exclui->SetCaption(u"Exclui"_s);
-    ContasEmpresa->Modifica->setVisible(false);
-    ContasEmpresa->Modifica1->setVisible(false);
-    ContasEmpresa->GravaPai = [this] {
-        if (Q_Papel.Active() && !Q_Papel.IsEmpty() && !Campo(Q_Papel, "CONTA").AsString().trimmed().isEmpty()) {
-            ui::Dialogs::MessageDlg(u"Para adicionar as contas por Empresa o campo \"Conta Contábil\" não pode conter informação."_s,
-                                    ui::MsgDlgType::Warning, ui::mbOK);
-            return false;
-        }
-        return SalvaAntes();
-    };
-    ContasEmpresa->AbreRegistro = [this](bool novo) {
-        if (!novo) return;
-        if (!Q_ContaEmpresa.Active()) AbreContasEmpresa();
-        if (Editando(Q_ContaEmpresa)) Q_ContaEmpresa.Post();
-        adicionandoContaEmpresa_ = true;
-        struct Fim {
-            bool& b;
-            ~Fim() { b = false; }
-        } fim{adicionandoContaEmpresa_};
-        Q_ContaEmpresa.Append();
-        GridContaEmpresa->setFocus(Qt::OtherFocusReason);
-        GridContaEmpresa->SetSelectedIndex(0);
-    };
-    ContasEmpresa->ExcluiRegistro = [](db::Query& q) {
-        if (Editando(q)) q.Cancel();
-        if (q.IsEmpty()) return;
-        q.Delete();
-        ExecutaEmTransacao(q.database(), [&q] { AplicaPendentes(q); });
-    };
-    he->addLayout(ContasEmpresa->botoes());
-    pagina->addWidget(gbEmpresa, 1);
+    porEmpresa_ = new contabil::ContasPorEmpresa(
+        kPapel, TS_Contabilidade, Q_ContaEmpresa, Upd_ContaEmpresa, DS_ContaEmpresa,
+        {.grupo = u"gbPorEmpresa"_s,
+         .grade = u"GridContaEmpresa"_s,
+         .sufixo = u"ContaEmpresa"_s,
+         .pergunta = u"Deseja excluir o registro ?"_s,
+         .legendaExclui = u"Exclui"_s,
+         .contaNaDescricao = true,
+         .contaVaziaCancela = true,
+         .pesquisaEntreUsaveis = true,
+         .pesquisa = [](const QString& sql, const QVariantMap& valores) { return PesquisaCodigo2(sql, 1, 2, 3, valores); },
+         .podePesquisar = [this] { return Hub().Ativa(); },
+         .codigo = [this] { return QVariant(double(Codigo())); },
+         .contaUnica = [this] { return Q_Papel.Active() && !Q_Papel.IsEmpty() ? Campo(Q_Papel, "CONTA").AsString() : QString(); },
+         .gravaPai = [this] { return SalvaAntes(); },
+         .antesDeAdicionar =
+             [this] {
+                 if (!Q_ContaEmpresa.Active()) AbreContasEmpresa();
+             },
+         .antesDeGravar = [this] { validaContaEmpresa(); }});
+    GridContaEmpresa = porEmpresa_->Grade;
+    ContasEmpresa = porEmpresa_->Lista;
+    pagina->addWidget(porEmpresa_->Grupo, 1);
 
     // Criar Conta Analítica Automaticamente
-    gbContaAnalitica = new ui::GroupBox(u"Criar Conta Analítica Automaticamente"_s, TS_Contabilidade);
-    gbContaAnalitica->setObjectName(u"gbContaAnalitica"_s);
-    auto* ha = new QHBoxLayout(gbContaAnalitica);
-    edtContaSintetica = new ui::Edit(gbContaAnalitica);
-    edtContaSintetica->setObjectName(u"edtContaSintetica"_s);
-    edtContaSintetica->setFixedWidth(120);
-    Maiusculas(edtContaSintetica);
-    B_ContaSintetica = BotaoPesquisa(gbContaAnalitica, u"B_ContaSintetica"_s);
-    PesquisaPorF3(edtContaSintetica, B_ContaSintetica);
-    lblContaSintetica = RotuloDescricao(gbContaAnalitica, u"lblContaSintetica"_s);
-    B_ConfirmaContaAnalitica = Botao(gbContaAnalitica, u"B_ConfirmaContaAnalitica"_s, u"Confirma"_s, u"ok"_s, 96,
-                                     u"Criar Conta Analítica de Fornecedor automaticamente."_s);
-    ha->addWidget(Rotulo(gbContaAnalitica, u"Conta Sintética"_s, edtContaSintetica));
-    ha->addWidget(edtContaSintetica);
-    ha->addWidget(B_ContaSintetica);
-    ha->addWidget(lblContaSintetica, 1);
-    ha->addWidget(B_ConfirmaContaAnalitica);
-    edtContaSintetica->OnExit = [this](QObject*) {
-        if (!ContaSinteticaExit()) throw platform::Abort();
+    automatica_ = new contabil::ContaAnaliticaAutomatica(kPapel, TS_Contabilidade,
+                                                         {.grupo = u"gbContaAnalitica"_s,
+                                                          .edit = u"edtContaSintetica"_s,
+                                                          .pesquisa = u"B_ContaSintetica"_s,
+                                                          .rotulo = u"lblContaSintetica"_s,
+                                                          .confirma = u"B_ConfirmaContaAnalitica"_s});
+    gbContaAnalitica = automatica_->Grupo;
+    edtContaSintetica = automatica_->Edit;
+    B_ContaSintetica = automatica_->Pesquisa;
+    B_ConfirmaContaAnalitica = automatica_->Confirma;
+    lblContaSintetica = automatica_->Rotulo;
+    automatica_->codigo = [this] { return Codigo(); };
+    automatica_->gravaPapel = [this] {
+        if (!Q_Papel.Active() || !Hub().Ativa()) return false;
+        if (Q_Papel.IsEmpty()) Q_Papel.Insert();
+        else if (!Editando(Q_Papel)) Q_Papel.Edit();
+        if (!VerificaChavePix()) return false;
+        SetActiveControl(nullptr);
+        try {
+            if (!GravaComMensagem()) return false;
+        } catch (const platform::Abort&) {
+            return false;
+        }
+        abreListas();
+        return true;
     };
-    B_ContaSintetica->OnClick = [this](QObject*) { PesquisaContaSintetica(); };
-    B_ConfirmaContaAnalitica->OnClick = [this](QObject*) { ConfirmaContaAnaliticaClick(); };
+    automatica_->aposCriar = [this] {
+        RecarregaContaFornecedor();
+        AbreContasEmpresa();
+        PreparaContaAnalitica();
+    };
     gbContaAnalitica->setVisible(false);
     pagina->addWidget(gbContaAnalitica);
 
@@ -293,109 +203,9 @@ void TF_Entidade2_Fornecedor::AtualizaGridContabilidade(qint64 fornecedor)
 
 // ---- accounts per company ------------------------------------------------------------------
 
-namespace {
-
-struct ContaDaEmpresa {
-    bool achou = false;
-    QVariant id, descricao;
-    qint64 ativa = 0, filhos = 0;
-};
-
-// The account usable for suppliers with that number in that company.
-ContaDaEmpresa contaDaEmpresa(const QVariant& empresa, const QString& conta, bool usavel)
-{
-    db::Query c;
-    c.SQL().SetText(kTag + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
-                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
-                    (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) +
-                    u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.CONTA = :CONTA ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c.ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
-    c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta)));
-    c.Open();
-    if (c.IsEmpty()) return {};
-    return {true, Valor(c, "CODIGO_CONTA_CONTABIL"), Valor(c, "DESCRICAO"), Campo(c, "ATIVA").AsInteger(), Campo(c, "FILHOS").AsInteger()};
-}
-
-} // namespace
-
-void TF_Entidade2_Fornecedor::saidaColunaContaEmpresa(int coluna)
-{
-    auto& q = Q_ContaEmpresa;
-    if (selecionandoConta_ || !q.Active() || !Editando(q)) return;
-    if (coluna == 0) {
-        if (Vazio(Valor(q, "CODIGO_EMPRESA"))) {
-            q.Cancel();
-            return;
-        }
-        db::Query e;
-        e.SQL().SetText(kTag + u" SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
-                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
-        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
-        e.Open();
-        if (e.IsEmpty()) recusaCelula(u"Empresa inexistente ou não possui Plano de Contas cadastrado!"_s);
-        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(Valor(e, "RAZAO_SOCIAL"));
-        return;
-    }
-    if (coluna != 2 && coluna != 3) return;
-    if (Campo(q, "CONTA").AsString().trimmed().isEmpty()) {
-        q.Cancel();
-        return;
-    }
-    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), Campo(q, "CONTA").AsString(), true);
-    if (!c.achou) recusaCelula(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
-    if (c.filhos > 0) recusaCelula(u"A conta não é do último nível !"_s);
-    if (c.ativa == 0) recusaCelula(u"Conta Contábil informada está desativada!"_s);
-    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
-    q.Post();
-}
-
-void TF_Entidade2_Fornecedor::pesquisaContaEmpresa(int coluna)
-{
-    auto& q = Q_ContaEmpresa;
-    if (!q.Active() || !Editando(q) || !Hub().Ativa()) return;
-    if (coluna == 0) {
-        const QVariant v = PesquisaCodigo2(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
-                                           " WHERE EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
-                                           " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA) ORDER BY E.RAZAO_SOCIAL"_s,
-                                           1, 2, 3);
-        if (Vazio(v)) return;
-        if (!Editando(q)) q.Edit();
-        Campo(q, "CODIGO_EMPRESA").SetValue(v);
-        Campo(q, "RAZAO_SOCIAL_EMPRESA").SetValue(RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, v));
-        return;
-    }
-    if (coluna != 2) return;
-    const QVariant empresa = Valor(q, "CODIGO_EMPRESA");
-    VerificaContasFornecedor(qint64(empresa.toDouble()));
-    const QVariant v = PesquisaCodigo2(u"SELECT C.CONTA \"Código\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO \"Descrição\"\n"_s +
-                                           kUsaveis +
-                                           u" WHERE C.CODIGO_EMPRESA = :EMPRESA AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
-                                           " ORDER BY C.CLASSIFICACAO"_s,
-                                       1, 2, 3, {{u"EMPRESA"_s, empresa.toDouble()}});
-    if (Vazio(v)) return;
-    if (!Editando(q)) q.Edit();
-    Campo(q, "CONTA").SetValue(v);
-    const ContaDaEmpresa c = contaDaEmpresa(empresa, v.toString(), true);
-    Campo(q, "DESCRICAO_CONTA").SetValue(c.descricao);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
-    q.Post();
-}
-
 void TF_Entidade2_Fornecedor::validaContaEmpresa()
 {
     auto& q = Q_ContaEmpresa;
-    // A refused post selects the account column; that move is no column exit.
-    auto recusa = [this](const QString& m, ui::MsgDlgType tipo = ui::MsgDlgType::Error) {
-        ui::Dialogs::MessageDlg(m, tipo, ui::mbOK);
-        selecionandoConta_ = true;
-        struct Fim {
-            bool& b;
-            ~Fim() { b = false; }
-        } fim{selecionandoConta_};
-        GridContaEmpresa->SetSelectedIndex(2);
-        throw platform::Abort();
-    };
     const QString conta = Campo(q, "CONTA").AsString().trimmed();
     if (conta.isEmpty()) {
         Campo(q, "CODIGO_CONTA_CONTABIL").Clear();
@@ -403,48 +213,33 @@ void TF_Entidade2_Fornecedor::validaContaEmpresa()
         return;
     }
     db::Query d;
-    d.SQL().SetText(kTag + u" SELECT C.DESCRICAO\n"_s + kUsaveis +
+    d.SQL().SetText(kPapel.tag + u" SELECT C.DESCRICAO\n"_s + contabil::DeUsaveis(kPapel) +
                     u" WHERE C.CONTA = :CONTA AND C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
                     " ORDER BY C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    d.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta)));
+    d.ParamByName(u"CONTA"_s).SetAsFloat(double(contabil::Numero(conta)));
     d.Open();
-    if (d.IsEmpty())
-        recusa(u"Conta não parametrizada, ou não existe no Velmorra"_s, ui::MsgDlgType::Warning);
-    const ContaDaEmpresa c = contaDaEmpresa(Valor(q, "CODIGO_EMPRESA"), conta, false);
+    if (d.IsEmpty()) porEmpresa_->Recusa(u"Conta não parametrizada, ou não existe no Velmorra"_s, ui::MsgDlgType::Warning);
+    const contabil::Conta c = contabil::ContaDaEmpresa(kPapel, Valor(q, "CODIGO_EMPRESA"), conta, false);
     // Another company's account of the same number is no account of this one.
-    if (!c.achou) recusa(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
-    if (c.filhos > 0) recusa(u"A conta não é do último nível !"_s);
-    if (c.ativa == 0) recusa(u"Conta Contábil informada está desativada!"_s);
+    if (!c.achou) porEmpresa_->Recusa(u"Conta inexistente ou não cadastrada para esta empresa!"_s);
+    if (c.filhos > 0) porEmpresa_->Recusa(u"A conta não é do último nível !"_s);
+    if (c.ativa == 0) porEmpresa_->Recusa(u"Conta Contábil informada está desativada!"_s);
     Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(c.id);
 }
 
 // ---- the automatic analytic account --------------------------------------------------------------
 
-bool TF_Entidade2_Fornecedor::ContaAnaliticaAutomaticaAtiva()
+bool TF_Entidade2_Fornecedor::ContaAnaliticaAutomaticaAtiva() { return automatica_->Ativa(empresaAtual()); }
+
+QString TF_Entidade2_Fornecedor::ExisteContaContabilFornecedor()
 {
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT 1\n"_s + kParametrosAnalitica + u" LIMIT 1"_s);
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    q.Open();
-    return !q.IsEmpty();
+    return automatica_->Resultado(u"EXISTE_CONTA_CONTABIL_FORNEC"_s, empresaAtual(), Codigo()) ? u"S"_s : u"N"_s;
 }
 
-namespace {
-
-QString resultado(const QString& rotina, qint64 fornecedor)
+QString TF_Entidade2_Fornecedor::ExisteContaVinculada()
 {
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT PKG_PARAMETRO_FORNECEDOR.%1(:EMPRESA, :FORNECEDOR) RESULTADO"_s.arg(rotina));
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    q.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(fornecedor));
-    q.Open();
-    return Campo(q, "RESULTADO").AsString();
+    return automatica_->Resultado(u"EXISTE_CONTA_VINCULADA"_s, empresaAtual(), Codigo()) ? u"S"_s : u"N"_s;
 }
-
-} // namespace
-
-QString TF_Entidade2_Fornecedor::ExisteContaContabilFornecedor() { return resultado(u"EXISTE_CONTA_CONTABIL_FORNEC"_s, Codigo()); }
-QString TF_Entidade2_Fornecedor::ExisteContaVinculada() { return resultado(u"EXISTE_CONTA_VINCULADA"_s, Codigo()); }
 
 void TF_Entidade2_Fornecedor::PreparaAbaContabilidade()
 {
@@ -455,102 +250,19 @@ void TF_Entidade2_Fornecedor::PreparaAbaContabilidade()
 
 void TF_Entidade2_Fornecedor::PreparaContaAnalitica()
 {
-    edtContaSintetica->clear();
-    lblContaSintetica->clear();
-    const bool livre = Hub().Ativa() && !(Q_Papel.Active() && !Q_Papel.IsEmpty() && ExisteContaContabilFornecedor() == u"S"_s);
-    Habilita(edtContaSintetica, livre);
-    B_ContaSintetica->setEnabled(livre);
-    B_ConfirmaContaAnalitica->setEnabled(livre);
+    automatica_->Prepara(Hub().Ativa() && !(Q_Papel.Active() && !Q_Papel.IsEmpty() && ExisteContaContabilFornecedor() == u"S"_s));
 }
 
-void TF_Entidade2_Fornecedor::PesquisaContaSintetica()
-{
-    if (!edtContaSintetica->isEnabled()) return;
-    auto* p = F_PesquisaGlobal;
-    p->Query.Close();
-    p->Query.SQL().SetText(u"/*PRG#4358*/ SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"
-                           "  FROM KORVA_FIS.CONTA_CONTABIL C\n"
-                           " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 1 AND C.ATIVA = 1\n"
-                           "   AND C.TIPO_CLASSIFICACAO IN (SELECT P.TIPO_CLASSIFICACAO_FORNEC\n"_s +
-                           kParametrosAnalitica +
-                           u")\n   AND UPPER(C.DESCRICAO) LIKE :WORDSEARCH\n ORDER BY 3"_s);
-    p->Query.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const QVariant v = p->Open();
-    edtContaSintetica->setFocus(Qt::OtherFocusReason);
-    if (Vazio(v)) return;
-    edtContaSintetica->SetText(v.toString());
-    ContaSinteticaExit();
-}
+void TF_Entidade2_Fornecedor::PesquisaContaSintetica() { automatica_->PesquisaSintetica(); }
 
-bool TF_Entidade2_Fornecedor::ContaSinteticaExit()
-{
-    const QString texto = edtContaSintetica->Text().trimmed();
-    lblContaSintetica->clear();
-    if (texto.isEmpty()) return true;
-    auto falha = [this](const QString& m) {
-        ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Warning, ui::mbOK);
-        lblContaSintetica->clear();
-        edtContaSintetica->setFocus(Qt::OtherFocusReason);
-        return false;
-    };
-    // A number two companies share: the company's own first, then the lowest id.
-    db::Query c;
-    c.SQL().SetText(kTag + u" SELECT C.DESCRICAO, C.ATIVA, C.TIPO_CLASSIFICACAO,"
-                           " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"
-                           "  FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA\n"
-                           " ORDER BY CASE WHEN C.CODIGO_EMPRESA IN (SELECT PKG_PARAMETRO_FORNECEDOR.CONJUNTO_EMPRESAS(:EMPRESA))"
-                           " THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c.ParamByName(u"CONTA"_s).SetAsFloat(double(numero(texto)));
-    c.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    c.Open();
-    if (c.IsEmpty()) return falha(u"Atenção! Conta não cadastrada."_s);
-    if (Campo(c, "ATIVA").AsInteger() == 0) return falha(u"Atenção! Conta cadastrada e não ativa."_s);
-    if (Campo(c, "FILHOS").AsInteger() == 0) return falha(u"Atenção! A conta não é Sintética."_s);
-    if (!ValidaTipoContaSintetica(Campo(c, "TIPO_CLASSIFICACAO").AsString())) {
-        lblContaSintetica->clear();
-        edtContaSintetica->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    lblContaSintetica->SetCaption(Campo(c, "DESCRICAO").AsString());
-    return true;
-}
+bool TF_Entidade2_Fornecedor::ContaSinteticaExit() { return automatica_->SaiSintetica(); }
 
 bool TF_Entidade2_Fornecedor::ValidaTipoContaSintetica(const QString& tipo)
 {
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT DISTINCT P.TIPO_CLASSIFICACAO_FORNEC, P.CODIGO_EMPRESA\n"_s + kParametrosAnalitica +
-                    u"\n ORDER BY P.CODIGO_EMPRESA"_s);
-    q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-    q.Open();
-    const QString parametro = Campo(q, "TIPO_CLASSIFICACAO_FORNEC").AsString();
-    if (q.IsEmpty() || parametro == tipo) return true;
-    ui::Dialogs::MessageDlg(u"Atenção! O Tipo da Conta Sintética Informada \"%1\" não é o mesmo tipo de conta parametrizado em"
-                            " Parâmetros Contábil, Aba Contas Contábeis/Conta Analítica Automática/Fornecedor \"%2\"."_s
-                                .arg(nomeTipoClassificacao(tipo), nomeTipoClassificacao(parametro)),
-                            ui::MsgDlgType::Warning, ui::mbOK);
-    return false;
+    return automatica_->ValidaTipoContaSintetica(tipo, empresaAtual());
 }
 
-void TF_Entidade2_Fornecedor::InsereContaAnalitica(qint64 sintetica)
-{
-    db::Database& base = db::Database::Get(u"Data_Base"_s);
-    try {
-        // The call's own work goes when it fails; what was pending before it stays.
-        base.Savepoint([&] {
-            db::Query q;
-            q.SQL().SetText(u"SELECT PKG_PARAMETRO_FORNECEDOR.INSERE_CONTA_ANALITICA_FORNEC(:EMPRESA, :FORNECEDOR, :SINTETICA)"_s);
-            q.ParamByName(u"EMPRESA"_s).SetAsFloat(double(empresaAtual()));
-            q.ParamByName(u"FORNECEDOR"_s).SetAsFloat(double(Codigo()));
-            q.ParamByName(u"SINTETICA"_s).SetAsFloat(double(sintetica));
-            q.Open();
-        });
-        if (base.InTransaction()) base.Commit();
-    } catch (const platform::Error& e) {
-        throw platform::Error(u"Ocorreu erro ao incluir Conta Contábil Automaticamente \n"_s + e.message(), e.technical(), e.sqlState());
-    }
-}
+void TF_Entidade2_Fornecedor::InsereContaAnalitica(qint64 sintetica) { automatica_->InsereContaAnalitica(sintetica, empresaAtual(), Codigo()); }
 
 void TF_Entidade2_Fornecedor::RecarregaContaFornecedor()
 {
@@ -571,43 +283,7 @@ void TF_Entidade2_Fornecedor::RecarregaContaFornecedor()
     Q_Papel.Edit();
 }
 
-void TF_Entidade2_Fornecedor::ConfirmaContaAnaliticaClick()
-{
-    if (!Q_Papel.Active() || !Hub().Ativa()) return;
-    if (Q_Papel.IsEmpty()) Q_Papel.Insert();
-    else if (!Editando(Q_Papel)) Q_Papel.Edit();
-    if (!VerificaChavePix()) return;
-    SetActiveControl(nullptr);
-    try {
-        if (!GravaComMensagem()) return;
-    } catch (const platform::Abort&) {
-        return;
-    }
-    abreListas();
-    const QString texto = edtContaSintetica->Text().trimmed();
-    if (texto.isEmpty()) {
-        ui::Dialogs::MessageDlg(u"Conta Sintética não foi informada. Por Favor Verifique."_s, ui::MsgDlgType::Error, ui::mbOK);
-        return;
-    }
-    if (ui::Dialogs::MessageDlg(u"Deseja incluir Conta Contábil Automaticamente?"_s, ui::MsgDlgType::Confirmation, ui::mbYesNo) !=
-        ui::mrYes)
-        return;
-    if (ExisteContaVinculada() == u"S"_s &&
-        ui::Dialogs::MessageDlg(u"Já existe Conta Contábil vinculada a este Fornecedor! Deseja substituir?"_s,
-                                ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        InsereContaAnalitica(numero(texto));
-    }
-    ui::Dialogs::MessageDlg(u"Processo realizado com sucesso."_s, ui::MsgDlgType::Information, ui::mbOK);
-    RecarregaContaFornecedor();
-    AbreContasEmpresa();
-    PreparaContaAnalitica();
-}
+void TF_Entidade2_Fornecedor::ConfirmaContaAnaliticaClick() { automatica_->ConfirmaClick(); }
 
 // ---- the entry-category account dialog -----------------------------------------------------------
 
@@ -744,8 +420,9 @@ QVariant TF_Entidade2_Fornecedor_Conta_Categoria::pesquisaConta()
     f_.VerificaContasFornecedor(semEmpresa ? 0 : qint64(empresa.toDouble()),
                                 u"Atenção: Por favor, parametrizar as contas na tela de \"Parâmetros Contábeis\""_s);
     return PesquisaCodigo5(u"SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               kUsaveis + u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
-                               kEmpresaOuMatriz,
+                               contabil::DeUsaveis(kPapel) +
+                               u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
+                               contabil::EmpresaOuMatriz,
                            1, 2, 3, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
 }
 
@@ -755,16 +432,7 @@ namespace {
 // the company's own first, then the lowest id.
 std::unique_ptr<db::Query> contaCategoria(const QVariant& empresa, const QVariant& conta, bool usavel)
 {
-    auto c = std::make_unique<db::Query>();
-    c->SQL().SetText(kTagCategoria + u" SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO, C.ATIVA,"
-                                     " PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) FILHOS\n"_s +
-                     (usavel ? kUsaveis : u"  FROM KORVA_FIS.CONTA_CONTABIL C\n"_s) + u" WHERE C.CONTA = :CONTA AND "_s +
-                     kEmpresaOuMatriz +
-                     u"\n ORDER BY CASE WHEN C.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL LIMIT 1"_s);
-    c->ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
-    c->ParamByName(u"CONTA"_s).SetAsFloat(double(numero(conta.toString())));
-    c->Open();
-    return c;
+    return contabil::ContaDaCategoria(kPapel, kTagCategoria, empresa, conta, usavel, false);
 }
 
 } // namespace

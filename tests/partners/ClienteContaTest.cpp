@@ -8,6 +8,7 @@
 #include "tests/partners/ClienteRegistrosFixture.h"
 
 #include <QDir>
+#include <QScrollBar>
 
 using namespace korva;
 using namespace korva::partners;
@@ -195,6 +196,23 @@ TEST_F(ClienteContaTest, TheSyntheticAccountMustBeActiveSyntheticAndOfTheParamet
             EXPECT_EQ(dialogs.texts(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso}) << c.conta.toStdString();
             EXPECT_EQ(t.Lbl_ContaAnalitica->text(), c.aviso.isEmpty() ? u"Clientes"_s : QString()) << c.conta.toStdString();
         }
+        // The search finds mixed-case descriptions by words typed in small letters: synthetic accounts of the
+        // parameters' type, whatever company holds them.
+        t.Edt_ContaSintetica->clear();
+        QStringList oferecidas;
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
+            pesquisa.Word_Search->SetText(u"cli"_s);
+            pesquisa.B_Pesquisa->Click();
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                oferecidas << pesquisa.Query.FieldByName(u"Conta"_s).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Conta"_s, 11200000));
+            pesquisa.B_OK->Click();
+        });
+        click(t.SpB_ContaSintetica);
+        EXPECT_EQ(oferecidas, (QStringList{u"11200000"_s, u"52000000"_s}));
+        EXPECT_EQ(t.Edt_ContaSintetica->text(), u"11200000"_s);
+        EXPECT_EQ(t.Lbl_ContaAnalitica->text(), u"Clientes"_s);
     });
     EXPECT_EQ(errors, QStringList{});
     // No parameter row for the group: any synthetic account passes the type check; the group is not shown.
@@ -347,6 +365,9 @@ TEST_F(ClienteContaTest, CategoryAccountsAreCheckedInOrderAndADuplicateIsToldInW
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(gravadas(), u"-/1/503/%1 2/1/512/-"_s.arg(linha(u"select id_historico from korva_fis.historico"_s)));
         EXPECT_EQ(t.Q_CategoriaSaida.RecordCount(), 2);
+        // The list fits its box: no sideways scrolling.
+        QApplication::processEvents();
+        EXPECT_FALSE(t.DBGrid18->horizontalScrollBar()->isVisible());
 
         // Modifying: an unknown account is said at once; clearing the history clears the stored one.
         ASSERT_TRUE(t.Q_CategoriaSaida.Locate(u"NUMERO_CONTA"_s, 11200002));

@@ -7,6 +7,7 @@
 #include "tests/partners/ClienteRegistrosFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -150,6 +151,11 @@ TEST_F(ClienteOcorrenciaTest, ARegistryLookUpsOccurrenceIsSeenButNeitherChangedN
         f.PageControl1->SetActivePage(t.tsOcorrencias);
         ASSERT_EQ(t.Q_Ocorrencia.RecordCount(), 1);
         EXPECT_EQ(Campo(t.Q_Ocorrencia, "DESC_TIPO_CONSULTA").AsString(), u"Sefaz"_s);
+        // The date and time are shown whole.
+        QApplication::processEvents();
+        const QString data = t.DBGrid8->model()->index(0, 0).data().toString();
+        EXPECT_EQ(data.size(), 19) << data.toStdString();
+        EXPECT_LT(t.DBGrid8->fontMetrics().horizontalAdvance(data) + 8, t.DBGrid8->columnWidth(0)) << data.toStdString();
         ui::ModalDriver::push([&](ui::Form& fd) {
             auto& d = static_cast<TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia&>(fd);
             for (const char* n : {"dedtData", "memHistorico", "rgTipoOcorrencia"})
@@ -206,6 +212,11 @@ TEST_F(ClienteOcorrenciaTest, AStoredNameOpensAsItsLastComponentInThePrivateFold
             ASSERT_EQ(abertos.size(), 1);
             EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(pasta).absoluteFilePath());
             EXPECT_TRUE(abertos[0].endsWith(c.final)) << abertos[0].toStdString();
+            // One copy: the name's one unique prefix and the stored name.
+            EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{12}"_s + QRegularExpression::escape(c.final) + u"$"_s)
+                            .match(QFileInfo(abertos[0]).fileName())
+                            .hasMatch())
+                << abertos[0].toStdString();
             EXPECT_EQ(conteudo(abertos[0]), c.bytes);
         }
         EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
@@ -307,6 +318,11 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
             click(l.B_Novo);
             EXPECT_EQ(Campo(l.MainTableQuery, "NOME_ANEXO").AsString(), u"ficha cadastral.pdf"_s);
             screenshot(&l, "cliente-anexos");
+            // The date and time are shown whole.
+            QApplication::processEvents();
+            const QString data = l.DBGrid1->model()->index(0, 0).data().toString();
+            EXPECT_EQ(data.size(), 19) << data.toStdString();
+            EXPECT_LT(l.DBGrid1->fontMetrics().horizontalAdvance(data) + 8, l.DBGrid1->columnWidth(0)) << data.toStdString();
             abertos.clear();
             click(l.B_Abrir);
             ASSERT_EQ(abertos.size(), 1);
@@ -339,6 +355,16 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
             click(l.B_Abrir);
             EXPECT_EQ(dialogs.texts(), QStringList{u"Não há aquivo em anexo! Verifique."_s});
             EXPECT_TRUE(abertos.isEmpty());
+            // A stored name climbing out of its folder opens as its last component, in the private folder.
+            db.exec(u"update korva_fin.anexo_cliente set nome_anexo = '../../alvara.pdf', anexo = convert_to('alvará', 'UTF8') where id_anexo = 900"_s);
+            l.Reabre();
+            ASSERT_TRUE(l.MainTableQuery.Locate(u"ID_ANEXO"_s, 900));
+            click(l.B_Abrir);
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(QFileInfo(abertos[0]).absolutePath(), QFileInfo(platform::docs::Documentos::Pasta()).absoluteFilePath());
+            EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{12}-alvara\\.pdf$"_s).match(QFileInfo(abertos[0]).fileName()).hasMatch())
+                << abertos[0].toStdString();
+            EXPECT_EQ(conteudo(abertos[0]), u"alvará"_s.toUtf8());
 
             dialogs.clear();
             dialogs.push(ui::mrYes);
