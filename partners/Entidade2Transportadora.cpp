@@ -228,8 +228,10 @@ void TF_Entidade2_Transportadora::criaCabecalho()
     auto* w = new QWidget(Client());
     ClientLayout()->addWidget(w);
     Cabecalho = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
+        // The mask upper-cases the plate itself: a case validator on a masked edit
+        // rewrites the text after each key and loses every letter but the first.
         {.rotulo = u"Placa Veículo / UF"_s, .campo = u"PLACA_VEICULO"_s, .nome = u"edtPlaca"_s, .largura = 100,
-         .caixa = Caixa::Maiusculas, .mascara = u"LLL 0A00;1;_"_s},
+         .mascara = u">LLL 0A00;1;_"_s},
         {.rotulo = {}, .campo = u"UF_PLACA"_s, .nome = u"edtUfPlaca"_s, .largura = 40, .tamanho = 2, .caixa = Caixa::Maiusculas,
          .mesmaLinha = true},
         {.rotulo = u"Capacidade Carga (kg)"_s, .campo = u"CAPACIDADE_CARGA"_s, .tipo = TipoCampo::Valor, .nome = u"edtCapacidade"_s,
@@ -793,7 +795,7 @@ void TF_Entidade2_Transportadora::FormShow()
     lblCodigo->SetCaption(Campo(p, "CODIGO_ENTIDADE").AsString());
     lblNome->SetCaption(Campo(p, "NOME").AsString());
     if (auto* placa = Cabecalho->get<ui::DBMaskEdit>("edtPlaca"))
-        placa->SetEditMask(Campo(p, "CODIGO_PAIS").AsInteger() == 55 ? u"LLL 0A00;1;_"_s : u"LLL 000;1;_"_s);
+        placa->SetEditMask(Campo(p, "CODIGO_PAIS").AsInteger() == 55 ? u">LLL 0A00;1;_"_s : u">LLL 000;1;_"_s);
     abreListas();
     lblStatusFreteVenda->SetCaption(u" "_s);
     PageControl1->SetActivePage(tsFreteCompra);

@@ -6,6 +6,7 @@
 #include "platform/ui/Exceptions.h"
 #include "tests/support/StandInServer.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QXmlStreamReader>
 
@@ -260,8 +261,11 @@ TEST_F(TransportadoraTest, TheChecksBeforeSavingRefuseWithTheirMessageAndKeepThe
     const QList<Caso> casos = {
         {"conta com filhas", [&](auto& f) { poe(f, "NUMERO_CONTA", 1100); }, u"A conta contábil não é do último nível !"_s, nullptr},
         {"série do CT-e",
-         [&](auto& f) { poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1); },
-         u"ATENÇÃO: É necessário informar o campo \"Série\" na aba Conhecimento de Transporte!"_s, nullptr},
+         [&](auto& f) {
+             f.PageControl1->SetActivePage(f.tsFreteCompra);
+             marca(f.chkGerarConhecimentoTransporte);
+         },
+         u"ATENÇÃO: É necessário informar o campo \"Série\" na aba Conhecimento de Transporte!"_s, "edtSerie"},
         {"situação de entrada",
          [&](auto& f) {
              poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1);
@@ -943,4 +947,139 @@ TEST_F(TransportadoraTest, ACertificateExpiresThirtyDaysAfterTheServersDateAndIt
                     " from korva_ven.transportadora_cnd c join korva_ven.transportadora t using (sequencial_transportadora)"_s,
                     {id}),
               u"CND-7:P-7:t:t"_s);
+}
+
+// ---- the tabs' rules ----------------------------------------------------------------------------
+
+TEST_F(TransportadoraTest, PurchaseFreightMonitoringFeeAndEmailBoxesEnableTheirFieldsAndClearWhatTheyTurnOff)
+{
+    db.exec(u"insert into korva_fin.especie_comissao (sequencial_especie_comissao, descricao, operacao, gerar_titulo)"
+            " values (1, 'DÉBITO', 'D', 1), (2, 'CRÉDITO', 'C', 1);"
+            "insert into korva_ven.calculo_frete (id_calculo_frete, descricao, sequencial_especie_comissao)"
+            " values (1, 'POR KM', 1), (2, 'SEM TÍTULO', 2);"
+            "insert into korva.auto_texto (id_auto_texto, nome, id_processo_notificacao) values (1, 'AVISO DE CARGA', 3)"_s);
+    const QString semMetodo = u"Defina um método de cálculo!"_s;
+    const QString semTitulo =
+        u"O método de cálculo tem que estar configurado para espécie de comissão de operação \"Débito\" e \"Gerar Título\"!"_s;
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"REGRAS LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        QWidget* ctrc = controle(f, "DBCheckBox1");
+        f.QryTransportadora.Edit();
+        struct Caso {
+            QString metodo, mensagem;
+            bool liga;
+        };
+        for (const Caso& c : {Caso{{}, semMetodo, false}, Caso{u"2"_s, semTitulo, false}, Caso{u"1"_s, {}, true}}) {
+            SCOPED_TRACE(c.metodo.toStdString());
+            if (!c.metodo.isEmpty()) {
+                type(controle(f, "DBEdit2"), c.metodo);
+                leave(controle(f, "DBEdit2"));
+            }
+            dialogs.clear();
+            marca(ctrc);
+            EXPECT_EQ(dialogs.texts().value(0), c.mensagem);
+            EXPECT_EQ(qobject_cast<QCheckBox*>(ctrc)->isChecked(), c.liga);
+            EXPECT_EQ(Campo(f.QryTransportadora, "GERA_CTRC").AsInteger(), c.liga ? 1 : 0);
+            EXPECT_EQ(controle(f, "edtEspecie")->isEnabled(), c.liga);
+            if (!c.liga) {
+                EXPECT_EQ(QApplication::focusWidget(), controle(f, "DBEdit2"));
+            }
+        }
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        EXPECT_FALSE(controle(f, "edtTaxaMonitoramento")->isEnabled());
+        marca(controle(f, "CbDescontarTaxaMonitoramento"));
+        EXPECT_TRUE(controle(f, "edtTaxaMonitoramento")->isEnabled());
+        type(controle(f, "edtTaxaMonitoramento"), u"12,5"_s);
+        leave(controle(f, "edtTaxaMonitoramento"));
+        marca(controle(f, "cbComestivel"));
+        marca(controle(f, "CbDescontarTaxaMonitoramento"));
+        EXPECT_FALSE(controle(f, "cbComestivel")->isEnabled());
+        EXPECT_FALSE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        marca(controle(f, "cbxEnviarEmail"));
+        ASSERT_TRUE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        type(controle(f, "edtAutoTextoTransp"), u"1"_s);
+        leave(controle(f, "edtAutoTextoTransp"));
+        EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lblAutoTexto"))->text(), u"AVISO DE CARGA"_s);
+        marca(controle(f, "cbxEnviarEmail"));
+        EXPECT_FALSE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(controle(f, "edtAutoTextoTransp"))->text(), QString());
+        // The plate takes what is typed, in capitals, in its mask.
+        type(controle(f, "edtPlaca"), u"qwe1j23"_s);
+        leave(controle(f, "edtPlaca"));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"gera_ctrc, id_calculo_frete_compra, descontar_taxa_monitoramento, taxa_monitoramento is null,"
+                                 " tipo_comestivel, enviar_email_transportadora, id_auto_texto is null, placa_veiculo"_s),
+              u"1:1:0:t:0:0:t:QWE 1J23"_s);
+}
+
+TEST_F(TransportadoraTest, AnInactivePartnersCarrierIsOnlyShownAndItsCodeFieldsSearchWithF3)
+{
+    const qint64 gerente = parceiro(u"F"_s, u"529.982.247-25"_s, u"MARIA GERENTE"_s);
+    parceiro(u"J"_s, u"30.000.000/0001-52"_s, u"NÃO É PESSOA FÍSICA"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"PESQUISAS LTDA"_s);
+    db.exec(u"insert into korva.auto_texto (id_auto_texto, nome, assunto, id_processo_notificacao) values (4, 'CARGA PRONTA', 'Carga', 3),"
+            " (5, 'OUTRO PROCESSO', 'x', 1)"_s);
+    struct Caso {
+        const char* edit;
+        const char* rotulo;
+        QString coluna;
+        QVariant valor;
+        QString descricao;
+        QStringList oferecidos;
+    };
+    const QList<Caso> casos = {
+        {"edtGerente", "lblNomeGerente", u"Nome"_s, u"MARIA GERENTE"_s, u"MARIA GERENTE"_s, {u"MARIA GERENTE"_s}},
+        {"edtAutoTextoTransp", "lblAutoTexto", u"Código"_s, 4, u"CARGA PRONTA"_s, {u"CARGA PRONTA"_s}},
+        {"edtEmpresaLocal", nullptr, u"Código"_s, 2, u"Filial"_s, {u"Filial"_s, u"Frigorífico"_s}},
+    };
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = %1"_s.arg(gerente));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.pgcFreteVenda->SetActivePage(f.tsSubcontratacao);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.edit);
+            QWidget* edit = controle(f, c.edit);
+            QStringList oferecidos;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                    oferecidos << pesquisa.Query.Fields(1).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(c.coluna, c.valor));
+                pesquisa.B_OK->Click();
+            });
+            // Where its box keeps it read only, F3 waits for the box.
+            if (!edit->isEnabled()) marca(controle(f, "cbxEnviarEmail"));
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_F3);
+            EXPECT_TRUE(ui::ModalDriver::empty());
+            EXPECT_EQ(oferecidos, c.oferecidos);
+            if (c.rotulo) {
+                EXPECT_EQ(qobject_cast<QLabel*>(controle(f, c.rotulo))->text(), c.descricao);
+            } else {
+                EXPECT_EQ(Campo(f.QryTransportadora, "DESCRICAO_LOCAL_PAGAR").AsString(), c.descricao);
+            }
+        }
+        fecha(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = %1;"
+            "insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte)"
+            " values (620, 'INATIVA', %1, 1)"_s.arg(id));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        for (const char* nome : {"edtPlaca", "edtGerente", "DBCheckBox1", "gridRateio", "chkGerarConhecimentoTransporte", "edtSerie",
+                                 "cbxSubcontratado", "rdgTipoSubcontrato", "cbxGerarManifesto", "cbxMonitoramento"})
+            if (QWidget* w = controle(f, nome)) {
+                auto* e = qobject_cast<QLineEdit*>(w);
+                EXPECT_TRUE(!w->isEnabled() || (e && e->isReadOnly())) << nome;
+            }
+        for (ui::SpeedButton* b : {f.Rateio->Adiciona, f.FretesVenda->Adiciona, f.Series->Adiciona, f.Seguros->Adiciona,
+                                   f.CNDs->Adiciona, f.SeriesEmpresa->Adiciona, f.B_Grava})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(f.B_Sair->isEnabled());
+        click(f.B_Sair);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(errors, QStringList{});
 }
