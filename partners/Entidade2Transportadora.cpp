@@ -145,7 +145,8 @@ TF_Entidade2_Transportadora::TF_Entidade2_Transportadora(QWidget* owner)
     : TF_Entidade2_Papel(owner, 4), QryTransportadora(Q_Papel), UpdQryTransportadora(Upd_Papel), DsqryTransportadora(DS_Papel),
       DS_Rateio_Frete_Compra(&Q_Rateio_Frete_Compra), DS_Transportadora_Frete_Venda(&Q_Transportadora_Frete_Venda),
       dsQryTransportadora_Serie(&qryTransportadora_Serie), DS_SerieEmpresa(&Q_SerieEmpresa),
-      dsTransportadora_Seguro(&qryTransportadora_Seguro), dsCND(&qryCND)
+      dsTransportadora_Seguro(&qryTransportadora_Seguro), dsCND(&qryCND), dsTipoEmitente(&qryTipoEmitente),
+      dsTipoTransportador(&Q_tipoTransportador)
 {
     setObjectName(u"F_Entidade2_Transportadora"_s);
     SetCaption(u"Detalhes Transportadora"_s);
@@ -536,6 +537,14 @@ void TF_Entidade2_Transportadora::criaConhecimento()
 void TF_Entidade2_Transportadora::criaManifesto()
 {
     tsManifesto = PageControl1->AddSheet(u"tsManifesto"_s, u"Manifesto de Documentos Fiscais"_s);
+    qryTipoEmitente.SQL().SetText(kTag + u" SELECT 0 CODIGO, 'Nenhum' DESCRICAO UNION ALL"
+                                         " SELECT 1, 'Prestação de Serviço de Transporte' UNION ALL"
+                                         " SELECT 2, 'Não Prestação de Serviço de Transporte' ORDER BY 1"_s);
+    Q_tipoTransportador.SQL().SetText(kTag + u" SELECT 'NS' CODIGO, 'Não selecionado' DESCRICAO, 1 ORDEM UNION ALL"
+                                             " SELECT 'ETC', 'ETC', 2 UNION ALL SELECT 'TAC', 'TAC', 3 UNION ALL"
+                                             " SELECT 'CTC', 'CTC', 4 ORDER BY 3"_s);
+    qryTipoEmitente.Open();
+    Q_tipoTransportador.Open();
     auto* v = new QVBoxLayout(tsManifesto);
     cbxGerarManifesto = new ui::CheckBox(u"Gerar Manifesto Eletrônico de Documentos Fiscais"_s, tsManifesto);
     cbxGerarManifesto->setObjectName(u"cbxGerarManifesto"_s);
@@ -544,12 +553,11 @@ void TF_Entidade2_Transportadora::criaManifesto()
     v->addWidget(w);
     Manifesto = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
         {.rotulo = u"RNTRC"_s, .campo = u"RNTRC"_s, .nome = u"edtRntrcManifesto"_s, .largura = 100, .tamanho = 8},
-        {.rotulo = u"Tipo Emitente"_s, .campo = u"TIPO_EMITENTE_LISTA"_s, .tipo = TipoCampo::Lista, .nome = u"cbxTipoEmitente"_s,
-         .largura = 300, .itens = {u"Nenhum"_s, u"Prestação de Serviço de Transporte"_s, u"Não Prestação de Serviço de Transporte"_s},
-         .valores = {u"0"_s, u"1"_s, u"2"_s}},
-        {.rotulo = u"Tipo Transportador"_s, .campo = u"TIPO_TRANSPORTADOR"_s, .tipo = TipoCampo::Lista, .nome = u"dbTpTrnsp"_s,
-         .largura = 200, .itens = {u"Não selecionado"_s, u"ETC"_s, u"TAC"_s, u"CTC"_s},
-         .valores = {u"NS"_s, u"ETC"_s, u"TAC"_s, u"CTC"_s}},
+        // The fixed lists store their codes, not the captions shown.
+        {.rotulo = u"Tipo Emitente"_s, .campo = u"TIPO_EMITENTE_LISTA"_s, .tipo = TipoCampo::ListaDados, .nome = u"cbxTipoEmitente"_s,
+         .largura = 300, .fonteLista = &dsTipoEmitente, .chaveLista = u"CODIGO"_s, .exibeLista = u"DESCRICAO"_s},
+        {.rotulo = u"Tipo Transportador"_s, .campo = u"TIPO_TRANSPORTADOR"_s, .tipo = TipoCampo::ListaDados, .nome = u"dbTpTrnsp"_s,
+         .largura = 200, .fonteLista = &dsTipoTransportador, .chaveLista = u"CODIGO"_s, .exibeLista = u"DESCRICAO"_s},
         {.rotulo = u"Categoria"_s, .campo = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtCategoriaPedido"_s,
          .largura = 80,
          .codigo = {.tabela = u"KORVA_VEN.CATEGORIA_PEDIDO"_s, .descricao = u"DESCRICAO"_s, .chave = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s,

@@ -44,6 +44,8 @@ public:
     db::Query qryTransportadora_Seguro, qryCND, Q_PermissaoFuncionario;
     db::UpdateSQL UpdTransportadora_Seguro, UpdCND;
     db::DataSource dsTransportadora_Seguro, dsCND;
+    db::Query qryTipoEmitente, Q_tipoTransportador; // the MDF-e's fixed lists
+    db::DataSource dsTipoEmitente, dsTipoTransportador;
 
     bool AcionaEventoChkBox = false;
     bool AcionaEventoCbxManifesto = false;

@@ -310,9 +310,9 @@ void TF_Entidade2_Transportadora::criaGradeFreteVenda(QWidget* pai, QBoxLayout* 
     auto* coluna = new QVBoxLayout;
     h->addLayout(coluna, 1);
     QList<ui::GridColumn> colunas{{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70},
-                                  {u"NOME_EMPRESA"_s, u"Nome"_s, 200},
+                                  {u"NOME_EMPRESA"_s, u"Nome"_s, 170},
                                   {u"ID_CALCULO_FRETE"_s, u"Método Cálculo"_s, 100},
-                                  {u"DESCRICAO_CALCULO_FRETE"_s, u"Descrição"_s, 180},
+                                  {u"DESCRICAO_CALCULO_FRETE"_s, u"Descrição"_s, 140},
                                   {u"ID_CALCULO_TRANSBORDO"_s, u"Método Transbordo"_s, 110},
                                   {u"DESCRICAO_CALCULO_TRANSBORDO"_s, u"Descrição Cálculo Transbordo"_s, 180}};
     colunas[0].SearchButton = colunas[2].SearchButton = colunas[4].SearchButton = true;

@@ -7,6 +7,7 @@
 #include "tests/support/StandInServer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QXmlStreamReader>
 
@@ -1082,4 +1083,31 @@ TEST_F(TransportadoraTest, AnInactivePartnersCarrierIsOnlyShownAndItsCodeFieldsS
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(TransportadoraTest, TheMdfeListsShowTheirCaptionsAndStoreTheirCodes)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"MANIFESTO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, rntrc, mdfe_gerar,"
+            " sequencial_categoria_pedido, tipo_transportador) values (630, 'MANIFESTO', %1, '1234567', 1, 1, 'ETC');"
+            "insert into korva_ven.transportadora_cte values (nextval('korva_ven.sq_transportadora_cte'), 630, 1, null, null, '3')"_s
+                .arg(id));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        auto* emitente = qobject_cast<QComboBox*>(controle(f, "cbxTipoEmitente"));
+        auto* tipo = qobject_cast<QComboBox*>(controle(f, "dbTpTrnsp"));
+        EXPECT_EQ(emitente->currentText(), u"Nenhum"_s);
+        EXPECT_EQ(tipo->currentText(), u"ETC"_s);
+        escolheItem(emitente, 2);
+        EXPECT_EQ(Campo(f.QryTransportadora, "TIPO_TRANSPORTADOR").AsString(), u"NS"_s);
+        EXPECT_FALSE(tipo->isEnabled());
+        escolheItem(emitente, 1);
+        EXPECT_EQ(emitente->currentText(), u"Prestação de Serviço de Transporte"_s);
+        ASSERT_TRUE(tipo->isEnabled());
+        escolheItem(tipo, 2);
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"tipo_emitente, tipo_transportador"_s), u"1:TAC"_s);
 }
