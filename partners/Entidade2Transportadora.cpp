@@ -839,7 +839,9 @@ void TF_Entidade2_Transportadora::FormShow()
         HabilitaExclusaoSerieEmpresa();
     }
     if (CampoCodificado* g = Cabecalho->codificado(u"edtGerente"_s)) g->Atualiza();
-    AcionaEventoChkBox = AcionaEventoCbxManifesto = true;
+    // Shown only, an inactive partner's carrier keeps the gates shut: entering a
+    // document tab does not start editing it.
+    AcionaEventoChkBox = AcionaEventoCbxManifesto = ativa;
     PageControl2Changing();
     foca(Cabecalho->controle(u"edtPlaca"_s));
 }

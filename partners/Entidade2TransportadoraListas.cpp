@@ -79,6 +79,19 @@ void continuaTransacao()
     throw platform::Abort();
 }
 
+// A record dialog of the carrier on a new (or the current) row of its list.
+template <class Dialogo>
+void abreRegistro(TF_Entidade2_Transportadora& t, db::Query& q, bool novo)
+{
+    auto* d = ui::Form::Create<Dialogo>(t);
+    ui::FreeAtExit libera(d);
+    struct Continua {
+        ~Continua() { continuaTransacao(); }
+    } continua;
+    if (novo) d->NovoRegistro(q);
+    else d->AlteraRegistro(q);
+}
+
 ui::DBGrid* grade(QWidget* pai, const char* nome, db::DataSource* ds, QList<ui::GridColumn> colunas, bool somenteLeitura)
 {
     auto* g = new ui::DBGrid(pai);
@@ -452,13 +465,7 @@ void TF_Entidade2_Transportadora::criaSeries(QWidget* pai, QBoxLayout* v)
     Series->Exclui->setToolTip(u"Exclui Configuração por Empresa"_s);
     Series->GravaPai = [this] { return GravaTransportadoraAntes(); };
     Series->AbreRegistro = [this](bool novo) {
-        auto* d = ui::Form::Create<TF_Entidade2_Transportadora_Serie>(*this);
-        ui::FreeAtExit libera(d);
-        struct Continua {
-            ~Continua() { continuaTransacao(); }
-        } continua;
-        if (novo) d->NovoRegistro(qryTransportadora_Serie);
-        else d->AlteraRegistro(qryTransportadora_Serie);
+        abreRegistro<TF_Entidade2_Transportadora_Serie>(*this, qryTransportadora_Serie, novo);
     };
     Series->PodeExcluir = [this] { return GravaTransportadoraAntes(); };
     Series->ExcluiRegistro = [this](db::Query& l) { excluiSerie(l); };
@@ -710,13 +717,7 @@ void TF_Entidade2_Transportadora::criaSeguro()
     Seguros->GravaPai = [this, direito] { return direito() && GravaTransportadoraAntes(); };
     Seguros->PodeExcluir = Seguros->GravaPai;
     Seguros->AbreRegistro = [this](bool novo) {
-        auto* d = ui::Form::Create<TF_Entidade2_Transportadora_Seguro>(*this);
-        ui::FreeAtExit libera(d);
-        struct Continua {
-            ~Continua() { continuaTransacao(); }
-        } continua;
-        if (novo) d->NovoRegistro(qryTransportadora_Seguro);
-        else d->AlteraRegistro(qryTransportadora_Seguro);
+        abreRegistro<TF_Entidade2_Transportadora_Seguro>(*this, qryTransportadora_Seguro, novo);
     };
     h->addLayout(Seguros->botoes());
 }
@@ -843,15 +844,7 @@ void TF_Entidade2_Transportadora::criaCND()
     CNDs->Exclui->setToolTip(u"Exclui CND"_s);
     CNDs->GravaPai = [this] { return GravaTransportadoraAntes(); };
     CNDs->PodeExcluir = CNDs->GravaPai;
-    CNDs->AbreRegistro = [this](bool novo) {
-        auto* d = ui::Form::Create<TF_Entidade2_Transportadora_CND>(*this);
-        ui::FreeAtExit libera(d);
-        struct Continua {
-            ~Continua() { continuaTransacao(); }
-        } continua;
-        if (novo) d->NovoRegistro(qryCND);
-        else d->AlteraRegistro(qryCND);
-    };
+    CNDs->AbreRegistro = [this](bool novo) { abreRegistro<TF_Entidade2_Transportadora_CND>(*this, qryCND, novo); };
     h->addLayout(CNDs->botoes());
 }
 

@@ -1078,6 +1078,11 @@ TEST_F(TransportadoraTest, AnInactivePartnersCarrierIsOnlyShownAndItsCodeFieldsS
         for (ui::SpeedButton* b : {f.Rateio->Adiciona, f.FretesVenda->Adiciona, f.Series->Adiciona, f.Seguros->Adiciona,
                                    f.CNDs->Adiciona, f.SeriesEmpresa->Adiciona, f.B_Grava})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        // Entering the document tabs changes nothing either.
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        EXPECT_FALSE(framework::Editando(f.QryTransportadora));
+        EXPECT_FALSE(f.B_Grava->isEnabled());
         EXPECT_TRUE(f.B_Sair->isEnabled());
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
