@@ -143,7 +143,10 @@ void escolhe(ui::ComboBox* c, qint64 chave)
 
 TF_Entidade2_Transportadora::TF_Entidade2_Transportadora(QWidget* owner)
     : TF_Entidade2_Papel(owner, 4), QryTransportadora(Q_Papel), UpdQryTransportadora(Upd_Papel), DsqryTransportadora(DS_Papel),
-      DS_Rateio_Frete_Compra(&Q_Rateio_Frete_Compra)
+      DS_Rateio_Frete_Compra(&Q_Rateio_Frete_Compra), DS_Transportadora_Frete_Venda(&Q_Transportadora_Frete_Venda),
+      dsQryTransportadora_Serie(&qryTransportadora_Serie), DS_SerieEmpresa(&Q_SerieEmpresa),
+      dsTransportadora_Seguro(&qryTransportadora_Seguro), dsCND(&qryCND), dsTipoEmitente(&qryTipoEmitente),
+      dsTipoTransportador(&Q_tipoTransportador)
 {
     setObjectName(u"F_Entidade2_Transportadora"_s);
     SetCaption(u"Detalhes Transportadora"_s);
@@ -184,8 +187,15 @@ TF_Entidade2_Transportadora::TF_Entidade2_Transportadora(QWidget* owner)
     PageControl1->SetActivePage(tsFreteCompra);
     QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         ui::guarded([this] {
-            if (PageControl1->ActivePage() == tsConhecimento) chkGerarConhecimentoTransporteClick();
-            else if (PageControl1->ActivePage() == tsManifesto) cbxGerarManifestoClick();
+            if (PageControl1->ActivePage() == tsConhecimento) {
+                chkGerarConhecimentoTransporteClick();
+            } else if (PageControl1->ActivePage() == tsManifesto) {
+                cbxGerarManifestoClick();
+            } else if (PageControl1->ActivePage() == tsFreteVenda) {
+                pgcFreteVenda->SetActivePage(tsFrete);
+                gridFreteVenda->setFocus(Qt::OtherFocusReason);
+                gridFreteVenda->SetSelectedIndex(0);
+            }
         });
     });
     resize(900, 640);
@@ -219,8 +229,10 @@ void TF_Entidade2_Transportadora::criaCabecalho()
     auto* w = new QWidget(Client());
     ClientLayout()->addWidget(w);
     Cabecalho = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
+        // The mask upper-cases the plate itself: a case validator on a masked edit
+        // rewrites the text after each key and loses every letter but the first.
         {.rotulo = u"Placa Veículo / UF"_s, .campo = u"PLACA_VEICULO"_s, .nome = u"edtPlaca"_s, .largura = 100,
-         .caixa = Caixa::Maiusculas, .mascara = u"LLL 0A00;1;_"_s},
+         .mascara = u">LLL 0A00;1;_"_s},
         {.rotulo = {}, .campo = u"UF_PLACA"_s, .nome = u"edtUfPlaca"_s, .largura = 40, .tamanho = 2, .caixa = Caixa::Maiusculas,
          .mesmaLinha = true},
         {.rotulo = u"Capacidade Carga (kg)"_s, .campo = u"CAPACIDADE_CARGA"_s, .tipo = TipoCampo::Valor, .nome = u"edtCapacidade"_s,
@@ -237,7 +249,7 @@ void TF_Entidade2_Transportadora::criaCabecalho()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT CODIGO_ENTIDADE \"Código\", NOME \"Nome\", CPF_CNPJ \"CPF\""
                                                       " FROM KORVA_VEN.ENTIDADE WHERE TIPO_ENTIDADE = 'F'"_s,
-                                               1, 2, 3, u"NOME"_s);
+                                               1, 2, 3, u"\"Nome\""_s);
                     },
                     .nomeBotao = u"btnGerente"_s, .nomeDescricao = u"lblNomeGerente"_s, .campoDescricao = u"NOME_GERENTE"_s}},
     });
@@ -286,7 +298,7 @@ void TF_Entidade2_Transportadora::criaFreteCompra()
     });
     if (auto* c = FreteCompra->get<ui::DBCheckBox>("DBCheckBox1"))
         c->OnClick = [this](QObject*) { DBCheckBox1Click(); };
-    v->addStretch(1);
+    criaRateio(tsFreteCompra, v);
 }
 
 void TF_Entidade2_Transportadora::criaFreteVenda()
@@ -300,7 +312,6 @@ void TF_Entidade2_Transportadora::criaFreteVenda()
     auto* fv = new QVBoxLayout(tsFrete);
     auto* w = new QWidget(tsFrete);
     fv->addWidget(w);
-    fv->addStretch(1);
     FreteVenda = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
         {.rotulo = u"Aceita Observação de Subcontrato"_s, .campo = u"ACEITA_OBS_SUBCONTRATO"_s, .tipo = TipoCampo::Marca,
          .nome = u"cbxAceitaObs"_s, .valores = {u"1"_s, u"0"_s}},
@@ -327,7 +338,7 @@ void TF_Entidade2_Transportadora::criaFreteVenda()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT ID_AUTO_TEXTO \"Código\", NOME \"Descrição\", ASSUNTO \"Assunto\""
                                                       " FROM KORVA.AUTO_TEXTO WHERE ID_PROCESSO_NOTIFICACAO = 3"_s,
-                                               1, 2, 2, u"ID_AUTO_TEXTO"_s);
+                                               1, 2, 2, u"\"Código\""_s);
                     },
                     .nomeBotao = u"btnAutoTextoTransp"_s, .nomeDescricao = u"lblAutoTexto"_s,
                     .campoDescricao = u"DESCRICAO_AUTO_TEXTO"_s}},
@@ -336,6 +347,7 @@ void TF_Entidade2_Transportadora::criaFreteVenda()
         c->OnClick = [this](QObject*) { CbDescontarTaxaMonitoramentoClick(); };
     if (auto* c = FreteVenda->get<ui::DBCheckBox>("cbxEnviarEmail"))
         c->OnClick = [this](QObject*) { controlaCheckEnvEmail(); };
+    criaGradeFreteVenda(tsFrete, fv);
     criaSubcontratacao();
 }
 
@@ -366,13 +378,13 @@ void TF_Entidade2_Transportadora::criaSubcontratacao()
          .codigo = pagavel(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s,
                            u"ATENÇÃO! Empresa Local não localizada, por favor verifique!"_s,
                            kTag + u" SELECT CODIGO_EMPRESA \"Código\", RAZAO_SOCIAL \"Descrição\" FROM KORVA_FIS.EMPRESA"_s,
-                           u"RAZAO_SOCIAL"_s, u"btnEmpresaLocal"_s, u"DESCRICAO_LOCAL_PAGAR"_s)},
+                           u"\"Descrição\""_s, u"btnEmpresaLocal"_s, u"DESCRICAO_LOCAL_PAGAR"_s)},
         {.rotulo = u"Espécie Título"_s, .campo = u"CODIGO_ESPECIE"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEspecieTitulo"_s,
          .largura = 80, .caixa = Caixa::Maiusculas,
          .codigo = pagavel(u"KORVA_FIN.ESPECIE_TITULO"_s, u"DESCRICAO"_s, u"CODIGO_ESPECIE"_s,
                            u"ATENÇÃO! Espécie do Título não localizada, por favor verifique!"_s,
                            kTag + u" SELECT CODIGO_ESPECIE \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIN.ESPECIE_TITULO"_s,
-                           u"DESCRICAO"_s, u"btnEspecieTitulo"_s, u"DESCRICAO_ESPECIE_TITULO"_s)},
+                           u"\"Descrição\""_s, u"btnEspecieTitulo"_s, u"DESCRICAO_ESPECIE_TITULO"_s)},
         {.rotulo = u"Conta Contábil"_s, .campo = u"CODIGO_EMPENHO_PAGAR"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEmpenho"_s,
          .largura = 80, .caixa = Caixa::Maiusculas,
          .codigo = pagavel(u"("_s + kEmpenhosPagar + u") EP"_s, u"\"Descrição\""_s, u"\"Código\""_s,
@@ -464,17 +476,21 @@ void TF_Entidade2_Transportadora::criaSubcontratacao()
 void TF_Entidade2_Transportadora::criaConhecimento()
 {
     tsConhecimento = PageControl1->AddSheet(u"tsConhecimento"_s, u"Conhecimento de Transporte"_s);
-    auto* v = new QVBoxLayout(tsConhecimento);
-    chkGerarConhecimentoTransporte = new ui::CheckBox(u"Gerar Conhecimento de Transporte"_s, tsConhecimento);
+    auto* pv = new QVBoxLayout(tsConhecimento);
+    pgcConhecimento = new ui::PageControl(tsConhecimento);
+    pgcConhecimento->setObjectName(u"pgcConhecimento"_s);
+    pv->addWidget(pgcConhecimento);
+    tsGeral = pgcConhecimento->AddSheet(u"tsGeral"_s, u"Geral"_s);
+    auto* v = new QVBoxLayout(tsGeral);
+    chkGerarConhecimentoTransporte = new ui::CheckBox(u"Gerar Conhecimento de Transporte"_s, tsGeral);
     chkGerarConhecimentoTransporte->setObjectName(u"chkGerarConhecimentoTransporte"_s);
     v->addWidget(chkGerarConhecimentoTransporte);
     ckbUtilizaSerieForaDoEstado =
-        new ui::CheckBox(u"Série Específica para CTe's com  início de prestação fora do estado"_s, tsConhecimento);
+        new ui::CheckBox(u"Série Específica para CTe's com  início de prestação fora do estado"_s, tsGeral);
     ckbUtilizaSerieForaDoEstado->setObjectName(u"ckbUtilizaSerieForaDoEstado"_s);
     v->addWidget(ckbUtilizaSerieForaDoEstado);
-    auto* w = new QWidget(tsConhecimento);
+    auto* w = new QWidget(tsGeral);
     v->addWidget(w);
-    v->addStretch(1);
     Conhecimento = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
         {.rotulo = u"Série"_s, .campo = u"SERIE_TRANSPORTE"_s, .nome = u"edtSerie"_s, .largura = 60, .tamanho = 3},
         {.rotulo = u"Série Fora do Estado"_s, .campo = u"SERIE_TRANSPORTE_FORA_ESTADO"_s, .nome = u"edtSerieForaEstado"_s,
@@ -513,26 +529,35 @@ void TF_Entidade2_Transportadora::criaConhecimento()
     });
     chkGerarConhecimentoTransporte->OnClick = [this](QObject*) { chkGerarConhecimentoTransporteClick(); };
     ckbUtilizaSerieForaDoEstado->OnClick = [this](QObject*) { ckbUtilizaSerieForaDoEstadoClick(); };
+    criaSeries(tsGeral, v);
+    criaSeguro();
+    criaCND();
 }
 
 void TF_Entidade2_Transportadora::criaManifesto()
 {
     tsManifesto = PageControl1->AddSheet(u"tsManifesto"_s, u"Manifesto de Documentos Fiscais"_s);
+    qryTipoEmitente.SQL().SetText(kTag + u" SELECT 0 CODIGO, 'Nenhum' DESCRICAO UNION ALL"
+                                         " SELECT 1, 'Prestação de Serviço de Transporte' UNION ALL"
+                                         " SELECT 2, 'Não Prestação de Serviço de Transporte' ORDER BY 1"_s);
+    Q_tipoTransportador.SQL().SetText(kTag + u" SELECT 'NS' CODIGO, 'Não selecionado' DESCRICAO, 1 ORDEM UNION ALL"
+                                             " SELECT 'ETC', 'ETC', 2 UNION ALL SELECT 'TAC', 'TAC', 3 UNION ALL"
+                                             " SELECT 'CTC', 'CTC', 4 ORDER BY 3"_s);
+    qryTipoEmitente.Open();
+    Q_tipoTransportador.Open();
     auto* v = new QVBoxLayout(tsManifesto);
     cbxGerarManifesto = new ui::CheckBox(u"Gerar Manifesto Eletrônico de Documentos Fiscais"_s, tsManifesto);
     cbxGerarManifesto->setObjectName(u"cbxGerarManifesto"_s);
     v->addWidget(cbxGerarManifesto);
     auto* w = new QWidget(tsManifesto);
     v->addWidget(w);
-    v->addStretch(1);
     Manifesto = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
         {.rotulo = u"RNTRC"_s, .campo = u"RNTRC"_s, .nome = u"edtRntrcManifesto"_s, .largura = 100, .tamanho = 8},
-        {.rotulo = u"Tipo Emitente"_s, .campo = u"TIPO_EMITENTE_LISTA"_s, .tipo = TipoCampo::Lista, .nome = u"cbxTipoEmitente"_s,
-         .largura = 300, .itens = {u"Nenhum"_s, u"Prestação de Serviço de Transporte"_s, u"Não Prestação de Serviço de Transporte"_s},
-         .valores = {u"0"_s, u"1"_s, u"2"_s}},
-        {.rotulo = u"Tipo Transportador"_s, .campo = u"TIPO_TRANSPORTADOR"_s, .tipo = TipoCampo::Lista, .nome = u"dbTpTrnsp"_s,
-         .largura = 200, .itens = {u"Não selecionado"_s, u"ETC"_s, u"TAC"_s, u"CTC"_s},
-         .valores = {u"NS"_s, u"ETC"_s, u"TAC"_s, u"CTC"_s}},
+        // The fixed lists store their codes, not the captions shown.
+        {.rotulo = u"Tipo Emitente"_s, .campo = u"TIPO_EMITENTE_LISTA"_s, .tipo = TipoCampo::ListaDados, .nome = u"cbxTipoEmitente"_s,
+         .largura = 300, .fonteLista = &dsTipoEmitente, .chaveLista = u"CODIGO"_s, .exibeLista = u"DESCRICAO"_s},
+        {.rotulo = u"Tipo Transportador"_s, .campo = u"TIPO_TRANSPORTADOR"_s, .tipo = TipoCampo::ListaDados, .nome = u"dbTpTrnsp"_s,
+         .largura = 200, .fonteLista = &dsTipoTransportador, .chaveLista = u"CODIGO"_s, .exibeLista = u"DESCRICAO"_s},
         {.rotulo = u"Categoria"_s, .campo = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtCategoriaPedido"_s,
          .largura = 80,
          .codigo = {.tabela = u"KORVA_VEN.CATEGORIA_PEDIDO"_s, .descricao = u"DESCRICAO"_s, .chave = u"SEQUENCIAL_CATEGORIA_PEDIDO"_s,
@@ -545,7 +570,7 @@ void TF_Entidade2_Transportadora::criaManifesto()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", DESCRICAO \"Descrição\""
                                                       " FROM KORVA_VEN.CATEGORIA_PEDIDO WHERE MANIFESTO_ELETRONICO = 1"_s,
-                                               1, 2, 3, u"SEQUENCIAL_CATEGORIA_PEDIDO"_s);
+                                               1, 2, 3, u"\"Código\""_s);
                     },
                     .nomeBotao = u"btnCategoriaPedido"_s, .nomeDescricao = u"lblCategoriaPedido"_s,
                     .campoDescricao = u"DESCRICAO_CATEGORIA_PEDIDO"_s}},
@@ -555,6 +580,7 @@ void TF_Entidade2_Transportadora::criaManifesto()
     cbxGerarManifesto->OnClick = [this](QObject*) { cbxGerarManifestoClick(); };
     if (auto* c = Manifesto->get<QComboBox>("cbxTipoEmitente"))
         QObject::connect(c, QOverload<int>::of(&QComboBox::activated), this, [this] { ui::guarded([this] { cbxTipoEmitenteCloseUp(); }); });
+    criaSeriesEmpresa(tsManifesto, v);
 }
 
 // ---- the row ------------------------------------------------------------------
@@ -777,9 +803,12 @@ void TF_Entidade2_Transportadora::FormShow()
     lblCodigo->SetCaption(Campo(p, "CODIGO_ENTIDADE").AsString());
     lblNome->SetCaption(Campo(p, "NOME").AsString());
     if (auto* placa = Cabecalho->get<ui::DBMaskEdit>("edtPlaca"))
-        placa->SetEditMask(Campo(p, "CODIGO_PAIS").AsInteger() == 55 ? u"LLL 0A00;1;_"_s : u"LLL 000;1;_"_s);
+        placa->SetEditMask(Campo(p, "CODIGO_PAIS").AsInteger() == 55 ? u">LLL 0A00;1;_"_s : u">LLL 000;1;_"_s);
+    abreListas();
+    lblStatusFreteVenda->SetCaption(u" "_s);
     PageControl1->SetActivePage(tsFreteCompra);
     pgcFreteVenda->SetActivePage(tsFrete);
+    pgcConhecimento->SetActivePage(tsGeral);
     chkGerarConhecimentoTransporte->setChecked(Campo(QryTransportadora, "GERAR_CONHECIMENTO_TRANSPORTE").AsInteger() == 1);
     ckbUtilizaSerieForaDoEstado->setChecked(Campo(QryTransportadora, "UTILIZA_SERIE_TRAN_FORA_ESTADO").AsInteger() == 1);
     cbxGerarManifesto->setChecked(Campo(QryTransportadora, "MDFE_GERAR").AsInteger() == 1);
@@ -803,9 +832,16 @@ void TF_Entidade2_Transportadora::FormShow()
                        mdfe);
         if (auto* t = Manifesto->controle(u"dbTpTrnsp"_s))
             t->setEnabled(mdfe && Campo(QryTransportadora, "TIPO_EMITENTE_LISTA").AsInteger() != 2);
+        Series->Habilita(cte);
+        Seguros->Habilita(cte);
+        gridSerieEmpresa->setEnabled(mdfe);
+        SeriesEmpresa->Habilita(mdfe);
+        HabilitaExclusaoSerieEmpresa();
     }
     if (CampoCodificado* g = Cabecalho->codificado(u"edtGerente"_s)) g->Atualiza();
-    AcionaEventoChkBox = AcionaEventoCbxManifesto = true;
+    // Shown only, an inactive partner's carrier keeps the gates shut: entering a
+    // document tab does not start editing it.
+    AcionaEventoChkBox = AcionaEventoCbxManifesto = ativa;
     PageControl2Changing();
     foca(Cabecalho->controle(u"edtPlaca"_s));
 }
@@ -823,6 +859,7 @@ void TF_Entidade2_Transportadora::habilitaCampos(LinhasCampos& l, const QStringL
 void TF_Entidade2_Transportadora::B_GravaClick(QObject*)
 {
     SetActiveControl(nullptr);
+    AplicaSerieEmpresa();
     if (GravaComMensagem()) SetModalResult(ui::mrOk);
 }
 
@@ -830,6 +867,7 @@ void TF_Entidade2_Transportadora::FormCloseQuery(bool& canClose)
 {
     if (ModalResult() != ui::mrOk) SetActiveControl(nullptr);
     TF_Entidade2_Papel::FormCloseQuery(canClose);
+    if (canClose) postaPendentes();
 }
 
 // ---- transport documents ----------------------------------------------------------
@@ -842,6 +880,8 @@ void TF_Entidade2_Transportadora::chkGerarConhecimentoTransporteClick()
     habilitaCampos(*Conhecimento, {u"edtSerie"_s, u"edtSituacaoTributariaPisCofins"_s, u"edtAliquotaPis"_s, u"edtAliquotaCofins"_s,
                                    u"edtRTNRC"_s}, sim);
     ckbUtilizaSerieForaDoEstado->setEnabled(sim);
+    Series->Habilita(sim);
+    Seguros->Habilita(sim);
     db::Query& q = QryTransportadora;
     if (sim) {
         Campo(q, "GERAR_CONHECIMENTO_TRANSPORTE").SetAsInteger(1);
@@ -875,6 +915,15 @@ void TF_Entidade2_Transportadora::cbxGerarManifestoClick()
     habilitaCampos(*Manifesto, {u"edtRntrcManifesto"_s, u"cbxTipoEmitente"_s, u"edtCategoriaPedido"_s, u"cbxMdfeAutomatico"_s}, sim);
     db::Query& q = QryTransportadora;
     Campo(q, "MDFE_GERAR").SetAsInteger(sim ? 1 : 0);
+    gridSerieEmpresa->setEnabled(sim);
+    SeriesEmpresa->Habilita(sim);
+    if (sim) {
+        abreSerieEmpresa();
+    } else {
+        if (Editando(Q_SerieEmpresa)) Q_SerieEmpresa.Cancel();
+        Q_SerieEmpresa.Close();
+    }
+    HabilitaExclusaoSerieEmpresa();
     if (!sim) {
         Campo(q, "TIPO_EMITENTE_LISTA").SetAsInteger(0);
         Campo(q, "GERA_MDFE_AUTOMATICO").SetAsInteger(0);

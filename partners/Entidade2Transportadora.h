@@ -6,10 +6,15 @@
 // apportionment list. Its writes stay in the hub's transaction.
 
 #include "framework/Campos.h"
+#include "framework/DetailGrid.h"
+#include "framework/ListaDependente.h"
 #include "partners/Papel.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/net/PamCard.h"
 
 #include <memory>
+
+class QBoxLayout;
 
 namespace korva::partners {
 
@@ -29,6 +34,18 @@ public:
     db::Query Q_Rateio_Frete_Compra;
     db::UpdateSQL Upd_Rateio_Frete_Compra;
     db::DataSource DS_Rateio_Frete_Compra;
+    db::Query Q_Transportadora_Frete_Venda;
+    db::UpdateSQL Upd_Transportadora_Frete_Venda;
+    db::DataSource DS_Transportadora_Frete_Venda;
+    // The series per company: the CT-e view (dialog) and the MDF-e view (typed in its grid).
+    db::Query qryTransportadora_Serie, Q_SerieEmpresa;
+    db::UpdateSQL UpdTransportadora_Serie, Upd_SerieEmpresa;
+    db::DataSource dsQryTransportadora_Serie, DS_SerieEmpresa;
+    db::Query qryTransportadora_Seguro, qryCND, Q_PermissaoFuncionario;
+    db::UpdateSQL UpdTransportadora_Seguro, UpdCND;
+    db::DataSource dsTransportadora_Seguro, dsCND;
+    db::Query qryTipoEmitente, Q_tipoTransportador; // the MDF-e's fixed lists
+    db::DataSource dsTipoEmitente, dsTipoTransportador;
 
     bool AcionaEventoChkBox = false;
     bool AcionaEventoCbxManifesto = false;
@@ -41,6 +58,11 @@ public:
     ui::TabSheet *tsDadosCartao, *tsPortador;
     ui::CheckBox *chkGerarConhecimentoTransporte, *ckbUtilizaSerieForaDoEstado, *cbxGerarManifesto;
     ui::GroupBox* gbCartao;
+    ui::PageControl* pgcConhecimento;
+    ui::TabSheet *tsGeral, *tsSeguro, *tsCND;
+    ui::DBGrid *gridRateio, *gridFreteVenda, *gridSerie, *gridSerieEmpresa, *gridSeguro, *gridCND;
+    ui::Label* lblStatusFreteVenda;
+    framework::ListaDependente *Rateio, *FretesVenda, *Series, *SeriesEmpresa, *Seguros, *CNDs;
     ui::ComboBox *cbxTipoCartao, *cbxOperadora, *cbxTipoPropriedade;
     ui::SpeedButton *SpeedButton2, *SpeedButton3; // "Consultar", "Incluir Cartão"
     std::unique_ptr<framework::LinhasCampos> Cabecalho, FreteCompra, FreteVenda, Subcontratacao, Cartao, Portador,
@@ -67,6 +89,15 @@ public:
     void SpeedButton2Click(); // "Consultar"
     void SpeedButton3Click(); // "Incluir Cartão"
 
+    // The detail lists.
+    void HabilitaExclusaoSerieEmpresa();
+    bool PermiteSeguro() const;
+    // Before a detail row: the carrier posted (its checks) and back in edit; a
+    // carrier still being inserted is saved first, so the row has a stored carrier.
+    bool GravaTransportadoraAntes();
+    // The MDF-e series typed in the grid, written.
+    void AplicaSerieEmpresa();
+
     // The partner's TIPO_ENTIDADE ("J", "F", "E").
     QString TipoEntidade() const;
 
@@ -80,14 +111,78 @@ private:
     void criaSubcontratacao();
     void criaConhecimento();
     void criaManifesto();
+    void criaRateio(QWidget* pai, QBoxLayout* v);
+    void criaGradeFreteVenda(QWidget* pai, QBoxLayout* v);
+    void criaSeries(QWidget* pai, QBoxLayout* v);
+    void criaSeriesEmpresa(QWidget* pai, QBoxLayout* v);
+    void criaSeguro();
+    void criaCND();
+    void abreListas();
+    void abreSerieEmpresa();
+    void posicionaListas(bool ativa);
+    void rateioSaiColuna(int coluna);
+    void rateioAntesDeGravar();
+    void freteVendaPesquisa(int coluna);
+    void freteVendaSaiColuna(int coluna);
+    void freteVendaAntesDeGravar();
+    void excluiSerie(db::Query& q);
+    void excluiSerieEmpresa();
+    void incluiSerieEmpresa();
+    void seguroAntesDeGravar();
+    void postaPendentes();
     void habilitaCampos(framework::LinhasCampos& l, const QStringList& nomes, bool sim);
     void poeEmEdicao();
     void limpa(const QStringList& campos);
     // The subcontract type before the last choice (a refused one goes back to it).
     QString tipoAnterior_;
+    bool incluindoSerieEmpresa_ = false;
     int config(const char* coluna) const;
     bool tipoPagavel() const;
 };
+
+// The record dialogs of the carrier's series, insurance policies and
+// certificates: their save sits behind a savepoint of the partner's transaction.
+class TF_Entidade2_Transportadora_Registro : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    TF_Entidade2_Transportadora_Registro(QWidget* owner, db::Query& q) : TF_DetailGrid5(owner), q_(q) {}
+    void B_GravaClick(QObject* sender) override;
+    void FormClose(ui::CloseAction& action) override;
+
+protected:
+    db::Query& q_;
+};
+
+class TF_Entidade2_Transportadora_Serie : public TF_Entidade2_Transportadora_Registro {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Transportadora_Serie(TF_Entidade2_Transportadora& t);
+    ~TF_Entidade2_Transportadora_Serie() override;
+    void FormShow() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+private:
+    TF_Entidade2_Transportadora& t_;
+};
+
+class TF_Entidade2_Transportadora_Seguro : public TF_Entidade2_Transportadora_Registro {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Transportadora_Seguro(TF_Entidade2_Transportadora& t);
+    ~TF_Entidade2_Transportadora_Seguro() override;
+    void FormShow() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+};
+
+class TF_Entidade2_Transportadora_CND : public TF_Entidade2_Transportadora_Registro {
+    Q_OBJECT
+public:
+    explicit TF_Entidade2_Transportadora_CND(TF_Entidade2_Transportadora& t);
+    ~TF_Entidade2_Transportadora_CND() override;
+    std::unique_ptr<framework::LinhasCampos> Campos;
+};
+extern TF_Entidade2_Transportadora_Serie* F_Entidade2_Transportadora_Serie;
+extern TF_Entidade2_Transportadora_Seguro* F_Entidade2_Transportadora_Seguro;
+extern TF_Entidade2_Transportadora_CND* F_Entidade2_Transportadora_CND;
 
 // Opens the carrier form for the hub's partner: refused with a message when
 // the connected company has no row.

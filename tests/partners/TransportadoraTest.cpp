@@ -3,8 +3,12 @@
 #include "partners/Entidade2Transportadora.h"
 #include "platform/core/InstallationSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Exceptions.h"
 #include "tests/support/StandInServer.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QXmlStreamReader>
 
 #include "tests/partners/PartnersFixture.h"
@@ -81,6 +85,53 @@ protected:
     QString transportadora(qint64 id, const QString& colunas)
     {
         return linha(u"select concat_ws(':', %1) from korva_ven.transportadora where id_entidade = $1"_s.arg(colunas), {id});
+    }
+    // Types into a cell of the current row and leaves the editor; leaving the column is another step.
+    static void celula(ui::DBGrid* g, int coluna, const QString& texto)
+    {
+        vaiPara(g, coluna);
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(e, nullptr);
+        e->selectAll();
+        typeInto(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static void vaiPara(ui::DBGrid* g, int coluna)
+    {
+        g->setFocus(Qt::OtherFocusReason);
+        g->setCurrentIndex(g->model()->index(std::max(g->currentIndex().row(), 0), coluna));
+        QApplication::processEvents();
+    }
+    // The next record dialog runs `script`.
+    static void dialogo(std::function<void(ui::Form&)> script)
+    {
+        ui::ModalDriver::push([script = std::move(script)](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            script(d);
+        });
+    }
+    // Types into a dialog's control and leaves it.
+    static void digitaEm(ui::Form& d, const char* nome, const QString& valor)
+    {
+        QWidget* w = controle(d, nome);
+        type(w, valor);
+        leave(w);
+    }
+    // Leaves the carrier form without saving what is left in edit.
+    static void fecha(TF_Entidade2_Transportadora& f)
+    {
+        for (platform::db::Query* q : {&f.Q_Transportadora_Frete_Venda, &f.Q_Rateio_Frete_Compra, &f.QryTransportadora})
+            if (framework::Editando(*q)) q->Cancel();
+        f.SetModalResult(ui::mrCancel);
+    }
+    // A refused dialog is left without saving.
+    void desiste(framework::TF_DetailGrid5& d)
+    {
+        dialogs.push(ui::mrNo);
+        click(d.B_Sair);
     }
     QString links(qint64 id)
     {
@@ -211,8 +262,11 @@ TEST_F(TransportadoraTest, TheChecksBeforeSavingRefuseWithTheirMessageAndKeepThe
     const QList<Caso> casos = {
         {"conta com filhas", [&](auto& f) { poe(f, "NUMERO_CONTA", 1100); }, u"A conta contábil não é do último nível !"_s, nullptr},
         {"série do CT-e",
-         [&](auto& f) { poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1); },
-         u"ATENÇÃO: É necessário informar o campo \"Série\" na aba Conhecimento de Transporte!"_s, nullptr},
+         [&](auto& f) {
+             f.PageControl1->SetActivePage(f.tsFreteCompra);
+             marca(f.chkGerarConhecimentoTransporte);
+         },
+         u"ATENÇÃO: É necessário informar o campo \"Série\" na aba Conhecimento de Transporte!"_s, "edtSerie"},
         {"situação de entrada",
          [&](auto& f) {
              poe(f, "GERAR_CONHECIMENTO_TRANSPORTE", 1);
@@ -582,4 +636,483 @@ TEST_F(TransportadoraTest, IncluirCartaoNeedsAStoredRntrcAndBothButtonsNeedTheRe
               (QStringList{u"Verifique o RNTRC está preenchido na aba Conhecimento de Transporte."_s,
                            u"ATENÇÃO! Não foi encontrado nenhum cadastro do recurso referente a consulta de cartão da PamCard."_s,
                            u"Não existe cartão cadastrado. Verifique."_s}));
+}
+
+// ---- the detail lists -----------------------------------------------------------------------
+
+TEST_F(TransportadoraTest, TheApportionmentStoresANewCarrierFirstRefusesSharesAbove100AndStoresTheSpeciesIds)
+{
+    db.exec(u"insert into korva_fin.especie_titulo (codigo_especie, descricao) values ('BL', 'BOLETO')"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"RATEIO LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        ui::DBGrid* g = f.gridRateio;
+        auto& r = f.Q_Rateio_Frete_Compra;
+        // The first key typed into the empty list of a carrier not yet stored stores it.
+        g->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(g, Qt::Key_1);
+        EXPECT_EQ(links(id), u"1"_s);
+        EXPECT_EQ(transportadora(id, u"count(*)"_s), u"1"_s);
+        ASSERT_TRUE(framework::Editando(r));
+        EXPECT_EQ(u"%1/%2"_s.arg(Campo(r, "PERCENTUAL1").AsFloat()).arg(Campo(r, "PERCENTUAL2").AsFloat()), u"100/0"_s);
+        celula(g, 0, u"1"_s);
+        celula(g, 1, u"60"_s);
+        celula(g, 2, u"DM"_s);
+        celula(g, 3, u"50"_s);
+        celula(g, 4, u"BL"_s);
+        dialogs.clear();
+        vaiPara(g, 0);
+        EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{u"Atenção! O percentual não pode ultrapassar 100%"_s}.join(u'|'));
+        EXPECT_EQ(linha(u"select count(*) from korva_ven.rateio_valor_frete_compra"_s), u"0"_s);
+        celula(g, 3, u"40"_s);
+        vaiPara(g, 4);
+        vaiPara(g, 0);
+        EXPECT_FALSE(framework::Editando(r));
+        // An unknown species code is refused on its column.
+        click(f.Rateio->Adiciona);
+        celula(g, 0, u"2"_s);
+        celula(g, 2, u"XX"_s);
+        dialogs.clear();
+        vaiPara(g, 4);
+        vaiPara(g, 0);
+        EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{u"Espécie não encontrada !"_s}.join(u'|'));
+        r.Cancel();
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', r.codigo_empresa, r.percentual1, e1.codigo_especie, r.percentual2,"
+                    " e2.codigo_especie, r.sequencial_transportadora = t.sequencial_transportadora), '|')"
+                    " from korva_ven.rateio_valor_frete_compra r join korva_ven.transportadora t using (sequencial_transportadora)"
+                    " left join korva_fin.especie_titulo e1 on e1.sequencial_especie_titulo = r.especie1"
+                    " left join korva_fin.especie_titulo e2 on e2.sequencial_especie_titulo = r.especie2"_s),
+              u"1:60.000:DM:40.000:BL:t"_s);
+}
+
+TEST_F(TransportadoraTest, SalesFreightRowsSearchWithF3SayWhatF3SearchesAndAreDroppedOrRefusedByTheirChecks)
+{
+    db.exec(u"insert into korva_ven.calculo_frete (id_calculo_frete, descricao) values (1, 'POR KM'), (2, 'POR PESO')"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"VENDA LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        ui::DBGrid* g = f.gridFreteVenda;
+        auto& v = f.Q_Transportadora_Frete_Venda;
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        EXPECT_EQ(f.pgcFreteVenda->ActivePage(), f.tsFrete);
+        click(f.FretesVenda->Adiciona);
+        EXPECT_EQ(links(id), u"1"_s);
+        vaiPara(g, 1);
+        vaiPara(g, 0);
+        EXPECT_EQ(f.lblStatusFreteVenda->text(), u"F3 - Pesquisa Empresa "_s);
+        escolheOperador(u"Código"_s, 2);
+        QTest::keyClick(g, Qt::Key_F3);
+        EXPECT_EQ(Campo(v, "NOME_EMPRESA").AsString(), u"Filial"_s);
+        vaiPara(g, 4);
+        EXPECT_EQ(f.lblStatusFreteVenda->text(), u"F3 - Pesquisa Método Cálculo "_s);
+        celula(g, 2, u"7"_s);
+        vaiPara(g, 1);
+        EXPECT_EQ(f.lblStatusFreteVenda->text(), u" "_s);
+        dialogs.clear();
+        ui::guarded([&] { v.Post(); });
+        EXPECT_TRUE(framework::Editando(v));
+        fecha(f);
+    });
+    EXPECT_EQ(dialogs.texts().value(0), u"Método Calculo Informado não cadastrado!"_s);
+    EXPECT_EQ(errors, QStringList{});
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        ui::DBGrid* g = f.gridFreteVenda;
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        // A row without its method is dropped without a word.
+        click(f.FretesVenda->Adiciona);
+        celula(g, 0, u"1"_s);
+        dialogs.clear();
+        ui::guarded([&] { f.Q_Transportadora_Frete_Venda.Post(); });
+        EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{}.join(u'|'));
+        EXPECT_TRUE(f.Q_Transportadora_Frete_Venda.IsEmpty());
+        click(f.FretesVenda->Adiciona);
+        celula(g, 0, u"1"_s);
+        celula(g, 2, u"2"_s);
+        escolheOperador(u"Código"_s, 1);
+        vaiPara(g, 4);
+        QTest::keyClick(g, Qt::Key_F3);
+        // Leaving the form writes the row left in edit.
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', codigo_empresa, id_calculo_frete, id_calculo_transbordo), '|')"
+                    " from korva_ven.transportadora_frete_venda"_s),
+              u"1:2:1"_s);
+}
+
+TEST_F(TransportadoraTest, DeletingASeriesOfOneKindOnlyBlanksItWhileTheOtherKindIsSetAndTheCompanySearchOffersTheFreeOnes)
+{
+    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social, cnpj) values (3, 'Terceira', null), (4, 'Quarta', null),"
+            " (5, 'Quinta', null)"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"SERIES LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte,"
+            " serie_transporte, situacao_tributaria_pis_cofins, rntrc, mdfe_gerar, tipo_emitente, sequencial_categoria_pedido,"
+            " tipo_transportador) values (610, 'SERIES', %1, 1, '1', '01', '1234567', 1, 2, 1, 'NS');"
+            "insert into korva_ven.transportadora_cte values (1, 610, 1, '1', null, '5'), (2, 610, 2, '2', '3', null),"
+            " (3, 610, 3, null, null, '6'), (4, 610, 4, '4', null, '8');"
+            "select setval('korva_ven.sq_transportadora_cte', 4)"_s.arg(id));
+    const auto series = [this] {
+        return linha(u"select string_agg(codigo_empresa || '=' || coalesce(serie_transporte, '-') || ','"
+                     " || coalesce(serie_transporte_fora_estado, '-') || '/' || coalesce(serie_mdfe, '-'), ' ' order by codigo_empresa)"
+                     " from korva_ven.transportadora_cte"_s);
+    };
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        EXPECT_TRUE(f.SeriesEmpresa->Exclui->isEnabled());
+        for (int empresa : {1, 3}) {
+            ASSERT_TRUE(f.Q_SerieEmpresa.Locate(u"CODIGO_EMPRESA"_s, empresa));
+            dialogs.clear();
+            dialogs.push(ui::mrYes);
+            click(f.SeriesEmpresa->Exclui);
+        }
+        EXPECT_EQ(series(), u"1=1,-/- 2=2,3/- 4=4,-/8"_s);
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        for (int empresa : {4, 2}) {
+            ASSERT_TRUE(f.qryTransportadora_Serie.Locate(u"CODIGO_EMPRESA"_s, empresa));
+            dialogs.clear();
+            dialogs.push(ui::mrYes);
+            click(f.Series->Exclui);
+            EXPECT_EQ(dialogs.texts().value(0), u"Deseja excluir a Série?"_s);
+        }
+        EXPECT_EQ(series(), u"1=1,-/- 4=-,-/8"_s);
+        // The MDF-e grid includes only companies without a row of this carrier, and its series is written by the save.
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        QStringList oferecidas;
+        ui::ModalDriver::push([&oferecidas](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                oferecidas << pesquisa.Query.Fields(0).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código Empresa"_s, 3));
+            pesquisa.B_OK->Click();
+        });
+        click(f.SeriesEmpresa->Adiciona);
+        EXPECT_EQ(oferecidas, (QStringList{u"2"_s, u"3"_s, u"5"_s}));
+        celula(f.gridSerieEmpresa, 2, u"9"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(dialogs.texts().filter(u"será apenas modificada"_s).size(), 0);
+    EXPECT_EQ(series(), u"1=1,-/- 3=-,-/9 4=-,-/8"_s);
+}
+
+TEST_F(TransportadoraTest, TheSeriesDialogWritesTheCompanysSeriesAndWantsTheOutOfStateOneWhenTheCarrierUsesIt)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"SERIE DIALOGO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte,"
+            " serie_transporte, utiliza_serie_tran_fora_estado, serie_transporte_fora_estado, situacao_tributaria_pis_cofins)"
+            " values (611, 'SERIE', %1, 1, '1', 1, '2', '01')"_s.arg(id));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        dialogo([&](ui::Form& d) {
+            auto& s = static_cast<TF_Entidade2_Transportadora_Serie&>(d);
+            mostraLinhas(d, *s.Campos);
+            EXPECT_TRUE(controle(d, "edtSerieForaEstado")->isEnabled());
+            digitaEm(d, "edtNomeEmpresa", u"2"_s);
+            EXPECT_EQ(Campo(f.qryTransportadora_Serie, "RAZAO_SOCIAL").AsString(), u"Filial"_s);
+            digitaEm(d, "edtSerie", u"7"_s);
+            dialogs.clear();
+            click(s.B_Grava);
+            EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{u"ATENÇÃO: É necessário informar o campo \"Série Fora do Estado\"!"_s}.join(u'|'));
+            digitaEm(d, "edtSerieForaEstado", u"8"_s);
+            click(s.B_Grava);
+        });
+        click(f.Series->Adiciona);
+        fecha(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', codigo_empresa, serie_transporte, serie_transporte_fora_estado, serie_mdfe is null)"
+                    " from korva_ven.transportadora_cte"_s),
+              u"2:7:8:t"_s);
+}
+
+TEST_F(TransportadoraTest, InsurancePoliciesNeedTheRightTheirChecksAndNoLaterValidityOfTheSameInsurer)
+{
+    db.exec(u"insert into korva_fis.seguradora values (1, 'PORTO SEGURO'), (2, 'ALLIANZ')"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"SEGURADA LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte,"
+            " serie_transporte, situacao_tributaria_pis_cofins) values (612, 'SEGURADA', %1, 1, '1', '01');"
+            "insert into korva_ven.transportadora_seguro (id_transportadora_seguro, sequencial_transportadora, id_seguradora,"
+            " nome_seguradora, numero_apolice, data_contrato, data_validade) values (50, 612, 1, 'PORTO SEGURO', 'A-1',"
+            " date '2026-01-01', date '2027-06-30')"_s.arg(id));
+    // Without the right nothing opens.
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        dialogs.clear();
+        click(f.Seguros->Adiciona);
+        click(f.Seguros->Modifica);
+        EXPECT_EQ(dialogs.texts(), (QStringList{u"Atenção! Usuário sem permissão para editar dados do seguro!"_s,
+                                                u"Atenção! Usuário sem permissão para editar dados do seguro!"_s}));
+        fecha(f);
+    });
+    db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
+            " permite_alterar_dados_seguro) values (901, %1, 1, 'TR', 'SEGURO', session_user, 1)"_s.arg(id));
+    struct Caso {
+        const char* nome;
+        QString seguradora, apolice, contrato, validade, mensagem;
+    };
+    const QList<Caso> casos = {
+        {"sem seguradora", {}, u"B-1"_s, {}, {}, u"ATENÇÃO! É necessário informar a Seguradora, por favor verifique."_s},
+        {"sem apólice", u"1"_s, u" "_s, {}, {}, u"ATENÇÃO! É necessário informar o Número da Apólice, por favor verifique."_s},
+        {"validade antes do contrato", u"1"_s, u"B-1"_s, u"2026-05-01"_s, u"2026-04-30"_s,
+         u"ATENÇÃO! A Data do Contrato não pode ser maior que a Data de Validade, por favor verifique."_s},
+        {"validade igual à guardada", u"1"_s, u"B-1"_s, u"2026-05-01"_s, u"2027-06-30"_s,
+         u"Atenção! Já possui um seguro cadastrado com a data de validade posterior a esta! "_s},
+        {"validade posterior", u"1"_s, u"B-1"_s, u"2026-05-01"_s, u"2027-12-31"_s, {}},
+    };
+    const auto data = [](const QString& iso) { return QDateTime(QDate::fromString(iso, Qt::ISODate), QTime()); };
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        auto& s = f.qryTransportadora_Seguro;
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        f.pgcConhecimento->SetActivePage(f.tsSeguro);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            dialogo([&](ui::Form& d) {
+                auto& g = static_cast<TF_Entidade2_Transportadora_Seguro&>(d);
+                EXPECT_EQ(QApplication::focusWidget(), controle(d, "edtSeguradora"));
+                EXPECT_EQ(Campo(s, "DATA_VALIDADE").AsDateTime().date(), QDate::fromString(linha(u"select current_date::text"_s),
+                                                                                         Qt::ISODate));
+                if (!c.seguradora.isEmpty()) digitaEm(d, "edtSeguradora", c.seguradora);
+                digitaEm(d, "edtNumeroApolice", c.apolice);
+                if (!c.contrato.isEmpty()) Campo(s, "DATA_CONTRATO").SetValue(data(c.contrato));
+                if (!c.validade.isEmpty()) Campo(s, "DATA_VALIDADE").SetValue(data(c.validade));
+                dialogs.clear();
+                click(g.B_Grava);
+                EXPECT_EQ(dialogs.texts().value(0), c.mensagem);
+                if (!c.mensagem.isEmpty()) desiste(g);
+            });
+            click(f.Seguros->Adiciona);
+        }
+        EXPECT_EQ(errors, QStringList{});
+        // Shortening the latest policy passes: it is not compared with itself.
+        ASSERT_TRUE(s.Locate(u"NUMERO_APOLICE"_s, u"B-1"_s));
+        dialogo([&](ui::Form& d) {
+            Campo(s, "DATA_VALIDADE").SetValue(data(u"2027-09-30"_s));
+            dialogs.clear();
+            click(static_cast<TF_Entidade2_Transportadora_Seguro&>(d).B_Grava);
+            EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{}.join(u'|'));
+        });
+        click(f.Seguros->Modifica);
+        // The first policy cannot be extended past it, but may change its insurer.
+        ASSERT_TRUE(s.Locate(u"NUMERO_APOLICE"_s, u"A-1"_s));
+        dialogo([&](ui::Form& d) {
+            auto& g = static_cast<TF_Entidade2_Transportadora_Seguro&>(d);
+            Campo(s, "DATA_VALIDADE").SetValue(data(u"2027-07-31"_s));
+            dialogs.clear();
+            click(g.B_Grava);
+            EXPECT_EQ(dialogs.texts().value(0), u"Atenção! Já possui um seguro cadastrado com a data de validade posterior a esta! "_s);
+            Campo(s, "DATA_VALIDADE").SetValue(data(u"2027-06-30"_s));
+            digitaEm(d, "edtSeguradora", u"99"_s);
+            EXPECT_EQ(dialogs.texts().value(1), u"Seguradora não Cadastrada no Sistema!"_s);
+            digitaEm(d, "edtSeguradora", u"2"_s);
+            click(g.B_Grava);
+        });
+        click(f.Seguros->Modifica);
+        fecha(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', numero_apolice, id_seguradora, nome_seguradora, to_char(data_validade, 'YYYY-MM-DD'),"
+                    " usuario_criacao is not null and data_criacao is not null), '|' order by numero_apolice)"
+                    " from korva_ven.transportadora_seguro"_s),
+              u"A-1:2:ALLIANZ:2027-06-30:t|B-1:1:PORTO SEGURO:2027-09-30:t"_s);
+}
+
+TEST_F(TransportadoraTest, ACertificateExpiresThirtyDaysAfterTheServersDateAndItsButtonsWorkWithoutTheCte)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CERTIDÃO LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        f.pgcConhecimento->SetActivePage(f.tsCND);
+        EXPECT_FALSE(f.Seguros->Adiciona->isEnabled());
+        EXPECT_TRUE(f.CNDs->Adiciona->isEnabled());
+        dialogo([&](ui::Form& d) {
+            auto& c = static_cast<TF_Entidade2_Transportadora_CND&>(d);
+            mostraLinhas(d, *c.Campos);
+            EXPECT_EQ(Campo(f.qryCND, "DATA_VALIDADE").AsDateTime().date(),
+                      QDate::fromString(linha(u"select (current_date + 30)::text"_s), Qt::ISODate));
+            digitaEm(d, "edtNome", u"CND-7"_s);
+            dialogs.clear();
+            click(c.B_Grava);
+            EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{u"ATENÇÃO! É necessário informar o Número da Protocolo, por favor verifique."_s}.join(u'|'));
+            EXPECT_EQ(QApplication::focusWidget(), controle(d, "edtProtocolo"));
+            digitaEm(d, "edtProtocolo", u"P-7"_s);
+            click(c.B_Grava);
+        });
+        click(f.CNDs->Adiciona);
+        // The carrier, new until then, was stored before its certificate.
+        EXPECT_EQ(links(id), u"1"_s);
+        fecha(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', c.numero, c.protocolo, c.data_validade::date = current_date + 30, t.id_entidade = $1)"
+                    " from korva_ven.transportadora_cnd c join korva_ven.transportadora t using (sequencial_transportadora)"_s,
+                    {id}),
+              u"CND-7:P-7:t:t"_s);
+}
+
+// ---- the tabs' rules ----------------------------------------------------------------------------
+
+TEST_F(TransportadoraTest, PurchaseFreightMonitoringFeeAndEmailBoxesEnableTheirFieldsAndClearWhatTheyTurnOff)
+{
+    db.exec(u"insert into korva_fin.especie_comissao (sequencial_especie_comissao, descricao, operacao, gerar_titulo)"
+            " values (1, 'DÉBITO', 'D', 1), (2, 'CRÉDITO', 'C', 1);"
+            "insert into korva_ven.calculo_frete (id_calculo_frete, descricao, sequencial_especie_comissao)"
+            " values (1, 'POR KM', 1), (2, 'SEM TÍTULO', 2);"
+            "insert into korva.auto_texto (id_auto_texto, nome, id_processo_notificacao) values (1, 'AVISO DE CARGA', 3)"_s);
+    const QString semMetodo = u"Defina um método de cálculo!"_s;
+    const QString semTitulo =
+        u"O método de cálculo tem que estar configurado para espécie de comissão de operação \"Débito\" e \"Gerar Título\"!"_s;
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"REGRAS LTDA"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        QWidget* ctrc = controle(f, "DBCheckBox1");
+        f.QryTransportadora.Edit();
+        struct Caso {
+            QString metodo, mensagem;
+            bool liga;
+        };
+        for (const Caso& c : {Caso{{}, semMetodo, false}, Caso{u"2"_s, semTitulo, false}, Caso{u"1"_s, {}, true}}) {
+            SCOPED_TRACE(c.metodo.toStdString());
+            if (!c.metodo.isEmpty()) {
+                type(controle(f, "DBEdit2"), c.metodo);
+                leave(controle(f, "DBEdit2"));
+            }
+            dialogs.clear();
+            marca(ctrc);
+            EXPECT_EQ(dialogs.texts().value(0), c.mensagem);
+            EXPECT_EQ(qobject_cast<QCheckBox*>(ctrc)->isChecked(), c.liga);
+            EXPECT_EQ(Campo(f.QryTransportadora, "GERA_CTRC").AsInteger(), c.liga ? 1 : 0);
+            EXPECT_EQ(controle(f, "edtEspecie")->isEnabled(), c.liga);
+            if (!c.liga) {
+                EXPECT_EQ(QApplication::focusWidget(), controle(f, "DBEdit2"));
+            }
+        }
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        EXPECT_FALSE(controle(f, "edtTaxaMonitoramento")->isEnabled());
+        marca(controle(f, "CbDescontarTaxaMonitoramento"));
+        EXPECT_TRUE(controle(f, "edtTaxaMonitoramento")->isEnabled());
+        type(controle(f, "edtTaxaMonitoramento"), u"12,5"_s);
+        leave(controle(f, "edtTaxaMonitoramento"));
+        marca(controle(f, "cbComestivel"));
+        marca(controle(f, "CbDescontarTaxaMonitoramento"));
+        EXPECT_FALSE(controle(f, "cbComestivel")->isEnabled());
+        EXPECT_FALSE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        marca(controle(f, "cbxEnviarEmail"));
+        ASSERT_TRUE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        type(controle(f, "edtAutoTextoTransp"), u"1"_s);
+        leave(controle(f, "edtAutoTextoTransp"));
+        EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lblAutoTexto"))->text(), u"AVISO DE CARGA"_s);
+        marca(controle(f, "cbxEnviarEmail"));
+        EXPECT_FALSE(controle(f, "edtAutoTextoTransp")->isEnabled());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(controle(f, "edtAutoTextoTransp"))->text(), QString());
+        // The plate takes what is typed, in capitals, in its mask.
+        type(controle(f, "edtPlaca"), u"qwe1j23"_s);
+        leave(controle(f, "edtPlaca"));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"gera_ctrc, id_calculo_frete_compra, descontar_taxa_monitoramento, taxa_monitoramento is null,"
+                                 " tipo_comestivel, enviar_email_transportadora, id_auto_texto is null, placa_veiculo"_s),
+              u"1:1:0:t:0:0:t:QWE 1J23"_s);
+}
+
+TEST_F(TransportadoraTest, AnInactivePartnersCarrierIsOnlyShownAndItsCodeFieldsSearchWithF3)
+{
+    const qint64 gerente = parceiro(u"F"_s, u"529.982.247-25"_s, u"MARIA GERENTE"_s);
+    parceiro(u"J"_s, u"30.000.000/0001-52"_s, u"NÃO É PESSOA FÍSICA"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"PESQUISAS LTDA"_s);
+    db.exec(u"insert into korva.auto_texto (id_auto_texto, nome, assunto, id_processo_notificacao) values (4, 'CARGA PRONTA', 'Carga', 3),"
+            " (5, 'OUTRO PROCESSO', 'x', 1)"_s);
+    struct Caso {
+        const char* edit;
+        const char* rotulo;
+        QString coluna;
+        QVariant valor;
+        QString descricao;
+        QStringList oferecidos;
+    };
+    const QList<Caso> casos = {
+        {"edtGerente", "lblNomeGerente", u"Nome"_s, u"MARIA GERENTE"_s, u"MARIA GERENTE"_s, {u"MARIA GERENTE"_s}},
+        {"edtAutoTextoTransp", "lblAutoTexto", u"Código"_s, 4, u"CARGA PRONTA"_s, {u"CARGA PRONTA"_s}},
+        {"edtEmpresaLocal", nullptr, u"Código"_s, 2, u"Filial"_s, {u"Filial"_s, u"Frigorífico"_s}},
+    };
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = %1"_s.arg(gerente));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.pgcFreteVenda->SetActivePage(f.tsSubcontratacao);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.edit);
+            QWidget* edit = controle(f, c.edit);
+            QStringList oferecidos;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                    oferecidos << pesquisa.Query.Fields(1).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(c.coluna, c.valor));
+                pesquisa.B_OK->Click();
+            });
+            // Where its box keeps it read only, F3 waits for the box.
+            if (!edit->isEnabled()) marca(controle(f, "cbxEnviarEmail"));
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_F3);
+            EXPECT_TRUE(ui::ModalDriver::empty());
+            EXPECT_EQ(oferecidos, c.oferecidos);
+            if (c.rotulo) {
+                EXPECT_EQ(qobject_cast<QLabel*>(controle(f, c.rotulo))->text(), c.descricao);
+            } else {
+                EXPECT_EQ(Campo(f.QryTransportadora, "DESCRICAO_LOCAL_PAGAR").AsString(), c.descricao);
+            }
+        }
+        fecha(f);
+    });
+    EXPECT_EQ(errors, QStringList{});
+
+    db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = %1;"
+            "insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte)"
+            " values (620, 'INATIVA', %1, 1)"_s.arg(id));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        for (const char* nome : {"edtPlaca", "edtGerente", "DBCheckBox1", "gridRateio", "chkGerarConhecimentoTransporte", "edtSerie",
+                                 "cbxSubcontratado", "rdgTipoSubcontrato", "cbxGerarManifesto", "cbxMonitoramento"})
+            if (QWidget* w = controle(f, nome)) {
+                auto* e = qobject_cast<QLineEdit*>(w);
+                EXPECT_TRUE(!w->isEnabled() || (e && e->isReadOnly())) << nome;
+            }
+        for (ui::SpeedButton* b : {f.Rateio->Adiciona, f.FretesVenda->Adiciona, f.Series->Adiciona, f.Seguros->Adiciona,
+                                   f.CNDs->Adiciona, f.SeriesEmpresa->Adiciona, f.B_Grava})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        // Entering the document tabs changes nothing either.
+        f.PageControl1->SetActivePage(f.tsConhecimento);
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        EXPECT_FALSE(framework::Editando(f.QryTransportadora));
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        EXPECT_TRUE(f.B_Sair->isEnabled());
+        click(f.B_Sair);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(TransportadoraTest, TheMdfeListsShowTheirCaptionsAndStoreTheirCodes)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"MANIFESTO LTDA"_s);
+    db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, rntrc, mdfe_gerar,"
+            " sequencial_categoria_pedido, tipo_transportador) values (630, 'MANIFESTO', %1, '1234567', 1, 1, 'ETC');"
+            "insert into korva_ven.transportadora_cte values (nextval('korva_ven.sq_transportadora_cte'), 630, 1, null, null, '3')"_s
+                .arg(id));
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        f.PageControl1->SetActivePage(f.tsManifesto);
+        auto* emitente = qobject_cast<QComboBox*>(controle(f, "cbxTipoEmitente"));
+        auto* tipo = qobject_cast<QComboBox*>(controle(f, "dbTpTrnsp"));
+        EXPECT_EQ(emitente->currentText(), u"Nenhum"_s);
+        EXPECT_EQ(tipo->currentText(), u"ETC"_s);
+        escolheItem(emitente, 2);
+        EXPECT_EQ(Campo(f.QryTransportadora, "TIPO_TRANSPORTADOR").AsString(), u"NS"_s);
+        EXPECT_FALSE(tipo->isEnabled());
+        escolheItem(emitente, 1);
+        EXPECT_EQ(emitente->currentText(), u"Prestação de Serviço de Transporte"_s);
+        ASSERT_TRUE(tipo->isEnabled());
+        escolheItem(tipo, 2);
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"tipo_emitente, tipo_transportador"_s), u"1:TAC"_s);
 }
