@@ -507,3 +507,43 @@ TEST_F(PecuaristaTest, AnInactivePartnerShowsTheRancherWithNothingButLeaving)
     EXPECT_TRUE(aberto);
     EXPECT_EQ(dialogs.texts(), QStringList{});
 }
+
+TEST_F(PecuaristaTest, EveryPageOfTheRancherAndItsDocumentDialogFitsItsWindowWithValuesFormatted)
+{
+    config(u"lotes_abate_manual_reservados"_s, 1);
+    pecuaristaGravado();
+    db.exec(u"update korva_pec.pecuarista set destaca_funrural = 1, incidencia_funrural = 'F', aliquota_funrural = 1.5,"
+            " nr_lote_inicial = 150, nr_lote_final = 199;"
+            "insert into korva_pec.pecuarista_assinatura (id_pecuarista_assinatura, id_pecuarista, usuario, data_inclusao,"
+            " cartao_assinatura_nome) values (1, 161, 'COMPRADOR', '2026-06-15 14:00', 'cartao_assinatura_2026.pdf');"
+            "insert into korva_pec.pecuarista_documentos (id_pecuarista_documentos, id_pecuarista, descricao, tipo, resultado,"
+            " data_emissao_certidao, nome_arquivo, url_retorno_niceplanet, id_integracao) values (1, 161,"
+            " 'CERTIDÃO SOCIOAMBIENTAL 2026', 1, 1, '2026-11-20', 'certidao_48213.pdf',"
+            " 'https://retorno.niceplanet.com.br/certidao/48213.pdf', 0);"
+            "insert into korva_pec.pecuarista_processo_judicial values (1, 161, 1)"_s);
+    hub(61);
+    abre([this](TF_Entidade2_Pecuarista& f) {
+        EXPECT_EQ(f.edtAliquota->text(), u"1,50"_s);
+        for (ui::TabSheet* aba : {f.tsDados, f.tsCartao, f.tsDocumentos, f.tsProcessos}) {
+            f.PageControl1->SetActivePage(aba);
+            QApplication::processEvents();
+            EXPECT_GE(aba->height(), aba->layout()->minimumSize().height()) << aba->objectName().toStdString();
+            EXPECT_GE(aba->width(), aba->layout()->minimumSize().width()) << aba->objectName().toStdString();
+            shot(&f, u"pecuarista-"_s + aba->objectName());
+        }
+        EXPECT_EQ(f.grdDocumentos->model()->index(0, 2).data().toString(), u"1 - Certidão Socioambiental"_s);
+        EXPECT_EQ(f.grdDocumentos->model()->index(0, 4).data().toString(), u"Liberado"_s);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& doc = static_cast<TF_EntidadePecuaristaDocumentos&>(d);
+            mostraLinhas(d, *doc.Campos);
+            EXPECT_EQ(doc.Campos->get<QComboBox>("cbTipo")->currentText(), u"1-Certidão Socioambiental"_s);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(doc.Campos->controle(u"edtDataEmissao"_s))->text(), u"20/11/2026"_s);
+            shot(&d, u"pecuarista-documento"_s);
+            click(doc.B_Sair);
+        });
+        click(f.btnAlteraDocumento);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}

@@ -213,3 +213,51 @@ TEST_F(PropriedadeRuralTest, TheTabIsHiddenOutsideAgribusiness)
         EXPECT_FALSE(p.Q_Propriedade.Active());
     });
 }
+
+TEST_F(PropriedadeRuralTest, EveryPageAndDialogOfThePropertyFitsItsWindow)
+{
+    db.exec(u"insert into korva_agr.propriedade_rural (id_propriedade_rural, id_entidade, codigo_propriedade_rural, nome, cep,"
+            " endereco, cidade, uf, tipo_posse, area_total, unidade_area, produtividade, unidade_produtividade, id_posto_coleta)"
+            " values (900, 71, 900, 'FAZENDA SANTA RITA', '78005-000', 'AVENIDA GETÚLIO VARGAS', 'CUIABÁ', 'MT', 'A', 1250.5, 'HA',"
+            " 62.5, 'SC', 5);"
+            "insert into korva_agr.propriedade_rural_cultura values (1, 900, 1, 11, 1, 800, 'HA', 62.5, 'SC');"
+            "insert into korva_agr.propriedade_rural_arrendat values (1, 900, 36, '2028-08-31', 'R-2025/0451',"
+            " 'ESPÓLIO DE ANTÔNIO FERREIRA', 540000)"_s);
+    abreCliente([this](TF_Entidade2_Cliente& c, PropriedadesCliente& p) {
+        shot(&c, u"cliente-propriedades"_s);
+        EXPECT_EQ(p.DBGrid13->model()->index(0, 5).data().toString(), u"78005-000"_s);
+        noDialogo<TF_PropriedadeRuralDetalhe>([this](TF_PropriedadeRuralDetalhe& f) {
+            EXPECT_EQ(f.Geral->codificado(u"edtUF"_s)->Descricao->text(), u"MATO GROSSO"_s);
+            EXPECT_EQ(f.Tecnicos->codificado(u"edtUnidadeArea"_s)->Descricao->text(), u"HECTARE"_s);
+            for (ui::TabSheet* aba : {f.tsGeral, f.tsDadosTecnicos, f.tsArrendatario, f.tsMatriculas, f.tsCultura, f.tsTalhao,
+                                      f.tsProfissionais, f.tsSocios}) {
+                f.PageControl1->SetActivePage(aba);
+                QApplication::processEvents();
+                EXPECT_GE(aba->height(), aba->layout()->minimumSize().height()) << aba->objectName().toStdString();
+                shot(&f, u"propriedade-"_s + aba->objectName());
+            }
+            EXPECT_EQ(f.Q_Arrendatario.RecordCount(), 1);
+            auto olha = [this](TF_PropriedadeRuralRegistro& d, const char* nome) {
+                mostraLinhas(d, *d.Campos);
+                shot(&d, QString::fromLatin1(nome));
+                dialogs.push(ui::IDNO);
+                click(d.B_Sair);
+            };
+            for (auto [lista, nome] : std::initializer_list<std::pair<framework::ListaDependente*, const char*>>{
+                     {f.CulturaSafra.Lista, "propriedade-cultura"}, {f.Arrendatario.Lista, "propriedade-arrendatario"}}) {
+                ui::ModalDriver::push([&olha, nome](ui::Form& d) { olha(static_cast<TF_PropriedadeRuralRegistro&>(d), nome); });
+                click(lista->Modifica);
+            }
+            for (auto [lista, nome] : std::initializer_list<std::pair<framework::ListaDependente*, const char*>>{
+                     {f.Talhao.Lista, "propriedade-talhao"}, {f.Socios.Lista, "propriedade-socio"},
+                     {f.Matricula.Lista, "propriedade-matricula"}}) {
+                ui::ModalDriver::push([&olha, nome](ui::Form& d) { olha(static_cast<TF_PropriedadeRuralRegistro&>(d), nome); });
+                click(lista->Adiciona);
+            }
+            dialogs.push(ui::IDNO);
+            click(f.B_Sair);
+        });
+        click(p.Lista->Modifica);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
