@@ -147,7 +147,8 @@ TF_Entidade2_Pecuarista::TF_Entidade2_Pecuarista(QWidget* owner)
     criaProcessos();
     PageControl1->SetActivePage(tsDados);
     Documentos = ui::Form::Create<TF_EntidadePecuaristaDocumentos>(*this);
-    resize(760, 520);
+    // Wide enough for the documents' seven columns.
+    resize(1180, 520);
 }
 
 TF_Entidade2_Pecuarista::~TF_Entidade2_Pecuarista()
@@ -301,11 +302,11 @@ void TF_Entidade2_Pecuarista::criaDocumentos()
 
     auto* h = new QHBoxLayout(tsDocumentos);
     grdDocumentos = grade(tsDocumentos, "grdDocumentos", &DS_Documentos,
-                          {{u"DESCRICAO"_s, u"Descrição"_s, 160},
+                          {{u"DESCRICAO"_s, u"Descrição"_s, 190},
                            {u"NOME_ARQUIVO"_s, u"Nome Arquivo"_s, 130},
-                           {u"DESC_TIPO"_s, u"Tipo"_s, 160},
+                           {u"DESC_TIPO"_s, u"Tipo"_s, 190},
                            {u"DATA_VALIDADE"_s, u"Data Validade"_s, 90},
-                           {u"DESC_RESULTADO"_s, u"Resultado"_s, 90},
+                           {u"DESC_RESULTADO"_s, u"Resultado"_s, 80},
                            {u"DATA_EMISSAO_CERTIDAO"_s, u"Data Emissão Certidão"_s, 130},
                            {u"URL_RETORNO_NICEPLANET"_s, u"Arquivo Retorno NicePlanet"_s, 170}});
     grdDocumentos->OnDblClick = [this](QObject*) { AlteraDocumento(); };
@@ -475,7 +476,7 @@ void TF_Entidade2_Pecuarista::FormShow()
     Q_Previdencia.Close();
     Q_Previdencia.Open();
     gbLotes->setVisible(lotesReservados_);
-    resize(width(), lotesReservados_ ? 502 : 413);
+    resize(1180, lotesReservados_ ? 502 : 413);
     const bool ativa = Hub().Ativa();
     if (ativa) {
         if (!Editando(Q_Pecuarista) && !Q_Pecuarista.IsEmpty()) Q_Pecuarista.Edit();
