@@ -3,6 +3,13 @@
 -- a rural property of the agribusiness customer with its crops, plots,
 -- partners, lease and land registration.
 
+-- The buyer also registers advisers and ranchers.
+INSERT INTO korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full, altera_cpf_cnpj)
+SELECT s.id_setup_entidade, t.id_tipo_entidade, 1, 0, 0
+  FROM korva_ven.setup_entidade s, korva_ven.tipo_entidade t
+ WHERE s.username = 'COMPRADOR' AND t.codigo_tipo_entidade IN (5, 6)
+ON CONFLICT DO NOTHING;
+
 INSERT INTO korva_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, tipo_entidade, cpf_cnpj, rg_inscricao, numero_rg, cep,
                                 endereco, numero, bairro, cidade, uf, aprovacao, data_cadastro, usuario, id_pais, ativa)
 SELECT nextval('korva_ven.sq_entidade'), v.codigo, v.nome, v.fantasia, v.tipo, v.documento, v.ie, v.rg, '78005-000',
