@@ -242,8 +242,8 @@ void TF_Entidade2_Pecuarista::criaCartoes()
         kTag + u" DELETE FROM KORVA_PEC.PECUARISTA_ASSINATURA WHERE ID_PECUARISTA_ASSINATURA = :OLD_ID_PECUARISTA_ASSINATURA"_s);
     auto* h = new QHBoxLayout(tsCartao);
     grdCartao = grade(tsCartao, "grdCartao", &DS_CartaoAssinatura,
-                      {{u"DATA_INCLUSAO"_s, u"Data Inclusão"_s, 130},
-                       {u"DATA_VIGENCIA"_s, u"Data Vigência"_s, 130},
+                      {{u"DATA_INCLUSAO"_s, u"Data Inclusão"_s, 150},
+                       {u"DATA_VIGENCIA"_s, u"Data Vigência"_s, 150},
                        {u"USUARIO"_s, u"Usuário"_s, 100},
                        {u"CARTAO_ASSINATURA_NOME"_s, u"Nome do Arquivo"_s, 240}});
     grdCartao->OnTitleClick = [this](ui::DBGrid& g, int c) {
@@ -252,9 +252,9 @@ void TF_Entidade2_Pecuarista::criaCartoes()
     };
     h->addWidget(grdCartao, 1);
     auto* b = new QVBoxLayout;
-    btnIncluiCartao = Botao(tsCartao, u"btnIncluiCartao"_s, u"Inclui Cartão de Assinatura"_s, u"novo"_s, 190);
-    btnVisualizaCartao = Botao(tsCartao, u"btnVisualizaCartao"_s, u"Visualizar Cartão de Assinatura"_s, u"localiza"_s, 190);
-    btnExcluiCartao = Botao(tsCartao, u"btnExcluiCartao"_s, u"Exclui Cartão de Assinatura"_s, u"exclui"_s, 190);
+    btnIncluiCartao = Botao(tsCartao, u"btnIncluiCartao"_s, u"Inclui Cartão de Assinatura"_s, u"novo"_s, 240);
+    btnVisualizaCartao = Botao(tsCartao, u"btnVisualizaCartao"_s, u"Visualizar Cartão de Assinatura"_s, u"localiza"_s, 240);
+    btnExcluiCartao = Botao(tsCartao, u"btnExcluiCartao"_s, u"Exclui Cartão de Assinatura"_s, u"exclui"_s, 240);
     btnIncluiCartao->OnClick = [this](QObject*) { IncluiCartaoAssinatura(); };
     btnVisualizaCartao->OnClick = [this](QObject*) { AbreCartaoAssinatura(); };
     btnExcluiCartao->OnClick = [this](QObject*) { ExcluiCartaoAssinatura(); };
