@@ -174,12 +174,12 @@ PropriedadesCliente::PropriedadesCliente(TF_Entidade2_Cliente& cliente) : DS_Pro
     tsPropriedades = c_.PageControl1->AddSheet(u"tsPropriedades"_s, u"Propriedades Rurais"_s);
     auto* h = new QHBoxLayout(tsPropriedades);
     DBGrid13 = grade(tsPropriedades, u"DBGrid13"_s, &DS_Propriedade,
-                     {{u"CODIGO_PROPRIEDADE_RURAL"_s, u"Código"_s, 70},
-                      {u"NOME"_s, u"Nome"_s, 200},
-                      {u"CIDADE"_s, u"Cidade"_s, 140},
-                      {u"UF"_s, u"UF"_s, 40},
-                      {u"ENDERECO"_s, u"Endereço"_s, 220},
-                      {u"CEP"_s, u"CEP"_s, 90}});
+                     {{u"CODIGO_PROPRIEDADE_RURAL"_s, u"Código"_s, 60},
+                      {u"NOME"_s, u"Nome"_s, 180},
+                      {u"CIDADE"_s, u"Cidade"_s, 120},
+                      {u"UF"_s, u"UF"_s, 35},
+                      {u"ENDERECO"_s, u"Endereço"_s, 200},
+                      {u"CEP"_s, u"CEP"_s, 85}});
     h->addWidget(DBGrid13, 1);
     Lista = new ListaDependente(tsPropriedades, DBGrid13, q, {.sufixo = u"_propriedade"_s, .sufixoMenu = u"13"_s,
                                                               .atalhoExclui = u"Ctrl+Del"_s});
