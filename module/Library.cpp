@@ -18,6 +18,7 @@
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "partners/Entidade2Transportadora.h"
 #include "partners/Entidade2AssessorPecuario.h"
+#include "partners/Entidade2Pecuarista.h"
 #include "module/Erro.h"
 #include "platform/core/Format.h"
 #include "platform/core/InstallationSettings.h"
@@ -65,6 +66,7 @@ void LibraryLoad()
     partners::RegistraSolicitacaoLimiteCredito();
     partners::RegistraTransportadora();
     partners::RegistraAssessorPecuario();
+    partners::RegistraPecuarista();
     // Grids and edits read numbers and dates the Brazilian way.
     QLocale::setDefault(platform::brLocale());
 }

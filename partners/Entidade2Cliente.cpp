@@ -7,6 +7,7 @@
 #include "integration/Cep.h"
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2ClienteRegistros.h"
+#include "partners/PropriedadeRural.h"
 #include "partners/EntidadeDetalhe.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "platform/core/Error.h"
@@ -231,6 +232,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     Donos = std::make_unique<ProprietariosCliente>(*this);
     Registros = std::make_unique<OcorrenciasCliente>(*this);
     Contatos = std::make_unique<ContatosCliente>(*this);
+    Propriedades = std::make_unique<PropriedadesCliente>(*this);
     CriaBotaoAnexos(*this);
     PageControl1->SetActivePage(tsDadosPessoais);
 }
@@ -241,6 +243,7 @@ TF_Entidade2_Cliente::~TF_Entidade2_Cliente()
     Donos.reset();
     Registros.reset();
     Contatos.reset();
+    Propriedades.reset();
     qryFilial.Close();
     qryMatriz.Close();
     qryLocalEntrega.Close();
@@ -924,6 +927,7 @@ void TF_Entidade2_Cliente::FormShow()
     Contabilidade->Abre();
     Registros->Abre();
     Contatos->Abre();
+    Propriedades->Abre();
     // 6
     if (!vazioOuZero(Valor(q, "CODIGO_SITUACAO"))) Situacao->Atualiza();
     RegiaoVenda->Atualiza();

@@ -23,6 +23,7 @@ class ContabilidadeCliente;
 class ProprietariosCliente;
 class OcorrenciasCliente;
 class ContatosCliente;
+class PropriedadesCliente;
 
 extern TF_Entidade2_Cliente* F_Entidade2_Cliente;
 extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
@@ -100,6 +101,7 @@ public:
     std::unique_ptr<ProprietariosCliente> Donos;
     std::unique_ptr<OcorrenciasCliente> Registros;
     std::unique_ptr<ContatosCliente> Contatos;
+    std::unique_ptr<PropriedadesCliente> Propriedades; // "Propriedades Rurais" (PropriedadeRural.h)
 
     db::Query Q_Bloqueio, Q_ValidaPanel, Q_ParametrosVenda, Q_HorarioRecebimento;
     db::DataSource DS_Bloqueio;
@@ -138,6 +140,7 @@ private:
     friend class ProprietariosCliente;
     friend class OcorrenciasCliente;
     friend class ContatosCliente;
+    friend class PropriedadesCliente;
     void criaDadosPessoais();
     void criaEnderecos();
     void criaPreferencias();
