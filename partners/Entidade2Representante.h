@@ -153,10 +153,14 @@ public:
     void B_NovoClick(QObject* sender) override;
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
+    // Regions and lines: after a "No" the row still has changes and the
+    // record form's question follows; the species dialog asks nothing more.
+    void FormClose(ui::CloseAction& action) override;
 
 protected:
     TF_Entidade2_Representante& f_;
     ListaAgente& lista_;
+    bool perguntaDaBase_ = true;
 };
 
 class TF_Entidade2_Representante_Detalhe_Regiao : public TF_Entidade2_Representante_Dialogo {

@@ -139,8 +139,13 @@ void TF_Entidade2_Representante::criaOutrasListas()
     };
     cat.Q.BeforePost = [](db::DataSet& q) {
         db::Field& c = Campo(q, "SEQUENCIAL_CATEGORIA_PEDIDO");
-        if ((q.State() == db::DataSetState::Insert || c.AsString() != c.OldValue().toString()) &&
-            !CategoriaPedidoAtiva(c.AsFloat())) {
+        // The shared check passes an empty category (0); the list needs one.
+        const bool vazia = c.IsNull() || c.AsFloat() == 0;
+        if (vazia) {
+            ui::Dialogs::MessageBox(u"Categoria não informada!"_s, u"Atenção"_s, ui::MB_ICONWARNING);
+        }
+        if (vazia || ((q.State() == db::DataSetState::Insert || c.AsString() != c.OldValue().toString()) &&
+                      !CategoriaPedidoAtiva(c.AsFloat()))) {
             if (F_Entidade2_RepresentanteCateg) {
                 QWidget* campo = F_Entidade2_RepresentanteCateg->Campos->controle(u"dbSequencialCateg"_s);
                 if (campo && campo->isVisible() && campo->isEnabled()) campo->setFocus();
@@ -362,6 +367,7 @@ TF_Entidade2_Representante_Detalhe_Especie_Cobranca::TF_Entidade2_Representante_
     setObjectName(u"F_Entidade2_Representante_Detalhe_Especie_Cobranca"_s);
     SetCaption(u"Detalhe Cobrança Entidade Representante"_s);
     F_Entidade2_Representante_Detalhe_Especie_Cobranca = this;
+    perguntaDaBase_ = false;
     TF_Entidade2_Representante* f = &agente;
     Campos = std::make_unique<LinhasCampos>(Client(), &agente.Especies.DS, std::initializer_list<CampoTela>{
         {.rotulo = u"Código"_s, .campo = u"ID_ESPECIE_COBRANCA"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEspecie"_s, .largura = 80,

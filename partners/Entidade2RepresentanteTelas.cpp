@@ -7,9 +7,11 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
+#include "partners/Entidade2ClienteRegistros.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlanosReutilizados.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumns.h"
 
@@ -883,7 +885,7 @@ void TF_Entidade2_Representante::ExcluiClientes()
     const QString ids = selecionados(Clientes.Q);
     if (!ids.isEmpty()) {
         db::Query u;
-        u.SQL().SetText(kTag + u" UPDATE KORVA_FIN.CLIENTE_REPRESENTANTE SET DATA_EXCLUSAO = sysdate(), USUARIO_EXCLUSAO = current_user\n"
+        u.SQL().SetText(kTag + u" UPDATE KORVA_FIN.CLIENTE_REPRESENTANTE SET DATA_EXCLUSAO = sysdate(), USUARIO_EXCLUSAO = session_user\n"
                                " WHERE ID_CLIENTE_REPRESENTANTE = ANY (string_to_array(:IDS, ',')::bigint[])"_s);
         u.ParamByName(u"IDS"_s).SetAsString(ids);
         u.ExecSQL();
@@ -1109,7 +1111,11 @@ void TF_Entidade2_Representante_Adiciona_Cliente::B_OKClick()
         if (o == 2) q.ParamByName(u"OUTRO"_s).SetAsFloat(edt[2]->Value());
     }
     q.ParamByName(u"CODIGO_REPRESENTANTE"_s).SetAsFloat(agente);
-    q.ExecSQL();
+    {
+        // Each added link checks its customer and agent: with their plans reused.
+        db::PlanosReutilizados planos(db::Database::Get(u"Data_Base"_s).connection());
+        q.ExecSQL();
+    }
     ConfirmaTransacao();
     // The agent form reopens its list once the dialog is closed.
     SetModalResult(ui::mrOk);
@@ -1199,7 +1205,46 @@ void TF_Entidade2_Representante_Dialogo::FormCloseQuery(bool& canClose)
             }
             return;
         }
-        lista_.Q.Cancel();
+        // "No": the regions and lines dialogs leave the row to the record
+        // form's question, which follows.
+        if (!perguntaDaBase_) lista_.Q.Cancel();
+    }
+}
+
+void TF_Entidade2_Representante_Dialogo::FormClose(ui::CloseAction& action)
+{
+    if (!perguntaDaBase_) return;
+    // Its "Yes" commits the partner's transaction (behind a savepoint, so a
+    // refused row undoes only itself); the partner's writes go on in a new one.
+    struct Reabre {
+        ~Reabre()
+        {
+            try {
+                db::Database& base = db::Database::Get(u"Data_Base"_s);
+                if (!base.InTransaction()) base.StartTransaction();
+            } catch (...) {
+                // A lost connection: the hub's next write reports it.
+            }
+        }
+    } reabre;
+    // As the record form's close: what is typed counts, no field's exit runs again.
+    db::Query& q = lista_.Q;
+    if (!q.Active() || NO_Update) return;
+    q.UpdateRecord();
+    if (!q.UpdatesPending() && !RegistroAlterado(&q)) return;
+    const int r = ui::Dialogs::MessageDlg(texto(u"IDS_1"_s), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
+    if (r == ui::mrYes) {
+        try {
+            GravaRegistroProtegido(*this, q);
+        } catch (...) {
+            action = ui::CloseAction::None;
+            throw;
+        }
+    } else if (r == ui::mrNo) {
+        if (Editando(q)) q.Cancel();
+        q.CancelUpdates();
+    } else {
+        action = ui::CloseAction::None;
     }
 }
 

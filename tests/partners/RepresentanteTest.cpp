@@ -233,7 +233,8 @@ TEST_F(RepresentanteTest, AddAllTwiceAddsNothingTheSecondTimeAndDuplicatesAreRef
             digitaSai(d, "edtSetor", u"1"_s);
             digitaSai(d, "edtRegiao", u"2"_s);
             click(static_cast<TF_Entidade2_Representante_Detalhe_Regiao&>(d).B_Grava);
-            dialogs.push(ui::IDNO);
+            dialogs.push(ui::IDNO); // "Deseja gravar os dados?"
+            dialogs.push(ui::IDNO); // then the record question
             click(static_cast<TF_Entidade2_Representante_Detalhe_Regiao&>(d).B_Sair);
         });
         click(f.Regioes.Adiciona);
@@ -241,6 +242,7 @@ TEST_F(RepresentanteTest, AddAllTwiceAddsNothingTheSecondTimeAndDuplicatesAreRef
         f.PagePreferencias->SetActivePage(f.TS_Linhas);
         ui::ModalDriver::push([this](ui::Form& d) {
             digitaSai(d, "edtLinha", u"BOV"_s);
+            dialogs.push(ui::IDNO);
             dialogs.push(ui::IDNO);
             click(static_cast<TF_Entidade2_Representante_Detalhe_Linha&>(d).B_Sair);
         });
@@ -596,4 +598,265 @@ TEST_F(RepresentanteTest, TeamSubstitutesAndCategoriesThroughTheirDialogs)
     EXPECT_EQ(errors, QStringList{});
     EXPECT_TRUE(dialogs.texts().contains(u"Suplente Inválido !"_s));
     EXPECT_TRUE(dialogs.texts().contains(u"Atenção! Esta categoria está desativada!"_s));
+}
+
+TEST_F(RepresentanteTest, ListRowsAreModifiedAndDeletedThroughTheirDialogsAndOnePriceTableIsAddedBySearch)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values"
+            " (1, 'BOV', 'B', 'BOVINOS', 'P'), (2, 'SUI', 'S', 'SUÍNOS', 'P');"
+            "insert into korva_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, codigo_empresa, cancelado) values"
+            " (1, 'T1', 'ATACADO', 1, 0), (2, 'T2', 'VELHA', 1, 1), (3, 'T3', 'VAREJO', 1, 0);"
+            "insert into korva_ven.categoria_pedido values (1, 'VENDA', 1);"
+            "insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) values (1, 'BOLETO', 'CO');"
+            "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
+            " (503, 503, 'SUPLENTE OESTE', 'F', '503');"
+            "insert into korva_fin.representante (codigo_representante, razao_social, tipo_agente, id_entidade)"
+            " values (503, 'SUPLENTE OESTE', 'P', 503)"_s);
+    auto outra = db.connect();
+    auto deOutra = [&](const QString& sql) { return outra->scalar(sql).toString(); };
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+
+        // A line's discount, increase and main flag change; its own code is not offered again.
+        f.PagePreferencias->SetActivePage(f.TS_Linhas);
+        dialogs.push(ui::IDYES);
+        click(f.Linhas.Todas);
+        ASSERT_TRUE(f.Linhas.Q.Locate(u"CODIGO_LINHA"_s, u"BOV"_s));
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& l = static_cast<TF_Entidade2_Representante_Detalhe_Linha&>(d);
+            type(controle(l, "edtDesconto"), u"5,00"_s);
+            leave(controle(l, "edtDesconto"));
+            type(controle(l, "edtAcrescimo"), u"2,00"_s);
+            leave(controle(l, "edtAcrescimo"));
+            marca(controle(l, "cbPrincipal"));
+            click(l.B_Grava);
+            EXPECT_EQ(l.ModalResult(), ui::mrOk);
+        });
+        click(f.Linhas.Modifica);
+        ASSERT_TRUE(f.Linhas.Q.Locate(u"CODIGO_LINHA"_s, u"BOV"_s));
+        EXPECT_EQ(Campo(f.Linhas.Q, "DESCRICAO_PRINCIPAL").AsString(), u"Sim"_s);
+        EXPECT_EQ(linha(u"select concat_ws('/', desconto, acrescimo, principal) from korva_ven.linha_representante"
+                        " where sequencial_linha = 1"_s),
+                  u"5.00/2.00/1"_s);
+        ASSERT_TRUE(f.Linhas.Q.Locate(u"CODIGO_LINHA"_s, u"SUI"_s));
+        dialogs.push(ui::IDYES);
+        click(f.Linhas.Exclui);
+        EXPECT_EQ(f.Linhas.Q.RecordCount(), 1);
+
+        // The search offers the tables neither cancelled nor the agent's; one chosen, one deleted.
+        f.PagePreferencias->SetActivePage(f.TS_Tabelas);
+        QStringList oferecidas;
+        auto escolheTabela = [&](int sequencial) {
+            ui::ModalDriver::push([&, sequencial](ui::Form& p) {
+                auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+                oferecidas.clear();
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) oferecidas << pesquisa.Query.Fields(1).AsString();
+                ASSERT_TRUE(pesquisa.Query.Locate(u"SEQUENCIAL"_s, sequencial));
+                pesquisa.B_OK->Click();
+            });
+            click(f.Tabelas.Adiciona);
+        };
+        escolheTabela(3);
+        EXPECT_EQ(oferecidas, (QStringList{u"T1"_s, u"T3"_s}));
+        escolheTabela(1);
+        EXPECT_EQ(oferecidas, QStringList{u"T1"_s});
+        ASSERT_EQ(f.Tabelas.Q.RecordCount(), 2);
+        ASSERT_TRUE(f.Tabelas.Q.Locate(u"NUMERO_TABELA"_s, u"T3"_s));
+        dialogs.push(ui::IDYES);
+        click(f.Tabelas.Exclui);
+        EXPECT_EQ(f.Tabelas.Q.RecordCount(), 1);
+
+        // Payment species: added all (twice), then deleted.
+        f.PagePreferencias->SetActivePage(f.TS_Especies);
+        for (int vez = 0; vez < 2; ++vez) {
+            dialogs.push(ui::IDYES);
+            click(f.Especies.Todas);
+        }
+        ASSERT_EQ(f.Especies.Q.RecordCount(), 1);
+        dialogs.push(ui::IDYES);
+        click(f.Especies.Exclui);
+        EXPECT_TRUE(f.Especies.Q.IsEmpty());
+
+        // Categories: an empty code is refused with its own message, a default set
+        // by "Modifica" and the deletion commit; deleting from the empty list warns.
+        f.PagePreferencias->SetActivePage(f.TS_Categoria);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& c = static_cast<TF_Entidade2_RepresentanteCateg&>(d);
+            click(c.B_Grava);
+            EXPECT_NE(c.ModalResult(), ui::mrOk);
+            digitaSai(c, "dbSequencialCateg", u"1"_s);
+            click(c.B_Grava);
+        });
+        click(f.Categorias.Adiciona);
+        EXPECT_TRUE(dialogs.texts().contains(u"Categoria não informada!"_s));
+        ASSERT_EQ(f.Categorias.Q.RecordCount(), 1);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& c = static_cast<TF_Entidade2_RepresentanteCateg&>(d);
+            marca(controle(c, "cbCategoriaPadrao"));
+            click(c.B_Grava);
+        });
+        click(f.Categorias.Modifica);
+        EXPECT_EQ(deOutra(u"select concat_ws(':', sequencial_categoria_pedido, \"default\") from korva_ven.categoria_pedido_representante"_s),
+                  u"1:1"_s);
+        EXPECT_EQ(Campo(f.Categorias.Q, "DESCRICAO_DEFAULT").AsString(), u"Sim"_s);
+        dialogs.push(ui::IDYES);
+        click(f.Categorias.Exclui);
+        EXPECT_TRUE(f.Categorias.Q.IsEmpty());
+        EXPECT_EQ(deOutra(u"select count(*) from korva_ven.categoria_pedido_representante"_s), u"0"_s);
+        dialogs.clear();
+        click(f.Categorias.Exclui);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Não existe nenhum registro para ser excluído!"_s});
+
+        // A substitute's period changed by "Modifica" is committed.
+        f.PageControl1->SetActivePage(f.TS_Suplente);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& s = static_cast<TF_Entidade2_Representante_Detalhe_Suplente&>(d);
+            digitaSai(s, "edtSuplente", u"503"_s);
+            type(controle(s, "edtDataInicial"), u"01/02/2026"_s);
+            type(controle(s, "edtDataFinal"), u"28/02/2026"_s);
+            click(s.B_Grava);
+        });
+        click(f.Suplentes.Adiciona);
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& s = static_cast<TF_Entidade2_Representante_Detalhe_Suplente&>(d);
+            type(controle(s, "edtDataFinal"), u"15/03/2026"_s);
+            click(s.B_Grava);
+        });
+        click(f.Suplentes.Modifica);
+        EXPECT_EQ(deOutra(u"select concat_ws(':', codigo_suplente, to_char(data_inicial, 'YYYY-MM-DD'), to_char(data_final, 'YYYY-MM-DD'))"
+                          " from korva_fin.suplente"_s),
+                  u"503:2026-02-01:2026-03-15"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws('|', (select string_agg(l.codigo_linha || '/' || r.desconto || '/' || r.acrescimo || '/' ||"
+                    " coalesce(r.principal::text, '-'), ',' order by l.codigo_linha) from korva_ven.linha_representante r"
+                    " join korva_ven.linha l using (sequencial_linha)),"
+                    " (select string_agg(sequencial_tabela_preco::text, ',') from korva_ven.tabela_preco_representante),"
+                    " (select count(*) from korva_fin.especie_cobranca_repres))"_s),
+              u"BOV/5.00/2.00/1|1|0"_s);
+}
+
+TEST_F(RepresentanteTest, AfterANoTheRegionAndLineDialogsAskTheRecordQuestionAndTheSpeciesDialogDoesNot)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values (1, 'BOV', 'B', 'BOVINOS', 'P');"
+            "insert into korva_fin.setor_venda values (1, 'NORTE');"
+            "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values (1, 'CUIABÁ', 1);"
+            "insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) values (1, 'BOLETO', 'CO')"_s);
+    const QString grava = u"Deseja gravar os dados?"_s, alterados = u"Dados alterados. Deseja gravar o registro?"_s;
+    struct Caso {
+        const char* lista;
+        int segunda; // the answer to the record question, when it comes
+        QStringList perguntas;
+        QString gravado; // regions:lines:species another connection reads afterwards
+        int naLista;
+    };
+    const Caso casos[] = {
+        {"regiao", ui::IDNO, {grava, alterados}, u"0:0:0"_s, 0},
+        {"regiao", ui::IDYES, {grava, alterados}, u"1:0:0"_s, 1},
+        {"linha", ui::IDYES, {grava, alterados}, u"1:1:0"_s, 1},
+        {"especie", ui::IDYES, {grava}, u"1:1:0"_s, 0},
+    };
+    auto outra = db.connect();
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(std::string(caso.lista) + " " + std::to_string(caso.segunda));
+            const QString lista = QString::fromLatin1(caso.lista);
+            const bool regiao = lista == u"regiao"_s, linha = lista == u"linha"_s;
+            ListaAgente& l = regiao ? f.Regioes : linha ? f.Linhas : f.Especies;
+            f.PagePreferencias->SetActivePage(regiao ? f.TS_Regioes : linha ? f.TS_Linhas : f.TS_Especies);
+            QStringList perguntas;
+            ui::ModalDriver::push([&](ui::Form& d) {
+                auto& dl = static_cast<TF_Entidade2_Representante_Dialogo&>(d);
+                if (regiao) {
+                    digitaSai(d, "edtSetor", u"1"_s);
+                    digitaSai(d, "edtRegiao", u"1"_s);
+                } else {
+                    digitaSai(d, linha ? "edtLinha" : "edtEspecie", linha ? u"BOV"_s : u"1"_s);
+                }
+                dialogs.clear();
+                dialogs.push(ui::IDNO);
+                dialogs.push(caso.segunda);
+                click(dl.B_Sair);
+                perguntas = dialogs.texts();
+            });
+            click(l.Adiciona);
+            EXPECT_EQ(perguntas, caso.perguntas);
+            EXPECT_EQ(outra->scalar(u"select concat_ws(':', (select count(*) from korva_fin.regiao_representante), (select count(*)"
+                                    " from korva_ven.linha_representante), (select count(*) from korva_fin.especie_cobranca_repres))"_s)
+                          .toString(),
+                      caso.gravado);
+            EXPECT_EQ(l.Q.RecordCount(), caso.naLista);
+        }
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsStampedWithTheTimeAndTheLogin)
+{
+    db.exec(u"insert into korva_fin.setor_venda values (1, 'NORTE'), (2, 'SUL'), (3, 'LESTE');"
+            "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values"
+            " (1, 'CUIABÁ', 1), (2, 'SINOP', 1), (3, 'CAMPO GRANDE', 2), (4, 'DOURADOS', 2), (5, 'BARRA', 3);"
+            "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) select 800 + g, 800 + g,"
+            " 'CLIENTE ' || g, 'J', (800 + g)::text from generate_series(0, 6) g;"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, sequencial_regiao_venda) values"
+            " (100, 800, 'AÇOUGUE CUIABÁ', 1), (101, 801, 'BLOQUEADO CUIABÁ', 1), (102, 802, 'MERCADO SINOP', 2),"
+            " (103, 803, 'MERCADO CAMPO GRANDE', 3), (104, 804, 'MERCADO DOURADOS', 4), (105, 805, 'FORA DAS REGIÕES', 5);"
+            "insert into korva_fin.historico_bloqueio_cliente (id_historico_bloqueio, tipo, codigo_cliente) values (1, 'B', 101)"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        f.PagePreferencias->SetActivePage(f.TS_Regioes);
+        dialogs.push(ui::IDYES);
+        click(f.Regioes.Todas);
+        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 5"_s);
+        f.PageControl1->SetActivePage(f.TS_Clientes);
+        auto adiciona = [&](int opcao, const QString& valor) {
+            ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
+                auto& a = static_cast<TF_Entidade2_Representante_Adiciona_Cliente&>(d);
+                clickOption(a.rgOpcao, opcao);
+                type(a.edt[opcao], valor);
+                click(a.B_OK);
+                if (a.ModalResult() != ui::mrOk) click(a.B_Sair);
+            });
+            click(f.Clientes.Adiciona);
+            QStringList codigos;
+            for (f.Clientes.Q.First(); !f.Clientes.Q.Eof(); f.Clientes.Q.Next()) codigos << Campo(f.Clientes.Q, "CODIGO_CLIENTE").AsString();
+            codigos.sort();
+            return codigos.join(u',');
+        };
+        EXPECT_EQ(adiciona(0, u"1"_s), u"100"_s); // the region's customers but the blocked one
+        EXPECT_EQ(adiciona(1, u"2"_s), u"100,103,104"_s); // the sector's regions
+        EXPECT_EQ(adiciona(1, u"1"_s), u"100,102,103,104"_s); // what the sector had that the agent lacked
+        dialogs.clear();
+        EXPECT_EQ(adiciona(1, u"3"_s), u"100,102,103,104"_s); // a sector of none of the agent's regions
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Setor de Entrega Inválido!"_s});
+
+        // The exclusion stamp: the server's time and the login, not the application role.
+        db.exec(u"set role korva_user"_s);
+        ASSERT_TRUE(f.Clientes.Q.Locate(u"CODIGO_CLIENTE"_s, 103));
+        f.Clientes.Q.Edit();
+        Campo(f.Clientes.Q, "SELECAO").SetAsInteger(1);
+        f.Clientes.Q.Post();
+        dialogs.push(ui::IDYES);
+        click(f.Clientes.Exclui);
+        EXPECT_EQ(f.Clientes.Q.RecordCount(), 3);
+        EXPECT_EQ(linha(u"select concat_ws(':', codigo_cliente, usuario_exclusao = session_user,"
+                        " abs(extract(epoch from data_exclusao - localtimestamp)) < 120)"
+                        " from korva_fin.cliente_representante where data_exclusao is not null or usuario_exclusao is not null"_s),
+                  u"103:t:t"_s);
+        f.rbExcluido->click();
+        click(f.B_MarcaTodos);
+        dialogs.push(ui::IDYES);
+        click(f.Clientes.Todas);
+        db.exec(u"reset role"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente_representante where data_exclusao is null and usuario_exclusao is null"_s),
+              u"4"_s);
 }
