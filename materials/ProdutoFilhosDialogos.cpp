@@ -7,6 +7,7 @@
 #include "materials/ProdutoDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/docs/Documentos.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 
@@ -337,6 +338,8 @@ TF_Material_Receituario_Detalhe::TF_Material_Receituario_Detalhe(ProdutoFilhos& 
           owner)
 {
     resize(640, 560);
+    // A count of applications, shown and typed as a whole number.
+    if (auto* n = dynamic_cast<ui::DBCurrencyEdit*>(Controle("DBEditNumeroAplicacao"))) n->SomenteInteiros();
 }
 
 // ---- export templates ---------------------------------------------------------------
@@ -504,7 +507,7 @@ void TF_Material_Detalhe_Produto_Template::FormShow()
 
 void TF_Material_Detalhe_Produto_Template::CarregaArquivo()
 {
-    const QString arquivo = ui::Dialogs::OpenFileName(u"Arquivo Etiqueta"_s, u"*.bmp|*.bmp|*.jpg|*.jpg"_s);
+    const QString arquivo = ui::Dialogs::OpenFileName(u"Arquivo Etiqueta"_s, FiltroArquivos(u"*.bmp|*.bmp|*.jpg|*.jpg"_s));
     if (arquivo.isEmpty()) return;
     const QFileInfo info(arquivo);
     if (!extensoesEtiqueta.contains(u"."_s + info.suffix())) {

@@ -6,6 +6,7 @@
 #include "tests/materials/ProdutoFixture.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -575,6 +576,8 @@ TEST_F(ProdutoFilhosTest, ARecipeListsItsDosageTextRefusesAnUnknownPestAndStores
             digita(d.Controle("DBEditUnidadeArea"), u"HA"_s);
             digita(d.Controle("DBEditFormaAplicacao"), u"TER"_s);
             digita(d.Controle("DBEditFormulacao"), u"Suspensão"_s);
+            digita(d.Controle("DBEditNumeroAplicacao"), u"2"_s);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(d.Controle("DBEditNumeroAplicacao"))->text(), u"2"_s);
             gravaOuDesiste(d, dialogs);
         });
         click(filhos(p).Receituario->Adiciona);
@@ -592,9 +595,31 @@ TEST_F(ProdutoFilhosTest, ARecipeListsItsDosageTextRefusesAnUnknownPestAndStores
         EXPECT_EQ(Campo(f.Q_Receituario, "descricao_praga").AsString(), u"Ferrugem asiática"_s);
     });
     EXPECT_EQ(linha(u"select concat_ws(':', sequencial_produto, id_cultura, id_praga, id_forma_aplicacao, dose, area, dosagem_aplicacao,"
-                    " formulacao) from korva_agr.receituario"_s),
-              u"9100:1:1:1:1.5:0:     1.500 L/HA:Suspensão"_s);
+                    " formulacao, numero_aplicacao) from korva_agr.receituario"_s),
+              u"9100:1:1:1:1.5:0:     1.500 L/HA:Suspensão:2"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 
 } // namespace
+
+// Every list of the product form, on each page, shows its column titles whole.
+TEST_F(ProdutoFilhosTest, EveryListOfTheFormShowsItsColumnTitlesWhole)
+{
+    noFormulario([&](TF_Material_Detalhe_Produto& p) {
+        QStringList cortados;
+        const auto grades = p.findChildren<ui::DBGrid*>();
+        EXPECT_GE(grades.size(), 10);
+        for (ui::DBGrid* g : grades) {
+            const QFontMetrics fm(g->horizontalHeader()->font());
+            for (int i = 0; i < g->model()->columnCount(); ++i) {
+                if (g->isColumnHidden(i)) continue;
+                const QString titulo = g->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+                // The header's own margins take a few pixels on each side.
+                if (fm.horizontalAdvance(titulo) + 8 > g->columnWidth(i))
+                    cortados << u"%1: %2 (%3 px)"_s.arg(g->objectName(), titulo).arg(g->columnWidth(i));
+            }
+        }
+        EXPECT_EQ(cortados, QStringList{});
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
