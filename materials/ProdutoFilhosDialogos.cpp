@@ -410,7 +410,13 @@ TF_Material_Detalhe_Produto_Template::TF_Material_Detalhe_Produto_Template(Produ
     });
     ClientLayout()->addLayout(Campos->layout());
     btnVisualizarImagem = Botao(Client(), u"btnVisualizarImagem"_s, u"Visualizar Arquivo"_s, u"localiza"_s, 130);
-    Campos->insereApos(u"DBEditImagem"_s, btnVisualizarImagem);
+    // The image's search stays beside its code; viewing follows its description.
+    Campos->insereApos(u"lbl_desc_DBEditImagem"_s, btnVisualizarImagem);
+    // Weights with three decimals; pieces and days are counts.
+    for (const char* c : {"DBEditTara", "DBEditPesoPadrao"})
+        if (auto* e = dynamic_cast<ui::DBCurrencyEdit*>(Campos->controle(QString::fromLatin1(c)))) e->DisplayFormat = u",0.000"_s;
+    for (const char* c : {"DBEditQuantidadePecas", "DBEditValidade"})
+        if (auto* e = dynamic_cast<ui::DBCurrencyEdit*>(Campos->controle(QString::fromLatin1(c)))) e->SomenteInteiros();
     lblArquivo = nullptr;
     auto* linha = new QHBoxLayout;
     btnCarregarArquivo = Botao(Client(), u"btnCarregarArquivo"_s, u"Carregar Arquivo"_s, u"adiciona"_s, 130);

@@ -498,8 +498,8 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
         a.write(jpg);
     }
     db.exec(u"insert into korva_ven.imagem_etiqueta values (1, 'Logo', 'PR', 'IMG'::bytea, 'logo.jpg'), (2, 'Outro', 'XX', null, null);"
-            "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto, descricao_produto)"
-            " values (1, 9100, 'KIT')"_s);
+            "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto, descricao_produto,"
+            " quantidade_pecas, tara, validade, peso_padrao) values (1, 9100, 'KIT', 10, 0.85, 120, 5)"_s);
     QStringList abertos;
     QByteArray lido;
     const auto anterior = platform::docs::DefineAbridor([&](const QString& caminho) {
@@ -520,6 +520,11 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
                 return QString();
             };
             EXPECT_EQ(mostra(), u"<nenhum>"_s);
+            // Weights in their three decimals, counts whole.
+            QStringList numeros;
+            for (const char* c : {"DBEditQuantidadePecas", "DBEditTara", "DBEditValidade", "DBEditPesoPadrao"})
+                numeros << qobject_cast<QLineEdit*>(d.Controle(c))->text();
+            EXPECT_EQ(numeros, (QStringList{u"10"_s, u"0,850"_s, u"120"_s, u"5,000"_s}));
             // A mixed-case extension is refused, nothing written.
             dialogs.push(ui::mrOk, pasta.filePath(u"etiqueta.Jpg"_s));
             click(d.btnCarregarArquivo);
