@@ -146,7 +146,9 @@ void TF_Material_Detalhe_Produto::RegraUnidade()
 }
 
 // IPI rule: the IPI box only for a classification taxed by IPI (type 1).
-void TF_Material_Detalhe_Produto::RegraIpi()
+// On showing, an empty column already means "not highlighted": the row is
+// left as stored, so a product only looked at has nothing to save.
+void TF_Material_Detalhe_Produto::RegraIpi(bool aoMostrar)
 {
     const QString c = Campo(Q_Produto, "CODIGO_CLASSIFICACAO_FISCAL").AsString().trimmed();
     const bool ipi = !c.isEmpty() &&
@@ -157,7 +159,7 @@ void TF_Material_Detalhe_Produto::RegraIpi()
     if (ipi) return;
     get<ui::DBCheckBox>("CB_DestacaIpi")->setChecked(false);
     db::Field& f = Campo(Q_Produto, "DESTACA_IPI_BASE_CALCULO_ICMS");
-    if (f.AsInteger() != 0 || f.IsNull()) {
+    if (f.AsInteger() != 0 || (f.IsNull() && !aoMostrar)) {
         if (!Editando(Q_Produto)) Q_Produto.Edit();
         f.SetAsInteger(0);
     }
@@ -425,7 +427,7 @@ void TF_Material_Detalhe_Produto::AplicaRegrasAoMostrar()
 {
     RegraRetencao();
     VerificaUtilizaGancheira();
-    RegraIpi();
+    RegraIpi(true);
     RegraPesoPadrao();
     RegraPedidoManual();
     RegraEnderecamento();

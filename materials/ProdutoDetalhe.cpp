@@ -797,7 +797,7 @@ void TF_Material_Detalhe_Produto::documento(const QString& caminho)
 void TF_Material_Detalhe_Produto::AnexaDocumento()
 {
     if (!exigeFicha()) return;
-    const QString arquivo = ui::Dialogs::OpenFileName(u"Documento da ficha técnica"_s, u"SomentePDF|*.pdf"_s);
+    const QString arquivo = ui::Dialogs::OpenFileName(u"Documento da ficha técnica"_s, FiltroArquivos(u"SomentePDF|*.pdf"_s));
     if (arquivo.isEmpty()) return;
     if (!QFileInfo(arquivo).isFile()) {
         ui::Dialogs::MessageDlg(u"O arquivo não foi encontrado!"_s, ui::MsgDlgType::Error, ui::mbOK);

@@ -94,7 +94,7 @@ public:
 
     // Field rules of the pages.
     void RegraUnidade();
-    void RegraIpi();
+    void RegraIpi(bool aoMostrar = false);
     void RegraRetencao();
     void RegraPesoPadrao();
     void RegraFaixaPeso();

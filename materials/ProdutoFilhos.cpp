@@ -895,10 +895,10 @@ void ProdutoFilhos::MontaTemplate(QWidget* pagina)
 void ProdutoFilhos::MontaReceituario(QWidget* pagina)
 {
     auto* g = grade(pagina, "DBGridReceituario", DS_Receituario,
-                    {{u"descricao_cultura"_s, u"Descrição Cultura"_s, 140}, {u"descricao_praga"_s, u"Praga"_s, 140},
-                     {u"dosagem_aplicacao"_s, u"Doses de Aplicação"_s, 130}, {u"dose"_s, u"Quantidade"_s, 90},
-                     {u"descricao_unidade_medida"_s, u"Descrição Unidade Medida "_s, 150}, {u"formulacao"_s, u"Formulação"_s, 110},
-                     {u"concentracao"_s, u"Concentração"_s, 110}, {u"descricao_forma_aplicacao"_s, u"Descrição Forma Aplicação"_s, 150}});
+                    {{u"descricao_cultura"_s, u"Descrição Cultura"_s, 120}, {u"descricao_praga"_s, u"Praga"_s, 130},
+                     {u"dosagem_aplicacao"_s, u"Doses de Aplicação"_s, 130}, {u"dose"_s, u"Quantidade"_s, 80},
+                     {u"descricao_unidade_medida"_s, u"Descrição Unidade Medida "_s, 170}, {u"formulacao"_s, u"Formulação"_s, 165},
+                     {u"concentracao"_s, u"Concentração"_s, 100}, {u"descricao_forma_aplicacao"_s, u"Descrição Forma Aplicação"_s, 170}});
     Receituario = lista(pagina, g, Q_Receituario, F_Material_Receituario_Detalhe, u"Receituario"_s, "SpeedButton9", "SpeedButton11",
                         "SpeedButton10");
     // The dosage text is the list's: read again after each save.

@@ -7,6 +7,7 @@
 #include "materials/ProdutoDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/docs/Documentos.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 
@@ -337,6 +338,8 @@ TF_Material_Receituario_Detalhe::TF_Material_Receituario_Detalhe(ProdutoFilhos& 
           owner)
 {
     resize(640, 560);
+    // A count of applications, shown and typed as a whole number.
+    if (auto* n = dynamic_cast<ui::DBCurrencyEdit*>(Controle("DBEditNumeroAplicacao"))) n->SomenteInteiros();
 }
 
 // ---- export templates ---------------------------------------------------------------
@@ -407,7 +410,13 @@ TF_Material_Detalhe_Produto_Template::TF_Material_Detalhe_Produto_Template(Produ
     });
     ClientLayout()->addLayout(Campos->layout());
     btnVisualizarImagem = Botao(Client(), u"btnVisualizarImagem"_s, u"Visualizar Arquivo"_s, u"localiza"_s, 130);
-    Campos->insereApos(u"DBEditImagem"_s, btnVisualizarImagem);
+    // The image's search stays beside its code; viewing follows its description.
+    Campos->insereApos(u"lbl_desc_DBEditImagem"_s, btnVisualizarImagem);
+    // Weights with three decimals; pieces and days are counts.
+    for (const char* c : {"DBEditTara", "DBEditPesoPadrao"})
+        if (auto* e = dynamic_cast<ui::DBCurrencyEdit*>(Campos->controle(QString::fromLatin1(c)))) e->DisplayFormat = u",0.000"_s;
+    for (const char* c : {"DBEditQuantidadePecas", "DBEditValidade"})
+        if (auto* e = dynamic_cast<ui::DBCurrencyEdit*>(Campos->controle(QString::fromLatin1(c)))) e->SomenteInteiros();
     lblArquivo = nullptr;
     auto* linha = new QHBoxLayout;
     btnCarregarArquivo = Botao(Client(), u"btnCarregarArquivo"_s, u"Carregar Arquivo"_s, u"adiciona"_s, 130);
@@ -504,7 +513,7 @@ void TF_Material_Detalhe_Produto_Template::FormShow()
 
 void TF_Material_Detalhe_Produto_Template::CarregaArquivo()
 {
-    const QString arquivo = ui::Dialogs::OpenFileName(u"Arquivo Etiqueta"_s, u"*.bmp|*.bmp|*.jpg|*.jpg"_s);
+    const QString arquivo = ui::Dialogs::OpenFileName(u"Arquivo Etiqueta"_s, FiltroArquivos(u"*.bmp|*.bmp|*.jpg|*.jpg"_s));
     if (arquivo.isEmpty()) return;
     const QFileInfo info(arquivo);
     if (!extensoesEtiqueta.contains(u"."_s + info.suffix())) {

@@ -40,6 +40,8 @@ TF_ProdutoDetalheGuiaEan13::TF_ProdutoDetalheGuiaEan13(TF_Material_Detalhe_Produ
          .fonteLista = &DS_padrao, .chaveLista = u"codigo"_s, .exibeLista = u"descricao"_s},
     });
     ClientLayout()->addLayout(Campos->layout());
+    // Wide enough for a company's full name beside its code.
+    resize(680, 200);
     Empresa = Campos->codificado(u"DBEdit1"_s);
     Campos->get<QWidget>("DBEdit3")->installEventFilter(this);
 

@@ -76,6 +76,8 @@ insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, co
     from generate_series(1001, 11000) m
   union all
   select 50000, '200', 'ALCATRA', 200, 'KG', '7890000002004', 'T', 1, 1.2, 1, 'CX', 1, 1, 1, 1, 30, 'C', 'A';
+insert into korva_pcp.idioma (id_idioma, descricao, unicode)
+  select 1 + i, 'IDIOMA ' || (1 + i), 0 from generate_series(1, 4) i on conflict do nothing;
 insert into korva_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
   select sequencial_produto, sequencial_produto, 1, descricao from korva_ven.produto
   union all select 60000 + i, 50000, 1 + i, 'Alcatra ' || i from generate_series(1, 4) i;

@@ -6,6 +6,7 @@
 #include "tests/materials/ProdutoFixture.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -497,8 +498,8 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
         a.write(jpg);
     }
     db.exec(u"insert into korva_ven.imagem_etiqueta values (1, 'Logo', 'PR', 'IMG'::bytea, 'logo.jpg'), (2, 'Outro', 'XX', null, null);"
-            "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto, descricao_produto)"
-            " values (1, 9100, 'KIT')"_s);
+            "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto, descricao_produto,"
+            " quantidade_pecas, tara, validade, peso_padrao) values (1, 9100, 'KIT', 10, 0.85, 120, 5)"_s);
     QStringList abertos;
     QByteArray lido;
     const auto anterior = platform::docs::DefineAbridor([&](const QString& caminho) {
@@ -519,6 +520,11 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
                 return QString();
             };
             EXPECT_EQ(mostra(), u"<nenhum>"_s);
+            // Weights in their three decimals, counts whole.
+            QStringList numeros;
+            for (const char* c : {"DBEditQuantidadePecas", "DBEditTara", "DBEditValidade", "DBEditPesoPadrao"})
+                numeros << qobject_cast<QLineEdit*>(d.Controle(c))->text();
+            EXPECT_EQ(numeros, (QStringList{u"10"_s, u"0,850"_s, u"120"_s, u"5,000"_s}));
             // A mixed-case extension is refused, nothing written.
             dialogs.push(ui::mrOk, pasta.filePath(u"etiqueta.Jpg"_s));
             click(d.btnCarregarArquivo);
@@ -575,6 +581,8 @@ TEST_F(ProdutoFilhosTest, ARecipeListsItsDosageTextRefusesAnUnknownPestAndStores
             digita(d.Controle("DBEditUnidadeArea"), u"HA"_s);
             digita(d.Controle("DBEditFormaAplicacao"), u"TER"_s);
             digita(d.Controle("DBEditFormulacao"), u"Suspensão"_s);
+            digita(d.Controle("DBEditNumeroAplicacao"), u"2"_s);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(d.Controle("DBEditNumeroAplicacao"))->text(), u"2"_s);
             gravaOuDesiste(d, dialogs);
         });
         click(filhos(p).Receituario->Adiciona);
@@ -592,9 +600,31 @@ TEST_F(ProdutoFilhosTest, ARecipeListsItsDosageTextRefusesAnUnknownPestAndStores
         EXPECT_EQ(Campo(f.Q_Receituario, "descricao_praga").AsString(), u"Ferrugem asiática"_s);
     });
     EXPECT_EQ(linha(u"select concat_ws(':', sequencial_produto, id_cultura, id_praga, id_forma_aplicacao, dose, area, dosagem_aplicacao,"
-                    " formulacao) from korva_agr.receituario"_s),
-              u"9100:1:1:1:1.5:0:     1.500 L/HA:Suspensão"_s);
+                    " formulacao, numero_aplicacao) from korva_agr.receituario"_s),
+              u"9100:1:1:1:1.5:0:     1.500 L/HA:Suspensão:2"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 
 } // namespace
+
+// Every list of the product form, on each page, shows its column titles whole.
+TEST_F(ProdutoFilhosTest, EveryListOfTheFormShowsItsColumnTitlesWhole)
+{
+    noFormulario([&](TF_Material_Detalhe_Produto& p) {
+        QStringList cortados;
+        const auto grades = p.findChildren<ui::DBGrid*>();
+        EXPECT_GE(grades.size(), 10);
+        for (ui::DBGrid* g : grades) {
+            const QFontMetrics fm(g->horizontalHeader()->font());
+            for (int i = 0; i < g->model()->columnCount(); ++i) {
+                if (g->isColumnHidden(i)) continue;
+                const QString titulo = g->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+                // The header's own margins take a few pixels on each side.
+                if (fm.horizontalAdvance(titulo) + 8 > g->columnWidth(i))
+                    cortados << u"%1: %2 (%3 px)"_s.arg(g->objectName(), titulo).arg(g->columnWidth(i));
+            }
+        }
+        EXPECT_EQ(cortados, QStringList{});
+    });
+    EXPECT_EQ(errors, QStringList{});
+}

@@ -4,7 +4,11 @@
 #include "materials/ProdutoGtin.h"
 #include "tests/materials/ProdutoFixture.h"
 
+#include "platform/docs/Documentos.h"
+
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <cmath>
 
@@ -703,3 +707,67 @@ TEST_F(ProdutoFormularioTest, TheRegisterButtonsOpenTheirRegistersAndTheConserva
 }
 
 } // namespace
+
+// The technical sheet's document: "+" offers PDF files and writes the sheet at
+// once, the label opens a private copy, "-" takes it from every product of
+// the sheet; a file that is gone is refused.
+TEST_F(ProdutoFormularioTest, TheSheetsDocumentIsAttachedOpenedFromAPrivateCopyAndRemovedForAllItsProducts)
+{
+    produtosGuardados();
+    registros();
+    db.exec(u"update korva_ven.produto set id_ficha_tecnica = 1 where sequencial_produto in (9100, 9101)"_s);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(u"ficha picanha.pdf"_s);
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 ficha");
+    }
+    QStringList abertos;
+    QByteArray lido;
+    const auto anterior = platform::docs::DefineAbridor([&](const QString& caminho) {
+        abertos << caminho;
+        QFile f(caminho);
+        if (f.open(QIODevice::ReadOnly)) lido = f.readAll();
+        return true;
+    });
+    const auto caminho = [&] { return linha(u"select coalesce(nullif(caminho_documento, ''), '<nulo>') from korva_pcp.ficha_tecnica where id_ficha_tecnica = 1"_s); };
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+            EXPECT_EQ(p.lbl_Documento->Caption(), u"Nenhum"_s);
+            dialogs.clear();
+            dialogs.push(ui::mrOk, pasta.filePath(u"sumiu.pdf"_s));
+            click(p.btnAdicDocumento);
+            ASSERT_EQ(dialogs.calls().size(), 2);
+            // The file dialog lists PDF files (a filter the dialog understands).
+            EXPECT_EQ(dialogs.calls()[0].value, u"SomentePDF (*.pdf)"_s);
+            EXPECT_EQ(dialogs.calls()[1].text, u"O arquivo não foi encontrado!"_s);
+            EXPECT_EQ(caminho(), u"<nulo>"_s);
+            dialogs.push(ui::mrOk, pdf);
+            click(p.btnAdicDocumento);
+            EXPECT_EQ(caminho(), pdf);
+            EXPECT_EQ(p.lbl_Documento->Caption(), u"ficha picanha.pdf"_s);
+            p.lbl_Documento->OnClick(p.lbl_Documento);
+            dialogs.push(ui::mrNo);
+            click(p.B_Sair);
+        });
+    });
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        modifica(9101, [&](TF_Material_Detalhe_Produto& p) {
+            // The other product of the sheet shows it, and loses it with "-".
+            EXPECT_EQ(p.lbl_Documento->Caption(), u"ficha picanha.pdf"_s);
+            click(p.btnExcDocumento);
+            EXPECT_EQ(p.lbl_Documento->Caption(), u"Nenhum"_s);
+            dialogs.push(ui::mrNo);
+            click(p.B_Sair);
+        });
+    });
+    platform::docs::DefineAbridor(anterior);
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(abertos[0].startsWith(platform::docs::Documentos::Pasta())) << abertos[0].toStdString();
+    EXPECT_EQ(lido, QByteArray("%PDF-1.4 ficha"));
+    EXPECT_EQ(caminho(), u"<nulo>"_s);
+    EXPECT_EQ(errors, QStringList{});
+}

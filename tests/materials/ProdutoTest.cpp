@@ -55,9 +55,14 @@ TEST_F(ProdutoTest, ANewProductTakesTheDefaultsIsRefusedOnceForItsLanguageAndIsT
                 EXPECT_EQ(produtos(), 1);
                 db.exec(u"insert into korva_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)"
                         " values (1, %1, 1, 'Picanha')"_s.arg(s));
+                db.exec(u"update korva_fis.empresa set razao_social = 'Frigorífico Vale do Korva Indústria e Comércio Ltda'"
+                        " where codigo_empresa = 1"_s);
                 type(g.Empresa->Edit, u"1"_s);
                 leave(g.Empresa->Edit);
-                EXPECT_EQ(g.Empresa->Descricao->text(), u"Frigorífico Vale"_s);
+                EXPECT_EQ(g.Empresa->Descricao->text(), u"Frigorífico Vale do Korva Indústria e Comércio Ltda"_s);
+                // The company's name is shown whole beside its code.
+                QWidget* nome = g.Empresa->Descricao;
+                EXPECT_LE(nome->mapTo(&g, QPoint(0, 0)).x() + nome->sizeHint().width(), g.width());
                 EXPECT_EQ(Campo(g.Produto.Q_EAN13, "CODIGO_EAN").AsString(), u"7890000001236"_s);
                 escolheItem(g.Campos->get<QComboBox>("DBLookupComboBox1"), 2);
                 leave(g.Campos->get<QWidget>("DBLookupComboBox1"));
