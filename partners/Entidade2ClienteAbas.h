@@ -325,7 +325,7 @@ public:
     ui::SpeedButton* b_cad_tipo_tabela;
     ui::DBCheckBox *DBCHK_enviaemail, *chkDiasFixos, *cbExportarParaModuloPDV;
     ui::DBRadioGroup *RdG_MotivoAntecipacaoICMSST, *rdgTipoMes;
-    ui::TabSheet *tbDiasFixos, *TabSheet5, *tabECF;
+    ui::TabSheet *TsFaturamento, *tbDiasFixos, *TabSheet5, *tabECF;
     ui::GroupBox* grbDiasFixos;
     ui::DBEdit* edtDiasPermitidos;
     ui::DBCheckGroup* rdgDiasSemana;

@@ -7,6 +7,13 @@
 
 #include "tests/partners/PartnersFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
 using namespace korva;
 using namespace korva::partners;
 using namespace korva::test;
@@ -1051,6 +1058,52 @@ TEST_F(ClienteAbasTest, EachListsMenuHasItsEntriesAndKeysAndF3InEveryLookUpEditO
         click(a.Linhas->ListaLinhas->Adiciona);
         EXPECT_EQ(abertas.size(), 2);
         dialogs.clear();
+        sair(f, dialogs);
+    });
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+// Every page of the form, "Preferências" and its inner pages included, shows its controls whole: inside
+// the page, captions not cut (a picture of each goes to KORVA_SHOTS when it is set).
+TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    db.exec(u"insert into korva_pdv.parametro_empresa values (1)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        const QSize tela(1366, 768 - 60); // the window's frame and the desktop's panel
+        EXPECT_LE(f.minimumSizeHint().width(), tela.width());
+        f.resize(f.size().boundedTo(tela));
+        const QString pasta = qEnvironmentVariable("KORVA_SHOTS");
+        auto confere = [&](QWidget* pagina, const QString& nome) {
+            QApplication::processEvents();
+            for (QWidget* w : pagina->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(pagina) || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
+                if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+                    !qobject_cast<QComboBox*>(w))
+                    continue;
+                const QRect r(w->mapTo(pagina, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(pagina->rect().contains(r)) << nome.toStdString() << ": " << w->objectName().toStdString() << " "
+                                                         << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap())
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << nome.toStdString() << ": " << l->text().toStdString();
+            }
+            if (!pasta.isEmpty()) f.grab().save(QDir(pasta).filePath(nome + u".png"_s));
+        };
+        for (int i = 0; i < f.PageControl1->count(); ++i) {
+            if (!f.PageControl1->isTabVisible(i)) continue;
+            f.PageControl1->setCurrentIndex(i);
+            QWidget* pagina = f.PageControl1->widget(i);
+            if (pagina != f.tsPreferencias) {
+                confere(pagina, pagina->objectName());
+                continue;
+            }
+            ui::PageControl* p = f.Abas->PagePreferencias;
+            for (int j = 0; j < p->count(); ++j) {
+                p->setCurrentIndex(j);
+                confere(pagina, u"Preferencias_"_s + p->widget(j)->objectName());
+            }
+        }
         sair(f, dialogs);
     });
 }
