@@ -7,9 +7,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace korva::framework {
 
@@ -18,6 +21,29 @@ namespace db = platform::db;
 
 namespace {
 
+// Rows made on a parent that has a layout already are the caller's to place;
+// left unplaced they would pile up in the parent's top left corner. Before
+// the parent is first shown, such rows go first in its layout.
+class ColocaLinhas : public QObject {
+public:
+    ColocaLinhas(QWidget* pai, QGridLayout* grade) : QObject(pai), grade_(grade) { pai->installEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        auto* pai = static_cast<QWidget*>(o);
+        if (grade_ && !grade_->parent() && pai->layout()) {
+            if (auto* box = qobject_cast<QBoxLayout*>(pai->layout())) box->insertLayout(0, grade_);
+            else pai->layout()->addItem(grade_);
+        }
+        pai->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QGridLayout> grade_;
+};
 
 } // namespace
 
@@ -26,6 +52,7 @@ namespace {
 LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_list<CampoTela> campos) : grade_(new QGridLayout)
 {
     if (!pai->layout()) pai->setLayout(grade_);
+    else new ColocaLinhas(pai, grade_);
     grade_->setHorizontalSpacing(8);
     grade_->setVerticalSpacing(6);
     grade_->setColumnStretch(1, 1);

@@ -8,8 +8,10 @@
 //   deep: a supplier with 500 materials, each with 20 000 movements.
 // The movements are bulk-loaded and the kept totals derived from them in one
 // pass, then the database is vacuumed and analysed as a live one would be.
-// Prints each list's median and fastest time, the plain read's, the ratios
-// and the list's plan.
+// Prints each list's median and fastest time, the plain read's, the ratios,
+// the time of the list's routine read alone (the rest of the list's time is
+// the template's own query over it: its arithmetic and its order) and the
+// list's plan.
 // With --loaded the given database already holds the data of one shape and
 // is used as it is (for trying a change of the statements without loading).
 //   korva-bench-purchasing [--loaded | --keep] [--shape wide|deep] [dbname]   (server from the PG* variables)
@@ -168,6 +170,16 @@ QString comValores(QString text, const purchasing::ParametrosLista& p)
     return text;
 }
 
+// The database routine a method's template reads, called as the template
+// calls it, and nothing else.
+QString rotinaDaLista(const QString& sql)
+{
+    static const QRegularExpression chamada(QStringLiteral(R"(KORVA_MAT\.LISTA_COMPRA_[AB](\((?:[^()]++|(?1))*\)))"));
+    const QRegularExpressionMatch r = chamada.match(sql);
+    if (!r.hasMatch()) qFatal("the list's template calls no list routine");
+    return QStringLiteral("SELECT * FROM ") + r.captured(0);
+}
+
 // Opens a dataset and reads every row, as the screen's grid would.
 struct Abertura {
     int linhas = 0;
@@ -181,6 +193,7 @@ Abertura abre(const QString& sql, const std::function<void(platform::db::Query&)
     q.Open();
     Abertura a;
     a.linhas = q.RecordCount();
+    if (!q.FindField(QStringLiteral("SUGESTAO_COMPRA"))) return a;
     for (q.First(); !q.Eof(); q.Next()) a.soma += q.FieldByName(QStringLiteral("SUGESTAO_COMPRA")).AsFloat();
     return a;
 }
@@ -202,27 +215,34 @@ int mede(platform::db::Connection& c, const Forma& f, int vezes)
         const QString leitura = QStringLiteral("SELECT * FROM %1").arg(tabela);
 
         Abertura lista, plana;
-        const auto abreLista = [&] { lista = abre(sql, [&](platform::db::Query& q) { purchasing::AplicaParametros(q, m, p); }); };
+        const auto parametros = [&](platform::db::Query& q) { purchasing::AplicaParametros(q, m, p); };
+        const auto abreLista = [&] { lista = abre(sql, parametros); };
         const auto abrePlana = [&] { plana = abre(leitura, [](platform::db::Query&) {}); };
+        const auto abreRotina = [&] { abre(rotinaDaLista(sql), parametros); };
         abreLista(); // warm the caches and the statements
         abrePlana();
-        // In turns, so that a busy moment of the machine falls on both.
-        std::vector<double> tl, tp;
+        abreRotina();
+        // In turns, so that a busy moment of the machine falls on all.
+        std::vector<double> tl, tp, tr;
         for (int i = 0; i < vezes; ++i) {
             tl.push_back(bench::mede(1, abreLista).mediana);
             tp.push_back(bench::mede(1, abrePlana).mediana);
+            tr.push_back(bench::mede(1, abreRotina).mediana);
         }
         std::sort(tl.begin(), tl.end());
         std::sort(tp.begin(), tp.end());
+        std::sort(tr.begin(), tr.end());
         const double ml = tl[tl.size() / 2], mp = tp[tp.size() / 2];
         const double razao = ml / mp, razaoMenor = tl.front() / tp.front();
         if (razao > 1.5) ++acima;
         std::printf("\n%s %s: %d materials (suggestions sum %.0f; plain table %d rows, sum %.0f)\n"
                     "  list        %7.1f ms median of %d, fastest %7.1f ms\n"
                     "  plain read  %7.1f ms median of %d, fastest %7.1f ms\n"
-                    "  ratio       %7.2f median, %.2f fastest (target <= 1.5 median)%s\n",
+                    "  ratio       %7.2f median, %.2f fastest (target <= 1.5 median)%s\n"
+                    "  routine     %7.1f ms median of %d, fastest %7.1f ms (its rows alone, through the dataset)\n",
                     f.nome, qPrintable(purchasing::NomeMetodo(m)), lista.linhas, lista.soma, plana.linhas, plana.soma,
-                    ml, vezes, tl.front(), mp, vezes, tp.front(), razao, razaoMenor, razao > 1.5 ? "  ABOVE TARGET" : "");
+                    ml, vezes, tl.front(), mp, vezes, tp.front(), razao, razaoMenor, razao > 1.5 ? "  ABOVE TARGET" : "",
+                    tr[tr.size() / 2], vezes, tr.front());
 
         QSqlQuery& plan = c.run(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + comValores(sql, p), {});
         while (plan.next()) std::printf("  %s\n", qPrintable(plan.value(0).toString()));

@@ -259,6 +259,10 @@ TEST_F(KitTest, TheDependentListAddsChangesAndDeletes)
         ui::ModalDriver::push([&](ui::Form& item) {
             auto& d = static_cast<TF_KitItem&>(item);
             EXPECT_EQ(kit(5), u"NOVO:-:-:PR"_s); // the parent went first
+            // Rows on a client area that had a layout are laid out all the same.
+            EXPECT_GE(d.Campos->controle(u"E_Texto"_s)->y(),
+                      d.Campos->controle(u"E_Linha"_s)->geometry().bottom());
+            EXPECT_GE(d.Campos->controle(u"E_Texto"_s)->x(), d.Campos->rotulo(u"E_Texto"_s)->geometry().right());
             type(d.Campos->controle(u"E_Texto"_s), u"um"_s);
             QTest::mouseClick(d.B_Grava, Qt::LeftButton);
         });
