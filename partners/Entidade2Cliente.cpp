@@ -786,6 +786,7 @@ bool TF_Entidade2_Cliente::GravaDadosCliente()
 {
     TF_Entidade2_Detalhe& hub = Hub();
     inserindoNovo = qryCliente.State() == db::DataSetState::Insert;
+    Abas->AntesDeGravar();
     TEntidade e;
     hub.PegaDadosEntidade(e);
     try {

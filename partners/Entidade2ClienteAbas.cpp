@@ -72,6 +72,7 @@ AbasCliente::AbasCliente(TF_Entidade2_Cliente& c)
     TabelaPreco = std::make_unique<AbaTabelaPreco>(c, PagePreferencias);
     Etiquetas = std::make_unique<AbaEtiquetas>(c, PagePreferencias);
     Expedicao = std::make_unique<AbaExpedicao>(c, PagePreferencias);
+    Classificacao = std::make_unique<AbaClassificacao>(c);
     // "Preferências" shows "Espécie Cobrança" first.
     c.PageControl1->OnChange = [&c, anterior = c.PageControl1->OnChange, this](QObject* s) {
         if (anterior) anterior(s);
@@ -90,6 +91,12 @@ void AbasCliente::Abre()
     TabelaPreco->Abre();
     Etiquetas->Abre();
     Expedicao->Abre();
+    Classificacao->Abre();
+}
+
+void AbasCliente::AntesDeGravar()
+{
+    if (Editando(TabelaPreco->Q_TabelaPreco)) TabelaPreco->Q_TabelaPreco.Post();
 }
 
 } // namespace korva::partners

@@ -176,6 +176,10 @@ public:
     ui::DBEdit* DBEdit5;
     void DBEdit3Exit();
     void FormShow() override;
+
+protected:
+    // Tab out of the code opens or closes the complement first, so a closed one can open again.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // ---- "Tabela Preço" and the price-table types -------------------------------------------
@@ -251,6 +255,9 @@ public:
     void b_ExcluiRestricaoClick();
     void FormShow() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     QVariant pesquisaLinha();
     void abreSIF();
@@ -318,7 +325,7 @@ public:
     ui::SpeedButton* b_cad_tipo_tabela;
     ui::DBCheckBox *DBCHK_enviaemail, *chkDiasFixos, *cbExportarParaModuloPDV;
     ui::DBRadioGroup *RdG_MotivoAntecipacaoICMSST, *rdgTipoMes;
-    ui::TabSheet *tbDiasFixos, *TabSheet5, *tabECF;
+    ui::TabSheet *TsFaturamento, *tbDiasFixos, *TabSheet5, *tabECF;
     ui::GroupBox* grbDiasFixos;
     ui::DBEdit* edtDiasPermitidos;
     ui::DBCheckGroup* rdgDiasSemana;
@@ -341,6 +348,43 @@ private:
     struct FiltroDias : QObject {
         bool eventFilter(QObject* watched, QEvent* e) override;
     } filtroDias_;
+};
+
+// ---- "Informações Comerciais" and the route ----------------------------------------------
+
+class AbaClassificacao {
+public:
+    explicit AbaClassificacao(TF_Entidade2_Cliente& cliente);
+    ~AbaClassificacao();
+    TF_Entidade2_Cliente& c;
+    ui::TabSheet* TabInfoComerciais;
+    std::unique_ptr<framework::LinhasCampos> Campos, Rota;
+    framework::CampoCodificado *TipoCliente, *Tamanho, *TipoAtendimento, *Metragem, *Funcionarios, *Publico, *Nivel;
+    framework::CampoCodificado* edtRota; // on "Dados pessoais"
+    ui::DBRadioGroup* rdgBandejados;
+    ui::Label *lblDetalheTipoCliente, *lblCanalVendas;
+    // The customer type and service type the derived values were last computed for.
+    double vCodigoTipoClienteOld = 0, vIdTipoAtendimentoOld = 0;
+
+    // When the form is shown: the remembered codes and the descriptions of the row.
+    void Abre();
+    void edtTipoClienteExit();
+    void edtTamanhoExit();
+    void edtTipoAtendimentoExit();
+    void edtMetragemExit();
+    void edtFuncionariosExit();
+    void edtPublicoExit();
+    void edtNivelExit();
+    // The channel of the customer type and service type pair, else the type's own.
+    void DerivaCanal();
+    void edtRotaExit();
+
+private:
+    void edita();
+    void escreve(const char* campo, const QVariant& valor);
+    void recusa(framework::CampoCodificado* k, const QString& mensagem);
+    bool classeDoAtendimento(framework::CampoCodificado* k, const char* campo, const QString& tabela, const QString& mensagem);
+    void mostraRota(bool avisa);
 };
 
 // ---- shared pieces -----------------------------------------------------------------------
@@ -366,8 +410,11 @@ struct AbasCliente {
     std::unique_ptr<AbaTabelaPreco> TabelaPreco;
     std::unique_ptr<AbaEtiquetas> Etiquetas;
     std::unique_ptr<AbaExpedicao> Expedicao;
+    std::unique_ptr<AbaClassificacao> Classificacao;
     // The lists of the customer's code, when the form is shown.
     void Abre();
+    // Before the customer row is stored: a list change still pending is posted (a refused one stops the save).
+    void AntesDeGravar();
 };
 
 } // namespace korva::partners

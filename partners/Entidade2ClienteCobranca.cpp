@@ -9,8 +9,10 @@
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Exceptions.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -147,7 +149,17 @@ TF_Entidade2_Cliente_Itens_Instrucao_Cobranca::TF_Entidade2_Cliente_Itens_Instru
     });
     Codigo = Campos->codificado(u"DBEdit3"_s);
     DBEdit5 = Campos->get<ui::DBEdit>("DBEdit5");
+    Codigo->Edit->installEventFilter(this);
     resize(520, 160);
+}
+
+bool TF_Entidade2_Cliente_Itens_Instrucao_Cobranca::eventFilter(QObject* watched, QEvent* e)
+{
+    if (Codigo && watched == Codigo->Edit && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Tab || k == Qt::Key_Backtab) ui::guarded([this] { DBEdit3Exit(); });
+    }
+    return TF_Cliente_Cobranca::eventFilter(watched, e);
 }
 
 void TF_Entidade2_Cliente_Itens_Instrucao_Cobranca::DBEdit3Exit()
@@ -238,6 +250,9 @@ AbaCobranca::AbaCobranca(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas
     Especies->Adiciona->setObjectName(u"SpeedButton11"_s);
     Especies->Modifica->setObjectName(u"SpeedButton12"_s);
     Especies->Exclui->setObjectName(u"SpeedButton13"_s);
+    Especies->Adiciona1->setObjectName(u"MenuItem1"_s);
+    Especies->Modifica1->setObjectName(u"MenuItem2"_s);
+    Especies->Exclui1->setObjectName(u"MenuItem3"_s);
     Especies->GravaPai = [this] { return gravaClienteEspecie(); };
     Especies->AbreRegistro = [this](bool novo) {
         abreDialogo<TF_Entidade2_Cliente_Detalhe_Especie_Cobranca>(c, Q_Especie_Cobranca, novo);
@@ -254,6 +269,9 @@ AbaCobranca::AbaCobranca(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas
     Instrucoes->Adiciona->setObjectName(u"SpeedButton7"_s);
     Instrucoes->Modifica->setObjectName(u"SpeedButton9"_s);
     Instrucoes->Exclui->setObjectName(u"SpeedButton10"_s);
+    Instrucoes->Adiciona1->setObjectName(u"Adiciona3"_s);
+    Instrucoes->Modifica1->setObjectName(u"Modifica3"_s);
+    Instrucoes->Exclui1->setObjectName(u"Exclui3"_s);
     Instrucoes->GravaPai = [this] { return GravaClienteAntes(c, true); };
     Instrucoes->AbreRegistro = [this](bool novo) {
         abreDialogo<TF_Entidade2_Cliente_Itens_Instrucao_Cobranca>(c, Q_Instrucao_Cliente, novo);

@@ -72,6 +72,8 @@ AbaEtiquetas::AbaEtiquetas(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
     Etiquetas->Exclui->setObjectName(u"B_ExcluiEtiqueta"_s);
     Etiquetas->Modifica->setVisible(false);
     Etiquetas->Modifica1->setVisible(false);
+    Etiquetas->Adiciona1->setObjectName(u"Adiciona7"_s);
+    Etiquetas->Exclui1->setObjectName(u"Exclui8"_s);
     Etiquetas->AbreRegistro = [this](bool novo) {
         if (novo) AdicionaEtiqueta();
     };

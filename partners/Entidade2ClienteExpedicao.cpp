@@ -39,9 +39,13 @@ CampoTela simples(const QString& rotulo, const char* campo, const char* nome, co
 AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas) : c(cliente), DS_ModalidadeFrete(&Q_ModalidadeFrete)
 {
     auto* ds = &c.dsCliente;
-    // Coded references and switches, below the ones the form has on "Preferências".
-    auto* w = new QWidget(c.tsPreferencias);
-    if (auto* v = qobject_cast<QVBoxLayout*>(c.tsPreferencias->layout())) v->insertWidget(1, w);
+    // Coded references and switches on an inner page of "Preferências" of their own: above the
+    // inner pages they made the tab taller than the buyer's screen.
+    TsFaturamento = paginas->AddSheet(u"TsFaturamento"_s, u"Faturamento e Expedição"_s);
+    auto* w = new QWidget(TsFaturamento);
+    auto* vw = new QVBoxLayout(TsFaturamento);
+    vw->addWidget(w);
+    vw->addStretch(1);
     Campos = std::make_unique<LinhasCampos>(w, ds, std::initializer_list<CampoTela>{
         simples(u"Tipo Tabela"_s, "ID_TIPO_TABELA", "DBETIPOTAB", u"KORVA_VEN.Tipo_Tabela"_s, u"Descricao"_s, u"ID_TIPO_TABELA"_s,
                 "b_tipo_tabela"),

@@ -10,6 +10,7 @@
 #include "platform/ui/Exceptions.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -108,6 +109,9 @@ AbaLinhas::AbaLinhas(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas)
     ListaLinhas->Adiciona->setObjectName(u"B_Adiciona_linha"_s);
     ListaLinhas->Modifica->setObjectName(u"b_modifica_linha"_s);
     ListaLinhas->Exclui->setObjectName(u"B_Exclui_Linha"_s);
+    ListaLinhas->Adiciona1->setObjectName(u"Adiciona6"_s);
+    ListaLinhas->Modifica1->setObjectName(u"Modifica10"_s);
+    ListaLinhas->Exclui1->setObjectName(u"Exclui6"_s);
     ListaLinhas->GravaPai = [this] { return GravaClienteAntes(c, false); };
     ListaLinhas->AbreRegistro = [this](bool novo) {
         struct Reabre {
@@ -170,10 +174,15 @@ AbaLinhas::AbaLinhas(TF_Entidade2_Cliente& cliente, ui::PageControl* paginas)
                              {{u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Código"_s, 70}, {u"DESCRICAO"_s, u"Descrição"_s, 240},
                               {u"DESCRICAO_DEFAULT"_s, u"Padrão"_s, 70}});
     Categorias = new ListaDependente(TabSheet3, DBGrid14, Q_Categoria_Pedido_Cliente,
-                                     {.sufixo = u"Categoria"_s, .sufixoMenu = u"15"_s, .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {}});
+                                     {.sufixo = u"Categoria"_s, .sufixoMenu = u"15"_s, .atalhoModifica = {}, .atalhoExclui = u"Ctrl+Del"_s,
+                                      .pergunta = {}});
     Categorias->Adiciona->setObjectName(u"B_AdicionaCategoria"_s);
     Categorias->Modifica->setObjectName(u"B_ModificaCategoria"_s);
     Categorias->Exclui->setObjectName(u"B_ExcluiCategoria"_s);
+    // Its menu adds and deletes; modifying is the button's and the double click's.
+    Categorias->Adiciona1->setObjectName(u"MenuItem13"_s);
+    Categorias->Exclui1->setObjectName(u"MenuItem14"_s);
+    Categorias->Modifica1->setVisible(false);
     Categorias->GravaPai = [this] { return GravaClienteAntes(c, false); };
     Categorias->AbreRegistro = [this](bool novo) {
         comDialogo<TF_Entidade2_ClienteCateg>(c, [&](TF_Entidade2_ClienteCateg& d) {
@@ -218,6 +227,17 @@ void AbaLinhas::Abre()
 
 // ---- the line dialog ---------------------------------------------------------------------
 
+bool TF_Entidade2_ClienteLinha::eventFilter(QObject* watched, QEvent* e)
+{
+    // The base watches its controls from its own construction on, before the fields exist.
+    if (Campos && watched == Campos->controle(u"dbLimiteProducao"_s) && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3) {
+        if (Linha->Botao->isEnabled()) ui::guarded([this] { Linha->Pesquisa(); });
+        return true;
+    }
+    return TF_DetailGrid5::eventFilter(watched, e);
+}
+
 TF_Entidade2_ClienteLinha* F_Entidade2_ClienteLinha = nullptr;
 
 TF_Entidade2_ClienteLinha::TF_Entidade2_ClienteLinha(TF_Entidade2_Cliente& cliente) : TF_DetailGrid5(&cliente), a_(*cliente.Abas->Linhas)
@@ -235,6 +255,8 @@ TF_Entidade2_ClienteLinha::TF_Entidade2_ClienteLinha(TF_Entidade2_Cliente& clien
     });
     Linha = Campos->codificado(u"dbCodigoLinha"_s);
     if (auto* x = dynamic_cast<ui::ExitControl*>(Campos->controle(u"dbLimiteProducao"_s))) x->OnExit = [this](QObject*) { dbCodigoLinhaExit(); };
+    // F3 in the limit searches the line too.
+    Campos->controle(u"dbLimiteProducao"_s)->installEventFilter(this);
 
     auto* grupo = new ui::GroupBox(u"Restrição SIF"_s, Client());
     ClientLayout()->addWidget(grupo, 1);

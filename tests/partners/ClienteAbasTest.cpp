@@ -7,6 +7,13 @@
 
 #include "tests/partners/PartnersFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
 using namespace korva;
 using namespace korva::partners;
 using namespace korva::test;
@@ -73,8 +80,17 @@ protected:
     void digita(QWidget& f, const char* nome, const QString& valor)
     {
         QWidget* w = controle(f, nome);
+        // Back from a search, the form is the active window again.
+        QApplication::setActiveWindow(f.window());
         if (auto* c = qobject_cast<TF_Entidade2_Cliente*>(&f)) c->PageControl1->FocusControl(w);
         type(w, valor);
+        leave(w);
+    }
+    void apaga(TF_Entidade2_Cliente& f, const char* nome)
+    {
+        QWidget* w = controle(f, nome);
+        f.PageControl1->FocusControl(w);
+        clear(w);
         leave(w);
     }
     // The next dialog, active, run by `script`.
@@ -428,10 +444,10 @@ TEST_F(ClienteAbasTest, OneDefaultSpeciesOnlyTheDialogsWriteNothingRefusedAndARo
             auto& g = static_cast<TF_Entidade2_Cliente_Itens_Instrucao_Cobranca&>(d);
             digita(d, "DBEdit3", u"11"_s);
             EXPECT_FALSE(g.DBEdit5->isEnabled());
-            // The complement edit being closed, nothing else takes the focus: the form takes it away.
-            type(controle(d, "DBEdit3"), u"10"_s);
-            d.SetActiveControl(nullptr);
+            // Closed, it opens again for an instruction that takes one: Tab goes on into it.
+            digita(d, "DBEdit3", u"10"_s);
             EXPECT_TRUE(g.DBEdit5->isEnabled());
+            EXPECT_TRUE(g.DBEdit5->hasFocus());
             digita(d, "DBEdit5", u"após 5 dias"_s);
             click(g.B_Grava);
         });
@@ -482,8 +498,18 @@ TEST_F(ClienteAbasTest, TheFirstPriceTableIsTheDefaultASecondTickIsRefusedAndOnl
         EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Marque somente uma tabela de preço como padrão!"_s});
         EXPECT_TRUE(framework::Editando(a.Q_TabelaPreco));
         EXPECT_EQ(linha(tabelas), u"1:1,2:0"_s);
+        // Still pending when the customer is saved: posted first, refused again, and the customer row waits.
+        digita(f, "dbeContato", u"maria"_s);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Marque somente uma tabela de preço como padrão!"_s});
+        EXPECT_EQ(linha(u"select coalesce(contato, '-') from korva_fin.cliente"_s), u"-"_s);
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        f.Abas->PagePreferencias->SetActivePage(a.TabSheet4);
         click(a.Padrao);
         EXPECT_FALSE(framework::Editando(a.Q_TabelaPreco));
+        click(f.B_Grava);
+        EXPECT_EQ(linha(u"select coalesce(contato, '-') from korva_fin.cliente"_s), u"MARIA"_s);
         // Moving the default: untick the old one, then tick the new one.
         ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"10"_s));
         click(a.Padrao);
@@ -587,7 +613,7 @@ TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndS
         };
         categoria(u"1"_s);
         categoria(u"2"_s);
-        const QString guardadas = u"select string_agg(sequencial_categoria_pedido || ':' || \"default\", ',' order by 1)"
+        const QString guardadas = u"select string_agg(sequencial_categoria_pedido || ':' || \"default\", ',' order by sequencial_categoria_pedido)"
                                   " from korva_ven.categoria_pedido_cliente"_s;
         EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
         EXPECT_EQ(concat(a.Q_Categoria_Pedido_Cliente, {"DESCRICAO", "DESCRICAO_DEFAULT"}), u"BONIFICAÇÃO:Sim"_s);
@@ -610,6 +636,17 @@ TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndS
         categoria(u"2"_s);
         EXPECT_EQ(dialogs.texts().value(0), u"Atenção! Esta categoria está desativada!"_s);
         EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
+        // Modifying, the keyboard clears the tick and sets it again.
+        for (const QString depois : {u"1:0,2:1"_s, u"1:1,2:1"_s}) {
+            ASSERT_TRUE(a.Q_Categoria_Pedido_Cliente.Locate(u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, 1));
+            dialogo([this](ui::Form& d) {
+                marca(controle(d, "ckDefault"));
+                click(static_cast<TF_Entidade2_ClienteCateg&>(d).B_Grava);
+            });
+            click(a.Categorias->Modifica);
+            EXPECT_EQ(errors, QStringList{});
+            EXPECT_EQ(linha(guardadas), depois);
+        }
         sair(f, dialogs);
     });
 }
@@ -763,6 +800,310 @@ TEST_F(ClienteAbasTest, FixedDueDaysTakeDigitsAndCommasOrSevenWeekDaySwitchesSun
         AbaExpedicao& a = *f.Abas->Expedicao;
         EXPECT_TRUE(a.rdgDiasSemana->Box(5)->isChecked());
         EXPECT_FALSE(a.rdgDiasSemana->Box(0)->isChecked());
+        sair(f, dialogs);
+    });
+}
+
+// ---- commercial classification and route ---------------------------------------------------
+
+namespace {
+
+// Types 1 (own channel 2, pair with service 1 on channel 1), 2 (no channel), 3 (own channel 3, a pair without one);
+// service type 1 admits floor area 2 or 1, service type 2 only employees 2, service type 3 nothing.
+const char* const kClassificacao =
+    "insert into korva_ven.canal_vendas values (1, 'VAREJO'), (2, 'AUTOSSERVIÇO'), (3, 'FOOD SERVICE');"
+    "insert into korva_fin.tipo_cliente (sequencial_tipo_cliente, codigo_tipo_cliente, descricao, detalhes, id_canal_vendas) values"
+    " (801, 1, 'SUPERMERCADO', 'Lojas com caixa', 2), (802, 2, 'AÇOUGUE', null, null), (803, 3, 'BAR', null, 3);"
+    "insert into korva_ven.tipo_atendimento values (1, 'PRONTA ENTREGA'), (2, 'PROGRAMADO'), (3, 'SEM ITENS');"
+    "insert into korva_fin.tipo_cliente_canal values (801, 1, 1), (803, 1, null);"
+    "insert into korva_fin.cliente_tamanho values (1, 'PEQUENO');"
+    "insert into korva_fin.cliente_metragem values (1, 'ATÉ 100 M²'), (2, 'ATÉ 500 M²'), (3, 'MAIS');"
+    "insert into korva_fin.cliente_funcionarios values (1, 'ATÉ 10'), (2, 'ATÉ 50');"
+    "insert into korva_fin.cliente_niveis values (1, 'BRONZE'), (2, 'PRATA'), (3, 'OURO');"
+    "insert into korva_ven.publico_vendas values (1, 'CLASSE A');"
+    "insert into korva_ven.tipo_atendimento_item (id_tipo_atendimento, id_cliente_metragem, id_cliente_funcionarios,"
+    " id_cliente_niveis, bandejado) values (1, 2, 1, 3, 1), (1, 1, 2, 1, 0), (2, null, 2, null, 2);"
+    "insert into korva_fin.cidade_regiao values (5, 7, 120);";
+
+} // namespace
+
+TEST_F(ClienteAbasTest, TheServiceTypesFirstItemGivesTheClassesAndTheChannelComesFromThePairElseTheType)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    cliente([this](TF_Entidade2_Cliente& f) {
+        AbaClassificacao& a = *f.Abas->Classificacao;
+        struct Caso {
+            QString tipo, atendimento;
+            QString classes; // floor area:employees:level:tray
+            QString canal;   // code:description
+        };
+        const Caso casos[] = {
+            {u"1"_s, u"1"_s, u"2:1:3:1"_s, u"1:VAREJO"_s},       // the pair's channel
+            {u"1"_s, u"2"_s, u":2::2"_s, u"2:AUTOSSERVIÇO"_s},   // no pair: the type's own
+            {u"3"_s, u"1"_s, u"2:1:3:1"_s, u"3:FOOD SERVICE"_s}, // a pair without a channel: the type's own
+            {u"2"_s, u"1"_s, u"2:1:3:1"_s, u":"_s},              // neither
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE((c.tipo + u'/' + c.atendimento).toStdString());
+            apaga(f, "edtTipoAtendimento");
+            EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS"}), u"::"_s);
+            digita(f, "edtTipoCliente", c.tipo);
+            digita(f, "edtTipoAtendimento", c.atendimento);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS", "BANDEJADO"}), c.classes);
+            EXPECT_EQ(Campo(f.qryCliente, "ID_CANAL_VENDAS").AsString() + u':' + a.lblCanalVendas->text(), c.canal);
+        }
+        // The type changed with the service type kept: the channel follows the type.
+        digita(f, "edtTipoCliente", u"1"_s);
+        EXPECT_EQ(a.lblCanalVendas->text(), u"VAREJO"_s);
+        EXPECT_EQ(a.TipoCliente->Descricao->text() + u':' + a.lblDetalheTipoCliente->text(), u"SUPERMERCADO:Lojas com caixa"_s);
+        EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS"}), u"2:1:3"_s);
+        EXPECT_EQ(a.Metragem->Descricao->text() + u':' + a.Nivel->Descricao->text(), u"ATÉ 500 M²:OURO"_s);
+
+        // Leaving the same codes again derives nothing: a class chosen by hand stays.
+        digita(f, "edtMetragem", u"1"_s);
+        digita(f, "edtTipoAtendimento", u"1"_s);
+        digita(f, "edtTipoCliente", u"1"_s);
+        EXPECT_EQ(Campo(f.qryCliente, "ID_CLIENTE_METRAGEM").AsString(), u"1"_s);
+        // A service type without items says so and keeps the classes.
+        digita(f, "edtTipoAtendimento", u"3"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Itens do Tipo de Atendimento não Cadastrado!"_s});
+        EXPECT_TRUE(a.TipoAtendimento->Edit->hasFocus());
+        EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS"}), u"1:1:3"_s);
+        // Cleared, the classes go and the channel is the type's own; an unknown one then does nothing, twice.
+        apaga(f, "edtTipoAtendimento");
+        EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS", "ID_CANAL_VENDAS"}),
+                  u":::2"_s);
+        dialogs.clear();
+        digita(f, "edtTipoAtendimento", u"9"_s);
+        digita(f, "edtTipoAtendimento", u"9"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(a.TipoAtendimento->Descricao->text(), QString());
+        EXPECT_EQ(concat(f.qryCliente, {"ID_CLIENTE_METRAGEM", "ID_CLIENTE_FUNCIONARIOS", "ID_CLIENTE_NIVEIS", "ID_CANAL_VENDAS"}),
+                  u":::2"_s);
+
+        // Clearing the type clears its sequence and the channel.
+        digita(f, "edtTipoAtendimento", u"2"_s);
+        digita(f, "edtTipoCliente", u"0"_s);
+        EXPECT_EQ(concat(f.qryCliente, {"CODIGO_TIPO_CLIENTE", "SEQUENCIAL_TIPO_CLIENTE", "ID_CANAL_VENDAS"}), u"::"_s);
+        EXPECT_EQ(a.lblCanalVendas->text(), QString());
+        digita(f, "edtTipoCliente", u"3"_s);
+        digita(f, "edtPublico", u"1"_s);
+        digita(f, "edtTamanho", u"1"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(errors, QStringList{});
+        sair(f, dialogs);
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', sequencial_tipo_cliente, id_tipo_atendimento, coalesce(id_cliente_metragem, 0),"
+                    " id_cliente_funcionarios, coalesce(id_cliente_niveis, 0), bandejado, id_canal_vendas, id_publico_vendas,"
+                    " id_cliente_tamanho) from korva_fin.cliente"_s),
+              u"803:2:0:2:0:2:3:1:1"_s);
+}
+
+TEST_F(ClienteAbasTest, EachClassLookUpRefusesWhatItDoesNotKnowAndTheRouteShowsItsCityAndKilometres)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        AbaClassificacao& a = *f.Abas->Classificacao;
+        // Without a customer type the service type is refused; without a service type its classes are.
+        digita(f, "edtTipoAtendimento", u"1"_s);
+        EXPECT_TRUE(a.TipoCliente->Edit->hasFocus());
+        apaga(f, "edtTipoAtendimento");
+        digita(f, "edtNivel", u"1"_s);
+        apaga(f, "edtNivel");
+        click(a.Metragem->Botao);
+        EXPECT_EQ(dialogs.texts(), (QStringList{u"É Necessário informar o Tipo de Cliente!"_s,
+                                                u"É Necessário Informar o Tipo de Atendimento!"_s,
+                                                u"É Necessário Informar o Tipo de Atendimento!"_s}));
+        digita(f, "edtTipoCliente", u"1"_s);
+        digita(f, "edtTipoAtendimento", u"2"_s);
+        struct Caso {
+            const char* edit;
+            QString codigo, mensagem;
+        };
+        const Caso casos[] = {
+            {"edtTamanho", u"9"_s, u"Tamanho Cliente não Cadastrado!"_s},
+            {"edtMetragem", u"1"_s, u"Metragem Cliente não Cadastrada para este Tipo de Atendimento!"_s},
+            {"edtFuncionarios", u"1"_s, u"Funcionário Cliente não Cadastrado!"_s},
+            {"edtPublico", u"9"_s, u"Publico Vendas não Cadastrado!"_s},
+            {"edtNivel", u"9"_s, u"Níveis Cliente não Cadastrado!"_s},
+            {"edtTipoCliente", u"9"_s, u"Tipo Cliente não Cadastrado!"_s},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.edit);
+            dialogs.clear();
+            digita(f, c.edit, c.codigo);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+            EXPECT_TRUE(controle(f, c.edit)->hasFocus());
+            EXPECT_EQ(controle<ui::DBEdit>(f, c.edit)->text(), c.codigo);
+            apaga(f, c.edit);
+        }
+        // The floor-area search offers what the service type admits, the level search every level.
+        QStringList metragens, niveis;
+        digita(f, "edtTipoCliente", u"1"_s);
+        digita(f, "edtTipoAtendimento", u"1"_s);
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) metragens << pesquisa.Query.Fields(0).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, 1));
+            pesquisa.B_OK->Click();
+        });
+        click(a.Metragem->Botao);
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) niveis << pesquisa.Query.Fields(0).AsString();
+            pesquisa.B_Cancela->Click();
+        });
+        click(a.Nivel->Botao);
+        EXPECT_EQ(metragens, (QStringList{u"1"_s, u"2"_s}));
+        EXPECT_EQ(niveis, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        EXPECT_EQ(Campo(f.qryCliente, "ID_CLIENTE_METRAGEM").AsString() + u':' + a.Metragem->Descricao->text(), u"1:ATÉ 100 M²"_s);
+        EXPECT_EQ(Campo(f.qryCliente, "ID_CLIENTE_NIVEIS").AsString(), u"3"_s);
+
+        // The route: an unknown one only warns and keeps the code.
+        dialogs.clear();
+        digita(f, "edtRota", u"77"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"ATENÇÃO! Rota não localizado, por favor verifique!"_s});
+        EXPECT_EQ(Campo(f.qryCliente, "ID_CIDADE_REGIAO").AsString() + a.edtRota->Descricao->text(), u"77"_s);
+        digita(f, "edtRota", u"5"_s);
+        EXPECT_EQ(a.edtRota->Descricao->text(), u"CUIABÁ - MT - Km Rota 120"_s);
+        click(f.B_Grava);
+        EXPECT_EQ(errors, QStringList{});
+        sair(f, dialogs);
+    });
+    // Stored, and shown again when the form opens.
+    EXPECT_EQ(linha(u"select concat_ws(':', id_cidade_regiao, id_cliente_metragem) from korva_fin.cliente"_s), u"5:1"_s);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        AbaClassificacao& a = *f.Abas->Classificacao;
+        EXPECT_EQ(a.edtRota->Descricao->text(), u"CUIABÁ - MT - Km Rota 120"_s);
+        EXPECT_EQ(a.TipoAtendimento->Descricao->text() + u':' + a.lblCanalVendas->text(), u"PRONTA ENTREGA:VAREJO"_s);
+        sair(f, dialogs);
+    });
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+TEST_F(ClienteAbasTest, EachListsMenuHasItsEntriesAndKeysAndF3InEveryLookUpEditOpensItsSearch)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    cliente([this](TF_Entidade2_Cliente& f) {
+        struct Entrada {
+            QString nome, atalho; // an empty name: the list's menu has no such entry
+        };
+        struct Caso {
+            framework::ListaDependente* lista;
+            QString menu;
+            Entrada adiciona, modifica, exclui;
+        };
+        AbasCliente& a = *f.Abas;
+        const Caso casos[] = {
+            {a.Agentes->Lista, u"PopupMenu3"_s, {u"Adiciona2"_s, u"Ins"_s}, {u"Modifica4"_s, u"Return"_s}, {u"Exclui2"_s, u"Ctrl+Del"_s}},
+            {a.CND->Lista, u"popCND"_s, {u"AdicionaCND"_s, u"Ins"_s}, {u"ModificaCND"_s, u"Alt+Return"_s}, {u"ExcluiCND"_s, u"Ctrl+Del"_s}},
+            {a.Cobranca->Especies, u"PopupMenu5"_s, {u"MenuItem1"_s, u"Ins"_s}, {u"MenuItem2"_s, u"Return"_s}, {u"MenuItem3"_s, u"Ctrl+Del"_s}},
+            {a.Cobranca->Instrucoes, u"PopupMenu4"_s, {u"Adiciona3"_s, u"Ins"_s}, {u"Modifica3"_s, u"Return"_s}, {u"Exclui3"_s, u"Ctrl+Del"_s}},
+            {a.Linhas->ListaLinhas, u"PopupMenu11"_s, {u"Adiciona6"_s, u"Ins"_s}, {u"Modifica10"_s, QString()}, {u"Exclui6"_s, u"Ctrl+Del"_s}},
+            {a.Linhas->Categorias, u"PopupMenu15"_s, {u"MenuItem13"_s, u"Ins"_s}, {}, {u"MenuItem14"_s, u"Ctrl+Del"_s}},
+            {a.Etiquetas->Etiquetas, u"PopupMenu12"_s, {u"Adiciona7"_s, u"Ins"_s}, {}, {u"Exclui8"_s, u"Ctrl+Del"_s}},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.menu.toStdString());
+            EXPECT_EQ(c.lista->Menu->objectName(), c.menu);
+            const std::pair<platform::ui::MenuItem*, Entrada> itens[] = {
+                {c.lista->Adiciona1, c.adiciona}, {c.lista->Modifica1, c.modifica}, {c.lista->Exclui1, c.exclui}};
+            for (const auto& [item, esperada] : itens) {
+                EXPECT_EQ(item->isVisible(), !esperada.nome.isEmpty()) << item->objectName().toStdString();
+                if (esperada.nome.isEmpty()) continue;
+                EXPECT_EQ(item->objectName(), esperada.nome);
+                EXPECT_EQ(item->shortcut().toString(), esperada.atalho) << esperada.nome.toStdString();
+            }
+        }
+
+        // F3 in each look-up edit of the form opens its search.
+        for (const char* edit : {"edtTipoCliente", "edtTamanho", "edtTipoAtendimento", "edtPublico", "edtRota"}) {
+            SCOPED_TRACE(edit);
+            bool aberta = false;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                aberta = true;
+                dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
+            });
+            QWidget* w = controle(f, edit);
+            f.PageControl1->FocusControl(w);
+            QTest::keyClick(w, Qt::Key_F3);
+            EXPECT_TRUE(aberta);
+            ui::ModalDriver::clear();
+        }
+        // In the dialogs, F3 in the agent's other edits and in the line's limit searches the agent or the line.
+        QStringList abertas;
+        auto f3 = [&](ui::Form& d, const char* edit) {
+            ui::ModalDriver::push([&](ui::Form& p) {
+                abertas << p.objectName();
+                dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
+            });
+            QWidget* w = controle(d, edit);
+            w->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(w, Qt::Key_F3);
+        };
+        dialogo([&](ui::Form& d) {
+            f3(d, "DBEdit3");
+            dialogs.push(ui::mrNo);
+            click(static_cast<Agente&>(d).B_Sair);
+        });
+        click(a.Agentes->Lista->Adiciona);
+        dialogo([&](ui::Form& d) {
+            f3(d, "dbLimiteProducao");
+            dialogs.push(ui::mrNo);
+            click(static_cast<TF_Entidade2_ClienteLinha&>(d).B_Sair);
+        });
+        click(a.Linhas->ListaLinhas->Adiciona);
+        EXPECT_EQ(abertas.size(), 2);
+        dialogs.clear();
+        sair(f, dialogs);
+    });
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+// Every page of the form, "Preferências" and its inner pages included, shows its controls whole: inside
+// the page, captions not cut (a picture of each goes to KORVA_SHOTS when it is set).
+TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    db.exec(u"insert into korva_pdv.parametro_empresa values (1)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        const QSize tela(1366, 768 - 60); // the window's frame and the desktop's panel
+        EXPECT_LE(f.minimumSizeHint().width(), tela.width());
+        f.resize(f.size().boundedTo(tela));
+        const QString pasta = qEnvironmentVariable("KORVA_SHOTS");
+        auto confere = [&](QWidget* pagina, const QString& nome) {
+            QApplication::processEvents();
+            for (QWidget* w : pagina->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(pagina) || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
+                if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+                    !qobject_cast<QComboBox*>(w))
+                    continue;
+                const QRect r(w->mapTo(pagina, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(pagina->rect().contains(r)) << nome.toStdString() << ": " << w->objectName().toStdString() << " "
+                                                         << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap())
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << nome.toStdString() << ": " << l->text().toStdString();
+            }
+            if (!pasta.isEmpty()) f.grab().save(QDir(pasta).filePath(nome + u".png"_s));
+        };
+        for (int i = 0; i < f.PageControl1->count(); ++i) {
+            if (!f.PageControl1->isTabVisible(i)) continue;
+            f.PageControl1->setCurrentIndex(i);
+            QWidget* pagina = f.PageControl1->widget(i);
+            if (pagina != f.tsPreferencias) {
+                confere(pagina, pagina->objectName());
+                continue;
+            }
+            ui::PageControl* p = f.Abas->PagePreferencias;
+            for (int j = 0; j < p->count(); ++j) {
+                p->setCurrentIndex(j);
+                confere(pagina, u"Preferencias_"_s + p->widget(j)->objectName());
+            }
+        }
         sair(f, dialogs);
     });
 }
