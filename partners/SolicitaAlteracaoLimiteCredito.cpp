@@ -202,12 +202,12 @@ TF_Solicita_Alteracao_Limite_Credito::TF_Solicita_Alteracao_Limite_Credito(QWidg
     const QString s = u"Solicitação"_s, a = u"Aprovação"_s;
     ui::GridColumn motivo = coluna("MOTIVO", u"Motivo"_s, 200, s);
     motivo.Stretch = true;
-    gridManutencaoCredito->SetColumns({coluna("ID_LIMITE_SOLICITACAO", u"ID"_s, 60, s), coluna("ORIGEM_SOLICITACAO", u"Origem"_s, 120, s),
+    gridManutencaoCredito->SetColumns({coluna("ID_LIMITE_SOLICITACAO", u"ID"_s, 60, s), coluna("ORIGEM_SOLICITACAO", u"Origem"_s, 150, s),
                                        coluna("CODIGO_CLIENTE", u"Código Cliente"_s, 90, s),
-                                       coluna("RAZAO_SOCIAL", u"Razão Social"_s, 200, s), coluna("DATA", u"Data"_s, 130, s),
+                                       coluna("RAZAO_SOCIAL", u"Razão Social"_s, 200, s), coluna("DATA", u"Data"_s, 150, s),
                                        coluna("USUARIO", u"Usuário"_s, 100, s), motivo,
                                        coluna("VALOR_SOLICITADO", u"Valor"_s, 100, s), coluna("VALOR_APROVADO", u"Valor"_s, 100, a),
-                                       coluna("DATA_APROVACAO", u"Data"_s, 130, a), coluna("USUARIO_APROVACAO", u"Usuário"_s, 100, a),
+                                       coluna("DATA_APROVACAO", u"Data"_s, 150, a), coluna("USUARIO_APROVACAO", u"Usuário"_s, 100, a),
                                        coluna("INFO_SITUACAO", u"Situação"_s, 100, a)});
     // Pending requests in red; the selected row white on dark blue.
     QPalette p = gridManutencaoCredito->palette();
