@@ -99,7 +99,7 @@ void TF_Entidade2_Cliente::criaCredito()
     DBGridLimite->SetReadOnly(true);
     ui::GridColumn observacao{u"OBSERVACAO"_s, u"Observação"_s, 200};
     observacao.Stretch = true;
-    DBGridLimite->SetColumns({{u"DATA"_s, u"Data"_s, 130}, {u"USUARIO"_s, u"Usuário"_s, 100},
+    DBGridLimite->SetColumns({{u"DATA"_s, u"Data"_s, 150}, {u"USUARIO"_s, u"Usuário"_s, 100},
                               {u"VALOR_SOLICITADO"_s, u"Valor Solicitado"_s, 110}, {u"VALOR_APROVADO"_s, u"Valor Aprovado"_s, 110},
                               {u"DESC_SITUACAO"_s, u"Situação"_s, 90}, {u"DESCRICAO"_s, u"St Solicitada"_s, 120}, observacao});
     hs->addWidget(DBGridLimite, 1);
