@@ -513,6 +513,15 @@ ui::DBGrid* TF_Entidade2_Representante::grade(QWidget* pai, ListaAgente& l, cons
     return l.Grid;
 }
 
+void TF_Entidade2_Representante::ligaDialogo(ListaAgente& l, const std::function<void(bool novo)>& abre)
+{
+    l.Adiciona->OnClick = [abre](QObject*) { abre(true); };
+    l.Modifica->OnClick = [abre](QObject*) { abre(false); };
+    l.Grid->OnDblClick = [&l, abre](QObject*) {
+        if (l.Modifica->isEnabled()) abre(false);
+    };
+}
+
 void TF_Entidade2_Representante::exclui(ListaAgente& l, const QString& pergunta)
 {
     if (!l.Q.Active() || l.Q.IsEmpty()) return;

@@ -135,6 +135,9 @@ private:
     void criaEquipe();
     ui::DBGrid* grade(QWidget* pai, ListaAgente& l, const char* nome, std::vector<ui::GridColumn> colunas);
     void exclui(ListaAgente& l, const QString& pergunta = QStringLiteral("Deseja excluir registro?"));
+    // "Adiciona" opens the list's dialog on a new row; "Modifica" and the double
+    // click (only while "Modifica" is enabled) on the current one.
+    void ligaDialogo(ListaAgente& l, const std::function<void(bool novo)>& abre);
     void adicionaTodas(ListaAgente& l);
     void reabre(db::Query& q);
     bool tipoMudando_ = false;

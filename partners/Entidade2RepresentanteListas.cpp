@@ -158,11 +158,7 @@ void TF_Entidade2_Representante::criaOutrasListas()
         Prepara(false);
         dialogoQueConfirma(Categorias, operacao, [this] { return ui::Form::Create<TF_Entidade2_RepresentanteCateg>(*this); });
     };
-    cat.Adiciona->OnClick = [categoria](QObject*) { categoria(0); };
-    cat.Modifica->OnClick = [categoria](QObject*) { categoria(1); };
-    cat.Grid->OnDblClick = [this, categoria](QObject*) {
-        if (Categorias.Modifica->isEnabled()) categoria(1);
-    };
+    ligaDialogo(cat, [categoria](bool novo) { categoria(novo ? 0 : 1); });
 
     // Payment conditions.
     auto& cond = Condicoes;
@@ -247,11 +243,7 @@ void TF_Entidade2_Representante::criaOutrasListas()
         if (novo) d->NovoRegistro(Especies.Q);
         else d->AlteraRegistro(Especies.Q);
     };
-    esp.Adiciona->OnClick = [especie](QObject*) { especie(true); };
-    esp.Modifica->OnClick = [especie](QObject*) { especie(false); };
-    esp.Grid->OnDblClick = [this, especie](QObject*) {
-        if (Especies.Modifica->isEnabled()) especie(false);
-    };
+    ligaDialogo(esp, especie);
     esp.Exclui->OnClick = [this](QObject*) {
         Prepara();
         exclui(Especies);

@@ -597,11 +597,7 @@ void TF_Entidade2_Representante::criaListas()
         else if (!Linhas.Q.IsEmpty()) d->AlteraRegistro(Linhas.Q);
         reabre(Linhas.Q);
     };
-    lin.Adiciona->OnClick = [abreLinha](QObject*) { abreLinha(true); };
-    lin.Modifica->OnClick = [abreLinha](QObject*) { abreLinha(false); };
-    lin.Grid->OnDblClick = [this, abreLinha](QObject*) {
-        if (Linhas.Modifica->isEnabled()) abreLinha(false);
-    };
+    ligaDialogo(lin, abreLinha);
     lin.Exclui->OnClick = [this](QObject*) {
         Prepara();
         exclui(Linhas);
