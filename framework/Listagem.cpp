@@ -58,11 +58,11 @@ TF_Relatorio_Default::TF_Relatorio_Default(bool generation5)
     QRLabel1 = &QRBand2->addLabel(45, 4, width - 45, 8, QStringLiteral("Título do Relatório"), report::reportFont(13, true),
                                   Qt::AlignRight | Qt::AlignVCenter);
     QRLabel1->Name = QStringLiteral("QRLabel1");
-    QRBand2->addHLine(0, 16.5, width, 0.4);
+    linhaCabecalho_ = &QRBand2->addHLine(0, 16.5, width, 0.4);
 
     QRBand4 = &Relatorio.addBand(report::BandKind::PageFooter, 8);
     QRBand4->Name = QStringLiteral("QRBand4");
-    QRBand4->addHLine(0, 0.5, width, 0.3);
+    linhaRodape_ = &QRBand4->addHLine(0, 0.5, width, 0.3);
     if (generation5) {
         ShapeRodape = &QRBand4->addHLine(0, 7.5, width, 0.3);
         ShapeRodape->Name = QStringLiteral("ShapeRodape");
@@ -79,6 +79,18 @@ TF_Relatorio_Default::TF_Relatorio_Default(bool generation5)
     QRSysData2->Name = QStringLiteral("QRSysData2");
 
     Relatorio.BeforePrint = [this](report::Report&, bool&) { carregaLogo(); };
+}
+
+void TF_Relatorio_Default::viraPaisagem()
+{
+    const double antes = Relatorio.contentWidth();
+    Relatorio.Orientation = QPageLayout::Landscape;
+    for (report::Control* c : std::initializer_list<report::Control*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2}) c->Left += 328 * PixelMm;
+    // The right-aligned title and the rules span the page as they did the portrait one.
+    const double mais = Relatorio.contentWidth() - antes;
+    for (report::Control* c : std::initializer_list<report::Control*>{QRLabel1, linhaCabecalho_, linhaRodape_, ShapeRodape}) {
+        if (c) c->Width += mais;
+    }
 }
 
 void TF_Relatorio_Default::carregaLogo()
@@ -112,8 +124,7 @@ void TF_Listagem::adicionaColuna(platform::db::DataSet& ds, const QString& field
     report::DataText& text = DetailBand1->addDataText(left, 0.4, width, 4.2, ds, field, report::reportFont(8), data | Qt::AlignVCenter);
     if (text.Left + text.Width > Relatorio.contentWidth() && Relatorio.Orientation == QPageLayout::Portrait) {
         // Too wide for a portrait page: the list turns landscape, once.
-        Relatorio.Orientation = QPageLayout::Landscape;
-        for (report::Control* c : std::initializer_list<report::Control*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2}) c->Left += 328 * PixelMm;
+        viraPaisagem();
     }
     if (text.Left + text.Width > Relatorio.contentWidth()) {
         ColumnHeaderBand1->remove(label);

@@ -37,8 +37,16 @@ public:
     report::PageModel Prepara() { return Relatorio.prepare(); }
 
 protected:
+    // Turns the page landscape: what stands at the right edge or spans the
+    // page follows the wider page.
+    void viraPaisagem();
+
     // Loads the logo once per report; without one the report prints without it.
     void carregaLogo();
+
+private:
+    report::Line* linhaCabecalho_;
+    report::Line* linhaRodape_;
 };
 
 class TF_Listagem : public TF_Relatorio_Default {

@@ -98,6 +98,14 @@ TEST_F(ListagemTest, AWideGridTurnsLandscapeOnceAndDropsWhatStillDoesNotFit)
     list.CriaRelatorio(*lista->Grade);
     EXPECT_EQ(list.Relatorio.Orientation, QPageLayout::Landscape);
     EXPECT_NEAR(list.QRSysData2->Left - footerLeft, 328 * framework::PixelMm, 0.01);
+    // The title stays at the right edge and the rules span the wider page.
+    const double largura = list.Relatorio.contentWidth();
+    EXPECT_NEAR(list.QRLabel1->Left + list.QRLabel1->Width, largura, 0.01);
+    for (const report::Band* banda : {list.QRBand2, list.QRBand4}) {
+        for (const auto& c : banda->controls()) {
+            if (c->kind() == report::ControlKind::Line) EXPECT_NEAR(c->Left + c->Width, largura, 0.01) << banda->Name.toStdString();
+        }
+    }
     const QStringList titles = [&] {
         QStringList out;
         for (const auto& c : list.ColumnHeaderBand1->controls()) out << static_cast<report::Label&>(*c).Caption;
