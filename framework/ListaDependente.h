@@ -30,7 +30,7 @@ namespace korva::framework {
 class TF_DetailGridBase;
 
 struct NomesLista {
-    QString sufixo;                                   // b_adiciona<sufixo>, Adiciona1 ... when empty
+    QString sufixo{};                                 // b_adiciona<sufixo>, Adiciona1 ... when empty
     QString sufixoMenu{};                             // PopupMenu<n>, Adiciona<n>...: the sufixo (or "1") when empty
     QString atalhoAdiciona = QStringLiteral("Ins");
     QString atalhoModifica = QStringLiteral("Enter");

@@ -1544,7 +1544,6 @@ void TF_Material_Detalhe::instalaRegrasGravacao()
 void TF_Material_Detalhe::antesDeGravar(DataSet& q)
 {
     const bool mostrada = isVisible();
-    auto foca = [](QWidget* w) { FocaPrimeiroCampo(w); };
     auto recusa = [](const QString& texto) {
         ui::Dialogs::MessageDlg(texto, ui::MsgDlgType::Error, ui::mbOK);
         throw platform::Abort();
