@@ -137,9 +137,13 @@ $$;
 -- values the kept plan of method B took the period's consumption by two
 -- index reads per material: joined whole by hash instead, it went from 73
 -- to 58 ms for 5 000 materials (bench/purchasing, loaded machine).
+-- The rows analysed at once: a session keeps the plan of its first reading
+-- of them, which, made while the table had no statistics yet, joined the
+-- supplier's materials by loops (4 against 1 ms for 500 materials). As the
+-- tables' owner, who alone may analyse them; its values are only bound.
 CREATE OR REPLACE FUNCTION korva_mat.guarda_lista_compra_toda(p_metodo varchar, p_empresa integer, p_dia timestamp,
                                                                p_data1 timestamp, p_data2 timestamp) RETURNS void
-LANGUAGE plpgsql
+LANGUAGE plpgsql SECURITY DEFINER
 SET plan_cache_mode = force_generic_plan
 SET enable_nestloop = off
 SET search_path = oracle, pg_catalog, public AS $$
@@ -148,20 +152,23 @@ BEGIN
     DELETE FROM korva_mat.lista_compra_guardada_a G WHERE G.codigo_empresa = p_empresa;
     INSERT INTO korva_mat.lista_compra_guardada_a
     SELECT * FROM korva_mat.calcula_lista_compra_a(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2);
+    ANALYZE korva_mat.lista_compra_guardada_a;
   ELSE
     DELETE FROM korva_mat.lista_compra_guardada_b G WHERE G.codigo_empresa = p_empresa;
     INSERT INTO korva_mat.lista_compra_guardada_b
     SELECT * FROM korva_mat.calcula_lista_compra_b(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2);
+    ANALYZE korva_mat.lista_compra_guardada_b;
   END IF;
 END;
 $$;
 
 -- Brings the company's kept rows of a method up to date for today and the
 -- dates (method A: the first day of the three months and the last; method B:
--- the period). False when they cannot be: another session is bringing rows
--- up to date (it holds the lock until its transaction ends: the caller then
--- computes its list without them rather than wait), or the transaction sees
--- one snapshot throughout or writes nothing.
+-- the period). False when they are not up to date and cannot be brought up
+-- to date: another session is doing so (it holds the lock until its
+-- transaction ends: the caller then computes its list without them rather
+-- than wait), or the transaction sees one snapshot throughout or writes
+-- nothing.
 CREATE OR REPLACE FUNCTION korva_mat.guarda_lista_compra(p_metodo varchar, p_empresa integer, p_dia timestamp,
                                                           p_data1 timestamp, p_data2 timestamp) RETURNS boolean
 LANGUAGE plpgsql VOLATILE
@@ -172,6 +179,17 @@ DECLARE
   v_estado korva_mat.lista_compra_estado%ROWTYPE;
   v_materiais bigint[];
 BEGIN
+  -- Nothing written since the rows were kept for these dates (in one
+  -- snapshot: a session bringing rows up to date has not committed the
+  -- marks it took): they are read as they are, without the lock.
+  IF NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_marca)
+     AND NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_pendente p
+                      WHERE p.codigo_empresa = p_empresa AND p.metodo = p_metodo)
+     AND EXISTS (SELECT 1 FROM korva_mat.lista_compra_estado e
+                  WHERE e.codigo_empresa = p_empresa AND e.metodo = p_metodo AND e.completa
+                    AND e.dia = p_dia AND e.data1 = p_data1 AND e.data2 = p_data2) THEN
+    RETURN true;
+  END IF;
   IF current_setting('transaction_isolation') <> 'read committed' OR current_setting('transaction_read_only') = 'on' THEN
     RETURN false;
   END IF;

@@ -402,9 +402,14 @@ TEST_F(FigurasListaAleatoriaTest, OpeningsOfOpenTransactionsLeaveTheOthersRight)
         " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, 7003, 2, localtimestamp - interval '20 days', %1)");
     for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "first opening");
 
+    // A write for the other session's opening to bring in: it then holds the
+    // rows (and the lock on them) until it ends.
+    db.exec(venda.arg(1));
     auto outra = db.connect();
     outra->StartTransaction();
     outra->scalar(QStringLiteral("select count(*) from korva_mat.lista_compra_b(10, 0, 0, 0, 0, 1)"));
+    ASSERT_EQ(db.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and granted"
+                                       " and pid <> pg_backend_pid()")).toInt(), 1);
     db.exec(venda.arg(123));
     for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "while another session holds the rows");
     outra->Commit();
