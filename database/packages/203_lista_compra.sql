@@ -215,6 +215,8 @@ SET plan_cache_mode = force_generic_plan
 SET search_path = oracle, pg_catalog, public AS $$
 DECLARE
   v_dia timestamp := TRUNC(SYSDATE());
+  -- The last day as a value of its own: the consumption's whole-month test
+  -- over it is then inlined, not run as a routine call on every opening.
   v_ultimo_dia timestamp := LAST_DAY(p_terceira_data);
   v_guardadas boolean := korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia);
 BEGIN
