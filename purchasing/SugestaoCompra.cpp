@@ -8,7 +8,9 @@
 namespace korva::purchasing {
 
 // The figures come from the database's list routines (packages/203), which
-// keep their plan for the session; each material is listed once, however many
+// keep their plan for the session and return, beside each material's figures,
+// what the templates once computed from them (the suggestion and the rest),
+// kept with the figures; each material is listed once, however many
 // suppliers of the set are linked to it. The parameters are cast as the
 // routines take them.
 #define KORVA_PARAMETROS_LISTA                                                                   \
@@ -17,36 +19,23 @@ namespace korva::purchasing {
     "                                   CAST(:codigo_grupo AS bigint), CAST(:empresa AS integer)"
 
 const char* const SqlMaterialA =
-    "SELECT /*PRG #1503*/ M.*,\n"
-    "       CASE WHEN SIGN((M.MEDIA_CONSUMO * 2) - M.ESTOQUE_ATUAL) = -1 THEN 0\n"
-    "            ELSE (M.MEDIA_CONSUMO * 2) - M.ESTOQUE_ATUAL END SUGESTAO_COMPRA,\n"
-    "       (M.MEDIA_CONSUMO * 2) GIRO\n"
+    "SELECT /*PRG #1503*/ M.CODIGO_MATERIAL, M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.PESO_BRUTO,\n"
+    "       M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO, M.ESTOQUE_ATUAL, M.ESTOQUE_MINIMO, M.MEDIA_CONSUMO,\n"
+    "       M.LOTE_VALIDADE_COMPRA, M.COMPRAS_PENDENTES, M.EMPRESA, M.PRIMEIRA_DATA, M.SEGUNDA_DATA,\n"
+    "       M.TERCEIRA_DATA, M.SUGESTAO_COMPRA, M.GIRO\n"
     "  FROM KORVA_MAT.LISTA_COMPRA_A(" KORVA_PARAMETROS_LISTA ",\n"
     "                                   CAST(:primeira_data AS timestamp(0)), CAST(:segunda_data AS timestamp(0)),\n"
     "                                   CAST(:terceira_data AS timestamp(0))) M\n"
     "WHERE 0 = 0  -- /* sql mudado em tempo de execução */";
 
-// X: stock, average and balance of each material (the routine); the outer
-// query: coverage, suggestion and the eight weekly projections.
+// X: the routine's rows, with the figures, coverage, suggestion and the eight
+// weekly projections of each material.
 const char* const SqlMaterialB =
     "SELECT /*PRG #1503*/ X.CODIGO_MATERIAL, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,\n"
     "       X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,\n"
     "       X.PERIODO_CONSUMO_INICIAL, X.PERIODO_CONSUMO_FINAL, X.ESTOQUE_ATUAL, X.MEDIA_CONSUMO,\n"
-    "       X.SALDO_ESTOQUE,\n"
-    "       X.SALDO_ESTOQUE / CASE WHEN X.MEDIA_CONSUMO = 0 THEN 1 ELSE X.MEDIA_CONSUMO END COBERTURA,\n"
-    "       X.COMPRAS_PENDENTES, X.LOTE_VALIDADE_COMPRA,\n"
-    "       CASE WHEN NVL(ROUND(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, 0), 0) >= 0 THEN 0\n"
-    "            WHEN ROUND(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, -1) = 0\n"
-    "                 THEN ABS(ROUND(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, 0))\n"
-    "            ELSE ABS(ROUND(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, -1)) END SUGESTAO_COMPRA,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 7 SEMANA1,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 14 SEMANA2,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 21 SEMANA3,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 28 SEMANA4,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 35 SEMANA5,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 42 SEMANA6,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 49 SEMANA7,\n"
-    "       X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 56 SEMANA8\n"
+    "       X.SALDO_ESTOQUE, X.COBERTURA, X.COMPRAS_PENDENTES, X.LOTE_VALIDADE_COMPRA, X.SUGESTAO_COMPRA,\n"
+    "       X.SEMANA1, X.SEMANA2, X.SEMANA3, X.SEMANA4, X.SEMANA5, X.SEMANA6, X.SEMANA7, X.SEMANA8\n"
     "  FROM (SELECT V.* FROM KORVA_MAT.LISTA_COMPRA_B(" KORVA_PARAMETROS_LISTA ") V\n"
     "       ) X\n"
     "\n";

@@ -71,6 +71,11 @@ BEGIN
     FROM korva_mat.consumo_acumulado a
    WHERE a.codigo_material IN (SELECT codigo_material FROM saldo_diario_tocados)
    GROUP BY 1, 2;
+
+  -- The purchasing list's kept rows of these materials, in every company
+  -- (consumption counts every company), are to be recomputed (packages/204).
+  INSERT INTO korva_mat.lista_compra_marca (codigo_empresa, codigo_material)
+  SELECT DISTINCT NULL::bigint, codigo_material FROM saldo_diario_tocados;
 END;
 $$;
 

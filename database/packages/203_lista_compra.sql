@@ -59,106 +59,226 @@ RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
      AND p_grupo = CASE p_grupo_escolhido WHEN 0 THEN p_grupo ELSE p_grupo_escolhido END;
 $$;
 
+-- What the company's sent, open orders still have to receive of one material.
+CREATE OR REPLACE FUNCTION korva_mat.compras_pendentes_material(p_material bigint, p_empresa integer)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(sum(IC.QUANTIDADE - IC.QUANTIDADE_RECEBIDA), 0)
+    FROM KORVA_MAT.ITEM_COMPRA IC
+    JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA
+                                  AND OC.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA
+   WHERE IC.CODIGO_MATERIAL = p_material
+     AND IC.QUANTIDADE_RECEBIDA < IC.QUANTIDADE
+     AND OC.DATA_BAIXA IS NULL
+     AND OC.ENVIADA = 1
+     AND OC.CODIGO_EMPRESA = p_empresa;
+$$;
+
+-- Each method's rows of the company's materials, in the columns of the kept
+-- rows (schema/109): the figures and what the template showed computed from
+-- them (purchasing/SugestaoCompra.cpp). By one of two roads: with p_materiais
+-- null, joining the per-material sets whole, for every material or those of
+-- a supplier set (p_fornecedor null: every material); otherwise, for those few materials
+-- (changed since their rows were kept), by the one-material routines, which
+-- read each figure from the index instead of building the whole sets. The
+-- planner drops the road not taken (a constant null) or skips it when run.
+-- Both give the same figures (tests/purchasing/FigurasListaTest.cpp).
+-- p_dia: today, which the kept rows are stamped with.
+CREATE OR REPLACE FUNCTION korva_mat.calcula_lista_compra_a(p_empresa integer, p_fornecedor bigint, p_matriz integer,
+                                                             p_materiais bigint[], p_dia timestamp,
+                                                             p_primeira_data timestamp, p_ultimo_dia timestamp)
+RETURNS SETOF korva_mat.lista_compra_guardada_a LANGUAGE sql STABLE AS $$
+  SELECT A.*,
+         CASE WHEN SIGN((A.MEDIA_CONSUMO * 2) - A.ESTOQUE_ATUAL) = -1 THEN 0
+              ELSE (A.MEDIA_CONSUMO * 2) - A.ESTOQUE_ATUAL END,
+         A.MEDIA_CONSUMO * 2
+    FROM (SELECT p_empresa::bigint CODIGO_EMPRESA, M.CODIGO_MATERIAL, M.CODIGO_MARCA, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,
+                   M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.PESO_BRUTO, M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO,
+                   coalesce(EA.QUANTIDADE, 0) ESTOQUE_ATUAL, E.ESTOQUE_MINIMO, coalesce(CM.MEDIA, 0) MEDIA_CONSUMO,
+                   F.LOTE_VALIDADE_COMPRA, coalesce(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES
+              FROM KORVA_MAT.MATERIAL M
+              JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
+              JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
+              LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+              LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                                           AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
+              LEFT JOIN KORVA_MAT.ESTOQUES_EM(p_dia, p_empresa) EA ON EA.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+              LEFT JOIN KORVA_MAT.CONSUMOS_MEDIOS_PERIODO_MES(p_primeira_data, p_ultimo_dia, 3) CM
+                     ON CM.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+             WHERE p_materiais IS NULL
+               AND I.COMPRA = 1
+               AND M.FORMA_COMPRA = 'DI'
+               AND (p_fornecedor IS NULL
+                    OR M.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF))
+            UNION ALL
+            SELECT p_empresa::bigint, M.CODIGO_MATERIAL, M.CODIGO_MARCA, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,
+                   M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.PESO_BRUTO, M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO,
+                   korva_mat.estoque_atual(M.CODIGO_MATERIAL, p_dia, p_empresa), E.ESTOQUE_MINIMO,
+                   korva_mat.consumo_medio_periodo_mes(M.CODIGO_MATERIAL, p_primeira_data, p_ultimo_dia, 3), F.LOTE_VALIDADE_COMPRA,
+                   korva_mat.compras_pendentes_material(M.CODIGO_MATERIAL, p_empresa)
+              FROM KORVA_MAT.MATERIAL M
+              JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
+              JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
+              LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                                           AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
+             WHERE M.CODIGO_MATERIAL = ANY (p_materiais)
+               AND I.COMPRA = 1
+               AND M.FORMA_COMPRA = 'DI') A;
+$$;
+
+-- Method B, over the company's period (p_inicio to p_fim): the figures, then
+-- from them the template's coverage, suggestion and weekly projections
+-- (purchasing/SugestaoCompra.cpp shows them as they come). Blocked materials
+-- are left out.
+CREATE OR REPLACE FUNCTION korva_mat.calcula_lista_compra_b(p_empresa integer, p_fornecedor bigint, p_matriz integer,
+                                                             p_materiais bigint[], p_dia timestamp,
+                                                             p_inicio timestamp, p_fim timestamp)
+RETURNS SETOF korva_mat.lista_compra_guardada_b LANGUAGE sql STABLE AS $$
+  SELECT p_empresa::bigint, X.CODIGO_MATERIAL, X.CODIGO_MARCA, X.CODIGO_GRUPO, X.CODIGO_FAMILIA, X.NOME, X.TIPO_MATERIAL,
+         X.LEAD_TIME, X.PESO_BRUTO, X.PESO_LIQUIDO, X.CODIGO_UNIDADE_MEDIDA, X.ESTOQUE_MINIMO,
+         date_trunc('day', p_inicio), date_trunc('day', p_fim),
+         X.ESTOQUE_ATUAL, X.MEDIA_CONSUMO, X.SALDO_ESTOQUE, X.COMPRAS_PENDENTES, X.LOTE_VALIDADE_COMPRA,
+         X.SALDO_ESTOQUE / CASE WHEN X.MEDIA_CONSUMO = 0 THEN 1 ELSE X.MEDIA_CONSUMO END,
+         CASE WHEN coalesce(round(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, 0), 0) >= 0 THEN 0
+              WHEN round(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, -1) = 0
+                   THEN abs(round(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, 0))
+              ELSE abs(round(X.ESTOQUE_ATUAL - X.ESTOQUE_MINIMO + X.COMPRAS_PENDENTES, -1)) END,
+         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 7, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 14,
+         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 21, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 28,
+         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 35, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 42,
+         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 49, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 56
+    FROM (SELECT V.CODIGO_MATERIAL, V.CODIGO_MARCA, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
+                 V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
+                 V.ESTOQUE_DIA - V.ESTOQUE_VENDIDO ESTOQUE_ATUAL,
+                 coalesce(CASE WHEN V.DIAS_PERIODO > 0 THEN V.CONSUMO_PERIODO / V.DIAS_PERIODO END, 0) MEDIA_CONSUMO,
+                 V.ESTOQUE_PERIODO_CONSUMO - V.ESTOQUE_VENDIDO SALDO_ESTOQUE,
+                 V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA
+            FROM (SELECT M.CODIGO_MATERIAL, M.CODIGO_MARCA, M.CODIGO_GRUPO, M.CODIGO_FAMILIA, M.NOME, M.TIPO_MATERIAL,
+                         M.LEAD_TIME, M.PESO_BRUTO, M.PESO_LIQUIDO, M.CODIGO_UNIDADE_MEDIDA, E.ESTOQUE_MINIMO,
+                         coalesce(EH.QUANTIDADE, 0) ESTOQUE_DIA,
+                         coalesce(EP.QUANTIDADE, 0) ESTOQUE_PERIODO_CONSUMO,
+                         coalesce(EV.QUANTIDADE, 0) ESTOQUE_VENDIDO,
+                         CP.QUANTIDADE CONSUMO_PERIODO,
+                         extract(epoch FROM (p_fim - p_inicio)) / 86400 DIAS_PERIODO,
+                         coalesce(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,
+                         F.LOTE_VALIDADE_COMPRA
+                    FROM KORVA_MAT.MATERIAL M
+                    JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
+                    JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
+                    LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                    LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                                                 AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
+                    LEFT JOIN KORVA_MAT.ESTOQUES_EM(p_dia, p_empresa) EH ON EH.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                    LEFT JOIN KORVA_MAT.ESTOQUES_EM(p_fim, p_empresa) EP ON EP.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                    LEFT JOIN PKG_PEDIDO.ESTOQUES_VENDIDOS(p_empresa) EV ON EV.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                    LEFT JOIN KORVA_MAT.CONSUMOS_NO_PERIODO(p_inicio, p_fim) CP ON CP.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                   WHERE p_materiais IS NULL
+                     AND I.COMPRA = 1
+                     AND M.FORMA_COMPRA = 'DI'
+                     AND (p_fornecedor IS NULL
+                          OR M.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL
+                                                     FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF))
+                     AND NOT EXISTS (SELECT 1 FROM KORVA.SITUACOES_BLOQUEIO_MATERIAL() B
+                                      WHERE B.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND B.TIPO = 'B')
+                  UNION ALL
+                  SELECT M.CODIGO_MATERIAL, M.CODIGO_MARCA, M.CODIGO_GRUPO, M.CODIGO_FAMILIA, M.NOME, M.TIPO_MATERIAL,
+                         M.LEAD_TIME, M.PESO_BRUTO, M.PESO_LIQUIDO, M.CODIGO_UNIDADE_MEDIDA, E.ESTOQUE_MINIMO,
+                         korva_mat.estoque_atual(M.CODIGO_MATERIAL, p_dia, p_empresa),
+                         korva_mat.estoque_atual(M.CODIGO_MATERIAL, p_fim, p_empresa),
+                         pkg_pedido.estoque_vendido(M.CODIGO_MATERIAL, p_empresa),
+                         korva_mat.consumo_no_periodo(M.CODIGO_MATERIAL, p_inicio, p_fim),
+                         extract(epoch FROM (p_fim - p_inicio)) / 86400,
+                         korva_mat.compras_pendentes_material(M.CODIGO_MATERIAL, p_empresa),
+                         F.LOTE_VALIDADE_COMPRA
+                    FROM KORVA_MAT.MATERIAL M
+                    JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
+                    JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
+                    LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
+                                                 AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
+                   WHERE M.CODIGO_MATERIAL = ANY (p_materiais)
+                     AND I.COMPRA = 1
+                     AND M.FORMA_COMPRA = 'DI'
+                     AND korva.verifica_bloqueio(M.CODIGO_MATERIAL, 'M') = 'D') V) X;
+$$;
+
+-- The lists: the company's kept rows of the supplier set's materials
+-- (korva_mat.guarda_lista_compra, packages/204, brings them up to date
+-- first), or, where they cannot be kept (another session is bringing them up
+-- to date, a read-only or repeatable-read transaction, an open-ended period),
+-- the rows computed for the supplier set alone. By material: kept rows lie
+-- in the order they were last written.
 CREATE OR REPLACE FUNCTION korva_mat.lista_compra_a(p_fornecedor bigint, p_matriz integer, p_marca bigint,
                                                      p_familia bigint, p_grupo bigint, p_empresa integer,
                                                      p_primeira_data timestamp, p_segunda_data timestamp,
                                                      p_terceira_data timestamp)
-RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE plpgsql STABLE
+RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE plpgsql VOLATILE
 SET plan_cache_mode = force_generic_plan
 SET search_path = oracle, pg_catalog, public AS $$
 DECLARE
+  v_dia timestamp := TRUNC(SYSDATE());
   -- The last day as a value of its own: the consumption's whole-month test
   -- over it is then inlined, not run as a routine call on every opening.
   v_ultimo_dia timestamp := LAST_DAY(p_terceira_data);
+  v_guardadas boolean := korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia);
 BEGIN
   RETURN QUERY
   SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
          L.PRECO_PRAZO, L.SITUACAO, L.ESTOQUE_ATUAL, L.ESTOQUE_MINIMO, L.MEDIA_CONSUMO, L.LOTE_VALIDADE_COMPRA,
          L.COMPRAS_PENDENTES, p_empresa, p_primeira_data::timestamp(0), p_segunda_data::timestamp(0),
-         p_terceira_data::timestamp(0)
-    FROM (SELECT M.CODIGO_MATERIAL, M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA,
-                 M.PESO_BRUTO, M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO,
-                 M.CODIGO_MARCA, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,
-                 NVL(EA.QUANTIDADE, 0) ESTOQUE_ATUAL,
-                 E.ESTOQUE_MINIMO,
-                 NVL(CM.MEDIA, 0) MEDIA_CONSUMO,
-                 F.LOTE_VALIDADE_COMPRA,
-                 NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES
-            FROM KORVA_MAT.MATERIAL M
-            JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
-            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
-            LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-                                         AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
-            LEFT JOIN KORVA_MAT.ESTOQUES_EM(TRUNC(SYSDATE()), p_empresa) EA ON EA.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN KORVA_MAT.CONSUMOS_MEDIOS_PERIODO_MES(p_primeira_data, v_ultimo_dia, 3) CM
-                   ON CM.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-           WHERE I.COMPRA = 1
-             AND M.FORMA_COMPRA = 'DI'
-             AND M.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
+         p_terceira_data::timestamp(0), L.SUGESTAO_COMPRA, L.GIRO
+    FROM (SELECT G.* FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_A G
+           WHERE v_guardadas
+             AND G.CODIGO_EMPRESA = p_empresa
+             AND G.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
+          UNION ALL
+          SELECT C.* FROM korva_mat.calcula_lista_compra_a(p_empresa, p_fornecedor, p_matriz, NULL, v_dia,
+                                                           p_primeira_data, v_ultimo_dia) C
+           WHERE NOT v_guardadas
           OFFSET 0) L
-   WHERE korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
+   WHERE korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
+   ORDER BY L.CODIGO_MATERIAL;
 END;
 $$;
 
 -- Method B: nothing for a company without purchasing parameters; the period's
--- ends, empty ones being now, read once, so the figures of those dates are
--- joined whole. Blocked materials are left out.
--- Without its parameters' values the kept plan took the period's consumption
--- by two index reads per material: joined whole by hash instead, the routine
--- went from 73 to 58 ms for 5 000 materials (bench/purchasing, loaded
--- machine); every other join of it is by hash already.
+-- ends, empty ones being now, read once.
 CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b(p_fornecedor bigint, p_matriz integer, p_marca bigint,
                                                      p_familia bigint, p_grupo bigint, p_empresa integer)
-RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE plpgsql STABLE
+RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE plpgsql VOLATILE
 SET plan_cache_mode = force_generic_plan
 SET enable_nestloop = off
 SET search_path = oracle, pg_catalog, public AS $$
 DECLARE
+  v_dia timestamp := TRUNC(SYSDATE());
   v_inicio timestamp;
   v_fim timestamp;
+  v_aberto boolean;
+  v_guardadas boolean;
 BEGIN
-  SELECT NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)), NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0))
-    INTO v_inicio, v_fim
+  SELECT NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)), NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0)),
+         P.PERIODO_CONSUMO_INICIAL IS NULL OR P.PERIODO_CONSUMO_FINAL IS NULL
+    INTO v_inicio, v_fim, v_aberto
     FROM KORVA_MAT.PARAMETRO_MATERIAIS P
    WHERE P.CODIGO_EMPRESA = p_empresa;
   IF NOT FOUND THEN
     RETURN;
   END IF;
+  -- An open end is now, to the second: rows of it cannot be kept.
+  v_guardadas := NOT v_aberto AND korva_mat.guarda_lista_compra('B', p_empresa, v_dia, v_inicio, v_fim);
   RETURN QUERY
   SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
          V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
-         TRUNC(v_inicio), TRUNC(v_fim),
-         V.ESTOQUE_DIA - V.ESTOQUE_VENDIDO,
-         NVL(CASE WHEN V.DIAS_PERIODO > 0 THEN V.CONSUMO_PERIODO / V.DIAS_PERIODO END, 0),
-         V.ESTOQUE_PERIODO_CONSUMO - V.ESTOQUE_VENDIDO,
-         V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA
-    FROM (SELECT M.CODIGO_MATERIAL, M.CODIGO_GRUPO, M.CODIGO_FAMILIA, M.CODIGO_MARCA, M.NOME, M.TIPO_MATERIAL,
-                 M.LEAD_TIME, M.PESO_BRUTO, M.PESO_LIQUIDO, M.CODIGO_UNIDADE_MEDIDA,
-                 E.ESTOQUE_MINIMO,
-                 NVL(EH.QUANTIDADE, 0) ESTOQUE_DIA,
-                 NVL(EP.QUANTIDADE, 0) ESTOQUE_PERIODO_CONSUMO,
-                 NVL(EV.QUANTIDADE, 0) ESTOQUE_VENDIDO,
-                 CP.QUANTIDADE CONSUMO_PERIODO,
-                 EXTRACT(EPOCH FROM (v_fim - v_inicio)) / 86400 DIAS_PERIODO,
-                 NVL(PC.COMPRAS_PENDENTES, 0) COMPRAS_PENDENTES,
-                 F.LOTE_VALIDADE_COMPRA
-            FROM KORVA_MAT.MATERIAL M
-            JOIN KORVA_MAT.IDENTIFICACAO I ON I.CODIGO_IDENTIFICACAO = M.CODIGO_IDENTIFICACAO
-            JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA
-            LEFT JOIN korva_mat.compras_pendentes(p_empresa) PC ON PC.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-                                         AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
-            LEFT JOIN KORVA_MAT.ESTOQUES_EM(TRUNC(SYSDATE()), p_empresa) EH ON EH.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN KORVA_MAT.ESTOQUES_EM(v_fim, p_empresa) EP ON EP.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN PKG_PEDIDO.ESTOQUES_VENDIDOS(p_empresa) EV ON EV.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-            LEFT JOIN KORVA_MAT.CONSUMOS_NO_PERIODO(v_inicio, v_fim) CP ON CP.CODIGO_MATERIAL = M.CODIGO_MATERIAL
-           WHERE I.COMPRA = 1
-             AND M.FORMA_COMPRA = 'DI'
-             AND M.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
-             AND NOT EXISTS (SELECT 1 FROM KORVA.SITUACOES_BLOQUEIO_MATERIAL() B
-                              WHERE B.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND B.TIPO = 'B')
+         V.PERIODO_CONSUMO_INICIAL, V.PERIODO_CONSUMO_FINAL, V.ESTOQUE_ATUAL, V.MEDIA_CONSUMO, V.SALDO_ESTOQUE,
+         V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA, V.COBERTURA, V.SUGESTAO_COMPRA,
+         V.SEMANA1, V.SEMANA2, V.SEMANA3, V.SEMANA4, V.SEMANA5, V.SEMANA6, V.SEMANA7, V.SEMANA8
+    FROM (SELECT G.* FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_B G
+           WHERE v_guardadas
+             AND G.CODIGO_EMPRESA = p_empresa
+             AND G.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
+          UNION ALL
+          SELECT C.* FROM korva_mat.calcula_lista_compra_b(p_empresa, p_fornecedor, p_matriz, NULL, v_dia, v_inicio, v_fim) C
+           WHERE NOT v_guardadas
           OFFSET 0) V
-   WHERE korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
+   WHERE korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
+   ORDER BY V.CODIGO_MATERIAL;
 END;
 $$;

@@ -348,6 +348,80 @@ TEST_F(FigurasListaAleatoriaTest, BothRoadsGiveTheSameFiguresForEveryCompanyAndP
     EXPECT_EQ(db.scalar(soma).toInt(), 0);
 }
 
+// The list keeps its rows between openings: each kind of write that changes
+// a figure or a material's place in the list shows at the next opening.
+TEST_F(FigurasListaAleatoriaTest, EachWriteBetweenOpeningsShowsInTheNextOne)
+{
+    const auto confereTodas = [&](const std::string& caso) {
+        for (int empresa : {1, 2})
+            for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, empresa), caso);
+    };
+    confereTodas("first opening");
+    const std::pair<const char*, const char*> passos[] = {
+        {"a sale in the period and the months",
+         "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+         " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, 7003, 2, date_trunc('month', current_date) - interval '40 days', 55)"},
+        {"an entry in another company", "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado,"
+                                        " codigo_material, codigo_tipo_movimentacao, data_saldo, quantidade)"
+                                        " values (2, 1, 7004, 1, localtimestamp - interval '2 days', 300)"},
+        {"a stock minimum", "update korva_mat.estoque set estoque_minimo = estoque_minimo + 500 where codigo_material = 7004"},
+        {"a stock row deleted", "delete from korva_mat.estoque where codigo_material = 7006"},
+        {"a material no longer bought directly", "update korva_mat.material set forma_compra = 'AL' where codigo_material = 7005"},
+        {"a material's name and family",
+         "update korva_mat.material set nome = 'Outro nome', codigo_familia = 2, codigo_grupo = 1 where codigo_material = 7010"},
+        {"a family's batch rule", "update korva_mat.familia set lote_validade_compra = 1 - lote_validade_compra"},
+        {"an identification no longer bought", "update korva_mat.identificacao set compra = 0 where codigo_identificacao = 1"},
+        {"the identification bought again", "update korva_mat.identificacao set compra = 1 where codigo_identificacao = 1"},
+        {"a material blocked", "insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data) values (7010, 'B', localtimestamp)"},
+        {"a purchase item not received", "update korva_mat.item_compra set quantidade_recebida = 0"},
+        {"an order closed", "update korva_mat.ordem_compra set data_baixa = localtimestamp where numero_ordem_compra = 1"},
+        {"an order of the other company", "update korva_mat.ordem_compra set codigo_empresa = 1 where numero_ordem_compra = 2"},
+        {"a product's box", "update korva_ven.produto set quantidade_caixa = 3 where codigo_material in (7002, 7004)"},
+        {"sales items not invoiced", "update korva_ven.item_pedido set quantidade_faturada = 0"},
+        {"a sales order closed", "update korva_ven.pedido set situacao = 'F' where sequencial_pedido = 1"},
+        {"a new material", "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+                           " codigo_identificacao, codigo_almoxarifado) values (7100, 'Novo', 'UN', 1, 1, 1, 1);"
+                           "insert into korva_mat.estoque values (7100, 1, 40, null);"
+                           "insert into korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material)"
+                           " values (nextval('korva_mat.sq_material_fornecedor'), 10, 7100)"},
+    };
+    for (const auto& [passo, sql] : passos) {
+        db.exec(QString::fromLatin1(sql));
+        confereTodas(passo);
+    }
+}
+
+// An opening whose transaction stays open holds the kept rows until it ends:
+// another session's opening meanwhile computes its own list, with every
+// committed write in it, and a rolled-back opening leaves no rows of its
+// writes behind.
+TEST_F(FigurasListaAleatoriaTest, OpeningsOfOpenTransactionsLeaveTheOthersRight)
+{
+    const QString venda = QStringLiteral(
+        "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+        " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, 7003, 2, localtimestamp - interval '20 days', %1)");
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "first opening");
+
+    // A write for the other session's opening to bring in: it then holds the
+    // rows (and the lock on them) until it ends.
+    db.exec(venda.arg(1));
+    auto outra = db.connect();
+    outra->StartTransaction();
+    outra->scalar(QStringLiteral("select count(*) from korva_mat.lista_compra_b(10, 0, 0, 0, 0, 1)"));
+    ASSERT_EQ(db.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and granted"
+                                       " and pid <> pg_backend_pid()")).toInt(), 1);
+    db.exec(venda.arg(123));
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "while another session holds the rows");
+    outra->Commit();
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "after it ended");
+
+    db.connection().StartTransaction();
+    db.exec(venda.arg(4567));
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "inside the transaction");
+    db.connection().Rollback();
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "after the rollback");
+}
+
 // ---------------------------------------------------------------------------
 
 class FigurasListaDemoTest : public FigurasListaTest {
