@@ -129,7 +129,12 @@ QString Documentos::Abre(const QString& origem) const
         abridor = abridorAtual;
     }
     const bool aberto = abridor ? abridor(copia) : abrePadrao(copia);
-    if (!aberto) throw Error(QStringLiteral("Não há programa para abrir o documento %1.").arg(QFileInfo(copia).fileName()));
+    if (!aberto) {
+        // A copy nothing opened is of no use; the message names the buyer's file, not the copy.
+        QFile::remove(copia);
+        const QString nome = endereco(origem) ? QFileInfo(QUrl(origem.trimmed()).path()).fileName() : QFileInfo(origem.trimmed()).fileName();
+        throw Error(QStringLiteral("Não há programa para abrir o documento %1.").arg(nome));
+    }
     return copia;
 }
 

@@ -93,6 +93,31 @@ TEST_F(DocumentosTest, WhatCannotBeOpenedIsRefusedWithItsMessageAndNothingIsOpen
     EXPECT_EQ(abertos, QStringList{});
 }
 
+TEST_F(DocumentosTest, ACopyNoProgramOpensIsRemovedAndTheMessageNamesTheFile)
+{
+    QTemporaryDir dir;
+    const QString origem = dir.filePath(u"etiqueta.bmp"_s);
+    QFile f(origem);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BM");
+    f.close();
+    QStringList tentados;
+    docs::DefineAbridor([&tentados](const QString& c) {
+        tentados << c;
+        return false;
+    });
+    docs::Documentos d;
+    d.Extensoes = {u".bmp"_s};
+    try {
+        d.Abre(origem);
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), u"Não há programa para abrir o documento etiqueta.bmp."_s);
+    }
+    ASSERT_EQ(tentados.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(tentados[0])) << tentados[0].toStdString();
+}
+
 TEST_F(DocumentosTest, AnAddressIsDownloadedThroughTheVerifiedClientAndEveryFailureIsReported)
 {
     StandInServer servidor(StandInTls::Trusted);
