@@ -39,6 +39,18 @@ protected:
         RegistraPapel(1, {});
         PartnersFixture::TearDown();
     }
+    // A new legal-person customer with its situation and registration type typed.
+    void novoCliente(const std::function<void(TF_Entidade2_Cliente&)>& passos)
+    {
+        hub();
+        pessoaJuridica();
+        abrePapel(Papel::Cliente, [&passos](ui::Form& fm) {
+            auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
+            digita(f, "DBESITUACAO", u"1"_s);
+            digita(f, "DBEdit20", u"60"_s);
+            passos(f);
+        });
+    }
     static void digita(TF_Entidade2_Cliente& f, const char* nome, const QString& valor)
     {
         QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
@@ -53,12 +65,7 @@ protected:
 
 TEST_F(ClienteCreditoAgroTest, TheSimulatorsValueBecomesTheRequestedValueOfANewRequestOnly)
 {
-    hub();
-    pessoaJuridica();
-    abrePapel(Papel::Cliente, [this](ui::Form& fm) {
-        auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
-        digita(f, "DBESITUACAO", u"1"_s);
-        digita(f, "DBEdit20", u"60"_s);
+    novoCliente([this](TF_Entidade2_Cliente& f) {
         f.PageControl1->SetActivePage(f.TbSCredito);
         ui::ModalDriver::push([this](ui::Form& d) {
             QApplication::setActiveWindow(&d);
@@ -139,12 +146,7 @@ TEST_F(ClienteCreditoAgroTest, SolicitarCreditoOpensARequestOfOriginEsForTheCust
 
 TEST_F(ClienteCreditoAgroTest, AnExistingCustomerAddsARequestOnTheCreditTabUntilItsNewestIsPending)
 {
-    hub();
-    pessoaJuridica();
-    abrePapel(Papel::Cliente, [this](ui::Form& fm) {
-        auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
-        digita(f, "DBESITUACAO", u"1"_s);
-        digita(f, "DBEdit20", u"60"_s);
+    novoCliente([this](TF_Entidade2_Cliente& f) {
         click(f.B_Grava);
     });
     // Reopened: its row goes into edit only after the tab's buttons are set.
