@@ -619,6 +619,12 @@ void ProdutoFilhos::MontaSimilares(QWidget* pagina)
         if (Q_Grupo_Produto.State() != DataSetState::Insert)
             throw platform::Error(u"Um produto similar gravado não é alterado: exclua-o e adicione outro."_s);
     };
+    // The code is the row's only cell: leaving it posts the row, as choosing
+    // the product in the search does, so its description shows and it is
+    // stored before the user moves on.
+    DBGridSimilares->OnCellWritten = [this](ui::DBGrid&, int coluna) {
+        if (coluna == 0 && Q_Grupo_Produto.State() == DataSetState::Insert) Q_Grupo_Produto.Post();
+    };
 }
 
 void ProdutoFilhos::regrasSimilar()

@@ -853,6 +853,12 @@ bool TF_Entidade2_Cliente::permiteDesabilitarECF()
     return false;
 }
 
+bool TF_Entidade2_Cliente::OrigemPropria() const
+{
+    const QString origem = texto(qryCliente, "ORIGEM");
+    return origem.isEmpty() || origem == u"C"_s;
+}
+
 void TF_Entidade2_Cliente::InsereLimiteCredito(db::DataSet& q)
 {
     db::Query i;
@@ -939,7 +945,7 @@ void TF_Entidade2_Cliente::FormShow()
     PageControl1->SetActivePage(tsDadosPessoais);
     const bool ativa = hub.Ativa();
     // 10, 11, 14: rights and the row's own rules, after the general enabling (rights prevail).
-    const bool proprio = texto(q, "ORIGEM").isEmpty() || texto(q, "ORIGEM") == u"C"_s;
+    const bool proprio = OrigemPropria();
     if (!proprio) {
         HabilitaControles(Client(), false);
         B_Grava->setEnabled(false);

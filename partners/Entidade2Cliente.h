@@ -84,6 +84,8 @@ public:
     ui::SpeedButton* b_Registrar;
     // The requests' and documents' buttons by the newest request and the current document.
     void HabilitaBotoesCredito();
+    // The row may be changed here: a customer of this form's origin ("C" or none).
+    bool OrigemPropria() const;
     void b_RegistrarClick();
     // The request and document lists of the row's customer code.
     void AbreCredito();

@@ -212,7 +212,10 @@ void TF_Entidade2_Cliente::AbreCredito()
 
 void TF_Entidade2_Cliente::HabilitaBotoesCredito()
 {
-    const bool ativo = Hub().Ativa() && B_Grava->isEnabled();
+    // The rule that closes the form (an inactive partner, a customer of another
+    // origin), not the save button: an existing customer's row only goes into
+    // edit after this, when the save button is still off.
+    const bool ativo = Hub().Ativa() && OrigemPropria();
     const bool pendente = Q_Limite.Active() && !Q_Limite.IsEmpty() && Campo(Q_Limite, "SITUACAO").AsString() == u"P"_s;
     auto liga = [ativo](std::initializer_list<QObject*> controles, bool sim) {
         for (QObject* c : controles) {

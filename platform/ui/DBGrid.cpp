@@ -423,7 +423,12 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
     // A save writes the cell being edited first; a refused value stops it.
     editLink_.OnEvent = [this](db::DataEvent event, db::Field*) {
         if (event != db::DataEvent::UpdateData || state() != QAbstractItemView::EditingState) return;
-        if (QWidget* editor = indexWidget(currentIndex()); editor && !delegate_->commit(editor, currentIndex())) throw Abort();
+        QWidget* editor = indexWidget(currentIndex());
+        if (!editor) return;
+        saving_ = true;
+        const bool ok = delegate_->commit(editor, currentIndex());
+        saving_ = false;
+        if (!ok) throw Abort();
     };
 }
 
@@ -491,6 +496,7 @@ bool DBGrid::WriteCell(int column, const QVariant& value, bool asText)
         if (!ds->Edit()) return true;
         if (asText) f->SetText(value.toString());
         else f->SetValue(value);
+        if (OnCellWritten && !saving_) OnCellWritten(*this, column);
     } catch (...) {
         handleException(std::current_exception());
         return false;

@@ -115,6 +115,10 @@ public:
     // written: throw to refuse it. The message is shown and the cell stays in
     // edit with what was typed; a field's own check refuses the same way.
     std::function<void(DBGrid&, int column, const QVariant& value)> OnValidate;
+    // After a value the user gave a cell is in its field (not while a save
+    // writes the cell first): a row that is complete with one cell may post
+    // here. Throw to refuse: the message is shown and the cell stays in edit.
+    std::function<void(DBGrid&, int column)> OnCellWritten;
     // The current cell leaves a column (after the cell's value is written) or
     // enters one. An exit that throws keeps the cell in the column it left.
     std::function<void(DBGrid&, int column)> OnColExit;
@@ -173,6 +177,7 @@ private:
     bool pressedOnCurrent_ = false;
     ::QPushButton* newItemRow_ = nullptr;
     bool cellNavigation_ = false;
+    bool saving_ = false; // a save is writing the cell being edited
     void placeNewItemRow();
 };
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -371,11 +372,8 @@ TEST_F(ProdutoFilhosTest, SimilarProductsAreTypedInTheGridAndPalletProductsComeF
             dialogs.clear();
             click(f.b_add_grupo);
             ASSERT_EQ(f.Q_Grupo_Produto.State(), platform::db::DataSetState::Insert);
-            ASSERT_TRUE(g->WriteCell(0, QString::fromLatin1(c.codigo), true));
-            try {
-                f.Q_Grupo_Produto.Post();
-            } catch (const platform::Abort&) {
-            }
+            // The written code posts the row; a refused one is not written.
+            EXPECT_EQ(g->WriteCell(0, QString::fromLatin1(c.codigo), true), c.recusa.isEmpty()) << c.codigo;
             EXPECT_EQ(dialogs.texts(), c.recusa.isEmpty() ? QStringList{} : QStringList{c.recusa}) << c.codigo;
             // A refused row stays unposted; it goes when the user gives up on it.
             if (!c.recusa.isEmpty()) {
@@ -432,6 +430,55 @@ TEST_F(ProdutoFilhosTest, SimilarProductsAreTypedInTheGridAndPalletProductsComeF
     });
     // Stored at once, though the product form was left unsaved.
     EXPECT_EQ(linha(u"select string_agg(sequencial_produto_filho::text, ',') from korva_ven.produto_similar_pallet"_s), u"9103"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+TEST_F(ProdutoFilhosTest, ASimilarCodeTypedInItsCellIsStoredWithItsDescriptionWhenTheCellIsLeft)
+{
+    noFormulario([&](TF_Material_Detalhe_Produto& p) {
+        ProdutoFilhos& f = filhos(p);
+        p.MostraPagina(u"Similares"_s);
+        ui::DBGrid* g = f.DBGridSimilares;
+        const auto celula = [&] { return qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex())); };
+        // Types into the new row's code cell and leaves it with a key.
+        const auto digita = [&](const QString& codigo, Qt::Key tecla) {
+            QApplication::processEvents();
+            if (!celula()) QTest::keyClick(g, Qt::Key_F2);
+            QApplication::processEvents();
+            ASSERT_NE(celula(), nullptr);
+            celula()->selectAll();
+            typeInto(celula(), codigo);
+            QTest::keyClick(celula(), tecla);
+            QApplication::processEvents();
+        };
+        const auto descricaoNaGrade = [&] { return g->model()->index(g->model()->rowCount() - 1, 1).data().toString(); };
+        const auto gravados = [&] {
+            return linha(u"select coalesce(string_agg(p.codigo_produto, ',' order by g.id_grupo_produto), '-')"
+                         " from korva_ven.grupo_produto g join korva_ven.produto p on p.sequencial_produto = g.produto_substituido"_s);
+        };
+
+        // A code no product has: refused at once, the cell keeps what was typed.
+        click(f.b_add_grupo);
+        digita(u"ZZ"_s, Qt::Key_Tab);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Produto não encontrado!"_s});
+        ASSERT_NE(celula(), nullptr);
+        EXPECT_EQ(celula()->text(), u"ZZ"_s);
+        EXPECT_EQ(f.Q_Grupo_Produto.State(), platform::db::DataSetState::Insert);
+        EXPECT_EQ(gravados(), u"-"_s);
+        dialogs.clear();
+
+        // Tab or Enter out of a good code: the description shows and the row is stored.
+        digita(u"F2"_s, Qt::Key_Tab);
+        EXPECT_EQ(descricaoNaGrade(), u"PICANHA CX"_s);
+        EXPECT_EQ(f.Q_Grupo_Produto.State(), platform::db::DataSetState::Browse);
+        click(f.b_add_grupo);
+        digita(u"F3"_s, Qt::Key_Return);
+        EXPECT_EQ(descricaoNaGrade(), u"PICANHA PAR"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(gravados(), u"F2,F3"_s);
+    });
+    // Stored though the product form was left without saving.
+    EXPECT_EQ(linha(u"select count(*) from korva_ven.grupo_produto where sequencial_produto = 9100"_s), u"2"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 

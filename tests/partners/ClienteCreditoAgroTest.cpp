@@ -39,6 +39,18 @@ protected:
         RegistraPapel(1, {});
         PartnersFixture::TearDown();
     }
+    // A new legal-person customer with its situation and registration type typed.
+    void novoCliente(const std::function<void(TF_Entidade2_Cliente&)>& passos)
+    {
+        hub();
+        pessoaJuridica();
+        abrePapel(Papel::Cliente, [&passos](ui::Form& fm) {
+            auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
+            digita(f, "DBESITUACAO", u"1"_s);
+            digita(f, "DBEdit20", u"60"_s);
+            passos(f);
+        });
+    }
     static void digita(TF_Entidade2_Cliente& f, const char* nome, const QString& valor)
     {
         QWidget* w = f.findChild<QWidget*>(QString::fromLatin1(nome));
@@ -53,12 +65,7 @@ protected:
 
 TEST_F(ClienteCreditoAgroTest, TheSimulatorsValueBecomesTheRequestedValueOfANewRequestOnly)
 {
-    hub();
-    pessoaJuridica();
-    abrePapel(Papel::Cliente, [this](ui::Form& fm) {
-        auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
-        digita(f, "DBESITUACAO", u"1"_s);
-        digita(f, "DBEdit20", u"60"_s);
+    novoCliente([this](TF_Entidade2_Cliente& f) {
         f.PageControl1->SetActivePage(f.TbSCredito);
         ui::ModalDriver::push([this](ui::Form& d) {
             QApplication::setActiveWindow(&d);
@@ -135,4 +142,37 @@ TEST_F(ClienteCreditoAgroTest, SolicitarCreditoOpensARequestOfOriginEsForTheCust
                     " from korva_fin.limite_solicitacao l join korva_fin.cliente c using (codigo_cliente) where c.id_entidade = $1"_s,
                     {id}),
               u"1000.00:EN,3000.00:ES"_s);
+}
+
+TEST_F(ClienteCreditoAgroTest, AnExistingCustomerAddsARequestOnTheCreditTabUntilItsNewestIsPending)
+{
+    novoCliente([this](TF_Entidade2_Cliente& f) {
+        click(f.B_Grava);
+    });
+    // Reopened: its row goes into edit only after the tab's buttons are set.
+    abrePapel(Papel::Cliente, [this](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
+        f.PageControl1->SetActivePage(f.TbSCredito);
+        EXPECT_TRUE(f.Solicitacoes->Adiciona->isEnabled());
+        EXPECT_FALSE(f.Solicitacoes->Exclui->isEnabled());
+        ui::ModalDriver::push([](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            type(d.findChild<QWidget*>(u"DBEdit3"_s), u"8000"_s);
+            click(static_cast<TF_Entidade2_Cliente_Solicitacao_Credito&>(d).B_Grava);
+        });
+        click(f.Solicitacoes->Adiciona);
+        EXPECT_FALSE(f.Solicitacoes->Adiciona->isEnabled());
+        EXPECT_TRUE(f.Solicitacoes->Exclui->isEnabled());
+        click(f.B_Grava);
+    });
+    abrePapel(Papel::Cliente, [](ui::Form& fm) {
+        auto& f = static_cast<TF_Entidade2_Cliente&>(fm);
+        EXPECT_FALSE(f.Solicitacoes->Adiciona->isEnabled());
+        EXPECT_TRUE(f.Solicitacoes->Exclui->isEnabled());
+        EXPECT_TRUE(f.Solicitacoes->Modifica->isEnabled());
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', valor_solicitado, situacao), ',') from korva_fin.limite_solicitacao"_s),
+              u"8000.00:P"_s);
 }
