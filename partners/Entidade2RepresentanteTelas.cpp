@@ -1323,13 +1323,21 @@ TF_Entidade2_Representante_Detalhe_Linha::TF_Entidade2_Representante_Detalhe_Lin
                                                    naoVinculadas.arg(f->CodigoRepresentante()),
                                                2, 1, 1);
                     },
-                    .aoSair = [f, naoVinculadas](CampoCodificado& c) {
+                    .aoSair = [f](CampoCodificado& c) {
                         db::Query& q = f->Linhas.Q;
                         if (Vazio(Valor(q, "CODIGO_LINHA"))) return;
+                        // A line being modified keeps its own line: counting it as "already linked"
+                        // would hold the focus on the code, and its discount could not be typed.
+                        const QVariant propria =
+                            q.State() == db::DataSetState::Edit ? Campo(q, "SEQUENCIAL_LINHA").OldValue() : QVariant();
                         db::Query l;
-                        l.SQL().SetText(kTag + u" SELECT L.SEQUENCIAL_LINHA, L.DESCRICAO"_s + naoVinculadas.arg(f->CodigoRepresentante()) +
-                                        u" AND L.CODIGO_LINHA = :C"_s);
+                        l.SQL().SetText(kTag + u" SELECT L.SEQUENCIAL_LINHA, L.DESCRICAO FROM KORVA_VEN.LINHA L"
+                                               " WHERE L.CODIGO_LINHA = :C AND (L.SEQUENCIAL_LINHA = :PROPRIA OR NOT EXISTS (SELECT 1"
+                                               " FROM KORVA_VEN.LINHA_REPRESENTANTE X WHERE X.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA"
+                                               " AND X.CODIGO_REPRESENTANTE = :AGENTE))"_s);
                         l.ParamByName(u"C"_s).SetAsString(Campo(q, "CODIGO_LINHA").AsString());
+                        l.ParamByName(u"PROPRIA"_s).SetValue(propria);
+                        l.ParamByName(u"AGENTE"_s).SetAsFloat(double(f->CodigoRepresentante()));
                         l.Open();
                         if (l.IsEmpty()) {
                             ui::Dialogs::MessageDlg(u"Linha não cadastrada ou já vinculada ao agente!"_s, ui::MsgDlgType::Error, ui::mbOK);
