@@ -294,6 +294,10 @@ TEST_F(TerceiroTest, ThePostChecksRefuseWithTheirMessageAndKeepTheInput)
          [](TF_Entidade2_Terceiro& f) {
              empresa(f, u"2"_s);
              marca(controle(f, "cbDeficiente"));
+             // The type list shown, the form still fits a 768-pixel screen with its title bar.
+             QApplication::processEvents();
+             EXPECT_TRUE(controle(f, "cbTipoDeficiencia")->isVisible());
+             EXPECT_LE(f.frameGeometry().height(), 740);
          },
          u"Informar o Tipo da Deficiência !"_s},
         {"PIS inválido",
