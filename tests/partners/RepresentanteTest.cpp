@@ -403,6 +403,16 @@ TEST_F(RepresentanteTest, ACriterionNeedsAPartnerThatIsASupplier)
         }
         EXPECT_EQ(f.Criterios.Q.RecordCount(), 1);
         EXPECT_EQ(f.lblPercentualTotal->text(), u"100,00"_s);
+        // Opened on the stored criterion, the dialog names its species, partner and company.
+        QStringList nomes;
+        ui::ModalDriver::push([&](ui::Form& d) {
+            for (const char* l : {"lbl_desc_edtEspecie", "lbl_desc_edtEntidade", "lbl_desc_edtEmpresa"})
+                nomes << qobject_cast<QLabel*>(controle(d, l))->text();
+            click(static_cast<TF_CriterioPagamentoComissao&>(d).B_Sair);
+        });
+        click(f.Criterios.Modifica);
+        EXPECT_EQ(nomes, (QStringList{u"DUPLICATA"_s, Campo(f.Criterios.Q, "NOME").AsString(), Campo(f.Criterios.Q, "EMPRESA").AsString()}));
+        EXPECT_FALSE(nomes.contains(QString()));
         fechaSalvo(f);
     });
     EXPECT_EQ(errors, QStringList{});
@@ -626,6 +636,7 @@ TEST_F(RepresentanteTest, ListRowsAreModifiedAndDeletedThroughTheirDialogsAndOne
             auto& l = static_cast<TF_Entidade2_Representante_Detalhe_Linha&>(d);
             QApplication::setActiveWindow(&l);
             ASSERT_EQ(QApplication::focusWidget(), controle(l, "edtLinha"));
+            EXPECT_EQ(qobject_cast<QLabel*>(controle(l, "lblDescricaoLinha"))->text(), u"BOVINOS"_s);
             // Another line of the agent's is refused and the focus stays on the code...
             type(controle(l, "edtLinha"), u"SUI"_s);
             leave(controle(l, "edtLinha"));
