@@ -252,6 +252,11 @@ CampoCodificado* LinhasCampos::codificado(const QString& nome) const
     return it == codificados_.end() ? nullptr : it->second;
 }
 
+void LinhasCampos::AtualizaDescricoes() const
+{
+    for (const auto& [nome, c] : codificados_) c->Atualiza();
+}
+
 // ---- coded field ---------------------------------------------------------------------
 
 CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString& campo, const QString& nome, Codificacao c)

@@ -120,6 +120,9 @@ public:
     void insereApos(const QString& nome, QWidget* w);
     // The controls in declaration (and tab) order.
     const std::vector<QWidget*>& ordem() const { return ordem_; }
+    // Each coded field shows the description of what it holds: a dialog whose
+    // fields check themselves on leaving calls it as it opens on a row.
+    void AtualizaDescricoes() const;
 
 private:
     QWidget* cria(QWidget* pai, platform::db::DataSource* ds, const CampoTela& c);

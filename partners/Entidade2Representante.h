@@ -231,6 +231,7 @@ public:
     explicit TF_CriterioPagamentoComissao(TF_Entidade2_Representante& agente);
     ~TF_CriterioPagamentoComissao() override;
     std::unique_ptr<framework::LinhasCampos> Campos;
+    void FormShow() override;
 };
 
 // Commits what the connection has pending and opens the next transaction.

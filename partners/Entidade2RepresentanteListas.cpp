@@ -383,7 +383,7 @@ TF_Entidade2_Representante_Detalhe_Especie_Cobranca::TF_Entidade2_Representante_
                         Campo(q, "DESCRICAO").SetValue(d);
                         c.Descricao->SetCaption(d.toString());
                     },
-                    .nomeDescricao = u"lblDescricaoEspecie"_s}},
+                    .nomeDescricao = u"lblDescricaoEspecie"_s, .campoDescricao = u"DESCRICAO"_s}},
         {.rotulo = u"Pedido Mínimo"_s, .campo = u"PEDIDO_MINIMO"_s, .tipo = TipoCampo::Valor, .nome = u"edtPedidoMinimo"_s,
          .largura = 100},
     });

@@ -310,7 +310,8 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
                     },
                     .aoSair = saida("CODIGO_ESPECIE",
                                     u"SELECT SEQUENCIAL_ESPECIE_TITULO, DESCRICAO FROM KORVA_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :V"_s,
-                                    {{"SEQUENCIAL_ESPECIE_TITULO", "SEQUENCIAL_ESPECIE_TITULO"}, {"DESCRICAO", "DESCRICAO"}})}},
+                                    {{"SEQUENCIAL_ESPECIE_TITULO", "SEQUENCIAL_ESPECIE_TITULO"}, {"DESCRICAO", "DESCRICAO"}}),
+                    .campoDescricao = u"DESCRICAO"_s}},
         {.rotulo = u"% Pagamento"_s, .campo = u"PERCENTUAL_PAGAMENTO"_s, .tipo = TipoCampo::Valor, .nome = u"edtPercentual"_s,
          .largura = 90},
         {.rotulo = u"Entidade"_s, .campo = u"CODIGO_ENTIDADE"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEntidade"_s, .largura = 80,
@@ -321,7 +322,8 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
                     },
                     .aoSair = saida("CODIGO_ENTIDADE",
                                     u"SELECT ID_ENTIDADE, NOME FROM KORVA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = CAST(:V AS BIGINT)"_s,
-                                    {{"ID_ENTIDADE", "ID_ENTIDADE"}, {"NOME", "NOME"}})}},
+                                    {{"ID_ENTIDADE", "ID_ENTIDADE"}, {"NOME", "NOME"}}),
+                    .campoDescricao = u"NOME"_s}},
         {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = TipoCampo::Codigo, .nome = u"edtEmpresa"_s, .largura = 80,
          .codigo = {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
                     .pesquisar = [] {
@@ -330,7 +332,8 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
                     },
                     .aoSair = saida("CODIGO_EMPRESA",
                                     u"SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = CAST(:V AS BIGINT)"_s,
-                                    {{"EMPRESA", "RAZAO_SOCIAL"}})}},
+                                    {{"EMPRESA", "RAZAO_SOCIAL"}}),
+                    .campoDescricao = u"EMPRESA"_s}},
     });
     ClientLayout()->addStretch(1);
     FirstTabField = Campos->controle(u"edtEspecie"_s);
@@ -340,6 +343,12 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
 TF_CriterioPagamentoComissao::~TF_CriterioPagamentoComissao()
 {
     if (F_CriterioPagamentoComissao == this) F_CriterioPagamentoComissao = nullptr;
+}
+
+void TF_CriterioPagamentoComissao::FormShow()
+{
+    TF_DetailGrid5::FormShow();
+    Campos->AtualizaDescricoes();
 }
 
 // ---- preferences and lists -------------------------------------------------------------
@@ -1181,6 +1190,7 @@ void TF_Entidade2_Representante_Dialogo::B_NovoClick(QObject*)
 void TF_Entidade2_Representante_Dialogo::FormShow()
 {
     TF_DetailGrid2::FormShow();
+    if (Campos) Campos->AtualizaDescricoes();
     if (FirstTabField && FirstTabField->isEnabled()) FirstTabField->setFocus();
 }
 
@@ -1323,13 +1333,21 @@ TF_Entidade2_Representante_Detalhe_Linha::TF_Entidade2_Representante_Detalhe_Lin
                                                    naoVinculadas.arg(f->CodigoRepresentante()),
                                                2, 1, 1);
                     },
-                    .aoSair = [f, naoVinculadas](CampoCodificado& c) {
+                    .aoSair = [f](CampoCodificado& c) {
                         db::Query& q = f->Linhas.Q;
                         if (Vazio(Valor(q, "CODIGO_LINHA"))) return;
+                        // A line being modified keeps its own line: counting it as "already linked"
+                        // would hold the focus on the code, and its discount could not be typed.
+                        const QVariant propria =
+                            q.State() == db::DataSetState::Edit ? Campo(q, "SEQUENCIAL_LINHA").OldValue() : QVariant();
                         db::Query l;
-                        l.SQL().SetText(kTag + u" SELECT L.SEQUENCIAL_LINHA, L.DESCRICAO"_s + naoVinculadas.arg(f->CodigoRepresentante()) +
-                                        u" AND L.CODIGO_LINHA = :C"_s);
+                        l.SQL().SetText(kTag + u" SELECT L.SEQUENCIAL_LINHA, L.DESCRICAO FROM KORVA_VEN.LINHA L"
+                                               " WHERE L.CODIGO_LINHA = :C AND (L.SEQUENCIAL_LINHA = :PROPRIA OR NOT EXISTS (SELECT 1"
+                                               " FROM KORVA_VEN.LINHA_REPRESENTANTE X WHERE X.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA"
+                                               " AND X.CODIGO_REPRESENTANTE = :AGENTE))"_s);
                         l.ParamByName(u"C"_s).SetAsString(Campo(q, "CODIGO_LINHA").AsString());
+                        l.ParamByName(u"PROPRIA"_s).SetValue(propria);
+                        l.ParamByName(u"AGENTE"_s).SetAsFloat(double(f->CodigoRepresentante()));
                         l.Open();
                         if (l.IsEmpty()) {
                             ui::Dialogs::MessageDlg(u"Linha não cadastrada ou já vinculada ao agente!"_s, ui::MsgDlgType::Error, ui::mbOK);
@@ -1341,7 +1359,7 @@ TF_Entidade2_Representante_Detalhe_Linha::TF_Entidade2_Representante_Detalhe_Lin
                         Campo(q, "DESCRICAO_LINHA").SetValue(Valor(l, "DESCRICAO"));
                         c.Descricao->SetCaption(Campo(l, "DESCRICAO").AsString());
                     },
-                    .nomeDescricao = u"lblDescricaoLinha"_s}},
+                    .nomeDescricao = u"lblDescricaoLinha"_s, .campoDescricao = u"DESCRICAO_LINHA"_s}},
         {.rotulo = u"Desconto"_s, .campo = u"DESCONTO"_s, .tipo = TipoCampo::Valor, .nome = u"edtDesconto"_s, .largura = 80, .sufixo = u"%"_s},
         {.rotulo = u"Acréscimo"_s, .campo = u"ACRESCIMO"_s, .tipo = TipoCampo::Valor, .nome = u"edtAcrescimo"_s, .largura = 80,
          .sufixo = u"%"_s},

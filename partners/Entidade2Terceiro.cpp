@@ -330,16 +330,10 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
                    busca(u"KORVA_RH.FUNCAO"_s, u"DESCRICAO"_s, u"CODIGO_FUNCAO"_s)),
             {.rotulo = u"Situação"_s, .campo = u"SITUACAO"_s, .tipo = T::Opcoes, .nome = u"rgSituacao"_s,
              .itens = {u"Ativo"_s, u"Desligado"_s}, .valores = {u"A"_s, u"D"_s}, .colunas = 2},
-            {.rotulo = u"Possui Deficiência"_s, .campo = u"DEFICIENTE_FISICO"_s, .tipo = T::Marca, .nome = u"cbDeficiente"_s,
-             .valores = {u"1"_s, u"0"_s}},
-            {.rotulo = u"Tipo Deficiência"_s, .campo = u"TIPO_DEFICIENCIA"_s, .tipo = T::Opcoes, .nome = u"cbTipoDeficiencia"_s,
-             .itens = {u"Fisíca"_s, u"Auditiva"_s, u"Visual"_s, u"Mental"_s, u"Múltipla"_s, u"Reabilitado"_s},
-             .valores = {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}, .colunas = 3},
         });
         B_GeraReferencia = Botao(TS_DadosPessoais, u"B_GeraReferencia"_s, {}, u"novo"_s, 24, u"Gerar próximo código  Referência Numérica"_s);
         pessoais_->insereApos(u"edtReferencia"_s, B_GeraReferencia);
         B_GeraReferencia->OnClick = [this](QObject*) { GeraReferencia(); };
-        if (auto* c = pessoais_->get<ui::DBCheckBox>("cbDeficiente")) c->OnClick = [this](QObject*) { deficiencia(); };
         if (auto* e = pessoais_->codificado(u"edtEmpresa"_s)) e->AoEncontrar = [this](CampoCodificado&) { empresaSaiu(); };
 
         auto* imagens = new QVBoxLayout;
@@ -352,6 +346,18 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
         auto* caixaFoto = new ui::GroupBox(u" Foto "_s, TS_DadosPessoais);
         (new QVBoxLayout(caixaFoto))->addWidget(imgFoto);
         imagens->addWidget(caixaFoto, 0, Qt::AlignRight);
+        // The deficiency beside the fields, under the photo: below them its type list
+        // would make the tab taller than the screen.
+        auto* caixaDeficiencia = new QWidget(TS_DadosPessoais);
+        deficiencia_ = std::make_unique<LinhasCampos>(caixaDeficiencia, ds, std::initializer_list<CampoTela>{
+            {.rotulo = u"Possui Deficiência"_s, .campo = u"DEFICIENTE_FISICO"_s, .tipo = T::Marca, .nome = u"cbDeficiente"_s,
+             .valores = {u"1"_s, u"0"_s}},
+            {.rotulo = u"Tipo Deficiência"_s, .campo = u"TIPO_DEFICIENCIA"_s, .tipo = T::Opcoes, .nome = u"cbTipoDeficiencia"_s,
+             .itens = {u"Fisíca"_s, u"Auditiva"_s, u"Visual"_s, u"Mental"_s, u"Múltipla"_s, u"Reabilitado"_s},
+             .valores = {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}, .colunas = 2},
+        });
+        if (auto* c = deficiencia_->get<ui::DBCheckBox>("cbDeficiente")) c->OnClick = [this](QObject*) { deficiencia(); };
+        imagens->addWidget(caixaDeficiencia);
         AoCliqueDuplo(imgFoto, [this] {
             const QString arquivo = ui::Dialogs::OpenFileName(
                 u" Foto "_s, FiltroArquivos(u"Bitmaps (*.bmp)|*.bmp|Jpg (*.jpg)|*.jpg;*.jpeg|(*.*)|*.*"_s));
@@ -695,7 +701,7 @@ void TF_Entidade2_Terceiro::antesDeGravar()
         if (!Campo(q, "TIPO_DEFICIENCIA").IsNull()) Campo(q, "TIPO_DEFICIENCIA").Clear();
     } else if (Vazio(Valor(q, "TIPO_DEFICIENCIA"))) {
         recusa(u"Informar o Tipo da Deficiência !"_s, ui::MsgDlgType::Information,
-               [this] { PageControl1->FocusControl(pessoais_->controle(u"cbTipoDeficiencia"_s)); });
+               [this] { PageControl1->FocusControl(deficiencia_->controle(u"cbTipoDeficiencia"_s)); });
     }
     // h. The PIS check digit.
     const QString pis = Campo(q, "NUMERO_PIS").AsString().trimmed();
@@ -767,8 +773,8 @@ void TF_Entidade2_Terceiro::pisSaiu()
 void TF_Entidade2_Terceiro::deficiencia()
 {
     const bool sim = qryFuncionario.Active() && Campo(qryFuncionario, "DEFICIENTE_FISICO").AsInteger() != 0;
-    if (QWidget* w = pessoais_->controle(u"cbTipoDeficiencia"_s)) w->setVisible(sim);
-    if (QWidget* l = pessoais_->rotulo(u"cbTipoDeficiencia"_s)) l->setVisible(sim);
+    if (QWidget* w = deficiencia_->controle(u"cbTipoDeficiencia"_s)) w->setVisible(sim);
+    if (QWidget* l = deficiencia_->rotulo(u"cbTipoDeficiencia"_s)) l->setVisible(sim);
 }
 
 void TF_Entidade2_Terceiro::AtualizaGrava()

@@ -90,7 +90,7 @@ private:
     bool proprietario();
     void avisaReferencias();
     void AtualizaGrava() override;
-    std::unique_ptr<framework::LinhasCampos> pessoais_, documentos_, identificacao_;
+    std::unique_ptr<framework::LinhasCampos> pessoais_, deficiencia_, documentos_, identificacao_;
     QStringList copias_;
 };
 

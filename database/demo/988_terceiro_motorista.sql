@@ -1,6 +1,8 @@
 -- A third party: driver José Aparecido Moreira (partner 989), with a
 -- personal and a commercial reference, his photograph and two pictures on
--- "Fotos" (the truck and his driving licence).
+-- "Fotos" (the truck and his driving licence). His row carries his company's
+-- FPAS, as the form stores it: without it, showing the form fills it in and
+-- the untouched form asks whether to save.
 
 INSERT INTO korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full, altera_cpf_cnpj)
 SELECT s.id_setup_entidade, t.id_tipo_entidade, 1, 0, 0
@@ -17,7 +19,7 @@ SELECT nextval('korva_ven.sq_entidade'), 989, 'JOSÉ APARECIDO MOREIRA', 'F', '3
 
 INSERT INTO korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, codigo_re, nome, situacao, sexo,
                                   codigo_funcao, data_admissao, cnh, data_validade_cnh, referencia_numerica, foto,
-                                  nome_arquivo_foto)
+                                  nome_arquivo_foto, id_fpas)
 SELECT nextval('korva_ven.sq_entidade'), e.id_entidade, 1, 'TR',
        (SELECT coalesce(max(f.codigo_re), 0) + 1 FROM korva_rh.funcionario f WHERE f.codigo_empresa = 1 AND f.tipo = 'TR'),
        e.nome, 'A', 'M', 9, date '2026-03-03', '04587123690', date '2029-05-31',
@@ -52,7 +54,8 @@ srnB2aUXb9W8O3Z1kf4fZtWi+jlN2Z9FnqThVKHT1Bm94O/hmWqHGVx20bJXXWXU0PQ0pu31M7s7u4bz
 qabs7v1u7v4b81GPg82S/wBeVlumxqIUNK92l0xifAZvJ7rtTxlGfkbttXVCd8Iwsgw6H6SHA89wtYQIECBUECBAgQIECBAgQIEC
 BAgQIECsIECBAgQIECBAgQIECBAgQIFQQIECBAgQIECBAgQIECBAgQKwgQIECBAgQIECBAgQIECBAgVhAgQIECBAgQIECBAgQIEC
 BAqCBAgQIECBAgQIECBAgQIECBWECBAgQIECBAgQIECBAgQIECoIECBAgQIECBAgQIECBAgQIFYQIECBAgQIECBAgQIECBAgQKwg
-QIECBAgQIECBAgQIECBAgX//2Q==', 'base64'), 'jose_moreira.jpg'
+QIECBAgQIECBAgQIECBAgX//2Q==', 'base64'), 'jose_moreira.jpg',
+       (SELECT p.id_fpas FROM korva_rh.parametro_folha p WHERE p.codigo_empresa = 1)
   FROM korva_ven.entidade e WHERE e.codigo_entidade = 989;
 
 INSERT INTO korva_rh.funcionario_referencia (id_funcionario_referencia, codigo_funcionario, referencia, nome, fone1, fone2, observacao)

@@ -403,6 +403,16 @@ TEST_F(RepresentanteTest, ACriterionNeedsAPartnerThatIsASupplier)
         }
         EXPECT_EQ(f.Criterios.Q.RecordCount(), 1);
         EXPECT_EQ(f.lblPercentualTotal->text(), u"100,00"_s);
+        // Opened on the stored criterion, the dialog names its species, partner and company.
+        QStringList nomes;
+        ui::ModalDriver::push([&](ui::Form& d) {
+            for (const char* l : {"lbl_desc_edtEspecie", "lbl_desc_edtEntidade", "lbl_desc_edtEmpresa"})
+                nomes << qobject_cast<QLabel*>(controle(d, l))->text();
+            click(static_cast<TF_CriterioPagamentoComissao&>(d).B_Sair);
+        });
+        click(f.Criterios.Modifica);
+        EXPECT_EQ(nomes, (QStringList{u"DUPLICATA"_s, Campo(f.Criterios.Q, "NOME").AsString(), Campo(f.Criterios.Q, "EMPRESA").AsString()}));
+        EXPECT_FALSE(nomes.contains(QString()));
         fechaSalvo(f);
     });
     EXPECT_EQ(errors, QStringList{});
@@ -624,7 +634,21 @@ TEST_F(RepresentanteTest, ListRowsAreModifiedAndDeletedThroughTheirDialogsAndOne
         ASSERT_TRUE(f.Linhas.Q.Locate(u"CODIGO_LINHA"_s, u"BOV"_s));
         ui::ModalDriver::push([this](ui::Form& d) {
             auto& l = static_cast<TF_Entidade2_Representante_Detalhe_Linha&>(d);
-            type(controle(l, "edtDesconto"), u"5,00"_s);
+            QApplication::setActiveWindow(&l);
+            ASSERT_EQ(QApplication::focusWidget(), controle(l, "edtLinha"));
+            EXPECT_EQ(qobject_cast<QLabel*>(controle(l, "lblDescricaoLinha"))->text(), u"BOVINOS"_s);
+            // Another line of the agent's is refused and the focus stays on the code...
+            type(controle(l, "edtLinha"), u"SUI"_s);
+            leave(controle(l, "edtLinha"));
+            EXPECT_EQ(dialogs.texts().value(dialogs.texts().size() - 1), u"Linha não cadastrada ou já vinculada ao agente!"_s);
+            ASSERT_EQ(QApplication::focusWidget(), controle(l, "edtLinha"));
+            // ...the row's own is not: Tab leaves it for the discount.
+            const qsizetype vistas = dialogs.texts().size();
+            type(controle(l, "edtLinha"), u"BOV"_s);
+            leave(controle(l, "edtLinha"));
+            EXPECT_EQ(dialogs.texts().size(), vistas);
+            ASSERT_EQ(QApplication::focusWidget(), controle(l, "edtDesconto"));
+            type(controle(l, "edtDesconto"), u"5,50"_s);
             leave(controle(l, "edtDesconto"));
             type(controle(l, "edtAcrescimo"), u"2,00"_s);
             leave(controle(l, "edtAcrescimo"));
@@ -637,7 +661,7 @@ TEST_F(RepresentanteTest, ListRowsAreModifiedAndDeletedThroughTheirDialogsAndOne
         EXPECT_EQ(Campo(f.Linhas.Q, "DESCRICAO_PRINCIPAL").AsString(), u"Sim"_s);
         EXPECT_EQ(linha(u"select concat_ws('/', desconto, acrescimo, principal) from korva_ven.linha_representante"
                         " where sequencial_linha = 1"_s),
-                  u"5.00/2.00/1"_s);
+                  u"5.50/2.00/1"_s);
         ASSERT_TRUE(f.Linhas.Q.Locate(u"CODIGO_LINHA"_s, u"SUI"_s));
         dialogs.push(ui::IDYES);
         click(f.Linhas.Exclui);
@@ -735,7 +759,7 @@ TEST_F(RepresentanteTest, ListRowsAreModifiedAndDeletedThroughTheirDialogsAndOne
                     " join korva_ven.linha l using (sequencial_linha)),"
                     " (select string_agg(sequencial_tabela_preco::text, ',') from korva_ven.tabela_preco_representante),"
                     " (select count(*) from korva_fin.especie_cobranca_repres))"_s),
-              u"BOV/5.00/2.00/1|1|0"_s);
+              u"BOV/5.50/2.00/1|1|0"_s);
 }
 
 TEST_F(RepresentanteTest, AfterANoTheRegionAndLineDialogsAskTheRecordQuestionAndTheSpeciesDialogDoesNot)

@@ -121,6 +121,57 @@ TEST_F(TerceiroTest, ANewThirdPartyIsTheTrRowWithItsDefaultsCommittedByThePostWi
     EXPECT_EQ(links(id), u"1"_s);
 }
 
+TEST_F(TerceiroTest, AStoredRowOpenedAndClosedUntouchedAsksOnlyWhenShowingItFillsTheCompanysFpas)
+{
+    db.exec(u"insert into korva_rh.fpas values (1, '507', 'INDÚSTRIA', 20);"
+            "insert into korva_rh.funcao values (9, 'MOTORISTA')"_s);
+    // A driver as the buyer saved him: function, numeric reference and licence.
+    const qint64 id = novoTerceiro([](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        type(controle(f, "edtFuncao"), u"9"_s);
+        leave(controle(f, "edtFuncao"));
+        click(f.B_GeraReferencia);
+        f.PageControl1->SetActivePage(f.TS_Documentos);
+        type(controle(f, "edtCNH"), u"04587123690"_s);
+        click(f.B_Grava);
+    });
+    ASSERT_EQ(errors, QStringList{});
+    ASSERT_EQ(committed(u"select count(*) from korva_rh.funcionario where id_entidade = $1 and id_fpas is null"_s, {id}), u"1"_s);
+    struct Caso {
+        const char* nome;
+        QString prepara;
+        QStringList perguntas;
+    };
+    const Caso casos[] = {
+        {"empresa sem folha", {}, {}},
+        {"FPAS guardado", u"insert into korva_rh.parametro_folha values (1, 0, 1);"
+                          "update korva_rh.funcionario set id_fpas = 1 where id_entidade = %1"_s,
+         {}},
+        // An empty FPAS takes the company's as the form shows: that is a change to save.
+        {"FPAS da empresa", u"update korva_rh.funcionario set id_fpas = null where id_entidade = %1"_s,
+         {u"Deseja gravar os dados?"_s}},
+    };
+    const QString gravada = u"select md5(f::text) from korva_rh.funcionario f where id_entidade = $1"_s;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!c.prepara.isEmpty()) db.exec(c.prepara.arg(id));
+        const QString antes = committed(gravada, {id});
+        hub_->Free();
+        hub(id);
+        dialogs.clear();
+        dialogs.push(ui::IDNO);
+        bool fechou = false;
+        abre([&](TF_Entidade2_Terceiro& f) {
+            click(f.B_Sair);
+            fechou = !f.isVisible();
+        });
+        EXPECT_TRUE(fechou);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(dialogs.texts(), c.perguntas);
+        EXPECT_EQ(committed(gravada, {id}), antes);
+    }
+}
+
 TEST_F(TerceiroTest, AReferenceAddedFirstLeavesTheRowTheLinkAndTheReferenceCommitted)
 {
     const qint64 id = novoTerceiro([this](TF_Entidade2_Terceiro& f) {
@@ -243,6 +294,10 @@ TEST_F(TerceiroTest, ThePostChecksRefuseWithTheirMessageAndKeepTheInput)
          [](TF_Entidade2_Terceiro& f) {
              empresa(f, u"2"_s);
              marca(controle(f, "cbDeficiente"));
+             // The type list shown, the form still fits a 768-pixel screen with its title bar.
+             QApplication::processEvents();
+             EXPECT_TRUE(controle(f, "cbTipoDeficiencia")->isVisible());
+             EXPECT_LE(f.frameGeometry().height(), 740);
          },
          u"Informar o Tipo da Deficiência !"_s},
         {"PIS inválido",
