@@ -89,6 +89,8 @@ void TF_Entidade2_AssessorPecuario::FormShow()
     if (Hub().Ativa() && !Editando(Q_Papel) && !Q_Papel.IsEmpty()) Q_Papel.Edit();
     TipoComissao->Atualiza();
     TipoFechamento->Atualiza();
+    // Enabled by the first change.
+    if (Hub().Ativa()) B_Grava->setEnabled(false);
     if (TipoComissao->Edit->isEnabled()) TipoComissao->Edit->setFocus(Qt::OtherFocusReason);
 }
 

@@ -57,8 +57,10 @@ TEST_F(AssessorPecuarioTest, SavedTwiceTheAdviserHasOneRowAndOneLinkWithItsTwoTy
         EXPECT_EQ(f.windowTitle(), u"Entidade Assessor Pecuário"_s);
         EXPECT_FALSE(f.B_Novo->isVisible());
         EXPECT_TRUE(f.lblAssessor->text().endsWith(u"FRIGORÍFICO PANTANAL LTDA"_s));
+        EXPECT_FALSE(f.B_Grava->isEnabled());
         type(f.TipoComissao->Edit, u"7"_s);
         leave(f.TipoComissao->Edit);
+        EXPECT_TRUE(f.B_Grava->isEnabled());
         EXPECT_EQ(f.TipoComissao->Descricao->text(), u"POR CABEÇA"_s);
         // An unknown code: an empty description and no message.
         type(f.TipoFechamento->Edit, u"99"_s);
@@ -76,6 +78,7 @@ TEST_F(AssessorPecuarioTest, SavedTwiceTheAdviserHasOneRowAndOneLinkWithItsTwoTy
     EXPECT_EQ(vinculos(id), u"1"_s);
     abreAssessor([this](TF_Entidade2_AssessorPecuario& f) {
         EXPECT_EQ(f.TipoComissao->Descricao->text(), u"POR CABEÇA"_s);
+        EXPECT_FALSE(f.B_Grava->isEnabled());
         type(f.TipoComissao->Edit, u"8"_s);
         leave(f.TipoComissao->Edit);
         click(f.B_Grava);
