@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -441,7 +442,7 @@ void TF_Entidade2_Cliente::criaPreferencias()
                     },
                     .nomeBotao = u"b_formaAnaliseCredito"_s, .nomeDescricao = u"DBTextFormaAnaliseCredito"_s}},
         {.rotulo = u"Horário Recebimento"_s, .campo = u"HORARIO_RECEBIMENTO"_s, .tipo = TipoCampo::Lista,
-         .nome = u"cxDBCB_HorarioRecebimento"_s, .largura = 110},
+         .nome = u"cxDBCB_HorarioRecebimento"_s, .largura = 200},
         // The switches in two columns beside and below the two fields, in their order: one column
         // under another did not leave the inner pages room on a 768-line screen.
         {.rotulo = u"Incluir Taxa Adicional para Vendas Abaixo do Valor Mínimo"_s, .campo = u"INCLUIR_TAXA_ADICIONAL"_s,
@@ -473,6 +474,8 @@ void TF_Entidade2_Cliente::criaPreferencias()
     FormaAnaliseCredito = Preferencias->codificado(u"DBEditFormaAnaliseCredito"_s);
     cxDBCB_HorarioRecebimento = Preferencias->get<ui::DBComboBox>("cxDBCB_HorarioRecebimento");
     cxDBCB_HorarioRecebimento->setEditable(true);
+    cxDBCB_HorarioRecebimento->lineEdit()->setMaxLength(50);
+    Maiusculas(cxDBCB_HorarioRecebimento->lineEdit());
     Q_HorarioRecebimento.SQL().SetText(kTag + u" SELECT DISTINCT HORARIO_RECEBIMENTO FROM KORVA_FIN.CLIENTE"
                                               " WHERE HORARIO_RECEBIMENTO IS NOT NULL ORDER BY HORARIO_RECEBIMENTO"_s);
 }

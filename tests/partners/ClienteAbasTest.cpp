@@ -881,6 +881,26 @@ TEST_F(ClienteAbasTest, TheIcmsStReasonOpensWithItsSwitchAndFallsBackWhenTheSwit
     EXPECT_EQ(linha(guardado), u"0:0"_s);
 }
 
+// The receiving hours are typed into their list: stored in upper case, at most 50 characters, and offered to the next
+// customer's form.
+TEST_F(ClienteAbasTest, TheReceivingHoursTypedAreStoredInUpperCaseAndOfferedNextTime)
+{
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        digita(f, "cxDBCB_HorarioRecebimento", u"08:00 às 12:00 "_s + QString(50, u'x'));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    const QString guardado = (u"08:00 ÀS 12:00 "_s + QString(50, u'X')).left(50);
+    EXPECT_EQ(linha(u"select horario_recebimento from korva_fin.cliente"_s), guardado);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([&](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(f.cxDBCB_HorarioRecebimento->currentText(), guardado);
+        EXPECT_GE(f.cxDBCB_HorarioRecebimento->findText(guardado), 0);
+        sair(f, dialogs);
+    });
+}
+
 // Freight: every modality offered as "code - description" in the order of the codes as numbers, the chosen code
 // stored, a stored code the list lacks shown blank and kept. Price-table type: the search finds the types by their
 // description and stores the key; an unknown typed code shows no description and no message.
