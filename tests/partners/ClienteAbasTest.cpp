@@ -106,6 +106,14 @@ protected:
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     }
+    // The billing and expedition tab's inner page `folha` shown under "Preferências".
+    static AbaExpedicao& expedicao(TF_Entidade2_Cliente& f, ui::TabSheet* AbaExpedicao::*folha = &AbaExpedicao::TsFaturamento)
+    {
+        AbaExpedicao& a = *f.Abas->Expedicao;
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        f.Abas->PagePreferencias->SetActivePage(a.*folha);
+        return a;
+    }
     // The next search with operators lists its first column into `oferecidas` and chooses the row whose "Código" is `codigo`.
     static void escolhe5(const QVariant& codigo, QStringList* oferecidas)
     {
@@ -788,9 +796,7 @@ TEST_F(ClienteAbasTest, TheExpeditionFileLayoutFollowsTheEmailSwitchAndMustBeAnA
     const QString guardado = u"select concat_ws(':', enviar_arquivo_expedicao_email, coalesce(id_layout_arquivo_exp_rec::text, '-'))"
                              " from korva_fin.cliente"_s;
     const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = *f.Abas->Expedicao;
-        f.PageControl1->SetActivePage(f.tsPreferencias);
-        f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
+        AbaExpedicao& a = expedicao(f);
         EXPECT_FALSE(a.LayoutExpedicao->Edit->isEnabled());
         EXPECT_FALSE(a.LayoutExpedicao->Botao->isEnabled());
         marca(a.DBCHK_enviaemail);
@@ -829,9 +835,7 @@ TEST_F(ClienteAbasTest, TheExpeditionFileLayoutFollowsTheEmailSwitchAndMustBeAnA
     EXPECT_EQ(linha(guardado), u"1:4"_s);
     hub_->PreparaDetalhe(id, false);
     abreCliente([this](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = *f.Abas->Expedicao;
-        f.PageControl1->SetActivePage(f.tsPreferencias);
-        f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
+        AbaExpedicao& a = expedicao(f);
         EXPECT_TRUE(a.LayoutExpedicao->Edit->isEnabled());
         EXPECT_EQ(a.LayoutExpedicao->Descricao->text(), u"EDI VAREJO"_s);
         marca(a.DBCHK_enviaemail);
@@ -851,13 +855,11 @@ TEST_F(ClienteAbasTest, TheIcmsStReasonOpensWithItsSwitchAndFallsBackWhenTheSwit
     const QString guardado = u"select concat_ws(':', calcula_icmsst_antecipado, coalesce(motivo_icmsst_antecipado::text, '-'))"
                              " from korva_fin.cliente"_s;
     auto abre = [](TF_Entidade2_Cliente& f) -> AbaExpedicao& {
-        AbaExpedicao& a = *f.Abas->Expedicao;
-        f.PageControl1->SetActivePage(f.tsPreferencias);
-        f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
+        AbaExpedicao& a = expedicao(f);
         return a;
     };
     const qint64 id = cliente([&](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = abre(f);
+        AbaExpedicao& a = expedicao(f);
         EXPECT_FALSE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
         marca(a.Campos->controle(u"DBCkB_Calcula_Icmsst_Antecipado"_s));
         ASSERT_TRUE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
@@ -869,7 +871,7 @@ TEST_F(ClienteAbasTest, TheIcmsStReasonOpensWithItsSwitchAndFallsBackWhenTheSwit
     EXPECT_EQ(linha(guardado), u"1:1"_s);
     hub_->PreparaDetalhe(id, false);
     abreCliente([&](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = abre(f);
+        AbaExpedicao& a = expedicao(f);
         EXPECT_TRUE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
         EXPECT_EQ(a.RdG_MotivoAntecipacaoICMSST->ItemIndex(), 1);
         marca(a.Campos->controle(u"DBCkB_Calcula_Icmsst_Antecipado"_s));
@@ -911,9 +913,7 @@ TEST_F(ClienteAbasTest, TheFreightModalityAndThePriceTableTypeStoreTheirCodesAnd
     const QString guardado = u"select concat_ws(':', coalesce(codigo_modalidade_frete::text, '-'), coalesce(id_tipo_tabela::text, '-'))"
                              " from korva_fin.cliente"_s;
     const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = *f.Abas->Expedicao;
-        f.PageControl1->SetActivePage(f.tsPreferencias);
-        f.Abas->PagePreferencias->SetActivePage(a.TabSheet5);
+        AbaExpedicao& a = expedicao(f, &AbaExpedicao::TabSheet5);
         auto* frete = a.Frete->get<ui::DBLookupComboBox>("cmdCombobox");
         QStringList itens;
         for (int i = 0; i < frete->count(); ++i) itens << frete->itemText(i).section(u" - "_s, 0, 0);
@@ -946,9 +946,7 @@ TEST_F(ClienteAbasTest, TheFreightModalityAndThePriceTableTypeStoreTheirCodesAnd
     db.exec(u"update korva_fin.cliente set codigo_modalidade_frete = 7"_s);
     hub_->PreparaDetalhe(id, false);
     abreCliente([this](TF_Entidade2_Cliente& f) {
-        AbaExpedicao& a = *f.Abas->Expedicao;
-        f.PageControl1->SetActivePage(f.tsPreferencias);
-        f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
+        AbaExpedicao& a = expedicao(f);
         EXPECT_EQ(a.TipoTabela->Descricao->text(), u"VAREJO SUL"_s);
         dialogs.clear();
         digita(f, "DBETIPOTAB", u"99"_s);
