@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace korva::framework {
 
 namespace ui = platform::ui;
@@ -56,7 +58,7 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
     grade_->setHorizontalSpacing(8);
     grade_->setVerticalSpacing(6);
     grade_->setColumnStretch(1, 1);
-    int linha = -1;
+    int linha = -1, coluna = 0, linhas = 0; // coluna: the caption's column of the rows being laid
     QHBoxLayout* resto = nullptr; // the row's controls after its first caption
     for (const CampoTela& c : campos) {
         QWidget* w = cria(pai, ds, c);
@@ -72,12 +74,21 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
             rot->setObjectName(c.nomeRotulo.isEmpty() ? QStringLiteral("lbl_") + c.nome : c.nomeRotulo);
             rotulos_[c.nome] = rot;
         }
+        if (c.novaColuna && linha >= 0) {
+            coluna += 2;
+            linha = -1;
+            resto = nullptr;
+            grade_->setColumnStretch(coluna + 1, 1);
+            // A gap between the columns.
+            grade_->setColumnMinimumWidth(coluna, 12);
+        }
         if (!c.mesmaLinha || !resto) {
             ++linha;
+            linhas = std::max(linhas, linha + 1);
             resto = new QHBoxLayout;
             resto->setSpacing(6);
-            if (rot) grade_->addWidget(rot, linha, 0, Qt::AlignRight | Qt::AlignVCenter);
-            grade_->addLayout(resto, linha, 1);
+            if (rot) grade_->addWidget(rot, linha, coluna, Qt::AlignRight | Qt::AlignVCenter);
+            grade_->addLayout(resto, linha, coluna + 1);
         } else {
             resto->addSpacing(12);
             if (rot) resto->addWidget(rot);
@@ -95,13 +106,14 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
     }
     OrdemTab(ordem_);
     // Rows of fixed-width controls end in a stretch so they keep their size.
-    for (int r = 0; r <= linha; ++r)
-        if (auto* h = qobject_cast<QHBoxLayout*>(grade_->itemAtPosition(r, 1) ? grade_->itemAtPosition(r, 1)->layout() : nullptr)) {
-            bool elastico = false;
-            for (int i = 0; i < h->count(); ++i)
-                if (h->stretch(i) > 0) elastico = true;
-            if (!elastico) h->addStretch(1);
-        }
+    for (int k = 1; k <= coluna + 1; k += 2)
+        for (int r = 0; r < linhas; ++r)
+            if (auto* h = qobject_cast<QHBoxLayout*>(grade_->itemAtPosition(r, k) ? grade_->itemAtPosition(r, k)->layout() : nullptr)) {
+                bool elastico = false;
+                for (int i = 0; i < h->count(); ++i)
+                    if (h->stretch(i) > 0) elastico = true;
+                if (!elastico) h->addStretch(1);
+            }
 }
 
 LinhasCampos::~LinhasCampos() = default;
@@ -233,9 +245,8 @@ void LinhasCampos::insereApos(const QString& nome, QWidget* w)
         }
         return false;
     };
-    for (int r = 0; r < grade_->rowCount(); ++r) {
-        QLayoutItem* item = grade_->itemAtPosition(r, 1);
-        auto* h = item ? qobject_cast<QBoxLayout*>(item->layout()) : nullptr;
+    for (int i = 0; i < grade_->count(); ++i) {
+        auto* h = qobject_cast<QBoxLayout*>(grade_->itemAt(i)->layout());
         if (h && insere(h)) return;
     }
 }

@@ -4,7 +4,8 @@
 //
 // A screen lists its fields in order and gets named controls bound to its
 // data source, laid out as labelled rows (a field with mesmaLinha goes on the
-// row of the one before it), tab order as declared:
+// row of the one before it, one with novaColuna starts a column of rows beside
+// the ones before), tab order as declared:
 //
 //     LinhasCampos campos(Client(), &DS_Forma, {
 //         {.rotulo = u"Código"_s, .campo = u"CODIGO"_s, .nome = u"DBEdit1"_s, .largura = 90},
@@ -85,6 +86,7 @@ struct CampoTela {
     QString mascara{};                          // edit mask of a text field (see MaskEdit)
     bool somenteLeitura = false;
     bool mesmaLinha = false;                    // continues the row of the field before
+    bool novaColuna = false;                    // starts a column of rows to the right of the ones before, at the top
     QStringList itens{};                        // options (Opcoes, Lista); the caption of a Marca is its rotulo
     QStringList valores{};                      // stored values of the options; a Marca's are {checked, unchecked}
     int colunas = 0;                            // columns of an Opcoes group

@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -504,7 +503,7 @@ TF_Material_Detalhe_Tabela_Preco::TF_Material_Detalhe_Tabela_Preco(QWidget* owne
 
     auto clique = [this](QObject*) {
         AjustaEscolhaTabelas();
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        PlaceOnScreen();
     };
     rbtnTodas->OnClick = clique;
     rbtnEspecifica->OnClick = clique;

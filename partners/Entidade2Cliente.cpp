@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -441,7 +442,9 @@ void TF_Entidade2_Cliente::criaPreferencias()
                     },
                     .nomeBotao = u"b_formaAnaliseCredito"_s, .nomeDescricao = u"DBTextFormaAnaliseCredito"_s}},
         {.rotulo = u"Horário Recebimento"_s, .campo = u"HORARIO_RECEBIMENTO"_s, .tipo = TipoCampo::Lista,
-         .nome = u"cxDBCB_HorarioRecebimento"_s, .largura = 110},
+         .nome = u"cxDBCB_HorarioRecebimento"_s, .largura = 200},
+        // The switches in two columns beside and below the two fields, in their order: one column
+        // under another did not leave the inner pages room on a 768-line screen.
         {.rotulo = u"Incluir Taxa Adicional para Vendas Abaixo do Valor Mínimo"_s, .campo = u"INCLUIR_TAXA_ADICIONAL"_s,
          .tipo = TipoCampo::Marca, .nome = u"cbIncluirTaxaAdicional"_s, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Permite Desconto Especial"_s, .campo = u"PERMITIR_DESCONTO_ESPECIAL"_s, .tipo = TipoCampo::Marca,
@@ -450,10 +453,11 @@ void TF_Entidade2_Cliente::criaPreferencias()
          .nome = u"cbRegimeRicms"_s, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Incluir no Telemarketing"_s, .campo = u"INCLUIR_TELEMARKETING"_s, .tipo = TipoCampo::Marca,
          .nome = u"cbTelemarketing"_s, .valores = {u"1"_s, u"0"_s}},
-        {.rotulo = u"Título a receber de exportação"_s, .campo = u"UTILIZA_PARAMETRO_EXPORTACAO"_s, .tipo = TipoCampo::Marca,
-         .nome = u"cbExportacao"_s, .valores = {u"1"_s, u"0"_s}},
+        {.rotulo = u"Título a receber de exportação"_s, .campo = u"UTILIZA_PARAMETRO_EXPORTACAO"_s, .tipo = TipoCampo::Opcoes,
+         .nome = u"DBRadioGroup1"_s, .itens = {u"Usar moeda do parâmetro exportação"_s, u"Gerar na moeda nacional"_s},
+         .valores = {u"1"_s, u"0"_s}, .colunas = 2},
         {.rotulo = u"Isentar Controle de PEPS na Expedição"_s, .campo = u"ISENTA_PEPS"_s, .tipo = TipoCampo::Marca,
-         .nome = u"cbIsentaPeps"_s, .valores = {u"1"_s, u"0"_s}},
+         .nome = u"cbIsentaPeps"_s, .novaColuna = true, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Consumidor Final"_s, .campo = u"CONSUMIDOR_FINAL"_s, .tipo = TipoCampo::Marca, .nome = u"cbConsumidorFinal"_s,
          .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Isenção de Substituição Tributária"_s, .campo = u"ISENTO_SUBSTITUICAO_TRIBUTARIA"_s, .tipo = TipoCampo::Marca,
@@ -470,6 +474,8 @@ void TF_Entidade2_Cliente::criaPreferencias()
     FormaAnaliseCredito = Preferencias->codificado(u"DBEditFormaAnaliseCredito"_s);
     cxDBCB_HorarioRecebimento = Preferencias->get<ui::DBComboBox>("cxDBCB_HorarioRecebimento");
     cxDBCB_HorarioRecebimento->setEditable(true);
+    cxDBCB_HorarioRecebimento->lineEdit()->setMaxLength(50);
+    Maiusculas(cxDBCB_HorarioRecebimento->lineEdit());
     Q_HorarioRecebimento.SQL().SetText(kTag + u" SELECT DISTINCT HORARIO_RECEBIMENTO FROM KORVA_FIN.CLIENTE"
                                               " WHERE HORARIO_RECEBIMENTO IS NOT NULL ORDER BY HORARIO_RECEBIMENTO"_s);
 }

@@ -85,7 +85,7 @@ AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
     LayoutEtiqueta = Campos->codificado(u"DBE_LayoutEtiqueta"_s);
     LayoutExpedicao = Campos->codificado(u"DBEdit_LayoutExpedicao"_s);
     b_cad_tipo_tabela = Botao(w, u"b_cad_tipo_tabela"_s, u"Cadastrar Tipo de Tabela"_s);
-    Campos->insereApos(u"DBETIPOTAB"_s, b_cad_tipo_tabela);
+    Campos->insereApos(u"b_tipo_tabela"_s, b_cad_tipo_tabela); // after the search button, not between it and its edit
     b_cad_tipo_tabela->OnClick = [this](QObject*) {
         auto* f = ui::Form::Create<TF_Tipo_Tabela>(nullptr);
         ui::FreeAtExit libera(f);

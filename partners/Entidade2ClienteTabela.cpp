@@ -181,8 +181,8 @@ TF_Tipo_Tabela::TF_Tipo_Tabela(QWidget* owner) : TF_Cadastro(owner, Q_Tipo_Tabel
     permissao.Visible = false;
     ui::GridColumn descricao{u"DESCRICAO"_s, u"Descrição"_s, 240};
     descricao.Stretch = true;
-    DBGrid1 = Grade("DBGrid1", {{u"ID_TIPO_TABELA"_s, u"Código"_s, 60}, descricao, {u"CONFIRMAR"_s, u"Necessita Aprovação"_s, 120},
-                                permissao, {u"ALTERACAO"_s, u"Permite Alterar Preço"_s, 120}, {u"CUSTO"_s, u"Tabela Custo"_s, 90},
+    DBGrid1 = Grade("DBGrid1", {{u"ID_TIPO_TABELA"_s, u"Código"_s, 60}, descricao, {u"CONFIRMAR"_s, u"Necessita Aprovação"_s, 140},
+                                permissao, {u"ALTERACAO"_s, u"Permite Alterar Preço"_s, 150}, {u"CUSTO"_s, u"Tabela Custo"_s, 90},
                                 {u"VENDA"_s, u"Tabela Venda"_s, 90}});
     CriaRegistro = [this] { return ui::Form::Create<TF_Tipo_Tabela_Detalhe>(*this); };
     resize(820, 440);

@@ -291,12 +291,12 @@ DBComboBox::DBComboBox(QWidget* parent, bool dropDownList) : Control<QComboBox>(
             if (OnChange) OnChange(this);
         });
     });
-    if (!dropDownList)
-        connect(this, &QComboBox::editTextChanged, this, [this] {
-            if (displaying_) return;
-            if (hasFocus()) guarded([this] { beginChange(); });
-            else changedOtherwise();
-        });
+    // Also for a list made editable later: what is typed is the value.
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (displaying_ || !isEditable()) return;
+        if (hasFocus()) guarded([this] { beginChange(); });
+        else changedOtherwise();
+    });
 }
 
 void DBComboBox::SetItems(const QStringList& items)

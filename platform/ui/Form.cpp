@@ -136,24 +136,58 @@ void Form::Show()
     activateWindow();
 }
 
+QPoint PlaceInArea(const QSize& frame, const QRect& area, const QPoint& centre)
+{
+    QPoint p(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
+    // The frame's top-left stays on the area: a window larger than it starts at its top-left.
+    p.setX(std::max(area.left(), std::min(p.x(), area.left() + area.width() - frame.width())));
+    p.setY(std::max(area.top(), std::min(p.y(), area.top() + area.height() - frame.height())));
+    return p;
+}
+
+namespace {
+
+// A window's frame; before the window manager framed it, a guess.
+QMargins frameGuess(const QWidget& w)
+{
+    const QRect g = w.geometry(), f = w.frameGeometry();
+    return {std::max(g.left() - f.left(), 4), std::max(g.top() - f.top(), 32), std::max(f.right() - g.right(), 4),
+            std::max(f.bottom() - g.bottom(), 4)};
+}
+
+// Never taller or wider than the screen (a 1366 x 768 laptop), title bar and
+// frame included: what does not fit is not reachable.
+void fitToScreen(QWidget& w)
+{
+    QScreen* s = w.screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QMargins frame = frameGuess(w);
+    const int maxWidth = area.width() - frame.left() - frame.right();
+    const int maxHeight = area.height() - frame.top() - frame.bottom();
+    if (w.width() > maxWidth || w.height() > maxHeight)
+        w.resize(std::max(std::min(w.width(), maxWidth), w.minimumWidth()), std::max(std::min(w.height(), maxHeight), w.minimumHeight()));
+}
+
+} // namespace
+
+void Form::PlaceOnScreen()
+{
+    QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    // Centred over the owner's window while it is shown, else on the screen.
+    QWidget* dono = parentWidget() ? parentWidget()->window() : nullptr;
+    const QPoint centre = dono && dono->isVisible() ? dono->frameGeometry().center() : area.center();
+    move(PlaceInArea(size().grownBy(frameGuess(*this)), area, centre));
+}
+
 void Form::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (e->spontaneous()) return;
-    if (QScreen* s = screen()) {
-        // Never taller or wider than the screen (a 1366 x 768 laptop), title
-        // bar and frame included: what does not fit is not reachable.
-        const QRect area = s->availableGeometry();
-        const QMargins frame(std::max(geometry().left() - frameGeometry().left(), 4), std::max(geometry().top() - frameGeometry().top(), 32),
-                             std::max(frameGeometry().right() - geometry().right(), 4),
-                             std::max(frameGeometry().bottom() - geometry().bottom(), 4));
-        const int maxWidth = area.width() - frame.left() - frame.right();
-        const int maxHeight = area.height() - frame.top() - frame.bottom();
-        if (width() > maxWidth || height() > maxHeight)
-            resize(std::max(std::min(width(), maxWidth), minimumWidth()), std::max(std::min(height(), maxHeight), minimumHeight()));
-        // Centred on the screen.
-        if (!parentWidget()) move(area.center() - rect().center());
-    }
+    fitToScreen(*this);
+    PlaceOnScreen();
     guarded([this] { RunShowStep(); });
     // The first activation follows the show at once, whatever the window
     // system reports later.

@@ -82,6 +82,11 @@ public:
     // setting key to 0 swallows it.
     virtual void FormKeyPress(int& key) { (void)key; }
 
+    // Centres the form over its owner's window (the screen without one), kept
+    // inside the screen's available area with its title bar on screen. Every
+    // show does it.
+    void PlaceOnScreen();
+
     // Runs the show step again (as a command that reopens the record does).
     void RunShowStep();
 
@@ -106,6 +111,10 @@ private:
     const QEvent* previewedEvent_ = nullptr;
     QPointer<QWidget> previewedTarget_;
 };
+
+// The top-left corner of a window whose frame is `frame` large, centred on
+// `centre`, moved inside `area`; a window larger than the area starts at its top-left.
+QPoint PlaceInArea(const QSize& frame, const QRect& area, const QPoint& centre);
 
 // A form made for one use: freed when the scope ends, also when a step fails.
 // Given the variable that holds it, the variable is cleared first, so nothing

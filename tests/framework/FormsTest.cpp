@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -799,4 +800,47 @@ TEST_F(FormsTest, NumbersTypedInTheFormAreReadTheBrazilianWay)
     valor.SetText(QStringLiteral("2.000,5 %"));
     EXPECT_DOUBLE_EQ(valor.AsFloat(), 2000.5) << "the marks of the field's own format come back";
     lista->Q_Exemplo.Cancel();
+}
+
+// Every form opens inside the screen's free area: centred, its title bar never above the screen, a form larger
+// than the area at its top-left corner; one owned by a shown form is centred over that form.
+TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
+{
+    QScreen* tela = lista->screen();
+    ASSERT_TRUE(tela);
+    const QRect area = tela->availableGeometry();
+    lista->move(area.topLeft());
+    QApplication::processEvents();
+    const QPoint centroLista = lista->frameGeometry().center();
+    struct Caso {
+        const char* nome;
+        QSize minimo;
+        bool doLista;
+    } casos[] = {
+        {"small", {300, 200}, false},
+        {"taller than the screen", {300, area.height() + 100}, false},
+        {"larger than the screen", {area.width() + 50, area.height() + 100}, false},
+        {"fits only without its title bar", {300, area.height() - 10}, false},
+        {"owned by a shown form", {200, 120}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto* f = ui::Form::Create<ui::Form>(c.doLista ? lista : nullptr);
+        f->setMinimumSize(c.minimo);
+        f->resize(c.minimo);
+        f->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        const QRect r = f->frameGeometry();
+        EXPECT_GE(r.top(), area.top());
+        EXPECT_GE(r.left(), area.left());
+        if (c.minimo.height() > area.height()) EXPECT_EQ(r.top(), area.top());
+        if (c.minimo.width() > area.width()) EXPECT_EQ(r.left(), area.left());
+        if (c.minimo.width() < area.width()) EXPECT_NEAR(r.center().x(), (c.doLista ? centroLista : area.center()).x(), 8);
+        if (c.minimo.height() + 40 < area.height()) {
+            EXPECT_TRUE(area.contains(r));
+            EXPECT_NEAR(r.center().y(), (c.doLista ? centroLista : area.center()).y(), 24);
+        }
+        f->Free();
+        QApplication::processEvents();
+    }
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace korva;
@@ -124,6 +125,41 @@ TEST_F(KitTest, DeclaredRowsAreBoundLaidOutAndTypedInto)
     QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(kit(3), u"ÁCIDO CÍTRICO:-:S:PR"_s);
+}
+
+// A field declared with novaColuna starts a column of rows beside the ones before, at their top; Tab walks the
+// first column down, then the next; a widget put after a control of the second column joins its row.
+TEST_F(KitTest, AFieldOnANewColumnStartsItBesideTheRowsBeforeAtTheTop)
+{
+    QWidget tela;
+    framework::LinhasCampos c(&tela, &lista->DS_Kit, {
+        {.rotulo = u"Código"_s, .campo = u"codigo"_s, .nome = u"E_Codigo"_s, .largura = 80},
+        {.rotulo = u"Nome"_s, .campo = u"nome"_s, .nome = u"E_Nome"_s},
+        {.rotulo = u"Ativo"_s, .campo = u"ativo"_s, .tipo = framework::TipoCampo::Marca, .nome = u"C_Ativo"_s, .novaColuna = true,
+         .valores = {u"S"_s, u"N"_s}},
+        {.rotulo = u"Valor"_s, .campo = u"valor"_s, .tipo = framework::TipoCampo::Valor, .nome = u"E_Valor"_s, .largura = 120},
+    });
+    auto* botao = new QPushButton(u"Extra"_s, &tela);
+    c.insereApos(u"C_Ativo"_s, botao);
+    tela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
+    auto centro = [](QWidget* w) { return w->mapTo(w->window(), w->rect().center()); };
+    QWidget *codigo = c.controle(u"E_Codigo"_s), *nome = c.controle(u"E_Nome"_s), *ativo = c.controle(u"C_Ativo"_s),
+            *valor = c.controle(u"E_Valor"_s);
+    EXPECT_EQ(centro(ativo).y(), centro(codigo).y());
+    EXPECT_EQ(centro(valor).y(), centro(nome).y());
+    EXPECT_GT(ativo->x(), nome->x() + nome->width());
+    EXPECT_GT(c.rotulo(u"E_Valor"_s)->x(), nome->x() + nome->width());
+    EXPECT_EQ(centro(botao).y(), centro(ativo).y());
+    EXPECT_GT(botao->x(), ativo->x());
+    QApplication::setActiveWindow(&tela);
+    codigo->setFocus(Qt::OtherFocusReason);
+    QStringList ordem;
+    for (int i = 0; i < 4; ++i) {
+        ordem << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(ordem, (QStringList{u"E_Codigo"_s, u"E_Nome"_s, u"C_Ativo"_s, u"E_Valor"_s}));
 }
 
 // The coded field: typed codes are looked up when the edit is left, an unknown

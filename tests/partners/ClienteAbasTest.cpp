@@ -106,6 +106,24 @@ protected:
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     }
+    // The billing and expedition tab's inner page `folha` shown under "Preferências".
+    static AbaExpedicao& expedicao(TF_Entidade2_Cliente& f, ui::TabSheet* AbaExpedicao::*folha = &AbaExpedicao::TsFaturamento)
+    {
+        AbaExpedicao& a = *f.Abas->Expedicao;
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        f.Abas->PagePreferencias->SetActivePage(a.*folha);
+        return a;
+    }
+    // The next search with operators lists its first column into `oferecidas` and chooses the row whose "Código" is `codigo`.
+    static void escolhe5(const QVariant& codigo, QStringList* oferecidas)
+    {
+        ui::ModalDriver::push([=](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) *oferecidas << pesquisa.Query.Fields(0).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, codigo));
+            pesquisa.B_OK->Click();
+        });
+    }
     static QString concat(platform::db::DataSet& q, std::initializer_list<const char*> campos)
     {
         QStringList v;
@@ -768,6 +786,180 @@ TEST_F(ClienteAbasTest, SwitchingThePointOfSaleExportOffIsRefusedAtTheClickOnceI
     EXPECT_EQ(outro->scalar(exportacao).toString(), u"0:0.00:t"_s);
 }
 
+// The expedition file layout opens with the e-mail switch; a typed layout must exist, be active and be an expedition
+// layout, each refusal told and the layout cleared; the search offers the active expedition layouts only; switching
+// e-mail off closes the layout and keeps it.
+TEST_F(ClienteAbasTest, TheExpeditionFileLayoutFollowsTheEmailSwitchAndMustBeAnActiveExpeditionLayout)
+{
+    db.exec(u"insert into korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, expedicao, ativo) values"
+            " (1, 'EDI ATACADO', 1, 1), (2, 'EDI PARADO', 1, 0), (3, 'RECEPÇÃO NOTA', 0, 1), (4, 'EDI VAREJO', 1, 1)"_s);
+    const QString guardado = u"select concat_ws(':', enviar_arquivo_expedicao_email, coalesce(id_layout_arquivo_exp_rec::text, '-'))"
+                             " from korva_fin.cliente"_s;
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f);
+        EXPECT_FALSE(a.LayoutExpedicao->Edit->isEnabled());
+        EXPECT_FALSE(a.LayoutExpedicao->Botao->isEnabled());
+        marca(a.DBCHK_enviaemail);
+        ASSERT_TRUE(a.LayoutExpedicao->Edit->isEnabled());
+        EXPECT_TRUE(a.LayoutExpedicao->Botao->isEnabled());
+        const struct {
+            const char* codigo;
+            QString mensagem;
+        } recusas[] = {
+            {"9", u"O Layout Arquivo escolhido não existe ou ainda não foi cadastrado!"_s},
+            {"2", u"O Layout Arquivo escolhido não está Ativo!  Por favor, verifique o Cadastro de Layout Arquivo Expedição/Recepção!"_s},
+            {"3", u"O Layout Arquivo escolhido não é do Tipo \"Expedição\"!  Por favor, verifique o Cadastro de Layout Arquivo"
+                  " Expedição/Recepção!"_s},
+        };
+        for (const auto& r : recusas) {
+            SCOPED_TRACE(r.codigo);
+            dialogs.clear();
+            digita(f, "DBEdit_LayoutExpedicao", QString::fromLatin1(r.codigo));
+            EXPECT_EQ(dialogs.texts(), QStringList{r.mensagem});
+            EXPECT_TRUE(Campo(f.qryCliente, "ID_LAYOUT_ARQUIVO_EXP_REC").IsNull());
+            EXPECT_EQ(a.LayoutExpedicao->Edit->text(), QString());
+            EXPECT_EQ(a.LayoutExpedicao->Descricao->text(), QString());
+        }
+        dialogs.clear();
+        digita(f, "DBEdit_LayoutExpedicao", u"1"_s);
+        EXPECT_EQ(a.LayoutExpedicao->Descricao->text(), u"EDI ATACADO"_s);
+        QStringList oferecidas;
+        escolhe5(4, &oferecidas);
+        click(a.LayoutExpedicao->Botao);
+        EXPECT_EQ(oferecidas, (QStringList{u"1"_s, u"4"_s}));
+        EXPECT_EQ(a.LayoutExpedicao->Descricao->text(), u"EDI VAREJO"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"1:4"_s);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f);
+        EXPECT_TRUE(a.LayoutExpedicao->Edit->isEnabled());
+        EXPECT_EQ(a.LayoutExpedicao->Descricao->text(), u"EDI VAREJO"_s);
+        marca(a.DBCHK_enviaemail);
+        EXPECT_FALSE(a.LayoutExpedicao->Edit->isEnabled());
+        EXPECT_FALSE(a.LayoutExpedicao->Botao->isEnabled());
+        EXPECT_EQ(a.LayoutExpedicao->Edit->text(), u"4"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"0:4"_s);
+}
+
+// The ICMS-ST reason is open only while its switch is ticked, also when the tab is shown again; clearing the switch sets
+// the reason back to "Possui Liminar".
+TEST_F(ClienteAbasTest, TheIcmsStReasonOpensWithItsSwitchAndFallsBackWhenTheSwitchIsCleared)
+{
+    const QString guardado = u"select concat_ws(':', calcula_icmsst_antecipado, coalesce(motivo_icmsst_antecipado::text, '-'))"
+                             " from korva_fin.cliente"_s;
+    auto abre = [](TF_Entidade2_Cliente& f) -> AbaExpedicao& {
+        AbaExpedicao& a = expedicao(f);
+        return a;
+    };
+    const qint64 id = cliente([&](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f);
+        EXPECT_FALSE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
+        marca(a.Campos->controle(u"DBCkB_Calcula_Icmsst_Antecipado"_s));
+        ASSERT_TRUE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
+        EXPECT_EQ(a.RdG_MotivoAntecipacaoICMSST->Button(1)->text(), u"Envia Guia Paga"_s);
+        clickOption(a.RdG_MotivoAntecipacaoICMSST, 1);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"1:1"_s);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([&](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f);
+        EXPECT_TRUE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
+        EXPECT_EQ(a.RdG_MotivoAntecipacaoICMSST->ItemIndex(), 1);
+        marca(a.Campos->controle(u"DBCkB_Calcula_Icmsst_Antecipado"_s));
+        EXPECT_FALSE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
+        EXPECT_EQ(a.RdG_MotivoAntecipacaoICMSST->ItemIndex(), 0);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"0:0"_s);
+}
+
+// The receiving hours are typed into their list: stored in upper case, at most 50 characters, and offered to the next
+// customer's form.
+TEST_F(ClienteAbasTest, TheReceivingHoursTypedAreStoredInUpperCaseAndOfferedNextTime)
+{
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        digita(f, "cxDBCB_HorarioRecebimento", u"08:00 às 12:00 "_s + QString(50, u'x'));
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    const QString guardado = (u"08:00 ÀS 12:00 "_s + QString(50, u'X')).left(50);
+    EXPECT_EQ(linha(u"select horario_recebimento from korva_fin.cliente"_s), guardado);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([&](TF_Entidade2_Cliente& f) {
+        EXPECT_EQ(f.cxDBCB_HorarioRecebimento->currentText(), guardado);
+        EXPECT_GE(f.cxDBCB_HorarioRecebimento->findText(guardado), 0);
+        sair(f, dialogs);
+    });
+}
+
+// Freight: every modality offered as "code - description" in the order of the codes as numbers, the chosen code
+// stored, a stored code the list lacks shown blank and kept. Price-table type: the search finds the types by their
+// description and stores the key; an unknown typed code shows no description and no message.
+TEST_F(ClienteAbasTest, TheFreightModalityAndThePriceTableTypeStoreTheirCodesAndAnUnknownOneShowsNothing)
+{
+    db.exec(u"insert into korva_fis.modalidade_frete_nfe values (10, 'Outra modalidade', null);"
+            "insert into korva_ven.tipo_tabela (id_tipo_tabela, descricao) values (5, 'VAREJO'), (6, 'ATACADO'), (7, 'VAREJO SUL')"_s);
+    const QString guardado = u"select concat_ws(':', coalesce(codigo_modalidade_frete::text, '-'), coalesce(id_tipo_tabela::text, '-'))"
+                             " from korva_fin.cliente"_s;
+    const qint64 id = cliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f, &AbaExpedicao::TabSheet5);
+        auto* frete = a.Frete->get<ui::DBLookupComboBox>("cmdCombobox");
+        QStringList itens;
+        for (int i = 0; i < frete->count(); ++i) itens << frete->itemText(i).section(u" - "_s, 0, 0);
+        EXPECT_EQ(itens, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"9"_s, u"10"_s}));
+        EXPECT_EQ(frete->itemText(1), u"1 - Contratação do Frete por conta do Destinatário (FOB)"_s);
+        escolheItem(frete, 6);
+        EXPECT_EQ(frete->currentText(), u"10 - Outra modalidade"_s);
+
+        f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
+        QStringList oferecidas;
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
+            pesquisa.Word_Search->setText(u"VAREJO"_s);
+            pesquisa.B_Pesquisa->Click();
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                oferecidas << pesquisa.Query.FieldByName(u"Descrição"_s).AsString();
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, 7));
+            pesquisa.B_OK->Click();
+        });
+        a.TipoTabela->Edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(a.TipoTabela->Edit, Qt::Key_F3);
+        oferecidas.sort();
+        EXPECT_EQ(oferecidas, (QStringList{u"VAREJO"_s, u"VAREJO SUL"_s}));
+        EXPECT_EQ(a.TipoTabela->Descricao->text(), u"VAREJO SUL"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"10:7"_s);
+
+    db.exec(u"update korva_fin.cliente set codigo_modalidade_frete = 7"_s);
+    hub_->PreparaDetalhe(id, false);
+    abreCliente([this](TF_Entidade2_Cliente& f) {
+        AbaExpedicao& a = expedicao(f);
+        EXPECT_EQ(a.TipoTabela->Descricao->text(), u"VAREJO SUL"_s);
+        dialogs.clear();
+        digita(f, "DBETIPOTAB", u"99"_s);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+        EXPECT_EQ(a.TipoTabela->Descricao->text(), QString());
+        f.Abas->PagePreferencias->SetActivePage(a.TabSheet5);
+        EXPECT_EQ(a.Frete->get<ui::DBLookupComboBox>("cmdCombobox")->currentText(), QString());
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(guardado), u"7:99"_s);
+}
+
 TEST_F(ClienteAbasTest, FixedDueDaysTakeDigitsAndCommasOrSevenWeekDaySwitchesSundayFirst)
 {
     for (QChar k : QStringLiteral("0123456789,")) EXPECT_TRUE(DiaPermitidoTecla(k)) << int(k.unicode());
@@ -1073,7 +1265,9 @@ TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
     cliente([this](TF_Entidade2_Cliente& f) {
         const QSize tela(1366, 768 - 60); // the window's frame and the desktop's panel
         EXPECT_LE(f.minimumSizeHint().width(), tela.width());
+        EXPECT_LE(f.minimumSizeHint().height(), tela.height());
         f.resize(f.size().boundedTo(tela));
+        EXPECT_LE(f.height(), tela.height());
         const QString pasta = qEnvironmentVariable("KORVA_SHOTS");
         auto confere = [&](QWidget* pagina, const QString& nome) {
             QApplication::processEvents();
