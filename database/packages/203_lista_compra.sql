@@ -218,7 +218,10 @@ DECLARE
   -- The last day as a value of its own: the consumption's whole-month test
   -- over it is then inlined, not run as a routine call on every opening.
   v_ultimo_dia timestamp := LAST_DAY(p_terceira_data);
-  v_guardadas boolean := korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia);
+  -- Without a company or the three months (a screen not filled in yet) the
+  -- rows are computed, not kept.
+  v_guardadas boolean := CASE WHEN p_empresa IS NULL OR p_primeira_data IS NULL OR v_ultimo_dia IS NULL THEN false
+                              ELSE korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia) END;
 BEGIN
   RETURN QUERY
   SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
@@ -263,7 +266,7 @@ BEGIN
     RETURN;
   END IF;
   -- An open end is now, to the second: rows of it cannot be kept.
-  v_guardadas := NOT v_aberto AND korva_mat.guarda_lista_compra('B', p_empresa, v_dia, v_inicio, v_fim);
+  v_guardadas := CASE WHEN v_aberto THEN false ELSE korva_mat.guarda_lista_compra('B', p_empresa, v_dia, v_inicio, v_fim) END;
   RETURN QUERY
   SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
          V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
