@@ -188,7 +188,13 @@ void Form::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     fitToScreen(*this);
     PlaceOnScreen();
+    const QSize antes = size();
     guarded([this] { RunShowStep(); });
+    // A show step that resized the form (to fit what it shows): placed again.
+    if (size() != antes) {
+        fitToScreen(*this);
+        PlaceOnScreen();
+    }
     // The first activation follows the show at once, whatever the window
     // system reports later.
     QPointer<Form> self(this);

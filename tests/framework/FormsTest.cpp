@@ -843,4 +843,19 @@ TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
         f->Free();
         QApplication::processEvents();
     }
+    // A form its show step makes taller than the screen.
+    struct Cresce : ui::Form {
+        using ui::Form::Form;
+        int altura = 0;
+        void FormShow() override { resize(300, altura); }
+    };
+    auto* f = ui::Form::Create<Cresce>(nullptr);
+    f->altura = area.height() + 100;
+    f->resize(300, 200);
+    f->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(f->frameGeometry().top(), area.top());
+    EXPECT_LE(f->frameGeometry().bottom(), area.bottom() + 1);
+    f->Free();
+    QApplication::processEvents();
 }
