@@ -426,9 +426,11 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
         QWidget* editor = indexWidget(currentIndex());
         if (!editor) return;
         saving_ = true;
-        const bool ok = delegate_->commit(editor, currentIndex());
-        saving_ = false;
-        if (!ok) throw Abort();
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{saving_};
+        if (!delegate_->commit(editor, currentIndex())) throw Abort();
     };
 }
 
