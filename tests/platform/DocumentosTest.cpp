@@ -33,6 +33,13 @@ protected:
         });
     }
     void TearDown() override { docs::DefineAbridor(std::move(anterior_)); }
+    // A file of the test's own: its path, empty when it could not be written.
+    static QString escreve(const QTemporaryDir& dir, const QString& nome, const QByteArray& conteudo)
+    {
+        const QString caminho = dir.filePath(nome);
+        QFile f(caminho);
+        return f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size() ? caminho : QString();
+    }
     static QString ler(const QString& caminho)
     {
         QFile f(caminho);
@@ -46,11 +53,8 @@ protected:
 TEST_F(DocumentosTest, ALocalFileIsCopiedIntoThePrivateFolderUnderAUniqueNameAndOpened)
 {
     QTemporaryDir dir;
-    const QString origem = dir.filePath(u"Ficha Técnica; rm -rf.PDF"_s);
-    QFile f(origem);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kPdf);
-    f.close();
+    const QString origem = escreve(dir, u"Ficha Técnica; rm -rf.PDF"_s, kPdf);
+    ASSERT_FALSE(origem.isEmpty());
     docs::Documentos d;
     const QString a = d.Abre(origem), b = d.Abre(origem);
     EXPECT_EQ(abertos, (QStringList{a, b}));
@@ -69,11 +73,8 @@ TEST_F(DocumentosTest, ALocalFileIsCopiedIntoThePrivateFolderUnderAUniqueNameAnd
 TEST_F(DocumentosTest, WhatCannotBeOpenedIsRefusedWithItsMessageAndNothingIsOpened)
 {
     QTemporaryDir dir;
-    const QString exe = dir.filePath(u"ficha.pdf.sh"_s);
-    QFile f(exe);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n");
-    f.close();
+    const QString exe = escreve(dir, u"ficha.pdf.sh"_s, "#!/bin/sh\n");
+    ASSERT_FALSE(exe.isEmpty());
     const std::pair<QString, QString> casos[] = {
         {dir.filePath(u"sumiu.pdf"_s), u"O arquivo não foi encontrado!"_s},
         {u"  "_s, u"O arquivo não foi encontrado!"_s},
@@ -96,11 +97,8 @@ TEST_F(DocumentosTest, WhatCannotBeOpenedIsRefusedWithItsMessageAndNothingIsOpen
 TEST_F(DocumentosTest, ACopyNoProgramOpensIsRemovedAndTheMessageNamesTheFile)
 {
     QTemporaryDir dir;
-    const QString origem = dir.filePath(u"etiqueta.bmp"_s);
-    QFile f(origem);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("BM");
-    f.close();
+    const QString origem = escreve(dir, u"etiqueta.bmp"_s, "BM");
+    ASSERT_FALSE(origem.isEmpty());
     QStringList tentados;
     docs::DefineAbridor([&tentados](const QString& c) {
         tentados << c;
