@@ -408,8 +408,12 @@ TEST_F(FigurasListaAleatoriaTest, OpeningsOfOpenTransactionsLeaveTheOthersRight)
     auto outra = db.connect();
     outra->StartTransaction();
     outra->scalar(QStringLiteral("select count(*) from korva_mat.lista_compra_b(10, 0, 0, 0, 0, 1)"));
+    // Only this database's locks: the other tests' databases share the server.
     ASSERT_EQ(db.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and granted"
-                                       " and pid <> pg_backend_pid()")).toInt(), 1);
+                                       " and pid <> pg_backend_pid()"
+                                       " and database = (select oid from pg_database where datname = current_database())"))
+                  .toInt(),
+              1);
     db.exec(venda.arg(123));
     for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "while another session holds the rows");
     outra->Commit();
