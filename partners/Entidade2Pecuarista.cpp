@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
+#include <functional>
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,6 +31,26 @@ TF_EntidadePecuaristaDocumentos* F_EntidadePecuaristaDocumentos = nullptr;
 namespace {
 
 const QString kTag = u"/*PRG# 7348*/"_s;
+
+// A page's list with its buttons in a column at its right.
+struct BotaoPagina {
+    ui::SpeedButton** botao;
+    QString nome, caption, glyph;
+    std::function<void()> clique;
+};
+void listaComBotoes(QWidget* pagina, QWidget* lista, int largura, std::initializer_list<BotaoPagina> botoes)
+{
+    auto* h = new QHBoxLayout(pagina);
+    h->addWidget(lista, 1);
+    auto* b = new QVBoxLayout;
+    for (const BotaoPagina& x : botoes) {
+        *x.botao = Botao(pagina, x.nome, x.caption, x.glyph, largura);
+        (*x.botao)->OnClick = [clique = x.clique](QObject*) { clique(); };
+        b->addWidget(*x.botao);
+    }
+    b->addStretch(1);
+    h->addLayout(b);
+}
 
 const QStringList kColunas = {u"ID_PECUARISTA"_s,       u"ID_ENTIDADE"_s,        u"CPF_CNPJ"_s,
                               u"CNPJ"_s,                u"POSSUI_CNPJ"_s,        u"UTILIZA_CNPJ_SEFAZ"_s,
@@ -240,7 +261,6 @@ void TF_Entidade2_Pecuarista::criaCartoes()
                " :DATA_INCLUSAO, :DATA_VIGENCIA, :CARTAO_ASSINATURA_NOME)"_s);
     Upd_CartaoAssinatura.DeleteSQL().SetText(
         kTag + u" DELETE FROM KORVA_PEC.PECUARISTA_ASSINATURA WHERE ID_PECUARISTA_ASSINATURA = :OLD_ID_PECUARISTA_ASSINATURA"_s);
-    auto* h = new QHBoxLayout(tsCartao);
     grdCartao = grade(tsCartao, "grdCartao", &DS_CartaoAssinatura,
                       {{u"DATA_INCLUSAO"_s, u"Data Inclusão"_s, 150},
                        {u"DATA_VIGENCIA"_s, u"Data Vigência"_s, 150},
@@ -250,17 +270,13 @@ void TF_Entidade2_Pecuarista::criaCartoes()
         if (db::Field* f = g.ColumnField(c))
             ReordenaLinhas(Q_CartaoAssinatura, u"ORDER BY %1"_s.arg(f->FieldName()), MarcadorWhere::SemMarcadorOrderBy);
     };
-    h->addWidget(grdCartao, 1);
-    auto* b = new QVBoxLayout;
-    btnIncluiCartao = Botao(tsCartao, u"btnIncluiCartao"_s, u"Inclui Cartão de Assinatura"_s, u"novo"_s, 240);
-    btnVisualizaCartao = Botao(tsCartao, u"btnVisualizaCartao"_s, u"Visualizar Cartão de Assinatura"_s, u"localiza"_s, 240);
-    btnExcluiCartao = Botao(tsCartao, u"btnExcluiCartao"_s, u"Exclui Cartão de Assinatura"_s, u"exclui"_s, 240);
-    btnIncluiCartao->OnClick = [this](QObject*) { IncluiCartaoAssinatura(); };
-    btnVisualizaCartao->OnClick = [this](QObject*) { AbreCartaoAssinatura(); };
-    btnExcluiCartao->OnClick = [this](QObject*) { ExcluiCartaoAssinatura(); };
-    for (auto* w : {btnIncluiCartao, btnVisualizaCartao, btnExcluiCartao}) b->addWidget(w);
-    b->addStretch(1);
-    h->addLayout(b);
+    listaComBotoes(tsCartao, grdCartao, 240,
+                   {{&btnIncluiCartao, u"btnIncluiCartao"_s, u"Inclui Cartão de Assinatura"_s, u"novo"_s,
+                     [this] { IncluiCartaoAssinatura(); }},
+                    {&btnVisualizaCartao, u"btnVisualizaCartao"_s, u"Visualizar Cartão de Assinatura"_s, u"localiza"_s,
+                     [this] { AbreCartaoAssinatura(); }},
+                    {&btnExcluiCartao, u"btnExcluiCartao"_s, u"Exclui Cartão de Assinatura"_s, u"exclui"_s,
+                     [this] { ExcluiCartaoAssinatura(); }}});
 }
 
 void TF_Entidade2_Pecuarista::criaDocumentos()
@@ -300,7 +316,6 @@ void TF_Entidade2_Pecuarista::criaDocumentos()
     // Every posted row is written at once, in the hub's transaction.
     Q_Documentos.AfterPost = [](db::DataSet& d) { d.ApplyUpdates(); };
 
-    auto* h = new QHBoxLayout(tsDocumentos);
     grdDocumentos = grade(tsDocumentos, "grdDocumentos", &DS_Documentos,
                           {{u"DESCRICAO"_s, u"Descrição"_s, 190},
                            {u"NOME_ARQUIVO"_s, u"Nome Arquivo"_s, 130},
@@ -318,17 +333,11 @@ void TF_Entidade2_Pecuarista::criaDocumentos()
             !Campo(Q_Documentos, "URL_RETORNO_NICEPLANET").AsString().trimmed().isEmpty())
             AbreRetornoNicePlanet();
     };
-    h->addWidget(grdDocumentos, 1);
-    auto* b = new QVBoxLayout;
-    btnIncluiDocumento = Botao(tsDocumentos, u"btnIncluiDocumento"_s, u"Incluir arquivo"_s, u"novo"_s, 120);
-    btnAlteraDocumento = Botao(tsDocumentos, u"btnAlteraDocumento"_s, u"Altera Item"_s, u"altera"_s, 120);
-    btnExcluiDocumento = Botao(tsDocumentos, u"btnExcluiDocumento"_s, u"Excluir Arquivo"_s, u"exclui"_s, 120);
-    btnIncluiDocumento->OnClick = [this](QObject*) { IncluiDocumento(); };
-    btnAlteraDocumento->OnClick = [this](QObject*) { AlteraDocumento(); };
-    btnExcluiDocumento->OnClick = [this](QObject*) { ExcluiDocumento(); };
-    for (auto* w : {btnIncluiDocumento, btnAlteraDocumento, btnExcluiDocumento}) b->addWidget(w);
-    b->addStretch(1);
-    h->addLayout(b);
+    listaComBotoes(tsDocumentos, grdDocumentos, 120,
+                   {{&btnIncluiDocumento, u"btnIncluiDocumento"_s, u"Incluir arquivo"_s, u"novo"_s, [this] { IncluiDocumento(); }},
+                    {&btnAlteraDocumento, u"btnAlteraDocumento"_s, u"Altera Item"_s, u"altera"_s, [this] { AlteraDocumento(); }},
+                    {&btnExcluiDocumento, u"btnExcluiDocumento"_s, u"Excluir Arquivo"_s, u"exclui"_s,
+                     [this] { ExcluiDocumento(); }}});
 }
 
 void TF_Entidade2_Pecuarista::criaProcessos()
@@ -349,22 +358,14 @@ void TF_Entidade2_Pecuarista::criaProcessos()
     Upd_Processos.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_PEC.PECUARISTA_PROCESSO_JUDICIAL"
                                              " WHERE ID_PECUARISTA_PROC_JUDICIAL = :OLD_ID_PECUARISTA_PROC_JUDICIAL"_s);
     Q_Processos.BeforePost = [this](db::DataSet&) { validaProcesso(); };
-    auto* h = new QHBoxLayout(tsProcessos);
     grdProcessos = grade(tsProcessos, "grdProcessos", &DS_Processos,
                          {{u"NUMERO_PROCESSO"_s, u"Processo"_s, 200},
                           {u"DESC_TIPO_PROCESSO"_s, u"Tipo"_s, 130},
                           {u"INICIO_VALIDADE"_s, u"Inicio Validade"_s, 110},
                           {u"FIM_VALIDADE"_s, u"Fim Validade"_s, 110}});
-    h->addWidget(grdProcessos, 1);
-    auto* b = new QVBoxLayout;
-    btnIncluiProcesso = Botao(tsProcessos, u"btnIncluiProcesso"_s, u"Incluir arquivo"_s, u"novo"_s, 120);
-    btnExcluiProcesso = Botao(tsProcessos, u"btnExcluiProcesso"_s, u"Excluir Arquivo"_s, u"exclui"_s, 120);
-    btnIncluiProcesso->OnClick = [this](QObject*) { IncluiProcesso(); };
-    btnExcluiProcesso->OnClick = [this](QObject*) { ExcluiProcesso(); };
-    b->addWidget(btnIncluiProcesso);
-    b->addWidget(btnExcluiProcesso);
-    b->addStretch(1);
-    h->addLayout(b);
+    listaComBotoes(tsProcessos, grdProcessos, 120,
+                   {{&btnIncluiProcesso, u"btnIncluiProcesso"_s, u"Incluir arquivo"_s, u"novo"_s, [this] { IncluiProcesso(); }},
+                    {&btnExcluiProcesso, u"btnExcluiProcesso"_s, u"Excluir Arquivo"_s, u"exclui"_s, [this] { ExcluiProcesso(); }}});
 }
 
 void TF_Entidade2_Pecuarista::aposAbrir()
