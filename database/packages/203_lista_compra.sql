@@ -6,7 +6,12 @@
 -- The group of a material is not joined: its foreign key to the groups, on
 -- columns that are never empty, already makes it exist.
 --
--- Why routines: the list's statement joins a dozen relations, and planning
+-- The lists themselves (korva_mat.lista_compra_a and _b, at the end) read
+-- the rows kept by packages/204 and are written into the template's
+-- statement; computing the figures is left to PL/pgSQL routines, for the
+-- kept rows and for the lists that cannot be kept.
+--
+-- Why routines for the figures: their statement joins a dozen relations, and planning
 -- it took 3-9 ms per opening, more than running it on a supplier of 500
 -- materials; the screen opens it again on every filter click. A PL/pgSQL
 -- routine plans its query once per session and keeps the plan: the
@@ -20,18 +25,42 @@
 -- opening of the whole statement, 0.1-0.3 ms for the statement over the
 -- routine; the deep shape's method B list from 4.6 to 2.5 times its plain read.
 
--- The materials linked to the suppliers whose links count: the supplier
--- itself, or with p_matriz = 1 every supplier of the same CGC together with
--- those of the same CGC_MATRIZ.
+-- The suppliers whose links count: the supplier itself, or with p_matriz = 1
+-- every supplier of the same CGC together with those of the same CGC_MATRIZ.
+CREATE OR REPLACE FUNCTION korva_mat.fornecedores_conjunto(p_fornecedor bigint, p_matriz integer)
+RETURNS TABLE (codigo_fornecedor bigint) LANGUAGE sql STABLE AS $$
+  SELECT FS.CODIGO_FORNECEDOR
+    FROM KORVA_MAT.FORNECEDOR FS, KORVA_MAT.FORNECEDOR FA
+   WHERE FA.CODIGO_FORNECEDOR = p_fornecedor
+     AND (FS.CODIGO_FORNECEDOR = FA.CODIGO_FORNECEDOR
+          OR (p_matriz = 1 AND (FS.CGC = FA.CGC OR FS.CGC_MATRIZ = FA.CGC_MATRIZ)));
+$$;
+
+-- The materials linked to the suppliers of that set.
 CREATE OR REPLACE FUNCTION korva_mat.materiais_fornecedores(p_fornecedor bigint, p_matriz integer)
 RETURNS TABLE (codigo_material bigint) LANGUAGE sql STABLE AS $$
   SELECT MF.CODIGO_MATERIAL
     FROM KORVA_MAT.MATERIAL_FORNECEDOR MF
-   WHERE MF.CODIGO_FORNECEDOR IN (SELECT FS.CODIGO_FORNECEDOR
-                                    FROM KORVA_MAT.FORNECEDOR FS, KORVA_MAT.FORNECEDOR FA
-                                   WHERE FA.CODIGO_FORNECEDOR = p_fornecedor
-                                     AND (FS.CODIGO_FORNECEDOR = FA.CODIGO_FORNECEDOR
-                                          OR (p_matriz = 1 AND (FS.CGC = FA.CGC OR FS.CGC_MATRIZ = FA.CGC_MATRIZ))));
+   WHERE MF.CODIGO_FORNECEDOR IN (SELECT FS.CODIGO_FORNECEDOR FROM korva_mat.fornecedores_conjunto(p_fornecedor, p_matriz) FS);
+$$;
+
+-- The supplier each computed row is kept under (schema/110): with a supplier
+-- set, that supplier for each of the set's materials (the rows are listed
+-- at once, not kept); without one, every link of every material, or of the
+-- given materials (p_materiais, which then is the only filter).
+CREATE OR REPLACE FUNCTION korva_mat.ligacoes_lista_compra(p_fornecedor bigint, p_matriz integer, p_materiais bigint[])
+RETURNS TABLE (codigo_fornecedor bigint, codigo_material bigint) LANGUAGE sql STABLE AS $$
+  SELECT DISTINCT MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL
+    FROM KORVA_MAT.MATERIAL_FORNECEDOR MF
+   WHERE p_fornecedor IS NULL AND p_materiais IS NULL
+  UNION ALL
+  SELECT DISTINCT MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL
+    FROM KORVA_MAT.MATERIAL_FORNECEDOR MF
+   WHERE p_materiais IS NOT NULL AND MF.CODIGO_MATERIAL = ANY (p_materiais)
+  UNION ALL
+  SELECT DISTINCT p_fornecedor, S.CODIGO_MATERIAL
+    FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) S
+   WHERE p_fornecedor IS NOT NULL AND p_materiais IS NULL;
 $$;
 
 -- What the company's sent, open orders still have to receive of each material.
@@ -74,7 +103,8 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
 $$;
 
 -- Each method's rows of the company's materials, in the columns of the kept
--- rows (schema/109): the figures and what the template showed computed from
+-- rows (schema/109, once per supplier link as schema/110 keeps them): the
+-- figures and what the template showed computed from
 -- them (purchasing/SugestaoCompra.cpp). By one of two roads: with p_materiais
 -- null, joining the per-material sets whole, for every material or those of
 -- a supplier set (p_fornecedor null: every material); otherwise, for those few materials
@@ -90,7 +120,8 @@ RETURNS SETOF korva_mat.lista_compra_guardada_a LANGUAGE sql STABLE AS $$
   SELECT A.*,
          CASE WHEN SIGN((A.MEDIA_CONSUMO * 2) - A.ESTOQUE_ATUAL) = -1 THEN 0
               ELSE (A.MEDIA_CONSUMO * 2) - A.ESTOQUE_ATUAL END,
-         A.MEDIA_CONSUMO * 2
+         A.MEDIA_CONSUMO * 2,
+         LG.CODIGO_FORNECEDOR
     FROM (SELECT p_empresa::bigint CODIGO_EMPRESA, M.CODIGO_MATERIAL, M.CODIGO_MARCA, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,
                    M.NOME, M.TIPO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.PESO_BRUTO, M.PESO_LIQUIDO, M.PRECO_PRAZO, M.SITUACAO,
                    coalesce(EA.QUANTIDADE, 0) ESTOQUE_ATUAL, E.ESTOQUE_MINIMO, coalesce(CM.MEDIA, 0) MEDIA_CONSUMO,
@@ -122,7 +153,8 @@ RETURNS SETOF korva_mat.lista_compra_guardada_a LANGUAGE sql STABLE AS $$
                                            AND E.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
              WHERE M.CODIGO_MATERIAL = ANY (p_materiais)
                AND I.COMPRA = 1
-               AND M.FORMA_COMPRA = 'DI') A;
+               AND M.FORMA_COMPRA = 'DI') A
+    JOIN korva_mat.ligacoes_lista_compra(p_fornecedor, p_matriz, p_materiais) LG ON LG.CODIGO_MATERIAL = A.CODIGO_MATERIAL;
 $$;
 
 -- Method B, over the company's period (p_inicio to p_fim): the figures, then
@@ -145,7 +177,8 @@ RETURNS SETOF korva_mat.lista_compra_guardada_b LANGUAGE sql STABLE AS $$
          X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 7, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 14,
          X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 21, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 28,
          X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 35, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 42,
-         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 49, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 56
+         X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 49, X.SALDO_ESTOQUE - X.MEDIA_CONSUMO * 56,
+         LG.CODIGO_FORNECEDOR
     FROM (SELECT V.CODIGO_MATERIAL, V.CODIGO_MARCA, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
                  V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
                  V.ESTOQUE_DIA - V.ESTOQUE_VENDIDO ESTOQUE_ATUAL,
@@ -197,20 +230,56 @@ RETURNS SETOF korva_mat.lista_compra_guardada_b LANGUAGE sql STABLE AS $$
                    WHERE M.CODIGO_MATERIAL = ANY (p_materiais)
                      AND I.COMPRA = 1
                      AND M.FORMA_COMPRA = 'DI'
-                     AND korva.verifica_bloqueio(M.CODIGO_MATERIAL, 'M') = 'D') V) X;
+                     AND korva.verifica_bloqueio(M.CODIGO_MATERIAL, 'M') = 'D') V) X
+    JOIN korva_mat.ligacoes_lista_compra(p_fornecedor, p_matriz, p_materiais) LG ON LG.CODIGO_MATERIAL = X.CODIGO_MATERIAL;
 $$;
 
--- The lists: the company's kept rows of the supplier set's materials
--- (korva_mat.guarda_lista_compra, packages/204, brings them up to date
--- first), or, where they cannot be kept (another session is bringing them up
--- to date, a read-only or repeatable-read transaction, an open-ended period),
--- the rows computed for the supplier set alone. By material: kept rows lie
--- in the order they were last written.
-CREATE OR REPLACE FUNCTION korva_mat.lista_compra_a(p_fornecedor bigint, p_matriz integer, p_marca bigint,
-                                                     p_familia bigint, p_grupo bigint, p_empresa integer,
-                                                     p_primeira_data timestamp, p_segunda_data timestamp,
-                                                     p_terceira_data timestamp)
-RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE plpgsql VOLATILE
+-- Whether the company's kept rows of a method are up to date for today and
+-- the dates (method A: the first day of the three months and the last;
+-- method B: the company's period, kept only with both ends: an open end is
+-- now, to the second), as the calling statement sees the database: nothing
+-- written since (no marks, nothing pending) and stamped for them. It writes
+-- nothing: bringing the rows up to date is korva_mat.guarda_lista_compra's
+-- (packages/204), in statements of their own. Method B takes no dates.
+CREATE OR REPLACE FUNCTION korva_mat.lista_compra_em_dia(p_metodo varchar, p_empresa integer,
+                                                          p_primeira_data timestamp, p_terceira_data timestamp)
+RETURNS boolean LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan
+SET search_path = oracle, pg_catalog, public AS $$
+DECLARE
+  v_data1 timestamp;
+  v_data2 timestamp;
+BEGIN
+  IF p_metodo = 'A' THEN
+    v_data1 := p_primeira_data;
+    v_data2 := LAST_DAY(p_terceira_data);
+  ELSE
+    SELECT P.PERIODO_CONSUMO_INICIAL, P.PERIODO_CONSUMO_FINAL INTO v_data1, v_data2
+      FROM KORVA_MAT.PARAMETRO_MATERIAIS P
+     WHERE P.CODIGO_EMPRESA = p_empresa;
+  END IF;
+  RETURN v_data1 IS NOT NULL AND v_data2 IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_marca)
+     AND NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_pendente p
+                      WHERE p.codigo_empresa = p_empresa AND p.metodo = p_metodo)
+     AND EXISTS (SELECT 1 FROM korva_mat.lista_compra_estado e
+                  WHERE e.codigo_empresa = p_empresa AND e.metodo = p_metodo AND e.completa
+                    AND e.dia = TRUNC(SYSDATE()) AND e.data1 = v_data1 AND e.data2 = v_data2);
+END;
+$$;
+
+-- The lists when their kept rows are not up to date, or with the suppliers
+-- of the same CGC: brought up to date (korva_mat.guarda_lista_compra,
+-- packages/204) and read, or, where they cannot be kept (another session is
+-- bringing them up to date, a read-only or repeatable-read transaction, a
+-- screen without a company or the three months, an open-ended period),
+-- computed for the supplier set alone. With the suppliers of the same CGC
+-- each material once, under the first supplier of the set linked to it.
+CREATE OR REPLACE FUNCTION korva_mat.lista_compra_a_atualizada(p_fornecedor bigint, p_matriz integer, p_marca bigint,
+                                                                p_familia bigint, p_grupo bigint, p_empresa integer,
+                                                                p_primeira_data timestamp, p_segunda_data timestamp,
+                                                                p_terceira_data timestamp)
+RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE plpgsql VOLATILE ROWS 100
 SET plan_cache_mode = force_generic_plan
 SET search_path = oracle, pg_catalog, public AS $$
 DECLARE
@@ -218,35 +287,48 @@ DECLARE
   -- The last day as a value of its own: the consumption's whole-month test
   -- over it is then inlined, not run as a routine call on every opening.
   v_ultimo_dia timestamp := LAST_DAY(p_terceira_data);
-  -- Without a company or the three months (a screen not filled in yet) the
-  -- rows are computed, not kept.
-  v_guardadas boolean := CASE WHEN p_empresa IS NULL OR p_primeira_data IS NULL OR v_ultimo_dia IS NULL THEN false
-                              ELSE korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia) END;
 BEGIN
+  IF p_empresa IS NOT NULL AND p_primeira_data IS NOT NULL AND v_ultimo_dia IS NOT NULL
+     AND korva_mat.guarda_lista_compra('A', p_empresa, v_dia, p_primeira_data, v_ultimo_dia) THEN
+    IF p_matriz = 1 THEN
+      RETURN QUERY
+      SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
+         L.PRECO_PRAZO, L.SITUACAO, L.ESTOQUE_ATUAL, L.ESTOQUE_MINIMO, L.MEDIA_CONSUMO, L.LOTE_VALIDADE_COMPRA,
+         L.COMPRAS_PENDENTES, p_empresa, p_primeira_data::timestamp(0), p_segunda_data::timestamp(0),
+         p_terceira_data::timestamp(0), L.SUGESTAO_COMPRA, L.GIRO
+    FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_A L
+   WHERE L.CODIGO_EMPRESA = p_empresa
+     AND L.CODIGO_FORNECEDOR IN (SELECT S.CODIGO_FORNECEDOR FROM korva_mat.fornecedores_conjunto(p_fornecedor, p_matriz) S)
+     AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_A O
+                      WHERE O.CODIGO_EMPRESA = L.CODIGO_EMPRESA AND O.CODIGO_MATERIAL = L.CODIGO_MATERIAL
+                        AND O.CODIGO_FORNECEDOR < L.CODIGO_FORNECEDOR
+                        AND O.CODIGO_FORNECEDOR IN (SELECT S.CODIGO_FORNECEDOR
+                                                      FROM korva_mat.fornecedores_conjunto(p_fornecedor, p_matriz) S))
+     AND korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
+    ELSE
+      RETURN QUERY
+      SELECT * FROM korva_mat.lista_compra_a(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa,
+                                             p_primeira_data, p_segunda_data, p_terceira_data, true);
+    END IF;
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
          L.PRECO_PRAZO, L.SITUACAO, L.ESTOQUE_ATUAL, L.ESTOQUE_MINIMO, L.MEDIA_CONSUMO, L.LOTE_VALIDADE_COMPRA,
          L.COMPRAS_PENDENTES, p_empresa, p_primeira_data::timestamp(0), p_segunda_data::timestamp(0),
          p_terceira_data::timestamp(0), L.SUGESTAO_COMPRA, L.GIRO
-    FROM (SELECT G.* FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_A G
-           WHERE v_guardadas
-             AND G.CODIGO_EMPRESA = p_empresa
-             AND G.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
-          UNION ALL
-          SELECT C.* FROM korva_mat.calcula_lista_compra_a(p_empresa, p_fornecedor, p_matriz, NULL, v_dia,
+    FROM (SELECT C.* FROM korva_mat.calcula_lista_compra_a(p_empresa, p_fornecedor, p_matriz, NULL, v_dia,
                                                            p_primeira_data, v_ultimo_dia) C
-           WHERE NOT v_guardadas
           OFFSET 0) L
-   WHERE korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
-   ORDER BY L.CODIGO_MATERIAL;
+   WHERE korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
 END;
 $$;
 
 -- Method B: nothing for a company without purchasing parameters; the period's
 -- ends, empty ones being now, read once.
-CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b(p_fornecedor bigint, p_matriz integer, p_marca bigint,
-                                                     p_familia bigint, p_grupo bigint, p_empresa integer)
-RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE plpgsql VOLATILE
+CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b_atualizada(p_fornecedor bigint, p_matriz integer, p_marca bigint,
+                                                                p_familia bigint, p_grupo bigint, p_empresa integer)
+RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE plpgsql VOLATILE ROWS 100
 SET plan_cache_mode = force_generic_plan
 SET enable_nestloop = off
 SET search_path = oracle, pg_catalog, public AS $$
@@ -255,7 +337,6 @@ DECLARE
   v_inicio timestamp;
   v_fim timestamp;
   v_aberto boolean;
-  v_guardadas boolean;
 BEGIN
   SELECT NVL(P.PERIODO_CONSUMO_INICIAL, SYSDATE()::timestamp(0)), NVL(P.PERIODO_CONSUMO_FINAL, SYSDATE()::timestamp(0)),
          P.PERIODO_CONSUMO_INICIAL IS NULL OR P.PERIODO_CONSUMO_FINAL IS NULL
@@ -265,23 +346,101 @@ BEGIN
   IF NOT FOUND THEN
     RETURN;
   END IF;
-  -- An open end is now, to the second: rows of it cannot be kept.
-  v_guardadas := CASE WHEN v_aberto THEN false ELSE korva_mat.guarda_lista_compra('B', p_empresa, v_dia, v_inicio, v_fim) END;
+  IF NOT v_aberto AND korva_mat.guarda_lista_compra('B', p_empresa, v_dia, v_inicio, v_fim) THEN
+    IF p_matriz = 1 THEN
+      RETURN QUERY
+      SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
+         V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
+         V.PERIODO_CONSUMO_INICIAL, V.PERIODO_CONSUMO_FINAL, V.ESTOQUE_ATUAL, V.MEDIA_CONSUMO, V.SALDO_ESTOQUE,
+         V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA, V.COBERTURA, V.SUGESTAO_COMPRA,
+         V.SEMANA1, V.SEMANA2, V.SEMANA3, V.SEMANA4, V.SEMANA5, V.SEMANA6, V.SEMANA7, V.SEMANA8
+    FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_B V
+   WHERE V.CODIGO_EMPRESA = p_empresa
+     AND V.CODIGO_FORNECEDOR IN (SELECT S.CODIGO_FORNECEDOR FROM korva_mat.fornecedores_conjunto(p_fornecedor, p_matriz) S)
+     AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_B O
+                      WHERE O.CODIGO_EMPRESA = V.CODIGO_EMPRESA AND O.CODIGO_MATERIAL = V.CODIGO_MATERIAL
+                        AND O.CODIGO_FORNECEDOR < V.CODIGO_FORNECEDOR
+                        AND O.CODIGO_FORNECEDOR IN (SELECT S.CODIGO_FORNECEDOR
+                                                      FROM korva_mat.fornecedores_conjunto(p_fornecedor, p_matriz) S))
+     AND korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
+    ELSE
+      RETURN QUERY
+      SELECT * FROM korva_mat.lista_compra_b(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa, true);
+    END IF;
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
          V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
          V.PERIODO_CONSUMO_INICIAL, V.PERIODO_CONSUMO_FINAL, V.ESTOQUE_ATUAL, V.MEDIA_CONSUMO, V.SALDO_ESTOQUE,
          V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA, V.COBERTURA, V.SUGESTAO_COMPRA,
          V.SEMANA1, V.SEMANA2, V.SEMANA3, V.SEMANA4, V.SEMANA5, V.SEMANA6, V.SEMANA7, V.SEMANA8
-    FROM (SELECT G.* FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_B G
-           WHERE v_guardadas
-             AND G.CODIGO_EMPRESA = p_empresa
-             AND G.CODIGO_MATERIAL IN (SELECT MF.CODIGO_MATERIAL FROM korva_mat.materiais_fornecedores(p_fornecedor, p_matriz) MF)
-          UNION ALL
-          SELECT C.* FROM korva_mat.calcula_lista_compra_b(p_empresa, p_fornecedor, p_matriz, NULL, v_dia, v_inicio, v_fim) C
-           WHERE NOT v_guardadas
+    FROM (SELECT C.* FROM korva_mat.calcula_lista_compra_b(p_empresa, p_fornecedor, p_matriz, NULL, v_dia, v_inicio, v_fim) C
           OFFSET 0) V
-   WHERE korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
-   ORDER BY V.CODIGO_MATERIAL;
+   WHERE korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo);
 END;
+$$;
+
+-- The lists the templates read (purchasing/SugestaoCompra.cpp): the
+-- supplier's kept rows when they are up to date (p_atualizadas: the caller
+-- has just brought them up to date), otherwise what the routines above
+-- return. Plain SQL, which the server writes into the template's statement:
+-- reading up-to-date rows is then a range of the kept rows' index in the
+-- list's order (method A by material, B by family, group and material, with
+-- or without the template's ordering line), with nothing joined, sorted or
+-- copied on the way; a routine's rows were copied into a result of its own
+-- and sorted again (bench/purchasing: the lists of 5 000 materials went from
+-- 1.4 to 1.15 times a plain read of their result). Whether the rows are up
+-- to date is asked in the statement's own snapshot, the one that reads them;
+-- the routines bring them up to date in statements of their own, which see
+-- what they wrote.
+DROP FUNCTION IF EXISTS korva_mat.lista_compra_a(bigint, integer, bigint, bigint, bigint, integer, timestamp, timestamp, timestamp);
+CREATE OR REPLACE FUNCTION korva_mat.lista_compra_a(p_fornecedor bigint, p_matriz integer, p_marca bigint,
+                                                     p_familia bigint, p_grupo bigint, p_empresa integer,
+                                                     p_primeira_data timestamp, p_segunda_data timestamp,
+                                                     p_terceira_data timestamp, p_atualizadas boolean DEFAULT false)
+RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE sql STABLE AS $$
+  (SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
+         L.PRECO_PRAZO, L.SITUACAO, L.ESTOQUE_ATUAL, L.ESTOQUE_MINIMO, L.MEDIA_CONSUMO, L.LOTE_VALIDADE_COMPRA,
+         L.COMPRAS_PENDENTES, p_empresa, p_primeira_data::timestamp(0), p_segunda_data::timestamp(0),
+         p_terceira_data::timestamp(0), L.SUGESTAO_COMPRA, L.GIRO
+     FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_A L
+    WHERE L.CODIGO_EMPRESA = p_empresa
+      AND L.CODIGO_FORNECEDOR = p_fornecedor
+      AND korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
+      AND p_matriz IS DISTINCT FROM 1
+      AND (p_atualizadas OR korva_mat.lista_compra_em_dia('A', p_empresa, p_primeira_data, p_terceira_data))
+    ORDER BY L.CODIGO_MATERIAL)
+  UNION ALL
+  (SELECT C.* FROM korva_mat.lista_compra_a_atualizada(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa,
+                                                      p_primeira_data, p_segunda_data, p_terceira_data) C
+    WHERE NOT p_atualizadas
+      AND (p_matriz = 1 OR NOT korva_mat.lista_compra_em_dia('A', p_empresa, p_primeira_data, p_terceira_data))
+    ORDER BY C.CODIGO_MATERIAL)
+  ORDER BY 1;
+$$;
+
+DROP FUNCTION IF EXISTS korva_mat.lista_compra_b(bigint, integer, bigint, bigint, bigint, integer);
+CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b(p_fornecedor bigint, p_matriz integer, p_marca bigint,
+                                                     p_familia bigint, p_grupo bigint, p_empresa integer,
+                                                     p_atualizadas boolean DEFAULT false)
+RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE sql STABLE AS $$
+  (SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
+         V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
+         V.PERIODO_CONSUMO_INICIAL, V.PERIODO_CONSUMO_FINAL, V.ESTOQUE_ATUAL, V.MEDIA_CONSUMO, V.SALDO_ESTOQUE,
+         V.COMPRAS_PENDENTES, V.LOTE_VALIDADE_COMPRA, V.COBERTURA, V.SUGESTAO_COMPRA,
+         V.SEMANA1, V.SEMANA2, V.SEMANA3, V.SEMANA4, V.SEMANA5, V.SEMANA6, V.SEMANA7, V.SEMANA8
+     FROM KORVA_MAT.LISTA_COMPRA_GUARDADA_B V
+    WHERE V.CODIGO_EMPRESA = p_empresa
+      AND V.CODIGO_FORNECEDOR = p_fornecedor
+      AND korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
+      AND p_matriz IS DISTINCT FROM 1
+      AND (p_atualizadas OR korva_mat.lista_compra_em_dia('B', p_empresa, NULL, NULL))
+    ORDER BY V.CODIGO_FAMILIA, V.CODIGO_GRUPO, V.CODIGO_MATERIAL)
+  UNION ALL
+  (SELECT C.* FROM korva_mat.lista_compra_b_atualizada(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa) C
+    WHERE NOT p_atualizadas
+      AND (p_matriz = 1 OR NOT korva_mat.lista_compra_em_dia('B', p_empresa, NULL, NULL))
+    ORDER BY C.CODIGO_FAMILIA, C.CODIGO_GRUPO, C.CODIGO_MATERIAL)
+  ORDER BY 3, 2, 1;
 $$;

@@ -1,8 +1,9 @@
--- Keeps the purchasing material list's rows per company and method
--- (schema/109_lista_compra_guardada.sql), which the list routines read
--- (packages/203). Opening the list read 2.0-2.5 times as long as a plain
--- read of its result, nearly all of it building the per-material sets of
--- every material of the company (bench/purchasing, loaded machine).
+-- Keeps the purchasing material list's rows per company, method and
+-- supplier link (schema/109_lista_compra_guardada.sql and
+-- 110_lista_compra_fornecedor.sql), which the lists read (packages/203).
+-- Opening the list read 2.0-2.5 times as long as a plain read of its
+-- result, nearly all of it building the per-material sets of every material
+-- of the company (bench/purchasing, loaded machine).
 --
 -- Every write that changes a figure marks its materials (or every material,
 -- or every company) in LISTA_COMPRA_MARCA, by the triggers below and by the
@@ -104,6 +105,8 @@ BEGIN
              ('korva_mat.estoque', 'marca_lista_compra_material', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
              ('korva_mat.historico_bloqueio_material', 'marca_lista_compra_material', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
              ('korva_mat.item_compra', 'marca_lista_compra_material', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
+             -- The rows are kept once per supplier link.
+             ('korva_mat.material_fornecedor', 'marca_lista_compra_material', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
              ('korva_ven.produto', 'marca_lista_compra_material', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
              ('korva_mat.ordem_compra', 'marca_lista_compra_ordem', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
              ('korva_ven.item_pedido', 'marca_lista_compra_item_pedido', 'AFTER INSERT OR UPDATE OR DELETE', 'ROW'),
@@ -120,7 +123,7 @@ BEGIN
   END LOOP;
   -- Emptying a table the figures come from marks everything.
   FOR t IN SELECT * FROM (VALUES ('korva_mat.material'), ('korva_mat.estoque'), ('korva_mat.historico_bloqueio_material'),
-                                 ('korva_mat.item_compra'), ('korva_ven.produto'), ('korva_mat.ordem_compra'),
+                                 ('korva_mat.item_compra'), ('korva_mat.material_fornecedor'), ('korva_ven.produto'), ('korva_mat.ordem_compra'),
                                  ('korva_ven.item_pedido'), ('korva_ven.pedido'), ('korva_mat.parametro_materiais'),
                                  ('korva_mat.conta_corrente_estoque'), ('korva_mat.saldo_diario'), ('korva_mat.saldo_atual'),
                                  ('korva_mat.consumo_acumulado'), ('korva_mat.consumo_atual'), ('korva_mat.consumo_mensal'),
@@ -137,6 +140,8 @@ $$;
 -- values the kept plan of method B took the period's consumption by two
 -- index reads per material: joined whole by hash instead, it went from 73
 -- to 58 ms for 5 000 materials (bench/purchasing, loaded machine).
+-- Written in the order the lists read them (schema/110), so that a
+-- supplier's rows lie together in the table as in the index.
 -- The rows analysed at once: a session keeps the plan of its first reading
 -- of them, which, made while the table had no statistics yet, joined the
 -- supplier's materials by loops (4 against 1 ms for 500 materials). As the
@@ -151,12 +156,14 @@ BEGIN
   IF p_metodo = 'A' THEN
     DELETE FROM korva_mat.lista_compra_guardada_a G WHERE G.codigo_empresa = p_empresa;
     INSERT INTO korva_mat.lista_compra_guardada_a
-    SELECT * FROM korva_mat.calcula_lista_compra_a(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2);
+    SELECT * FROM korva_mat.calcula_lista_compra_a(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2) C
+     ORDER BY C.codigo_fornecedor, C.codigo_material;
     ANALYZE korva_mat.lista_compra_guardada_a;
   ELSE
     DELETE FROM korva_mat.lista_compra_guardada_b G WHERE G.codigo_empresa = p_empresa;
     INSERT INTO korva_mat.lista_compra_guardada_b
-    SELECT * FROM korva_mat.calcula_lista_compra_b(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2);
+    SELECT * FROM korva_mat.calcula_lista_compra_b(p_empresa, NULL, NULL, NULL, p_dia, p_data1, p_data2) C
+     ORDER BY C.codigo_fornecedor, C.codigo_familia, C.codigo_grupo, C.codigo_material;
     ANALYZE korva_mat.lista_compra_guardada_b;
   END IF;
 END;

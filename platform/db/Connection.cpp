@@ -267,10 +267,17 @@ void Connection::open()
     // list of method B (5 000 materials over 2 000 000 movements, one run):
     // 49-70 ms to execute without it, 200-700 ms with it (the compile alone
     // 135 ms: generation 13, optimisation 9, emission 113).
+    // A page read at random costs about what one read in order costs: the
+    // module's tables are read from the server's memory (or solid-state
+    // disks), not the spinning disks the server's default of 4 assumes. At 4
+    // the planner sorted the purchasing list's kept rows instead of reading
+    // them in order by their index, for lists of a few hundred rows; measured
+    // on the list of method B (492 materials, one run): 1.66 times a plain
+    // read of its result sorted, 1.21-1.41 read by the index.
     // Numbers the database formats (to_char's "D") read with a point, whatever the server's locale.
     execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; SET lc_numeric = 'C'; "
                               "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan; "
-                              "SET jit = off")
+                              "SET jit = off; SET random_page_cost = 1.1")
                    .arg(quotedZone));
     if (options.lockTimeoutMs > 0 || options.statementTimeoutMs > 0)
         execScript(setTimeout("lock_timeout", options.lockTimeoutMs) + QStringLiteral("; ") +

@@ -210,13 +210,16 @@ protected:
 };
 
 // The list's speed rests on the session: each execution planned for its
-// values, and no JIT compilation of these short reads.
+// values, no JIT compilation of these short reads, and index reads costed as
+// reads from memory (the kept rows are read in order by their index).
 TEST_F(FigurasListaTest, TheModulesSessionPlansEachListForItsValuesWithoutCompilingIt)
 {
-    const QList<Linha> r = abre(QStringLiteral("select current_setting('jit') jit, current_setting('plan_cache_mode') modo"), {});
+    const QList<Linha> r = abre(QStringLiteral("select current_setting('jit') jit, current_setting('plan_cache_mode') modo,"
+                                               " current_setting('random_page_cost') acaso"), {});
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.first().value(QStringLiteral("JIT")).toString(), QStringLiteral("off"));
     EXPECT_EQ(r.first().value(QStringLiteral("MODO")).toString(), QStringLiteral("force_custom_plan"));
+    EXPECT_EQ(r.first().value(QStringLiteral("ACASO")).toString(), QStringLiteral("1.1"));
 }
 
 // ---------------------------------------------------------------------------
@@ -379,6 +382,12 @@ TEST_F(FigurasListaAleatoriaTest, EachWriteBetweenOpeningsShowsInTheNextOne)
         {"a product's box", "update korva_ven.produto set quantidade_caixa = 3 where codigo_material in (7002, 7004)"},
         {"sales items not invoiced", "update korva_ven.item_pedido set quantidade_faturada = 0"},
         {"a sales order closed", "update korva_ven.pedido set situacao = 'F' where sequencial_pedido = 1"},
+        // Rows are kept per supplier link: a link made or undone moves a
+        // material into or out of a supplier's list.
+        {"a material linked to the supplier",
+         "insert into korva_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material)"
+         " values (nextval('korva_mat.sq_material_fornecedor'), 10, 7009)"},
+        {"a material's link undone", "delete from korva_mat.material_fornecedor where codigo_fornecedor = 10 and codigo_material = 7001"},
         {"a new material", "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
                            " codigo_identificacao, codigo_almoxarifado) values (7100, 'Novo', 'UN', 1, 1, 1, 1);"
                            "insert into korva_mat.estoque values (7100, 1, 40, null);"
