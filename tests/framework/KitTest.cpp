@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "tests/framework/KitSample.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,12 +69,7 @@ protected:
     // The next global search chooses the row whose code is `codigo`.
     static void escolhe(int codigo)
     {
-        ui::ModalDriver::push([codigo](ui::Form& p) {
-            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
-            pesquisa.B_Pesquisa->Click();
-            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, codigo));
-            pesquisa.B_OK->Click();
-        });
+        test::escolheNaPesquisa(u"Código"_s, codigo);
     }
     static void shot(QWidget* w, const QString& name)
     {

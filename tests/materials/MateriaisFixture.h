@@ -6,6 +6,7 @@
 #include "platform/core/Error.h"
 #include "platform/ui/Form.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,16 +111,7 @@ protected:
     // The next plain global search lists its rows into `linhas` and chooses `valor` of `coluna`.
     static void escolhe(const QString& coluna, const QVariant& valor, QStringList* linhas = nullptr)
     {
-        ui::ModalDriver::push([coluna, valor, linhas](ui::Form& p) {
-            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
-            pesquisa.B_Pesquisa->Click();
-            if (linhas) {
-                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
-                    *linhas << pesquisa.Query.FieldByName(coluna).AsString();
-            }
-            ASSERT_TRUE(pesquisa.Query.Locate(coluna, valor)) << coluna.toStdString();
-            pesquisa.B_OK->Click();
-        });
+        test::escolheNaPesquisa(coluna, valor, {}, linhas);
     }
     // A row of the database as "a:b:c" (nulls as "-").
     QString linha(const QString& sql, const QVariantList& valores = {})

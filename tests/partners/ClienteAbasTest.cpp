@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include "tests/partners/PartnersFixture.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -924,15 +925,7 @@ TEST_F(ClienteAbasTest, TheFreightModalityAndThePriceTableTypeStoreTheirCodesAnd
 
         f.Abas->PagePreferencias->SetActivePage(a.TsFaturamento);
         QStringList oferecidas;
-        ui::ModalDriver::push([&](ui::Form& p) {
-            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
-            pesquisa.Word_Search->setText(u"VAREJO"_s);
-            pesquisa.B_Pesquisa->Click();
-            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
-                oferecidas << pesquisa.Query.FieldByName(u"Descrição"_s).AsString();
-            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, 7));
-            pesquisa.B_OK->Click();
-        });
+        test::escolheNaPesquisa(u"Código"_s, 7, u"VAREJO"_s, &oferecidas, u"Descrição"_s);
         a.TipoTabela->Edit->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(a.TipoTabela->Edit, Qt::Key_F3);
         oferecidas.sort();

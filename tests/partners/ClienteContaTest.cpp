@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include "tests/partners/ClienteRegistrosFixture.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -200,15 +201,7 @@ TEST_F(ClienteContaTest, TheSyntheticAccountMustBeActiveSyntheticAndOfTheParamet
         // parameters' type, whatever company holds them.
         t.Edt_ContaSintetica->clear();
         QStringList oferecidas;
-        ui::ModalDriver::push([&](ui::Form& p) {
-            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
-            pesquisa.Word_Search->SetText(u"cli"_s);
-            pesquisa.B_Pesquisa->Click();
-            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
-                oferecidas << pesquisa.Query.FieldByName(u"Conta"_s).AsString();
-            ASSERT_TRUE(pesquisa.Query.Locate(u"Conta"_s, 11200000));
-            pesquisa.B_OK->Click();
-        });
+        test::escolheNaPesquisa(u"Conta"_s, 11200000, u"cli"_s, &oferecidas);
         click(t.SpB_ContaSintetica);
         EXPECT_EQ(oferecidas, (QStringList{u"11200000"_s, u"52000000"_s}));
         EXPECT_EQ(t.Edt_ContaSintetica->text(), u"11200000"_s);
