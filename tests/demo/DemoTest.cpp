@@ -5,6 +5,7 @@
 
 #include "framework/Rotinas.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ protected:
     }
     QString texto(const QString& sql) { return db.scalar(sql).toString(); }
 
-    test::TestDatabase db;
+    test::TestDatabase db{test::Modelo::Demo};
 };
 
 TEST_F(DemoTest, TheSizeMaterialHasFiveSizesWithStockAndSales)
@@ -192,30 +193,51 @@ TEST_F(DemoTest, TheCompanyRegistrationIsValidAndACarrierIsActive)
 }
 
 // A package file can replace what an earlier one defines, so the loader
-// applies again, with a changed package file, every package file after it.
+// applies again, with a changed package file, every package file after it; a
+// schema file is applied once, and a change to it is refused with a word. The
+// rules are shown on a few files of their own beside the loader.
 TEST(LoaderTest, AChangedPackageIsAppliedAgainWithEveryLaterPackage)
 {
     test::TestDatabase db;
     QTemporaryDir copia;
     ASSERT_TRUE(copia.isValid());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(KORVA_SOURCE_DIR "/database"), copia.path()}), 0);
     const QString pasta = copia.path() + QStringLiteral("/database");
-    QFile alterado(pasta + QStringLiteral("/packages/200_compras.sql"));
-    ASSERT_TRUE(alterado.open(QIODevice::Append));
-    alterado.write("\n-- changed\n");
-    alterado.close();
+    ASSERT_TRUE(QDir().mkpath(pasta + QStringLiteral("/schema")) && QDir().mkpath(pasta + QStringLiteral("/packages")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_SOURCE_DIR "/database/load"), pasta + QStringLiteral("/load")));
+    auto escreve = [&](const QString& arquivo, const QByteArray& texto, QIODevice::OpenMode modo = QIODevice::WriteOnly) {
+        QFile f(pasta + QLatin1Char('/') + arquivo);
+        ASSERT_TRUE(f.open(modo));
+        f.write(texto);
+    };
+    escreve(QStringLiteral("schema/001_carga.sql"), "CREATE SCHEMA carga; CREATE TABLE carga.t (x int);\n");
+    // Each package builds on the one before it.
+    escreve(QStringLiteral("packages/110_primeiro.sql"), "CREATE OR REPLACE FUNCTION carga.um() RETURNS int LANGUAGE sql AS 'SELECT 1';\n");
+    escreve(QStringLiteral("packages/200_alterado.sql"), "CREATE OR REPLACE FUNCTION carga.dois() RETURNS int LANGUAGE sql AS 'SELECT carga.um() + 1';\n");
+    escreve(QStringLiteral("packages/210_depois.sql"), "CREATE OR REPLACE FUNCTION carga.tres() RETURNS int LANGUAGE sql AS 'SELECT carga.dois() + 1';\n");
+    escreve(QStringLiteral("packages/270_ultimo.sql"), "CREATE OR REPLACE FUNCTION carga.quatro() RETURNS int LANGUAGE sql AS 'SELECT carga.tres() + 1';\n");
+    auto carrega = [&]() -> QString {
+        QProcess load;
+        load.setProcessChannelMode(QProcess::MergedChannels);
+        load.start(pasta + QStringLiteral("/load"), {QStringLiteral("-d"), db.conninfo()});
+        if (!load.waitForFinished(120000)) return QStringLiteral("did not finish");
+        const QString saida = QString::fromUtf8(load.readAll());
+        return load.exitCode() == 0 ? saida : QStringLiteral("failed: ") + saida;
+    };
+    const QString primeira = carrega();
+    EXPECT_TRUE(primeira.contains(QStringLiteral("5 file(s) applied"))) << primeira.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select carga.quatro()")).toInt(), 4);
+    EXPECT_TRUE(carrega().contains(QStringLiteral("0 file(s) applied"))) << "nothing changed, nothing applied";
 
-    QProcess load;
-    load.setProcessChannelMode(QProcess::MergedChannels);
-    load.start(pasta + QStringLiteral("/load"), {QStringLiteral("-d"), db.conninfo()});
-    // A busy machine: the whole load of every later package can take minutes.
-    ASSERT_TRUE(load.waitForFinished(600000));
-    const QString saida = QString::fromUtf8(load.readAll());
-    ASSERT_EQ(load.exitCode(), 0) << saida.toStdString();
-    EXPECT_FALSE(saida.contains(QStringLiteral("packages/110_pkg_erro.sql"))) << saida.toStdString();
-    for (const char* arquivo : {"packages/200_compras.sql", "packages/210_pesquisa_preco.sql", "packages/270_grade.sql"})
+    escreve(QStringLiteral("packages/200_alterado.sql"), "\n-- changed\n", QIODevice::Append);
+    escreve(QStringLiteral("schema/001_carga.sql"), "\n-- changed\n", QIODevice::Append);
+    const QString saida = carrega();
+    EXPECT_FALSE(saida.startsWith(QStringLiteral("failed"))) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("packages/110_primeiro.sql"))) << saida.toStdString();
+    for (const char* arquivo : {"packages/200_alterado.sql", "packages/210_depois.sql", "packages/270_ultimo.sql"})
         EXPECT_TRUE(saida.contains(QStringLiteral("applying %1").arg(QString::fromLatin1(arquivo)))) << arquivo << saida.toStdString();
-    EXPECT_FALSE(saida.contains(QStringLiteral("schema/"))) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("applying schema/"))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("schema/001_carga.sql changed after it was applied"))) << saida.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select carga.quatro()")).toInt(), 4);
 }
 
 // The buyers reach the data through the application role: every schema of

@@ -60,7 +60,7 @@ TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
 // registers the other areas hook in at load; "A&diciona" opens the material list.
 TEST(HostMenu, ThePurchasingScreenOffersTheMaterialAndPartnerRegisters)
 {
-    korva::test::TestDatabase db;
+    korva::test::TestDatabase db(korva::test::Modelo::Demo);
     db.loadDemo();
     korva::host::HostSettings settings;
     settings.connection = db.conninfo();

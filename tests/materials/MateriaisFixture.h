@@ -23,6 +23,8 @@ namespace ui = korva::platform::ui;
 
 class MateriaisFixture : public ModuleFixture {
 protected:
+    explicit MateriaisFixture(Modelo modelo = Modelo::Esquema) : ModuleFixture(modelo) {}
+
     void SetUp() override
     {
         ModuleFixture::SetUp();

@@ -15,6 +15,8 @@ namespace {
 
 class ProdutoDemoTest : public MateriaisFixture {
 protected:
+    ProdutoDemoTest() : MateriaisFixture(Modelo::Demo) {}
+
     void SetUp() override
     {
         MateriaisFixture::SetUp();

@@ -100,6 +100,8 @@ double num(const QVariant& v) { return v.toDouble(); }
 
 class FigurasListaTest : public korva::test::ModuleFixture {
 protected:
+    explicit FigurasListaTest(korva::test::Modelo modelo = korva::test::Modelo::Esquema) : ModuleFixture(modelo) {}
+
     // A list by the template, keyed by material.
     QMap<qint64, Linha> lista(Metodo metodo, const ParametrosLista& p)
     {
@@ -439,6 +441,8 @@ TEST_F(FigurasListaAleatoriaTest, OpeningsOfOpenTransactionsLeaveTheOthersRight)
 
 class FigurasListaDemoTest : public FigurasListaTest {
 protected:
+    FigurasListaDemoTest() : FigurasListaTest(korva::test::Modelo::Demo) {}
+
     void SetUp() override
     {
         FigurasListaTest::SetUp();

@@ -13,6 +13,8 @@ namespace korva::test {
 // The module loaded and bound to a fresh database, as after the host's DBSync.
 class ModuleFixture : public ::testing::Test {
 protected:
+    explicit ModuleFixture(Modelo modelo = Modelo::Esquema) : db(modelo) {}
+
     void SetUp() override
     {
         module::LibraryLoad();

@@ -4,7 +4,11 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QProcessEnvironment>
 #include <QUuid>
 #include <stdexcept>
@@ -23,6 +27,34 @@ QString templateName()
     return t.isEmpty() ? QStringLiteral("korva_template") : QString::fromLocal8Bit(t);
 }
 
+// The demo template, when tools/test makes one: it is loaded while the first
+// tests run, and its loader's output is written to KORVA_TEST_DEMO_LOG once it
+// is ready (or to that name with ".failed" when the load failed).
+struct ModeloDemo {
+    QString nome;
+    QString saida;
+};
+
+ModeloDemo esperaModeloDemo()
+{
+    const QString nome = qEnvironmentVariable("KORVA_TEST_DEMO_TEMPLATE");
+    const QString log = qEnvironmentVariable("KORVA_TEST_DEMO_LOG");
+    if (nome.isEmpty() || log.isEmpty()) return {};
+    QDeadlineTimer prazo(20 * 60 * 1000); // a busy two-core machine
+    while (!QFileInfo::exists(log)) {
+        if (QFileInfo::exists(log + QStringLiteral(".failed"))) {
+            QFile f(log + QStringLiteral(".failed"));
+            f.open(QIODevice::ReadOnly);
+            throw platform::Error(QStringLiteral("the demo template failed to load:\n") + QString::fromUtf8(f.readAll()));
+        }
+        if (prazo.hasExpired()) throw platform::Error(QStringLiteral("the demo template was not ready in time"));
+        QThread::msleep(200);
+    }
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(QStringLiteral("cannot read ") + log);
+    return {nome, QString::fromUtf8(f.readAll())};
+}
+
 Connection& admin()
 {
     // One session on the maintenance database per test program.
@@ -36,13 +68,16 @@ Connection& admin()
 
 } // namespace
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(Modelo modelo)
 {
     name_ = QStringLiteral("korva_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
-    admin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templateName()));
+    ModeloDemo demo;
+    if (modelo == Modelo::Demo) demo = esperaModeloDemo();
+    admin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, demo.nome.isEmpty() ? templateName() : demo.nome));
     ConnectionOptions o;
     o.dbname = name_;
     connection_ = std::make_unique<Connection>(o);
+    if (modelo == Modelo::Demo) demo_ = demo.nome.isEmpty() ? runLoader() : demo.saida;
 }
 
 TestDatabase::~TestDatabase()
@@ -89,6 +124,12 @@ QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 namespace korva::test {
 
 QString TestDatabase::loadDemo()
+{
+    if (demo_.isEmpty()) demo_ = runLoader();
+    return demo_;
+}
+
+QString TestDatabase::runLoader()
 {
     // The demo's login roles and their memberships belong to the whole
     // cluster, and tests load the demo into their databases at the same time:

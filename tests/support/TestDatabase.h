@@ -11,12 +11,19 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace korva::test {
 
-// A database of its own for one test, cloned from the schema template that
-// tools/test builds (KORVA_TEST_TEMPLATE, "korva_template" by default), and
-// dropped afterwards. The server comes from the PG* environment variables.
+// What a test's database starts from.
+enum class Modelo {
+    Esquema, // the schema alone
+    Demo,    // the schema with the demo data set
+};
+
+// A database of its own for one test, cloned from a template that tools/test
+// builds (KORVA_TEST_TEMPLATE, "korva_template" by default, for the schema;
+// KORVA_TEST_DEMO_TEMPLATE for the schema with the demo), and dropped
+// afterwards. The server comes from the PG* environment variables.
 class TestDatabase {
 public:
-    TestDatabase();
+    explicit TestDatabase(Modelo modelo = Modelo::Esquema);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -36,12 +43,16 @@ public:
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
-    // Applies the demo files on top of the schema and gives the loader's
-    // output; throws when the loader fails.
+    // The demo files on top of the schema, and the loader's output; throws
+    // when the loader fails. A database cloned from the demo template has
+    // them already: this gives the output of the load that made the template.
     QString loadDemo();
 
 private:
+    QString runLoader();
+
     QString name_;
+    QString demo_; // the loader's output once the demo is in
     std::unique_ptr<platform::db::Connection> connection_;
 };
 
