@@ -2,21 +2,26 @@
 -- from the movement tables. None of them commits. Codes arrive as numeric (the
 -- callers' NUMBER) and are compared as bigint, so that the keys' indexes serve.
 
--- Daily balances and running consumption: after any change to movements, the
--- balances of the touched materials and companies and the running consumption
--- of the touched materials are rebuilt from their movements (set-based, so a
--- bulk load costs one pass).
+-- One writer of a material's kept series at a time, until the commit: a second
+-- session waits here and then reads the first's rows (each later statement
+-- sees what was committed before it). One lock a material (its consumption
+-- counts every company, so a company's lock would not do), taken in one order
+-- so that two writers cannot wait on each other.
+CREATE OR REPLACE FUNCTION korva_mat.trava_saldos(p_materiais bigint[]) RETURNS void
+LANGUAGE sql AS $$
+  SELECT pg_advisory_xact_lock(hashtext('korva_mat.saldos'), t.chave)
+    FROM (SELECT DISTINCT hashint8(m) AS chave FROM unnest(p_materiais) m) t
+   ORDER BY t.chave;
+$$;
+
+-- Daily balances and running consumption rebuilt from the movements of the
+-- materials and companies in the temporary table saldo_diario_tocados: for
+-- repair and for bulk loads (set-based, one pass). A posting brings the
+-- series up to date instead (korva_mat.aplica_movimentos).
 CREATE OR REPLACE FUNCTION korva_mat.reconstroi_saldos() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  -- One rebuild of a material at a time, until the commit: a second session
-  -- waits here and then reads the first's rows (each statement below sees
-  -- what was committed before it), instead of inserting beside them. The
-  -- materials share 256 locks, so a bulk load holds few; they are taken in
-  -- order so that two rebuilds cannot wait on each other.
-  PERFORM pg_advisory_xact_lock(hashtext('korva_mat.saldos'), t.balde)
-     FROM (SELECT DISTINCT (codigo_material % 256)::int AS balde FROM saldo_diario_tocados) t
-    ORDER BY t.balde;
+  PERFORM korva_mat.trava_saldos(ARRAY(SELECT DISTINCT codigo_material FROM saldo_diario_tocados));
 
   DELETE FROM korva_mat.saldo_diario s
    USING (SELECT DISTINCT codigo_material, codigo_empresa FROM saldo_diario_tocados) t
@@ -79,19 +84,171 @@ BEGIN
 END;
 $$;
 
+-- A posting brings the kept series up to date from its day on. The movements
+-- come as parallel arrays, one element a row: its quantity with the sign it
+-- has on the balance, its consumption and whether it is a sale or write-off;
+-- a removed row comes with its quantities' signs turned. A movement dated
+-- today touches today's rows only; a back-dated one adds its quantity to the
+-- rows from its day on. Day by day in date order, each statement on one key:
+-- a day that gets movements and had no row starts from the balance before it
+-- (which holds every earlier day's change), and a day left without movements
+-- loses its row once every change is in.
+CREATE OR REPLACE FUNCTION korva_mat.aplica_movimentos(p_material bigint[], p_empresa bigint[], p_data timestamp[],
+                                                       p_saldo numeric[], p_consumo numeric[], p_e_consumo boolean[])
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+BEGIN
+  PERFORM korva_mat.trava_saldos(p_material);
+
+  -- Balances, by material, company and day.
+  FOR r IN SELECT m, e, date_trunc('day', d)::timestamp(0) AS dia, sum(q) AS q
+             FROM unnest(p_material, p_empresa, p_data, p_saldo) u(m, e, d, q)
+            GROUP BY 1, 2, 3 ORDER BY 1, 2, 3 LOOP
+    INSERT INTO korva_mat.saldo_diario (codigo_material, codigo_empresa, data_saldo, quantidade_atual)
+    SELECT r.m, r.e, r.dia,
+           coalesce((SELECT s.quantidade_atual FROM korva_mat.saldo_diario s
+                      WHERE s.codigo_material = r.m AND s.codigo_empresa = r.e AND s.data_saldo < r.dia
+                      ORDER BY s.data_saldo DESC LIMIT 1), 0)
+     WHERE EXISTS (SELECT 1 FROM korva_mat.conta_corrente_estoque c
+                    WHERE c.codigo_material = r.m AND c.codigo_empresa = r.e
+                      AND c.data_saldo >= r.dia AND c.data_saldo < r.dia + interval '1 day')
+    ON CONFLICT DO NOTHING;
+    IF r.q <> 0 THEN
+      UPDATE korva_mat.saldo_diario s SET quantidade_atual = s.quantidade_atual + r.q
+       WHERE s.codigo_material = r.m AND s.codigo_empresa = r.e AND s.data_saldo >= r.dia;
+    END IF;
+  END LOOP;
+  FOR r IN SELECT DISTINCT m, e, date_trunc('day', d)::timestamp(0) AS dia
+             FROM unnest(p_material, p_empresa, p_data) u(m, e, d) LOOP
+    DELETE FROM korva_mat.saldo_diario s
+     WHERE s.codigo_material = r.m AND s.codigo_empresa = r.e AND s.data_saldo = r.dia
+       AND NOT EXISTS (SELECT 1 FROM korva_mat.conta_corrente_estoque c
+                        WHERE c.codigo_material = r.m AND c.codigo_empresa = r.e
+                          AND c.data_saldo >= r.dia AND c.data_saldo < r.dia + interval '1 day');
+  END LOOP;
+
+  -- Running consumption, by material and moment of a sale or write-off.
+  FOR r IN SELECT m, d, sum(q) AS q
+             FROM unnest(p_material, p_data, p_consumo, p_e_consumo) u(m, d, q, c)
+            WHERE c GROUP BY 1, 2 ORDER BY 1, 2 LOOP
+    INSERT INTO korva_mat.consumo_acumulado (codigo_material, data_saldo, quantidade, quantidade_acumulada)
+    SELECT r.m, r.d, 0,
+           coalesce((SELECT a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
+                      WHERE a.codigo_material = r.m AND a.data_saldo < r.d
+                      ORDER BY a.data_saldo DESC LIMIT 1), 0)
+     WHERE EXISTS (SELECT 1 FROM korva_mat.conta_corrente_estoque c
+                     JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+                    WHERE c.codigo_material = r.m AND c.data_saldo = r.d AND t.classificacao IN ('V', 'B'))
+    ON CONFLICT DO NOTHING;
+    IF r.q <> 0 THEN
+      UPDATE korva_mat.consumo_acumulado a
+         SET quantidade = a.quantidade + CASE WHEN a.data_saldo = r.d THEN r.q ELSE 0 END,
+             quantidade_acumulada = a.quantidade_acumulada + r.q
+       WHERE a.codigo_material = r.m AND a.data_saldo >= r.d;
+      INSERT INTO korva_mat.consumo_mensal (codigo_material, mes, quantidade)
+      VALUES (r.m, date_trunc('month', r.d), r.q)
+      ON CONFLICT (codigo_material, mes) DO UPDATE SET quantidade = korva_mat.consumo_mensal.quantidade + r.q;
+    END IF;
+  END LOOP;
+  FOR r IN SELECT DISTINCT m, d FROM unnest(p_material, p_data, p_e_consumo) u(m, d, c) WHERE c LOOP
+    DELETE FROM korva_mat.consumo_acumulado a
+     WHERE a.codigo_material = r.m AND a.data_saldo = r.d
+       AND NOT EXISTS (SELECT 1 FROM korva_mat.conta_corrente_estoque c
+                         JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao
+                        WHERE c.codigo_material = r.m AND c.data_saldo = r.d AND t.classificacao IN ('V', 'B'));
+    IF FOUND THEN
+      -- A month left without sales or write-offs has no row.
+      DELETE FROM korva_mat.consumo_mensal m
+       WHERE m.codigo_material = r.m AND m.mes = date_trunc('month', r.d)
+         AND NOT EXISTS (SELECT 1 FROM korva_mat.consumo_acumulado a
+                          WHERE a.codigo_material = r.m AND a.data_saldo >= date_trunc('month', r.d)
+                            AND a.data_saldo < date_trunc('month', r.d) + interval '1 month');
+    END IF;
+  END LOOP;
+
+  -- Today's figures from the series' latest rows: the balance of each touched
+  -- material and company, and the running consumption of each touched
+  -- material, changed in place where it has a row (so that the kept totals
+  -- before each period, packages/202, follow).
+  FOR r IN SELECT DISTINCT m, e FROM unnest(p_material, p_empresa) u(m, e) LOOP
+    DELETE FROM korva_mat.saldo_atual s WHERE s.codigo_material = r.m AND s.codigo_empresa = r.e;
+    INSERT INTO korva_mat.saldo_atual (codigo_material, codigo_empresa, data_saldo, quantidade_atual)
+    SELECT s.codigo_material, s.codigo_empresa, s.data_saldo, s.quantidade_atual
+      FROM korva_mat.saldo_diario s
+     WHERE s.codigo_material = r.m AND s.codigo_empresa = r.e
+     ORDER BY s.data_saldo DESC LIMIT 1;
+  END LOOP;
+  FOR r IN SELECT DISTINCT m FROM unnest(p_material, p_e_consumo) u(m, c) WHERE c LOOP
+    UPDATE korva_mat.consumo_atual c
+       SET data_saldo = u.data_saldo, quantidade_acumulada = u.quantidade_acumulada
+      FROM (SELECT a.data_saldo, a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
+             WHERE a.codigo_material = r.m ORDER BY a.data_saldo DESC LIMIT 1) u
+     WHERE c.codigo_material = r.m;
+    IF NOT FOUND THEN
+      INSERT INTO korva_mat.consumo_atual (codigo_material, data_saldo, quantidade_acumulada)
+      SELECT a.codigo_material, a.data_saldo, a.quantidade_acumulada FROM korva_mat.consumo_acumulado a
+       WHERE a.codigo_material = r.m ORDER BY a.data_saldo DESC LIMIT 1;
+      IF NOT FOUND THEN
+        DELETE FROM korva_mat.consumo_atual c WHERE c.codigo_material = r.m;
+      END IF;
+    END IF;
+  END LOOP;
+
+  -- The purchasing list's kept rows of these materials, in every company
+  -- (consumption counts every company), are to be recomputed (packages/204).
+  INSERT INTO korva_mat.lista_compra_marca (codigo_empresa, codigo_material)
+  SELECT DISTINCT NULL::bigint, m FROM unnest(p_material) m;
+END;
+$$;
+
+-- The movements of a statement: a few are brought in (above); a bulk
+-- statement rebuilds its materials' series in one pass.
 CREATE OR REPLACE FUNCTION korva_mat.recalcula_saldo_diario() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+  v_material bigint[];
+  v_empresa bigint[];
+  v_data timestamp[];
+  v_saldo numeric[];
+  v_consumo numeric[];
+  v_e_consumo boolean[];
 BEGIN
-  CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
-  TRUNCATE saldo_diario_tocados;
-  IF TG_OP IN ('INSERT', 'UPDATE') THEN
-    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM novos;
+  IF TG_OP = 'INSERT' THEN
+    SELECT array_agg(n.codigo_material), array_agg(n.codigo_empresa), array_agg(n.data_saldo),
+           array_agg(CASE t.entrada_saida WHEN 'E' THEN n.quantidade ELSE -n.quantidade END),
+           array_agg(n.quantidade), array_agg(t.classificacao IN ('V', 'B'))
+      INTO v_material, v_empresa, v_data, v_saldo, v_consumo, v_e_consumo
+      FROM novos n JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = n.codigo_tipo_movimentacao;
+  ELSIF TG_OP = 'DELETE' THEN
+    SELECT array_agg(o.codigo_material), array_agg(o.codigo_empresa), array_agg(o.data_saldo),
+           array_agg(CASE t.entrada_saida WHEN 'E' THEN -o.quantidade ELSE o.quantidade END),
+           array_agg(-o.quantidade), array_agg(t.classificacao IN ('V', 'B'))
+      INTO v_material, v_empresa, v_data, v_saldo, v_consumo, v_e_consumo
+      FROM antigos o JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = o.codigo_tipo_movimentacao;
+  ELSE
+    -- An update is its rows' reverse plus their new values.
+    SELECT array_agg(x.codigo_material), array_agg(x.codigo_empresa), array_agg(x.data_saldo),
+           array_agg(x.sinal * CASE t.entrada_saida WHEN 'E' THEN x.quantidade ELSE -x.quantidade END),
+           array_agg(x.sinal * x.quantidade), array_agg(t.classificacao IN ('V', 'B'))
+      INTO v_material, v_empresa, v_data, v_saldo, v_consumo, v_e_consumo
+      FROM (SELECT n.codigo_material, n.codigo_empresa, n.data_saldo, n.quantidade, n.codigo_tipo_movimentacao, 1 AS sinal FROM novos n
+            UNION ALL
+            SELECT o.codigo_material, o.codigo_empresa, o.data_saldo, o.quantidade, o.codigo_tipo_movimentacao, -1 FROM antigos o) x
+      JOIN korva_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = x.codigo_tipo_movimentacao;
   END IF;
-  IF TG_OP IN ('DELETE', 'UPDATE') THEN
-    INSERT INTO saldo_diario_tocados SELECT DISTINCT codigo_material, codigo_empresa FROM antigos;
+  IF v_material IS NULL THEN
+    RETURN NULL;
   END IF;
-  ANALYZE saldo_diario_tocados;
-  PERFORM korva_mat.reconstroi_saldos();
+  IF cardinality(v_material) <= 100 THEN
+    PERFORM korva_mat.aplica_movimentos(v_material, v_empresa, v_data, v_saldo, v_consumo, v_e_consumo);
+  ELSE
+    CREATE TEMP TABLE IF NOT EXISTS saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) ON COMMIT DROP;
+    TRUNCATE saldo_diario_tocados;
+    INSERT INTO saldo_diario_tocados SELECT DISTINCT m, e FROM unnest(v_material, v_empresa) u(m, e);
+    ANALYZE saldo_diario_tocados;
+    PERFORM korva_mat.reconstroi_saldos();
+  END IF;
   RETURN NULL;
 END;
 $$;

@@ -2,13 +2,16 @@
 -- which korva_mat.consumos_entre (packages/201) reads.
 
 -- The running consumption before each kept date of the given materials (all
--- materials when null), from the running consumption itself.
+-- materials when null), from the running consumption itself. The given
+-- materials are read and written by the key, a pair for each kept date.
 CREATE OR REPLACE FUNCTION korva_mat.guarda_consumo_antes_periodo(p_materiais bigint[]) RETURNS void
 LANGUAGE sql AS $$
   DELETE FROM korva_mat.consumo_antes_periodo k
-   WHERE p_materiais IS NULL OR k.codigo_material = ANY (p_materiais)
-      OR k.data_limite NOT IN (SELECT p.periodo_consumo_inicial FROM korva_mat.parametro_materiais p
-                                WHERE p.periodo_consumo_inicial IS NOT NULL);
+   WHERE p_materiais IS NULL;
+  DELETE FROM korva_mat.consumo_antes_periodo k
+   USING (SELECT DISTINCT p.periodo_consumo_inicial AS data_limite FROM korva_mat.parametro_materiais p
+           WHERE p.periodo_consumo_inicial IS NOT NULL) l
+   WHERE k.data_limite = l.data_limite AND k.codigo_material = ANY (p_materiais);
   INSERT INTO korva_mat.consumo_antes_periodo (data_limite, codigo_material, quantidade_acumulada)
   SELECT l.data_limite, c.codigo_material,
          (SELECT a.quantidade_acumulada
@@ -20,7 +23,7 @@ LANGUAGE sql AS $$
     FROM (SELECT DISTINCT p.periodo_consumo_inicial AS data_limite FROM korva_mat.parametro_materiais p
            WHERE p.periodo_consumo_inicial IS NOT NULL) l
    CROSS JOIN korva_mat.consumo_atual c
-   WHERE (p_materiais IS NULL OR c.codigo_material = ANY (p_materiais))
+   WHERE c.codigo_material = ANY (coalesce(p_materiais, ARRAY(SELECT codigo_material FROM korva_mat.consumo_atual)))
      AND NOT EXISTS (SELECT 1 FROM korva_mat.consumo_antes_periodo k
                       WHERE k.data_limite = l.data_limite AND k.codigo_material = c.codigo_material);
 $$;
@@ -44,11 +47,13 @@ CREATE TRIGGER parametro_materiais_consumo_antes
 CREATE OR REPLACE FUNCTION korva_mat.consumo_antes_periodo_materiais() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+  IF TG_OP = 'INSERT' THEN
     PERFORM korva_mat.guarda_consumo_antes_periodo(ARRAY(SELECT DISTINCT codigo_material FROM novos));
-  END IF;
-  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+  ELSIF TG_OP = 'DELETE' THEN
     PERFORM korva_mat.guarda_consumo_antes_periodo(ARRAY(SELECT DISTINCT codigo_material FROM antigos));
+  ELSE
+    PERFORM korva_mat.guarda_consumo_antes_periodo(ARRAY(SELECT codigo_material FROM novos
+                                                         UNION SELECT codigo_material FROM antigos));
   END IF;
   RETURN NULL;
 END;

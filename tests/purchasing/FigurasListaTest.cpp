@@ -11,7 +11,9 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -435,6 +437,132 @@ TEST_F(FigurasListaAleatoriaTest, OpeningsOfOpenTransactionsLeaveTheOthersRight)
     for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "inside the transaction");
     db.connection().Rollback();
     for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "after the rollback");
+}
+
+// Rows of the kept series (daily balances, running, current and monthly
+// consumption, the totals before each period) that a rebuild of every
+// material from its movements would not give, or would give and are missing.
+int difereDaReconstrucao(korva::test::TestDatabase& db)
+{
+    const char* tabelas[] = {"saldo_diario", "consumo_acumulado", "saldo_atual", "consumo_atual", "consumo_antes_periodo"};
+    QStringList guarda, compara;
+    for (const char* t : tabelas) {
+        guarda << QStringLiteral("create temp table k_%1 as select * from korva_mat.%1").arg(QLatin1String(t));
+        compara << QStringLiteral("(select count(*) from ((select * from k_%1 except select * from korva_mat.%1)"
+                                  " union all (select * from korva_mat.%1 except select * from k_%1)) x)")
+                       .arg(QLatin1String(t));
+    }
+    guarda << QStringLiteral("create temp table k_consumo_mensal as select codigo_material, mes, quantidade from korva_mat.consumo_mensal");
+    compara << QStringLiteral("(select count(*) from ((select * from k_consumo_mensal except select codigo_material, mes, quantidade"
+                              " from korva_mat.consumo_mensal) union all (select codigo_material, mes, quantidade from korva_mat.consumo_mensal"
+                              " except select * from k_consumo_mensal)) x)");
+    db.connection().StartTransaction();
+    db.exec(guarda.join(QStringLiteral(";\n")) + QStringLiteral(
+        ";\ncreate temp table saldo_diario_tocados (codigo_material bigint, codigo_empresa bigint) on commit drop;"
+        "insert into saldo_diario_tocados select codigo_material, codigo_empresa from korva_mat.material, korva_fis.empresa;"
+        "select korva_mat.reconstroi_saldos()"));
+    const int diferentes = db.scalar(QStringLiteral("select ") + compara.join(QStringLiteral(" + "))).toInt();
+    db.connection().Rollback();
+    return diferentes;
+}
+
+// Each posting brings the kept series up to date instead of rebuilding them:
+// after any mix of inserts, updates and deletes, dated today or back-dated,
+// in several companies, one at a time or many in one statement, the series are
+// what a rebuild gives and the list shows them at its next opening.
+TEST_F(FigurasListaAleatoriaTest, PostingsKeepTheSeriesAsARebuildWouldAndTheListShowsThem)
+{
+    ASSERT_EQ(difereDaReconstrucao(db), 0) << "as loaded, one movement at a time";
+    std::mt19937 rng(20261216);
+    const auto sorteia = [&](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(rng); };
+    const QString movimento = QStringLiteral(
+        "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+        " codigo_tipo_movimentacao, data_saldo, quantidade) values (%1, 1, %2, %3, localtimestamp(0) - interval '%4 seconds', %5)");
+    const QString algum = QStringLiteral("(select id_conta_corrente_estoque from korva_mat.conta_corrente_estoque"
+                                         " order by id_conta_corrente_estoque offset %1 limit 1)");
+    for (int passo = 1; passo <= 80; ++passo) {
+        const int material = 7000 + sorteia(1, 48);
+        // Today (seconds ago), within the last days, or up to fourteen months back.
+        const int atras = std::array{sorteia(0, 3600), sorteia(0, 5 * 86400), sorteia(0, 420 * 86400)}[sorteia(0, 2)];
+        const int total = db.scalar(QStringLiteral("select count(*) from korva_mat.conta_corrente_estoque")).toInt();
+        switch (sorteia(0, 5)) {
+        case 0:
+        case 1:
+            db.exec(movimento.arg(sorteia(1, 3)).arg(material).arg(sorteia(1, 5)).arg(atras).arg(sorteia(0, 800) / 8.0));
+            break;
+        case 2:
+            db.exec(QStringLiteral("delete from korva_mat.conta_corrente_estoque where id_conta_corrente_estoque = %1")
+                        .arg(algum.arg(sorteia(0, total - 1))));
+            break;
+        case 3:
+            // Quantity, day, type or company changed: the row's reverse plus its new values.
+            db.exec(QStringLiteral("update korva_mat.conta_corrente_estoque set quantidade = %1, data_saldo = data_saldo - interval '%2 days',"
+                                   " codigo_tipo_movimentacao = %3, codigo_empresa = %4 where id_conta_corrente_estoque = %5")
+                        .arg(sorteia(0, 800) / 8.0).arg(sorteia(0, 1) * sorteia(0, 40)).arg(sorteia(1, 5)).arg(sorteia(1, 3))
+                        .arg(algum.arg(sorteia(0, total - 1))));
+            break;
+        case 4:
+            // Several rows of a material in one statement, some days leaving
+            // their last movement.
+            db.exec(QStringLiteral("update korva_mat.conta_corrente_estoque set data_saldo = data_saldo + interval '1 day'"
+                                   " where codigo_material = %1 and id_conta_corrente_estoque % 3 = %2")
+                        .arg(material).arg(sorteia(0, 2)));
+            break;
+        default:
+            if (passo % 20 == 5) {
+                // A bulk statement: its materials are rebuilt in one pass.
+                db.exec(QStringLiteral("insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+                                       " codigo_tipo_movimentacao, data_saldo, quantidade)"
+                                       " select 1 + k % 3, 1, 7001 + k % 48, 1 + k % 5, localtimestamp(0) - k * interval '37 hours', k % 11"
+                                       " from generate_series(1, 400) k"));
+            } else {
+                db.exec(QStringLiteral("delete from korva_mat.conta_corrente_estoque where codigo_material = %1"
+                                       " and data_saldo >= localtimestamp - interval '%2 days'").arg(material).arg(sorteia(1, 60)));
+            }
+        }
+        if (passo % 10 == 0) {
+            ASSERT_EQ(difereDaReconstrucao(db), 0) << "step " << passo;
+            for (int empresa : {1, 2})
+                for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, empresa), "step " + std::to_string(passo));
+        }
+    }
+    EXPECT_GT(figuras, 100);
+}
+
+// Postings wait for each other only on the same material: one session's open
+// posting does not hold another material's (even one that shared its lock
+// before), and a second posting of the same material waits for it and then
+// keeps the series right.
+TEST_F(FigurasListaAleatoriaTest, PostingsOfTwoSessionsWaitOnlyForTheSameMaterial)
+{
+    // 7003 and 7259 once shared a lock (their codes are 256 apart).
+    db.exec(QStringLiteral("insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+                           " codigo_identificacao, codigo_almoxarifado) values (7259, 'Vizinho', 'UN', 1, 1, 1, 1)"));
+    const QString movimento = QStringLiteral(
+        "insert into korva_mat.conta_corrente_estoque (codigo_empresa, codigo_almoxarifado, codigo_material,"
+        " codigo_tipo_movimentacao, data_saldo, quantidade) values (1, 1, %1, 2, %2, %3)");
+    db.connection().StartTransaction();
+    db.exec(movimento.arg(7003).arg(QStringLiteral("localtimestamp(0) - interval '200 days'")).arg(7));
+
+    auto outra = db.connect();
+    outra->execScript(QStringLiteral("set lock_timeout = '3s'"));
+    EXPECT_NO_THROW(outra->execScript(movimento.arg(7259).arg(QStringLiteral("localtimestamp(0)")).arg(5)))
+        << "another material does not wait";
+    EXPECT_NO_THROW(outra->execScript(movimento.arg(7004).arg(QStringLiteral("localtimestamp(0) - interval '300 days'")).arg(5)));
+
+    // The same material, from another session: it waits for the open posting.
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-c"), movimento.arg(7003).arg(QStringLiteral("localtimestamp(0)")).arg(11),
+                                        db.conninfo()});
+    ASSERT_TRUE(psql.waitForStarted());
+    EXPECT_FALSE(psql.waitForFinished(1500)) << "the same material waits";
+    db.connection().Commit();
+    ASSERT_TRUE(psql.waitForFinished(30000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAll().toStdString();
+    EXPECT_EQ(difereDaReconstrucao(db), 0);
+    for (Metodo metodo : {Metodo::A, Metodo::B}) confere(metodo, parametros(10, 1), "after both sessions");
 }
 
 // ---------------------------------------------------------------------------
