@@ -826,10 +826,8 @@ void TF_Classificacao_Fiscal_Detalhe::FormShow()
     AbreListas();
     ui::guarded([this] { SaiSituacaoIpi(); });
     RegraTipoTributacao();
-    ui::guarded([this] {
-        const QString codigo = Campo(q_, "CODIGO_SITUACAO_PIS_COFINS").AsString().trimmed();
-        if (!codigo.isEmpty()) SaiSituacaoPisCofins(u"J"_s);
-    });
+    // Also with no situation: the rates a previous row disabled are free again.
+    ui::guarded([this] { SaiSituacaoPisCofins(u"J"_s); });
     HabilitaFormaCalculoDifal(Campo(q_, "POSSUI_EXCECAO_REGRA_DIFAL").AsString() == u"1"_s);
     DBEdit_Classificacao->setFocus(Qt::OtherFocusReason);
 }

@@ -200,6 +200,9 @@ TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CF
         const int tipo = Campo(q, "TIPO_TRIBUTACAO_IPI").AsInteger();
         Campo(q, "DESCRICAO_TIPO_TRIBUTACAO_IPI").SetAsString(tipo == 1 ? u"(1) Tributado"_s : tipo == 3 ? u"(3) Outros"_s : u"(2) Isento"_s);
         if (tipo == 2 || tipo == 3) Campo(q, "ALIQUOTA_IPI").SetAsFloat(0);
+        // The list shows the observation's first 200 characters.
+        Campo(q, "OBSERVACAO_REDUZIDA").SetValue(Campo(q, "OBSERVACAO").IsNull() ? QVariant()
+                                                                                 : QVariant(Campo(q, "OBSERVACAO").AsString().left(200)));
         if (repetido(static_cast<db::Query&>(q), u"KORVA_FIS.CLASSIFICACAO_FISCAL_CFOP"_s, u"ID_CLASSIFICACAO_FISCAL_CFOP"_s,
                      "CODIGO_NATUREZA_OPERACAO")) {
             mensagem(kCfopRepetido, ui::MsgDlgType::Error);

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -309,7 +310,7 @@ void TF_Grupo_Detalhe::criaCabecalho()
          .largura = 80, .mesmaLinha = true, .sufixo = u"%"_s, .direita = true},
         {.rotulo = u"Margem"_s, .campo = u"MARGEM"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit5"_s, .largura = 80,
          .mesmaLinha = true, .sufixo = u"%"_s, .direita = true},
-        {.rotulo = u"Índice Tolerância (Quantidade)"_s, .campo = u"INDICE_TOLERANCIA"_s, .tipo = TipoCampo::Valor,
+        {.rotulo = u"Quantidade"_s, .campo = u"INDICE_TOLERANCIA"_s, .tipo = TipoCampo::Valor,
          .nome = u"DBEdit4"_s, .largura = 80, .sufixo = u"%"_s, .direita = true},
         {.rotulo = u"Ativo"_s, .campo = u"ATIVO"_s, .tipo = TipoCampo::Marca, .nome = u"DBCheckBox1"_s, .mesmaLinha = true,
          .valores = {u"1"_s, u"0"_s}},
@@ -323,7 +324,24 @@ void TF_Grupo_Detalhe::criaCabecalho()
     DBEdit4 = Campos->get<ui::DBCurrencyEdit>("DBEdit4");
     Panel_MargemLucro = Campos->controle(u"DBEdit_MargemLucro"_s);
     Panel_Margem = Campos->controle(u"DBEdit5"_s);
-    Campos->rotulo(u"DBEdit4"_s)->setToolTip(u"Índice Tolerância para Fechamento da Recepção Física"_s);
+    // The tolerance's row goes into its own box, where the reception's closing names it.
+    {
+        QGridLayout* grade = Campos->layout();
+        ui::Label* rotulo = Campos->rotulo(u"DBEdit4"_s);
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        grade->getItemPosition(grade->indexOf(rotulo), &linha, &coluna, &linhas, &colunas);
+        QLayoutItem* controles = grade->itemAtPosition(linha, coluna + 1);
+        grade->removeWidget(rotulo);
+        grade->removeItem(controles);
+        auto* caixa = new ui::GroupBox(u"Índice Tolerância para Fechamento da Recepção Física"_s, Client());
+        caixa->setObjectName(u"GroupBox1"_s);
+        auto* h = new QHBoxLayout(caixa);
+        h->addWidget(rotulo);
+        QLayout* resto = controles->layout();
+        resto->setParent(nullptr);
+        h->addLayout(resto);
+        grade->addWidget(caixa, linha, coluna, 1, 2, Qt::AlignLeft);
+    }
     // The family's name goes to the row; a new group's code is proposed again.
     Familia->AoEncontrar = [this](CampoCodificado& c) {
         Campo(Q_Grupo, "NOME_FAMILIA").SetAsString(c.Descricao->Caption());

@@ -49,6 +49,11 @@ void RegistraGrupoIcms()
 
 // ---- the list ---------------------------------------------------------------------
 
+namespace {
+// A failed post of a group leaves none of the changes not yet applied to be sent later.
+void Q_Grupo_IcmsPostError(DataSet& q) { q.CommitUpdates(); }
+} // namespace
+
 TF_Grupo_Icms::TF_Grupo_Icms(QWidget* owner)
     : TF_Cadastro(owner, Q_Grupo_Icms, DS_Grupo_Icms), Q_Grupo_Icms(u"Data_Base"_s), DS_Grupo_Icms(&Q_Grupo_Icms)
 {
@@ -73,6 +78,12 @@ TF_Grupo_Icms::TF_Grupo_Icms(QWidget* owner)
     Q_Grupo_Icms.OnNewRecord = [](DataSet& q) { Campo(q, "SEQUENCIAL_GRUPO_ICMS").SetAsInteger(0); };
     // A code once only, on insert and on change.
     Q_Grupo_Icms.BeforePost = [](DataSet& q) {
+        // The table wants a code and a description: a row without one cannot be posted.
+        for (const auto& [campo, rotulo] : {std::pair{"CODIGO_GRUPO_ICMS", u"Grupo Icms"_s}, std::pair{"DESCRICAO", u"Descrição"_s}})
+            if (Campo(q, campo).AsString().trimmed().isEmpty()) {
+                Q_Grupo_IcmsPostError(q);
+                platform::raise(u"O campo '%1' deve ter um valor"_s.arg(rotulo));
+            }
         db::Query outro(u"Data_Base"_s);
         outro.SQL().SetText(u"SELECT 1 FROM KORVA_VEN.GRUPO_ICMS WHERE CODIGO_GRUPO_ICMS = :CODIGO\n"
                              "   AND SEQUENCIAL_GRUPO_ICMS <> :CHAVE"_s);

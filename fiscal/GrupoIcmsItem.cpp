@@ -38,7 +38,7 @@ SituacaoCst situacao(const QString& cst)
 {
     SituacaoCst s;
     if (cst.trimmed().isEmpty()) return s;
-    auto q = consulta(u"SELECT CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO\n"
+    auto q = consulta(u"SELECT CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO\n"
                       "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"_s);
     q->ParamByName(u"CST"_s).SetAsString(cst.trimmed());
     q->Open();
@@ -47,6 +47,7 @@ SituacaoCst situacao(const QString& cst)
     s.tipoReducao = Campo(*q, "CODIGO_TIPO_REDUCAO").IsNull() ? -1 : Campo(*q, "CODIGO_TIPO_REDUCAO").AsInteger();
     s.substituicao = Campo(*q, "SUBSTITUICAO_TRIBUTARIA").AsInteger();
     s.tipoTributacao = Valor(*q, "CODIGO_TIPO_TRIBUTACAO");
+    s.diferimento = Campo(*q, "DIFERIMENTO").AsInteger();
     return s;
 }
 
@@ -261,10 +262,6 @@ void TF_Grupo_Icms_Item::criaPaginas()
     PageControl1 = new ui::PageControl(Client());
     PageControl1->setObjectName(u"PageControl1"_s);
     ClientLayout()->addWidget(PageControl1, 1);
-    // Showing the FUNDERSUL page fills its references' names.
-    PageControl1->OnChange = [this](QObject*) {
-        if (PageControl1->ActivePage() == TS_Fundersul) ForcaOnExit();
-    };
     auto pagina = [this](const char* nome, const char16_t* titulo) {
         auto* p = PageControl1->AddSheet(QString::fromLatin1(nome), QString::fromUtf16(titulo));
         new QVBoxLayout(p);
@@ -311,7 +308,9 @@ void TF_Grupo_Icms_Item::criaPaginas()
     dbcheckDescontaIcmsIsento->setObjectName(u"dbcheckDescontaIcmsIsento"_s);
     cxCalculaICMSRetido = CamposGeral->get<ui::DBCheckBox>("CALCULA_ICMSST_RETIDO_ANT");
     dbcheckDescontaIcmsIsento->OnClick = [this](QObject*) { AplicaHabilitacao(); };
-    CamposGeral->get<ui::DBCheckBox>("POSSUI_EXCECAO_BASE_PIS_COFINS")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
+    CamposGeral->get<ui::DBCheckBox>("POSSUI_EXCECAO_BASE_PIS_COFINS")->OnClick = [this](QObject*) {
+        DBCB_POSSUI_EXCECAO_BASE_PIS_COFINSClick();
+    };
 
     CamposStAntecipado = std::make_unique<LinhasCampos>(TS_STAntecipado, ds, std::initializer_list<CampoTela>{
         valor(u"IVA", "IVA"), valor(u"ICMS Interno do Destino", "ICMS_INTERNO_DESTINO", true),
@@ -754,6 +753,8 @@ void TF_Grupo_Icms_Item::criaPaginas()
     DBGridBeneficio->OnDblClick = [this](QObject*) {
         if (Spb_AtualizaBeneficioFiscal->isEnabled()) Spb_AtualizaBeneficioFiscal->Click();
     };
+    // Bound once every page exists: selecting a page runs its own step.
+    PageControl1->OnChange = [this](QObject*) { PageControl1Change(); };
 }
 
 namespace {
@@ -807,6 +808,17 @@ void TF_Grupo_Icms_Item::ligaDescricao(CampoCodificado* c, const QString& coluna
         Q_Item_Grupo_Icms.FieldByName(coluna).Clear();
         AplicaHabilitacao();
     };
+}
+
+// FUNDERSUL fills its references' names, Simples Nacional and the final consumer follow their CST,
+// the benefits' grid takes the focus.
+void TF_Grupo_Icms_Item::PageControl1Change()
+{
+    ui::TabSheet* p = PageControl1->ActivePage();
+    if (p == TS_Fundersul) ForcaOnExit();
+    else if (p == TS_SimplesNacional) HabilitaSimplesNacional(CamposSimples->get<ui::DBCheckBox>("POSSUI_EXCEC_SIMPLES_NACIONAL")->isChecked());
+    else if (p == TS_ConsumidorFinal) habilitaConsumidorFinal(true);
+    else if (p == TS_Beneficio && DBGridBeneficio->isEnabled()) DBGridBeneficio->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Grupo_Icms_Item::FormCreate()
@@ -912,6 +924,92 @@ void TF_Grupo_Icms_Item::ForcaOnExit()
         CamposFundersul->codificado(QString::fromLatin1(c))->Atualiza();
 }
 
+void TF_Grupo_Icms_Item::aplicaDiferimento(ui::DBCurrencyEdit* edit, const QString& cst, const SituacaoCst& s)
+{
+    // No CST asks nothing (-1 stays): off; a CST gone from the table defers nothing.
+    const int flag = cst.isEmpty() ? -1 : s.existe ? s.diferimento : 0;
+    if (Editando(Q_Item_Grupo_Icms))
+        HabilitaCampoDiferimento(cst, edit, flag);
+    else
+        Habilita(edit, flag == 1);
+}
+
+void TF_Grupo_Icms_Item::HabilitaSimplesNacional(bool on)
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    const QString cst = Campo(q, "CST_SIMPLES_NACIONAL").AsString().trimmed();
+    const SituacaoCst s = situacao(cst);
+    const bool regra = on && Campo(q, "POSSUI_EXCEC_SIMPLES_NACIONAL").AsInteger() == 1 && !cst.isEmpty();
+    auto* diferido = CamposSimples->get<ui::DBCurrencyEdit>("ICMS_DIFERIDO_SIMPLES_NACIONAL");
+    for (QWidget* w : CamposSimples->ordem()) {
+        auto* d = dynamic_cast<ui::DataAware*>(w);
+        if (!d || w == diferido || d->DataField() == u"POSSUI_EXCEC_SIMPLES_NACIONAL"_s) continue;
+        const QString f = d->DataField();
+        bool habilita = on;
+        if (f.endsWith(u"_SSN"_s)) habilita = regra && s.substituicao == 1;
+        if (f == u"CALCULA_ICMSST_RETIDO_SSN"_s) habilita = regra && cst == u"060"_s;
+        Habilita(w, habilita);
+    }
+    if (auto* b = CamposSimples->codificado(u"edtCSTSimplesNacional"_s)) b->Botao->setEnabled(on);
+    if (regra)
+        aplicaDiferimento(diferido, cst, s);
+    else
+        Habilita(diferido, false);
+}
+
+void TF_Grupo_Icms_Item::habilitaConsumidorFinal(bool pagina)
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    const QString cst = Campo(q, "CST_CONSUMIDOR_FINAL").AsString().trimmed();
+    const SituacaoCst s = situacao(cst);
+    const bool substituicao = !cst.isEmpty() && s.substituicao == 1;
+    for (QWidget* w : CamposConsumidor->ordem()) {
+        auto* d = dynamic_cast<ui::DataAware*>(w);
+        if (!d) continue;
+        const QString f = d->DataField();
+        if (f.endsWith(u"_SSC"_s)) Habilita(w, substituicao);
+        if (f == u"CALCULA_ICMSST_RETIDO_SSC"_s) Habilita(w, cst == u"060"_s);
+    }
+    aplicaDiferimento(CamposConsumidor->get<ui::DBCurrencyEdit>("ICMS_DIFERIDO_CONSUMIDOR_FINAL"), cst, s);
+    // Showing the page leaves no greyed-out substitution values stored.
+    if (!pagina || cst.isEmpty() || !Editando(q)) return;
+    auto zera = [&q](const char* c) {
+        if (Campo(q, c).IsNull() || Campo(q, c).AsFloat() != 0) Campo(q, c).SetAsInteger(0);
+    };
+    if (!substituicao)
+        for (const char* c : {"MARGEM_LUCRO_SSC", "REDUCAO_SUBSTITUICAO_SSC", "ANULACAO_PROPORCIONAL_SSC", "ICMS_INTERNO_SSC"}) zera(c);
+    if (cst != u"060"_s) zera("CALCULA_ICMSST_RETIDO_SSC");
+}
+
+void TF_Grupo_Icms_Item::DBCB_POSSUI_EXCECAO_BASE_PIS_COFINSClick()
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    auto* caixa = CamposGeral->get<ui::DBCheckBox>("POSSUI_EXCECAO_BASE_PIS_COFINS");
+    const char* const deducoes[] = {"DEDUZ_ICMS_BASE_PIS", "DEDUZ_FECP_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS", "DEDUZ_FECP_BASE_COFINS"};
+    const bool marcada = caixa->isEnabled() && caixa->isChecked();
+    if (marcada) {
+        pr_HabilitaExcecaoBaseCalculoPisCofins();
+    } else if (Editando(q)) {
+        for (const char* c : deducoes) Campo(q, c).SetAsInteger(0);
+    }
+    for (const char* c : deducoes) CamposGeral->controle(QString::fromLatin1(c))->setEnabled(marcada);
+}
+
+void TF_Grupo_Icms_Item::pr_HabilitaExcecaoBaseCalculoPisCofins()
+{
+    db::Query& q = Q_Item_Grupo_Icms;
+    if (!Editando(q)) return;
+    auto e = consulta(u"SELECT DEDUZ_ICMS_PIS, DEDUZ_FECP_BASE_PIS, DEDUZ_ICMS_COFINS, DEDUZ_FECP_BASE_COFINS\n"
+                      "  FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"_s);
+    e->ParamByName(u"EMPRESA"_s).SetValue(EmpresaAtual());
+    e->Open();
+    if (e->IsEmpty()) return;
+    const char* const copia[][2] = {{"DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_PIS"}, {"DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_PIS"},
+                                    {"DEDUZ_ICMS_BASE_COFINS", "DEDUZ_ICMS_COFINS"},
+                                    {"DEDUZ_FECP_BASE_COFINS", "DEDUZ_FECP_BASE_COFINS"}};
+    for (const auto& c : copia) Campo(q, c[0]).SetAsInteger(Campo(*e, c[1]).AsInteger());
+}
+
 EntradaHabilitacao TF_Grupo_Icms_Item::Entrada()
 {
     db::Query& q = Q_Item_Grupo_Icms;
@@ -949,7 +1047,8 @@ EntradaHabilitacao TF_Grupo_Icms_Item::Entrada()
 void TF_Grupo_Icms_Item::AplicaHabilitacao()
 {
     db::Query& q = Q_Item_Grupo_Icms;
-    const Habilitacao h = HabilitaRegra(Entrada());
+    const EntradaHabilitacao e = Entrada();
+    const Habilitacao h = HabilitaRegra(e);
     const bool edita = Editando(q);
     auto zera = [&](std::initializer_list<const char*> campos, const QVariant& v = 0) {
         if (!edita) return;
@@ -978,31 +1077,12 @@ void TF_Grupo_Icms_Item::AplicaHabilitacao()
     CamposDifal->controle(u"ALIQUOTA_FUNDO_POBREZA_DIFAL"_s)->setVisible(h.aliquotaFundoPobreza);
     if (h.limpaFundoPobreza && edita && !Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").IsNull())
         Campo(q, "ALIQUOTA_FUNDO_POBREZA_DIFAL").Clear();
-    // The Simples Nacional exception and the final consumer: their substitution values by their own CST.
-    const bool simples = Campo(q, "POSSUI_EXCEC_SIMPLES_NACIONAL").AsInteger() == 1;
+    // Deferral only where the CST allows it; the Simples Nacional and final-consumer values by their own CST.
+    aplicaDiferimento(CamposGeral->get<ui::DBCurrencyEdit>("ICMS_DIFERIDO"), e.cst.trimmed(), e.situacao);
     const QString cstSn = Campo(q, "CST_SIMPLES_NACIONAL").AsString().trimmed();
-    const int stSn = situacao(cstSn).substituicao;
-    for (QWidget* w : CamposSimples->ordem()) {
-        auto* d = dynamic_cast<ui::DataAware*>(w);
-        if (!d || d->DataField() == u"POSSUI_EXCEC_SIMPLES_NACIONAL"_s) continue;
-        const QString f = d->DataField();
-        bool on = simples;
-        if (f.endsWith(u"_SSN"_s)) on = simples && !cstSn.isEmpty() && stSn == 1;
-        if (f == u"CALCULA_ICMSST_RETIDO_SSN"_s) on = simples && cstSn == u"060"_s;
-        if (f == u"ICMS_DIFERIDO_SIMPLES_NACIONAL"_s) on = simples && !cstSn.isEmpty();
-        Habilita(w, on);
-    }
-    if (auto* b = CamposSimples->codificado(u"edtCSTSimplesNacional"_s)) b->Botao->setEnabled(simples);
-    const QString cstCf = Campo(q, "CST_CONSUMIDOR_FINAL").AsString().trimmed();
-    const int stCf = situacao(cstCf).substituicao;
-    for (QWidget* w : CamposConsumidor->ordem()) {
-        auto* d = dynamic_cast<ui::DataAware*>(w);
-        if (!d) continue;
-        const QString f = d->DataField();
-        if (f.endsWith(u"_SSC"_s)) Habilita(w, !cstCf.isEmpty() && stCf == 1);
-        if (f == u"CALCULA_ICMSST_RETIDO_SSC"_s) Habilita(w, cstCf == u"060"_s);
-        if (f == u"ICMS_DIFERIDO_CONSUMIDOR_FINAL"_s) Habilita(w, !cstCf.isEmpty());
-    }
+    aplicaDiferimento(CamposSimples->get<ui::DBCurrencyEdit>("ICMS_DIFERIDO_SIMPLES_NACIONAL"), cstSn, situacao(cstSn));
+    HabilitaSimplesNacional(Campo(q, "POSSUI_EXCEC_SIMPLES_NACIONAL").AsInteger() == 1);
+    habilitaConsumidorFinal(false);
     HabilitaFundersul(Campo(q, "GERAR_TITULO_PAGAR_FUNDERSUL").AsInteger() == 1, false);
     // The retention's references with its payable; the cost object as the account left it.
     const bool retencao = Campo(q, "GERAR_TITULO_PAGAR_RETENCAO").AsInteger() == 1;

@@ -65,6 +65,12 @@ public:
     // The enabling rules for the row and the company, applied to the controls.
     EntradaHabilitacao Entrada();
     void AplicaHabilitacao();
+    // The Simples Nacional page by its exception box and its CST.
+    void HabilitaSimplesNacional(bool on);
+    // Ticking the PIS/COFINS base exception takes the company's deductions; unticking clears them.
+    void DBCB_POSSUI_EXCECAO_BASE_PIS_COFINSClick();
+    void pr_HabilitaExcecaoBaseCalculoPisCofins();
+    void PageControl1Change();
     // The checks before the rule is posted (the rule dataset's BeforePost).
     void AntesDeGravar(db::DataSet& q);
     // A rule still being inserted is saved first, so that a child row has its parent.
@@ -98,6 +104,10 @@ private:
     // The coded field keeps its description in the view's column and re-runs the enabling rules.
     void ligaDescricao(framework::CampoCodificado* c, const QString& coluna);
     void criaPaginas();
+    // HabilitaCampoDiferimento with the CST's flag as its record read it.
+    void aplicaDiferimento(ui::DBCurrencyEdit* edit, const QString& cst, const SituacaoCst& s);
+    // The final-consumer page by its CST; shown (`pagina`), it also clears what the CST does not allow.
+    void habilitaConsumidorFinal(bool pagina);
 };
 
 class TF_Grupo_Icms_Item_Imposto : public framework::TF_DetailGrid2 {

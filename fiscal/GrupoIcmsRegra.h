@@ -155,6 +155,7 @@ struct SituacaoCst {
     int tipoReducao = -1;       // codigo_tipo_reducao
     int substituicao = 0;       // SUBSTITUICAO_TRIBUTARIA
     QVariant tipoTributacao;    // codigo_tipo_tributacao
+    int diferimento = 0;        // DIFERIMENTO: 1 allows a deferred ICMS
 };
 
 struct EntradaHabilitacao {

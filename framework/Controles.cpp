@@ -84,7 +84,10 @@ void AplicaEstadoEdicao(QWidget* Controle, bool Habilita)
     else if (exactly<ui::DBComboBox>(Controle)) apply([&](bool r) { static_cast<ui::DBComboBox*>(Controle)->SetReadOnly(r); }, false);
 }
 
-void HabilitaCampoDiferimento(const QString& CodigoSituacao, ui::DBEdit* Campo, int Diferimento)
+namespace {
+// The deferral edit of a tax situation, whatever kind of data-aware edit it is.
+template <class Edit>
+void habilitaDiferimento(const QString& CodigoSituacao, Edit* Campo, int Diferimento)
 {
     if (Diferimento == -1 && !CodigoSituacao.isEmpty()) {
         const QVariant v = RetornaCampo(QStringLiteral("KORVA_FIS.Situacao_Tributaria"), QStringLiteral("diferimento"),
@@ -101,6 +104,17 @@ void HabilitaCampoDiferimento(const QString& CodigoSituacao, ui::DBEdit* Campo, 
         if (platform::db::Field* f = Campo->Field()) f->SetAsFloat(0);
         ui::SetColor(Campo, ui::clMenu());
     }
+}
+} // namespace
+
+void HabilitaCampoDiferimento(const QString& CodigoSituacao, ui::DBEdit* Campo, int Diferimento)
+{
+    habilitaDiferimento(CodigoSituacao, Campo, Diferimento);
+}
+
+void HabilitaCampoDiferimento(const QString& CodigoSituacao, ui::DBCurrencyEdit* Campo, int Diferimento)
+{
+    habilitaDiferimento(CodigoSituacao, Campo, Diferimento);
 }
 
 void AlternaOrdenacaoGrid(ui::DBGrid& Grid, int Column)

@@ -16,6 +16,8 @@ void MantemDesabilitado(QWidget* Controle);
 void HabilitaEdicao(QWidget* Controle, bool Habilita);
 void AplicaEstadoEdicao(QWidget* Controle, bool Habilita);
 void HabilitaCampoDiferimento(const QString& CodigoSituacao, platform::ui::DBEdit* Campo, int Diferimento = -1);
+// The same for a deferral percentage in a currency edit.
+void HabilitaCampoDiferimento(const QString& CodigoSituacao, platform::ui::DBCurrencyEdit* Campo, int Diferimento = -1);
 void AlternaOrdenacaoGrid(platform::ui::DBGrid& Grid, int Column);
 
 } // namespace korva::framework

@@ -34,6 +34,19 @@ namespace {
 
 const QString kTag = u"/*PRG # 4371*/"_s;
 
+// A model's search: the global search under its own caption (put back afterwards), the code from column 1.
+QVariant pesquisaModelo(const QString& titulo, const QString& sql)
+{
+    TF_PesquisaGlobal* p = F_PesquisaGlobal;
+    struct Volta {
+        TF_PesquisaGlobal* p;
+        QString caption;
+        ~Volta() { p->SetCaption(caption); }
+    } volta{p, p->Caption()};
+    p->SetCaption(titulo);
+    return PesquisaCodigo(sql, true, 1);
+}
+
 const QStringList kIdentidade = {u"TIPO_PESSOA"_s, u"CGC"_s, u"INSCRICAO_ESTADUAL"_s, u"RAZAO_SOCIAL"_s,
                                  u"NOME_FANTASIA"_s, u"CEP"_s, u"ENDERECO"_s, u"NUMERO"_s, u"BAIRRO"_s, u"CIDADE"_s,
                                  u"UF"_s, u"CAIXA_POSTAL"_s, u"E_MAIL"_s, u"FONE"_s, u"FAX"_s};
@@ -396,16 +409,24 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
          .valores = {u""_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}},
         {.rotulo = u"Modelo Arquivo"_s, .campo = u"ID_LAYOUT_ARQUIVO_EXP_REC"_s, .tipo = TipoCampo::Codigo, .nome = u"edtModeloArquivo"_s,
          .largura = 70,
-         .codigo = {.pesquisa = u"SELECT ID_LAYOUT_ARQUIVO_EXP_REC \"Código\", DESCRICAO \"Descrição\" FROM KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"
-                                " WHERE RECEPCAO = 1 AND ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s,
-                    .tabela = u"KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_LAYOUT_ARQUIVO_EXP_REC"_s,
+         .codigo = {.tabela = u"KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_LAYOUT_ARQUIVO_EXP_REC"_s,
+                    .pesquisar = [] {
+                        return pesquisaModelo(u"Pesquisa Modelo Arquivo"_s,
+                                              u"SELECT ID_LAYOUT_ARQUIVO_EXP_REC \"Código\", DESCRICAO \"Descrição\""
+                                              " FROM KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC"
+                                              " WHERE RECEPCAO = 1 AND ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s);
+                    },
                     .aoSair = [this](CampoCodificado& c) { verificaModelo(c, true); }}},
         {.rotulo = u"Modelo Etiqueta"_s, .campo = u"ID_LAYOUT_ETIQUETA_TERCEIROS"_s, .tipo = TipoCampo::Codigo, .nome = u"edtModeloEtiqueta"_s,
          .largura = 70,
-         .codigo = {.pesquisa = u"SELECT ID_LAYOUT_ETIQUETA_TERCEIROS \"Código\", DESCRICAO \"Descrição\", LEITURAS \"Leituras\""
-                                " FROM KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS WHERE ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s,
-                    .tabela = u"KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"_s, .descricao = u"DESCRICAO"_s,
+         .codigo = {.tabela = u"KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"_s, .descricao = u"DESCRICAO"_s,
                     .chave = u"ID_LAYOUT_ETIQUETA_TERCEIROS"_s,
+                    .pesquisar = [] {
+                        return pesquisaModelo(u"Pesquisa Modelo Etiqueta"_s,
+                                              u"SELECT ID_LAYOUT_ETIQUETA_TERCEIROS \"Código\", DESCRICAO \"Descrição\","
+                                              " LEITURAS \"Leituras\" FROM KORVA_VEN.LAYOUT_ETIQUETA_TERCEIROS"
+                                              " WHERE ATIVO = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"_s);
+                    },
                     .aoSair = [this](CampoCodificado& c) { verificaModelo(c, false); }}},
     });
     rec->addStretch(1);

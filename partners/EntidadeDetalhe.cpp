@@ -716,8 +716,10 @@ bool TF_Entidade2_Detalhe::GravaEntidade()
                 return false;
             }
         }
-    } else if (F_CEP && F_CEP->Consulta(Campo(qryEntidade, "CEP").AsString()) != 0 && !estrangeiro) {
-        platform::raise(u"CEP não encontrado!"_s);
+    } else if (!estrangeiro && F_CEP && F_CEP->Consulta(Campo(qryEntidade, "CEP").AsString()) != 0) {
+        // A refusal, not an error: the caller's next step (the commit after a role form) still runs.
+        ui::Dialogs::MessageDlg(u"CEP não encontrado!"_s, ui::MsgDlgType::Error, ui::mbOK);
+        return false;
     }
     try {
         if (Editando(qryEntidade)) qryEntidade.Post();

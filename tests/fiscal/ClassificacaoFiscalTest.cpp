@@ -180,6 +180,39 @@ TEST_F(ClassificacaoFiscalTest, SituationsSetRatesAndTheNatureRule)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// "&Novo" after an exempt classification: the new row's show step refreshes
+// the empty PIS/COFINS situation too, so its rates can be typed.
+TEST_F(ClassificacaoFiscalTest, ANewRowAfterAnExemptOneHasItsRatesFree)
+{
+    // Keyed away from the sequence the new row draws.
+    classificacao(900, u"84139190"_s);
+    db.exec(u"update korva_fis.classificacao_fiscal set codigo_situacao_pis_cofins = '07',"
+            " id_natureza_receita_pis_cofins = 2 where id_classificacao_fiscal = 900"_s);
+    auto* lista = abre<TF_Classificacao_Fiscal>();
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<TF_Classificacao_Fiscal_Detalhe&>(f);
+        auto* pis = d.CamposJuridica->controle(u"DBEdit_PisJ"_s);
+        auto* cofins = d.CamposJuridica->controle(u"DBEdit_CofinsJ"_s);
+        EXPECT_FALSE(pis->isEnabled());
+        EXPECT_FALSE(cofins->isEnabled());
+        click(d.B_Novo);
+        EXPECT_EQ(lista->Q_Classificacao_Fiscal.State(), db::DataSetState::Insert);
+        EXPECT_TRUE(pis->isEnabled());
+        EXPECT_TRUE(cofins->isEnabled());
+        type(d.DBEdit_Classificacao, u"2"_s);
+        type(d.DBEdit_NCM, u"02101100"_s);
+        d.PageControl1->FocusControl(pis);
+        type(pis, u"1,65"_s);
+        type(cofins, u"7,6"_s);
+        click(d.B_Grava);
+    });
+    click(lista->B_Altera);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', aliquota_pis, aliquota_cofins) from korva_fis.classificacao_fiscal"
+                    " where codigo_classificacao = 2"_s),
+              u"1.6500:7.6000"_s);
+}
+
 TEST_F(ClassificacaoFiscalTest, TheAllowedCestSearchListsExactAndPrefixRulesForTheNcm)
 {
     classificacao(1, u"02101100"_s);

@@ -92,6 +92,9 @@ TEST_F(ClassificacaoVariacoesTest, IpiExceptionsStoreTheNewClassificationFirstAn
         });
         click(d.Lista_IPI_CFOP->Adiciona);
         EXPECT_EQ(Campo(d.Q_IPI_CFOP, "DESCRICAO_TIPO_TRIBUTACAO_IPI").AsString(), u"(2) Isento"_s);
+        // The grid's last column shows the observation just saved.
+        auto* grade = d.DBGrid_IPI_CFOP;
+        EXPECT_EQ(grade->model()->index(0, grade->model()->columnCount() - 1).data().toString(), u"Isenção na exportação"_s);
         // A second row with the CFOP is refused: nothing written, the dialog keeps what was typed.
         dialogs.clear();
         dialogo<TF_Classificacao_Fiscal_Detalhe_IPI_CFOP>([&](auto& e) {

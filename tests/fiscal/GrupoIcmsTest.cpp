@@ -739,3 +739,221 @@ TEST_F(GrupoIcmsTest, TheFirstAggregatedTaxOfANewRuleSavesTheRuleFirstAndTakesOr
                     " join korva_ven.item_grupo_icms r using (sequencial_item_grupo_icms) where r.destino = 'GO'"_s),
               u"1/1"_s);
 }
+
+namespace {
+
+// CSTs with a deferral ("051") and with a substitution ("010"), beside the fixture's.
+const char* const kCstsRegra =
+    "insert into korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,"
+    " codigo_tipo_reducao, substituicao_tributaria, diferimento) values ('051', 'Diferimento', 1, 1, 0, 1),"
+    " ('010', 'Com ST', 1, 1, 1, 0);";
+
+} // namespace
+
+// The three "ICMS Diferido" edits by the flag of their own CST (1, 0, none):
+// enabled or not when the rule is shown and when its CST is left, and the
+// value stored after "&Grava" (0 where the CST defers nothing).
+TEST_F(GrupoIcmsTest, EachDeferralEditFollowsItsCstsFlagOnShowOnExitAndInTheStoredRow)
+{
+    db.exec(QString::fromUtf8(kCstsRegra) + QString::fromUtf8(kRegra));
+    struct Edicao {
+        const char* nome;
+        ui::TabSheet* TF_Grupo_Icms_Item::*pagina;
+        const char* cst;      // the CST column and its edit
+        const char* editCst;
+        const char* diferido; // the deferral column and its edit
+    };
+    const Edicao edicoes[] = {
+        {"general", &TF_Grupo_Icms_Item::TS_Geral, "codigo_situacao_tributaria", "DBEdit3", "ICMS_DIFERIDO"},
+        {"Simples Nacional", &TF_Grupo_Icms_Item::TS_SimplesNacional, "cst_simples_nacional", "edtCSTSimplesNacional",
+         "ICMS_DIFERIDO_SIMPLES_NACIONAL"},
+        {"final consumer", &TF_Grupo_Icms_Item::TS_ConsumidorFinal, "cst_consumidor_final", "edt_CST_CONSUMIDOR_FINAL",
+         "ICMS_DIFERIDO_CONSUMIDOR_FINAL"},
+    };
+    auto campos = [](TF_Grupo_Icms_Item& r, int i) -> framework::LinhasCampos& {
+        return i == 0 ? *r.CamposGeral : i == 1 ? *r.CamposSimples : *r.CamposConsumidor;
+    };
+    auto editCst = [](TF_Grupo_Icms_Item& r, int i) -> QWidget* {
+        return (i == 0 ? *r.Cabecalho : i == 1 ? *r.CamposSimples : *r.CamposConsumidor).controle(QString::fromLatin1(
+            i == 0 ? "DBEdit3" : i == 1 ? "edtCSTSimplesNacional" : "edt_CST_CONSUMIDOR_FINAL"));
+    };
+    struct Caso {
+        const char* cst; // empty: none
+        bool habilitado;
+    };
+    const Caso casos[] = {{"051", true}, {"000", false}, {"", false}};
+    auto* l = lista();
+    for (int i = 0; i < 3; ++i) {
+        const Edicao& e = edicoes[i];
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(e.nome) + " CST '" + c.cst + "'");
+            const QString cst = QString::fromLatin1(c.cst);
+            const bool semCst = cst.isEmpty();
+            // Every CST defers but the one of the case; every deferral holds 7.
+            db.exec(u"update korva_ven.item_grupo_icms set codigo_situacao_tributaria = '051', cst_simples_nacional = '051',"
+                    " cst_consumidor_final = '051', icms_diferido = 7, icms_diferido_simples_nacional = 7,"
+                    " icms_diferido_consumidor_final = 7, possui_excec_simples_nacional = 1, aliquota_simples_nacional = 4,"
+                    " reducao_simples_nacional = 0, observacao_simples_nacional = 'SN', retencao_simples_nacional = 0,"
+                    " presumido_simples_nacional = 0; update korva_ven.item_grupo_icms set %1 = %2"_s.arg(
+                        QString::fromLatin1(e.cst), semCst ? u"null"_s : u"'"_s + cst + u"'"_s));
+            const QString lido = u"select %1 from korva_ven.item_grupo_icms"_s.arg(QString::fromLatin1(e.diferido));
+            grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+                regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                    auto* diferido = campos(r, i).controle(QString::fromLatin1(e.diferido));
+                    db::Field& valor = r.Q_Item_Grupo_Icms.FieldByName(QString::fromLatin1(e.diferido));
+                    // Shown.
+                    EXPECT_EQ(diferido->isEnabled(), c.habilitado);
+                    EXPECT_EQ(valor.AsFloat(), c.habilitado ? 7.0 : 0.0);
+                    // Left: from a deferring CST, typed 4, then to the case's CST.
+                    r.PageControl1->SetActivePage(r.*e.pagina);
+                    QWidget* edit = editCst(r, i);
+                    type(edit, u"051"_s);
+                    leave(edit);
+                    ASSERT_TRUE(diferido->isEnabled());
+                    type(diferido, u"4"_s);
+                    leave(diferido);
+                    if (semCst) clear(edit);
+                    else type(edit, cst);
+                    leave(edit);
+                    EXPECT_EQ(diferido->isEnabled(), c.habilitado);
+                    EXPECT_EQ(valor.AsFloat(), c.habilitado ? 4.0 : 0.0);
+                    dialogs.clear();
+                    click(r.B_Grava);
+                    if (i == 0 && semCst) {
+                        // A rule needs its CST: refused, nothing stored.
+                        EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário informar a Situação Tributária do ICMS"_s});
+                        dialogs.push(ui::mrNo);
+                        click(r.B_Sair);
+                    }
+                });
+            });
+            EXPECT_EQ(db.scalar(lido).toDouble(), i == 0 && semCst ? 7.0 : c.habilitado ? 4.0 : 0.0);
+        }
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// "Possui exceção para a Base de Cálculo PIS / COFINS": ticked, the company's
+// four deductions are copied into the rule; unticked, the four become 0.
+TEST_F(GrupoIcmsTest, TheBaseExceptionTakesTheCompanysDeductionsAndUntickingClearsThem)
+{
+    db.exec(QString::fromUtf8(kRegra) +
+            u"update korva_fis.empresa set deduz_icms_pis = 1, deduz_fecp_base_pis = 0, deduz_icms_cofins = 1,"
+            " deduz_fecp_base_cofins = null where codigo_empresa = 1;"
+            "insert into korva_fis.empresa (codigo_empresa, razao_social, id_pais, uf, deduz_icms_pis, deduz_fecp_base_pis,"
+            " deduz_icms_cofins, deduz_fecp_base_cofins) values (2, 'Outra', 1, 'SP', 0, 1, 0, 1);"_s);
+    const QString deducoes = u"select concat_ws(':', possui_excecao_base_pis_cofins, deduz_icms_base_pis, deduz_fecp_base_pis,"
+                              " deduz_icms_base_cofins, deduz_fecp_base_cofins) from korva_ven.item_grupo_icms"_s;
+    const char* const caixas[] = {"DEDUZ_ICMS_BASE_PIS", "DEDUZ_FECP_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS", "DEDUZ_FECP_BASE_COFINS"};
+    auto* l = lista();
+    struct Caso {
+        const char* nome;
+        QString guardado; // after "&Grava"
+    };
+    const Caso casos[] = {{"ticked", u"1:1:0:1:0"_s}, {"unticked", u"0:0:0:0:0"_s}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+            regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                const bool marcando = std::string(k.nome) == "ticked";
+                for (const char* b : caixas) EXPECT_EQ(c(*r.CamposGeral, b)->isEnabled(), !marcando) << b;
+                marca(c(*r.CamposGeral, "POSSUI_EXCECAO_BASE_PIS_COFINS"));
+                for (const char* b : caixas) EXPECT_EQ(c(*r.CamposGeral, b)->isEnabled(), marcando) << b;
+                click(r.B_Grava);
+            });
+        });
+        EXPECT_EQ(linha(deducoes), k.guardado);
+        if (std::string(k.nome) == "ticked")
+            // The buyer's own choice after the copy is kept.
+            db.exec(u"update korva_ven.item_grupo_icms set deduz_fecp_base_cofins = 1"_s);
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The "Consumidor Final" page, shown, leaves no greyed-out values: without a
+// substitution the four _SSC values become 0, and the retained box but for "060".
+TEST_F(GrupoIcmsTest, ShowingTheFinalConsumerPageClearsWhatItsCstDoesNotAllow)
+{
+    db.exec(QString::fromUtf8(kCstsRegra) + QString::fromUtf8(kRegra));
+    const QString ssc = u"select concat_ws(':', margem_lucro_ssc::int, reducao_substituicao_ssc::int,"
+                         " anulacao_proporcional_ssc::int, icms_interno_ssc::int, calcula_icmsst_retido_ssc)"
+                         " from korva_ven.item_grupo_icms"_s;
+    struct Caso {
+        const char* guardado; // the rule's CST when opened
+        const char* digitado; // then typed on the page, when given
+        bool substituicao;    // the four edits enabled
+        bool retido;
+        QString valores;
+    };
+    const Caso casos[] = {
+        {"010", nullptr, true, false, u"5:6:7:8:0"_s},
+        {"060", nullptr, false, true, u"0:0:0:0:1"_s},
+        {"000", nullptr, false, false, u"0:0:0:0:0"_s},
+        {"010", "000", false, false, u"0:0:0:0:0"_s},
+    };
+    auto* l = lista();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.guardado) + (k.digitado ? std::string(" then ") + k.digitado : std::string()));
+        db.exec(u"update korva_ven.item_grupo_icms set cst_consumidor_final = '%1', margem_lucro_ssc = 5,"
+                " reducao_substituicao_ssc = 6, anulacao_proporcional_ssc = 7, icms_interno_ssc = 8,"
+                " calcula_icmsst_retido_ssc = 1"_s.arg(QString::fromLatin1(k.guardado)));
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+            regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                r.PageControl1->SetActivePage(r.TS_ConsumidorFinal);
+                if (k.digitado) {
+                    auto* edit = r.CamposConsumidor->controle(u"edt_CST_CONSUMIDOR_FINAL"_s);
+                    type(edit, QString::fromLatin1(k.digitado));
+                    leave(edit);
+                    // Away and back to the page.
+                    r.PageControl1->SetActivePage(r.TS_Geral);
+                    r.PageControl1->SetActivePage(r.TS_ConsumidorFinal);
+                }
+                for (const char* f : {"MARGEM_LUCRO_SSC", "REDUCAO_SUBSTITUICAO_SSC", "ANULACAO_PROPORCIONAL_SSC", "ICMS_INTERNO_SSC"})
+                    EXPECT_EQ(c(*r.CamposConsumidor, f)->isEnabled(), k.substituicao) << f;
+                EXPECT_EQ(c(*r.CamposConsumidor, "CALCULA_ICMSST_RETIDO_SSC")->isEnabled(), k.retido);
+                click(r.B_Grava);
+            });
+        });
+        EXPECT_EQ(linha(ssc), k.valores);
+    }
+    // "Benefício Fiscal" selected hands its grid the focus.
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            QApplication::setActiveWindow(&r);
+            r.PageControl1->SetActivePage(r.TS_Beneficio);
+            EXPECT_EQ(r.focusWidget(), r.DBGridBeneficio);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// A group row that cannot be posted (no description) is refused with the
+// field's name, and the list's changes not yet applied are dropped with it:
+// a later apply sends none of them.
+TEST_F(GrupoIcmsTest, AFailedPostOfAGroupDropsTheListsChangesNotYetApplied)
+{
+    auto* l = lista(20);
+    db::Query& q = l->Q_Grupo_Icms;
+    q.Edit();
+    Campo(q, "DESCRICAO").SetAsString(u"Insumos gerais"_s);
+    q.Post();
+    ASSERT_TRUE(q.UpdatesPending());
+    ASSERT_TRUE(q.Locate(u"CODIGO_GRUPO_ICMS"_s, 10));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<TF_Grupo_Icms_Detalhe&>(f);
+        clear(c(*d.Campos, "DBEdit2"));
+        click(d.B_Grava);
+        EXPECT_TRUE(d.isVisible());
+        // Without the row in progress nothing is left to send.
+        q.Cancel();
+        EXPECT_FALSE(q.UpdatesPending());
+        click(d.B_Sair);
+    });
+    click(l->B_Altera);
+    EXPECT_EQ(errors, QStringList{u"O campo 'Descrição' deve ter um valor"_s});
+    q.ApplyUpdates();
+    EXPECT_EQ(linha(u"select string_agg(descricao, ',' order by codigo_grupo_icms) from korva_ven.grupo_icms"_s),
+              u"Carnes,Insumos"_s);
+}

@@ -9,6 +9,8 @@
 #include "framework/Tela.h"
 #include "tests/materials/MateriaisFixture.h"
 #include "tests/support/LoginRole.h"
+
+#include <QGroupBox>
 #include "tests/support/StandInServer.h"
 
 using namespace korva;
@@ -114,6 +116,11 @@ TEST_F(GrupoTest, NewGroupsAreNumberedPerFamilyAndStoredColumnByColumn)
             type(d.Campos->controle(u"DBEdit3"_s), u"sacos plásticos"_s);
             escolheItem(d.Campos->get<QComboBox>("DBComboBox1"), 3);
             type(d.DBEdit4, u"12,5"_s);
+            // The tolerance sits in its box, as "Quantidade".
+            auto* caixa = d.findChild<QGroupBox*>(u"GroupBox1"_s);
+            EXPECT_TRUE(caixa && caixa->title() == u"Índice Tolerância para Fechamento da Recepção Física"_s
+                        && caixa->isAncestorOf(d.DBEdit4) && caixa->isAncestorOf(d.Campos->rotulo(u"DBEdit4"_s))
+                        && d.Campos->rotulo(u"DBEdit4"_s)->text() == u"Quantidade"_s);
             marca(d.Campos->controle(u"DBCheckBox2"_s));
             marca(d.DBCheckBoxCustoVenda);
             click(d.B_Grava);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include "tests/partners/PartnersFixture.h"
+#include "tests/support/StandInServer.h"
 
 using namespace korva;
 using namespace korva::partners;
@@ -247,4 +248,49 @@ TEST_F(EntidadeTest, PhonesAndEMailsAreWrittenAtOnceAndTheBillingRuleBlocksClosi
     EXPECT_FALSE(h->isVisible());
     EXPECT_EQ(outra->scalar(u"select email from korva_ven.entidade_email where id_entidade = 9"_s).toString(),
               u"faturamento@cliente.com.br"_s);
+}
+
+// With the postal-code service, a CEP it refuses stops the save of a domestic
+// partner with "CEP não encontrado!" (no error raised, no role form opened);
+// a foreign partner's save does not ask the service at all.
+TEST_F(EntidadeTest, APostalCodeTheServiceRefusesIsAMessageAndAForeignPartnerIsNotLookedUp)
+{
+    StandInServer servidor;
+    StandInServer::useTestSettings(u"idle_timeout_ms=1200\nconnect_timeout_ms=1200\n[cep]\nendpoint=%1"
+                                   u"/WS/ConsultaCepWS.dll/soap/IXPDCep\nhash_aut=h\n"_s.arg(servidor.url()));
+    StandInReply naoAchou = StandInReply::json(
+        200, "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+             "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_XPD-IXPDCep\"><return></return></NS1:ConsultaCepResponse>"
+             "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    naoAchou.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+    servidor.setDefault(naoAchou);
+    auto* h = hub();
+    pessoaJuridica();
+    config(u"utiliza_webservice_cep"_s, 1);
+    dialogs.clear();
+    bool abriu = false;
+    abrePapel(Papel::Fornecedor, [&](ui::Form& f) {
+        abriu = true;
+        click(static_cast<TF_Teste_Fornecedor&>(f).B_Sair);
+    });
+    ui::ModalDriver::clear();
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(errors, QStringList{});
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls()[0].text, u"CEP não encontrado!"_s);
+    EXPECT_EQ(dialogs.calls()[0].type, ui::MsgDlgType::Error);
+    EXPECT_GE(servidor.requests().size(), 1);
+
+    // Abroad: no look-up, the role form opens.
+    QApplication::setActiveWindow(h);
+    clickOption(h->dbrgFormaJuridica, 2);
+    const auto perguntas = servidor.requests().size();
+    dialogs.clear();
+    abrePapel(Papel::Fornecedor, [&](ui::Form& f) {
+        abriu = true;
+        click(static_cast<TF_Teste_Fornecedor&>(f).B_Sair);
+    });
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(servidor.requests().size(), perguntas);
+    EXPECT_EQ(errors, QStringList{});
 }

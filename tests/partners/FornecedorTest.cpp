@@ -1,5 +1,6 @@
 // The supplier role form through its controls on a real database, opened
 // from the partner hub as the buyer opens it.
+#include "framework/PesquisaGlobal.h"
 #include "partners/Entidade2Fornecedor.h"
 #include "platform/db/Database.h"
 
@@ -162,14 +163,27 @@ TEST_F(FornecedorTest, ReceptionFormsNeedTheirModelAndRawMaterialNeedsTheSanitar
                   u"Campo Modelo Arquivo é obrigatório preenchimento!\nFoi selecionada a Forma Recepção Produtos/Materiais"
                   " \"Recepcionar pela Etiqueta do Fornecedor usando dados do arquivo\"!"_s);
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TS_Recebimento);
-        type(controle(f, "edtModeloArquivo"), u"5"_s);
-        leave(controle(f, "edtModeloArquivo"));
+        // Each model's search carries its own caption and gives the model's code.
+        auto pesquisa = [&f](const char* edit, int codigo) {
+            QString titulo;
+            ui::ModalDriver::push([&titulo, codigo](ui::Form& p) {
+                titulo = p.windowTitle();
+                auto& g = dynamic_cast<framework::TF_PesquisaGlobal&>(p);
+                g.B_Pesquisa->Click();
+                ASSERT_TRUE(g.Query.Locate(u"Código"_s, codigo));
+                g.B_OK->Click();
+            });
+            click(f.Recebimento->codificado(QString::fromLatin1(edit))->Botao);
+            return titulo;
+        };
+        EXPECT_EQ(pesquisa("edtModeloArquivo", 5), u"Pesquisa Modelo Arquivo"_s);
+        EXPECT_EQ(Campo(f.Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC").AsInteger(), 5);
         EXPECT_EQ(Campo(f.Q_Papel, "DESCRICAO_MODELO_ARQUIVO").AsString(), u"EDI"_s);
         // Form "1" uses the label model: the file model goes.
         clickOption(opcoes(f, "rgFormaRecepcao"), 2);
         EXPECT_TRUE(Campo(f.Q_Papel, "ID_LAYOUT_ARQUIVO_EXP_REC").IsNull());
-        type(controle(f, "edtModeloEtiqueta"), u"6"_s);
-        leave(controle(f, "edtModeloEtiqueta"));
+        EXPECT_EQ(pesquisa("edtModeloEtiqueta", 6), u"Pesquisa Modelo Etiqueta"_s);
+        EXPECT_EQ(Campo(f.Q_Papel, "ID_LAYOUT_ETIQUETA_TERCEIROS").AsInteger(), 6);
         // Raw material with SIF and no sanitary body.
         clickOption(opcoes(f, "rgTipoFornecedor"), 1);
         EXPECT_TRUE(controle(f, "edtSif")->isEnabled());
