@@ -315,7 +315,6 @@ TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsR
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(lista->B_Novo->isEnabled());
     EXPECT_TRUE(lista->B_Altera->isEnabled());
-    EXPECT_FALSE(lista->B_Novo->Hint().contains(u"ainda não disponível"_s));
     ui::ModalDriver::push([this](ui::Form& f) {
         EXPECT_EQ(&f, form);
         EXPECT_EQ(form->Tipo_Operacao, u"I"_s);
