@@ -24,7 +24,8 @@ using MaterialDetalheTest = MaterialDetalheFixture;
 TEST_F(MaterialDetalheTest, ANewMaterialThroughTheControlsIsSavedWithItsGroupSuppliersConversionAndStockRow)
 {
     ui::ModalDriver::push([this](ui::Form&) {
-        EXPECT_EQ(form->ActiveControl(), form->DBEditDesc);
+        // A new material starts on its code.
+        EXPECT_EQ(form->ActiveControl(), form->DBEdit1);
         EXPECT_FALSE(form->PageControl1->TabVisible(form->TS_Etiqueta));
         EXPECT_FALSE(form->PageControl1->TabVisible(form->TS_Produtos));
         preenche(0);
