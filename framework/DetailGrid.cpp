@@ -3,11 +3,15 @@
 #include "framework/EntryGrid.h"
 #include "framework/Rotinas.h"
 #include "platform/core/Error.h"
+#include "platform/core/Format.h"
 #include "platform/db/Database.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace korva::framework {
 
@@ -306,6 +310,48 @@ void TF_DetailGridBase::ExecutaOnExit()
     if (handler) handler(edit);
 }
 
+namespace {
+
+// The columns the dataset's update object writes; empty when its statements
+// name none (every column then counts).
+QSet<QString> colunasGravadas(const Query& q)
+{
+    QSet<QString> gravadas;
+    if (platform::db::UpdateSQL* u = q.UpdateObject()) {
+        static const QRegularExpression parametro(QStringLiteral("(?<![:\\w]):(\\w+)"));
+        for (platform::db::UpdateKind k : {platform::db::UpdateKind::Insert, platform::db::UpdateKind::Modify}) {
+            const QString sql = u->SQL(k).Text();
+            for (auto it = parametro.globalMatch(sql); it.hasNext();) {
+                const QString nome = it.next().captured(1).toUpper();
+                if (!nome.startsWith(QStringLiteral("OLD_"))) gravadas.insert(nome);
+            }
+        }
+    }
+    return gravadas;
+}
+
+// Whether the record being edited holds a change to save: a display column
+// filled in (a description, a code copied from another form) is none. A
+// record posted into the cache before, or another pending row, still asks.
+bool alteraGravado(const Query& q)
+{
+    if (q.State() != platform::db::DataSetState::Edit || q.GetUpdateStatus() != platform::db::UpdateStatus::Unmodified) return true;
+    const QSet<QString> gravadas = colunasGravadas(q);
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const auto& f = q.Fields(i);
+        if (f.Calculated() || (!gravadas.isEmpty() && !gravadas.contains(f.FieldName().toUpper()))) continue;
+        const QVariant agora = f.Value(), antes = f.OldValue();
+        if (f.DataType() == platform::db::FieldType::Blob) {
+            if (platform::VarIsNull(agora) != platform::VarIsNull(antes) || agora.toByteArray() != antes.toByteArray()) return true;
+        } else if (platform::VarToStr(agora) != platform::VarToStr(antes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void TF_DetailGridBase::FormClose(ui::CloseAction& action)
 {
     if (generation5_ && MainTable && !NO_Update && editing(MainTable)) ExecutaOnExit();
@@ -313,6 +359,8 @@ void TF_DetailGridBase::FormClose(ui::CloseAction& action)
     // What is typed in a field but not yet written counts as a change too.
     MainTable->UpdateRecord();
     if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
+    // Only a stored value asks.
+    if (!alteraGravado(*MainTable)) return;
     const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (answer == ui::mrYes) {
         try {

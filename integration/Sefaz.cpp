@@ -431,7 +431,12 @@ int TF_SEFAZ::ConsultaNovoCNPJ(double CodigoEmpresa, const QString& CNPJ)
     codigoEmpresa_ = CodigoEmpresa;
     tipo_ = TTipoDocumentoConsulta::tdCNPJ;
     documento_ = CNPJ;
-    ShowModal();
+    // A dialog kept for the partner form's life must not hand back the last
+    // partner's answer: each call starts with none, and only a confirmed one counts.
+    Inicializa(CodigoEmpresa);
+    const int modal = ShowModal();
+    const bool usavel = resultado_ == 0 || resultado_ == 1 || resultado_ == 3;
+    if (usavel && modal != ui::mrOk) resultado_ = -1;
     return resultado_;
 }
 

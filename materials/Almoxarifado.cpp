@@ -536,10 +536,16 @@ void TF_Almoxarifado_Detalhe::tipoEstoque()
 
 void TF_Almoxarifado_Detalhe::ReabreEnderecos()
 {
+    // Read again after a dialog, the list stays on the address worked on: the
+    // block button next clicked acts on it.
+    const QVariant atual = Q_Enderecamento.Active() && !Q_Enderecamento.IsEmpty()
+                               ? Valor(Q_Enderecamento, "ID_ENDERECO_ALMOXARIFADO")
+                               : QVariant();
     Q_Enderecamento.Close();
     Q_Enderecamento.ParamByName(u"CODIGO_ALMOXARIFADO"_s).SetValue(Valor(lista_.Q_Almoxarifado, "CODIGO_ALMOXARIFADO"));
     Q_Enderecamento.ParamByName(u"SITUACAO"_s).SetAsInteger(rdgSituacaoEnd->ItemIndex() == 1 ? 0 : 1);
     Q_Enderecamento.Open();
+    if (!framework::Vazio(atual) && Q_Enderecamento.RecordCount() > 1) Q_Enderecamento.Locate(u"ID_ENDERECO_ALMOXARIFADO"_s, atual);
 }
 
 void TF_Almoxarifado_Detalhe::mostraBloqueio()
@@ -559,7 +565,9 @@ void TF_Almoxarifado_Detalhe::gravaAntes()
     if (q.State() == db::DataSetState::Insert) {
         Grava();
         Altera();
-    } else if (q.State() == db::DataSetState::Edit) {
+    } else if (q.State() == db::DataSetState::Edit && RegistroAlterado(&q)) {
+        // Only what was typed goes into the cache: an untouched warehouse
+        // stays without a change to ask about when it closes.
         q.Post();
         q.Edit();
     }
@@ -579,7 +587,6 @@ void TF_Almoxarifado_Detalhe::b_BloqueioDesbloqueioClick(QObject*)
     d->V_IdEnderecoAlmoxarifado = endereco.toDouble();
     d->ShowModal();
     ReabreEnderecos();
-    if (Q_Enderecamento.RecordCount() > 1) Q_Enderecamento.Locate(u"ID_ENDERECO_ALMOXARIFADO"_s, endereco);
 }
 
 void TF_Almoxarifado_Detalhe::antesDeGravarEndereco(DataSet& e)
@@ -716,6 +723,9 @@ void TF_Almoxarifado_Detalhe_Enderecamento::FormShow()
     TF_DetailGrid2::FormShow();
     db::Query& e = almoxarifado_.Q_Enderecamento;
     AplicaTipo();
+    // The chamber and the destination show their descriptions beside their codes.
+    Campos->codificado(u"DBEdit3"_s)->Descricao->SetCaption(Campo(e, "CAMARA").AsString());
+    Campos->codificado(u"DBEdit4"_s)->Descricao->SetCaption(Campo(e, "DESCRICAO_DESTINO").AsString());
     SITUACAO_CAMARA->setVisible(Campo(e, "SITUACAO").AsString() == u"B"_s);
     MostraModoArmazenagem();
     Q_Historico.Close();
@@ -875,6 +885,8 @@ void TF_CamaraDetalheBloqueioDesbloqueio::FormShow()
 {
     TF_DetailGrid5::FormShow();
     SetCaption(V_Situacao == u"B"_s ? u"Informe o Motivo do Bloqueio"_s : u"Informe o Motivo do Desbloqueio"_s);
+    // After the base's translated captions: this dialog leaves by "&Cancelar".
+    B_Sair->SetCaption(u"&Cancelar"_s);
 }
 
 void TF_CamaraDetalheBloqueioDesbloqueio::pesquisaMotivo()

@@ -258,6 +258,12 @@ void TF_Copiar_Materiais::SpeedButton2Click(QObject*)
     }
 }
 
+QString ConversaoPadraoACadastrar(const QString& codigoMaterial)
+{
+    return u"ATENÇÃO: as conversões de unidade não são copiadas. Antes de gravar o material "_s + codigoMaterial +
+           u" no cadastro, informe a sua conversão de unidade padrão (aba \"Compra\")."_s;
+}
+
 void TF_Copiar_Materiais::copia()
 {
     db::Database& base = db::Database::Get(u"Data_Base"_s);
@@ -337,6 +343,12 @@ void TF_Copiar_Materiais::copia()
     geraNumero = true;
     if (base.InTransaction()) base.Commit();
     ui::Dialogs::MessageBox(mensagem, u".:: Informação ::."_s, ui::MB_ICONINFORMATION);
+    // The copy takes no unit conversion, and the material form saves none
+    // without its default: the buyer hears it now, not at his first save.
+    if (!valor(u"SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = CAST(:NOVO AS bigint) AND UNIDADE_DEFAULT = 1"_s,
+               {{u"NOVO"_s, novo}})
+             .isValid())
+        ui::Dialogs::MessageBox(ConversaoPadraoACadastrar(codigoNovo), u".:: Informação ::."_s, ui::MB_ICONINFORMATION);
 }
 
 } // namespace korva::materials

@@ -48,4 +48,7 @@ private:
 
 extern TF_Copiar_Materiais* F_Copiar_Materiais;
 
+// What the buyer is told after a copy whose new material has no default unit conversion.
+QString ConversaoPadraoACadastrar(const QString& codigoMaterial);
+
 } // namespace korva::materials

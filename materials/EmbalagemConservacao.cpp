@@ -142,8 +142,7 @@ TF_Tipo_Conservacao::TF_Tipo_Conservacao(QWidget* owner)
         Campo(q, "ID_TIPO_CONSERVACAO").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_ID_TIPO_CONSERVACAO"_s));
     };
     // The list has no print command.
-    B_Print->setVisible(false);
-    Imprime1->setEnabled(false);
+    Imprimivel = false;
 }
 
 void TF_Tipo_Conservacao::FormShow()

@@ -44,18 +44,25 @@ void TF_ListaRegistro::FormCreate()
 
 void TF_ListaRegistro::FormShow()
 {
-    // "Imprime" prints the grid's rows, while there are any.
+    // "Imprime" prints the grid's rows, while there are any (never on a list
+    // without a print command). The handlers are wrapped once, at the first
+    // show, when the descendants have set theirs.
     auto imprimivel = [this] {
-        const bool linhas = Principal.Active() && !Principal.IsEmpty();
+        const bool linhas = Imprimivel && Principal.Active() && !Principal.IsEmpty();
         B_Print->setEnabled(linhas);
         Imprime1->setEnabled(linhas);
     };
-    for (db::DataSet::Event* evento : {&Principal.AfterOpen, &Principal.AfterPost, &Principal.AfterDelete}) {
-        *evento = [antes = *evento, imprimivel](db::DataSet& q) {
-            if (antes) antes(q);
-            imprimivel();
-        };
+    if (!envolvidos_) {
+        envolvidos_ = true;
+        for (db::DataSet::Event* evento : {&Principal.AfterOpen, &Principal.AfterPost, &Principal.AfterDelete}) {
+            *evento = [antes = *evento, imprimivel](db::DataSet& q) {
+                if (antes) antes(q);
+                imprimivel();
+            };
+        }
     }
+    B_Print->setVisible(Imprimivel);
+    Imprime1->setVisible(Imprimivel);
     TF_EntryGrid2::FormShow();
     imprimivel();
 }

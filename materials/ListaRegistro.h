@@ -43,10 +43,15 @@ public:
     void B_ExcluiClick(QObject* sender) override;
 
 protected:
+    // False on a list without a print command: button and menu item stay off.
+    bool Imprimivel = true;
     // The record form, owned by the list.
     virtual framework::TF_DetailGrid2* criaDetalhe() = 0;
     // The statements in the order insert, modify, delete.
     void Comandos(const QString& insere, const QString& modifica, const QString& exclui);
+
+private:
+    bool envolvidos_ = false;
 };
 
 } // namespace korva::materials

@@ -337,7 +337,7 @@ void TF_Material::FormCreate()
     TF_EntryGrid2::FormCreate();
     TB_Unidade_Medida.Open();
     MainTable = &Q_Material;
-    F_Material_Detalhe = CriaDetalhe ? CriaDetalhe(nullptr) : ui::Form::Create<TF_Material_DetalheBase>();
+    F_Material_Detalhe = CriaDetalhe(nullptr);
 }
 
 void TF_Material::FormDestroy()
@@ -359,15 +359,6 @@ void TF_Material::FormShow()
     Q_Material.Open();
     ajustaBotaoBloqueio();
     TF_EntryGrid2::FormShow();
-    if (!F_Material_Detalhe->EditaMateriais()) {
-        // Without the record form a material can be deleted, not made or changed.
-        for (auto* b : {B_Novo, B_Altera}) {
-            b->setEnabled(false);
-            b->SetHint(b->Hint() + u" (cadastro do material ainda não disponível)"_s);
-        }
-        Novo1->setEnabled(false);
-        Altera1->setEnabled(false);
-    }
     B_Print->setEnabled(!Q_Material.IsEmpty());
     Imprime1->setEnabled(B_Print->isEnabled());
     v_RamoAtividade = framework::RamoAtividadeEmpresa(framework::EmpresaAtual().toDouble());
@@ -650,7 +641,6 @@ void TF_Material::excluiDependentes()
 
 void TF_Material::B_NovoClick(QObject*)
 {
-    if (!F_Material_Detalhe->EditaMateriais()) return;
     F_Material_Detalhe->Tipo_Operacao = u"I"_s;
     F_Material_Detalhe->NovoRegistro(Q_Material);
     acompanhaProdutos();
@@ -659,7 +649,7 @@ void TF_Material::B_NovoClick(QObject*)
 void TF_Material::B_AlteraClick(QObject* sender)
 {
     TF_EntryGrid2::B_AlteraClick(sender);
-    if (!F_Material_Detalhe->EditaMateriais() || Q_Material.IsEmpty()) return;
+    if (Q_Material.IsEmpty()) return;
     F_Material_Detalhe->Tipo_Operacao = u"U"_s;
     F_Material_Detalhe->AlteraRegistro(Q_Material);
     acompanhaProdutos();

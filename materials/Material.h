@@ -16,8 +16,7 @@ namespace ui = platform::ui;
 namespace db = platform::db;
 
 // What the list knows of its record form. The record form derives from it and
-// registers its factory in TF_Material::CriaDetalhe; until then the list makes
-// this bare base, which only deletes, and "Novo"/"Altera" stay disabled.
+// registers its factory in TF_Material::CriaDetalhe when the module loads.
 class TF_Material_DetalheBase : public framework::TF_DetailGrid2 {
     Q_OBJECT
 public:
@@ -25,8 +24,6 @@ public:
 
     QString Tipo_Operacao = QStringLiteral("N"); // "I" new, "U" alter
     QString EnviaWebHooks = QStringLiteral("N"); // "S": announce the saved material
-    // Whether this form edits materials (the bare base does not).
-    virtual bool EditaMateriais() const { return false; }
 };
 
 class TF_Material : public framework::TF_EntryGrid2 {

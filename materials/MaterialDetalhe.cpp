@@ -447,7 +447,7 @@ void TF_Material_Detalhe::montaEstoque()
     info->addWidget(new ui::Label(u"Última Entrada"_s, TS_Estoque));
     info->addWidget(lbl_UltimaEntrada);
     info->addSpacing(20);
-    info->addWidget(new ui::Label(u"Ultima Saída"_s, TS_Estoque));
+    info->addWidget(new ui::Label(u"Última Saída"_s, TS_Estoque));
     info->addWidget(lbl_UltimaSaida);
     info->addSpacing(20);
     info->addWidget(new ui::Label(u"Estoque Atual "_s, TS_Estoque));
@@ -851,10 +851,8 @@ void TF_Material_Detalhe::habilitaFaturamento(bool sim)
         Habilita(c->Edit, sim);
         c->Botao->setEnabled(sim);
     }
-    // A register not built yet keeps its button off.
-    for (const auto& [botao, classe] : {std::pair{"b_cad_linha", "TF_Linha"}, std::pair{"SpeedButton9", "TF_Grupo_Icms"}})
-        if (auto* b = findChild<ui::SpeedButton*>(QString::fromLatin1(botao)))
-            b->setEnabled(sim && ProcuraCadastro(QString::fromLatin1(classe)) != nullptr);
+    for (const char* botao : {"b_cad_linha", "SpeedButton9"})
+        if (auto* b = findChild<ui::SpeedButton*>(QString::fromLatin1(botao))) b->setEnabled(sim);
     SpeedButton7->setEnabled(sim);
 }
 
@@ -945,6 +943,8 @@ void TF_Material_Detalhe::regrasCampos()
         ui::Dialogs::MessageDlg(u"ATENÇÃO: Já existe um material cadastrado com este código!"_s, ui::MsgDlgType::Error, ui::mbOK);
         Campo(Q_Material, "CODIGO_MATERIAL").SetValue(codigoAoMostrar_);
         DBEdit1->setFocus(Qt::OtherFocusReason);
+        // A rule that stops stops what left the field, a save included.
+        throw platform::Abort();
     };
     auto guarda = [this](CampoCodificado* c, const char* campo) {
         c->AoEncontrar = [this, campo](CampoCodificado& cc) { Campo(Q_Material, campo).SetAsString(cc.Descricao->Caption()); };
@@ -1054,7 +1054,7 @@ void TF_Material_Detalhe::regrasCampos()
             ui::Dialogs::MessageDlg(u"O Layout ("_s + f.AsString() + u") encontra-se inativo! Por favor, verifique! "_s,
                                     ui::MsgDlgType::Error, ui::mbOK);
             c.Edit->setFocus(Qt::OtherFocusReason);
-            return;
+            throw platform::Abort();
         }
         editando(Q_Material);
         Campo(Q_Material, "DESCRICAO_LAYOUT_EXP").SetValue(
@@ -1120,7 +1120,7 @@ void TF_Material_Detalhe::regrasCampos()
         q.Open();
         if (q.IsEmpty()) {
             ui::Dialogs::MessageDlg(u"Código Atividade não cadastrado!"_s, ui::MsgDlgType::Warning, ui::mbOK);
-            return;
+            throw platform::Abort();
         }
         editando(Q_Material);
         Campo(Q_Material, "DESCRICAO_ATIVIDADE").SetValue(Valor(q, "DESCRICAO"));
@@ -1193,7 +1193,11 @@ void TF_Material_Detalhe::RegraPapelImune()
         limpa("NUMERO_RECOPI");
     }
     Habilita(DBEditRecopi, imune);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEditAnp, DBEditMixGn, DBEditDescricaoAnp}) Habilita(w, !imune);
+    // Not immune: the ANP code opens, its share and description only with a code.
+    const bool comAnp = !imune && !vazio(Campo(Q_Material, "CODIGO_PRODUTO_ANP"));
+    Habilita(DBEditAnp, !imune);
+    Habilita(DBEditMixGn, comAnp);
+    Habilita(DBEditDescricaoAnp, comAnp);
 }
 
 void TF_Material_Detalhe::AplicaTipo()
@@ -1266,7 +1270,7 @@ void TF_Material_Detalhe::FormShow()
     Linhas.AbreObservacoes();
     PageControl1->SetActivePage(TS_Geral);
     AplicaTipo();
-    if (tipo() == QLatin1String("S")) CB_AplicacaoDireta->setEnabled(false);
+    CB_AplicacaoDireta->setEnabled(tipo() != QLatin1String("S"));
     // Billing: a material that has no product yet is not billed.
     if (Campo(Q_Material, "HABILITA_FATURAMENTO").AsInteger() == 1 && Q_Produto.IsEmpty()) {
         editando(Q_Material);
@@ -1288,7 +1292,8 @@ void TF_Material_Detalhe::FormShow()
           std::pair{"CODIGO_TIPO_EFD", "DESC_TIPO_EFD"}, std::pair{"CODIGO_GENERO", "DESC_GENERO"},
           std::pair{"CODIGO_CLASSIFICACAO", "DESC_CLASSIFICACAO"}, std::pair{"CODIGO_ATIVIDADE", "DESCRICAO_ATIVIDADE"}})
         if (db::Field* f = Q_Material.FindField(QString::fromLatin1(descricao))) codigo(campo)->Descricao->SetCaption(f->AsString());
-    FocaPrimeiroCampo(DBEditDesc);
+    // A new record starts on its code, an existing one on its description.
+    FocaPrimeiroCampo(n ? static_cast<QWidget*>(DBEdit1) : DBEditDesc);
     ValidarTabelasFilhasProduto = true;
     const QDate hoje = DataHoraServidor().date();
     DataInicial->SetDate(hoje.addDays(-30));

@@ -30,7 +30,6 @@ public:
                         QWidget* owner = nullptr);
     ~TF_Material_Detalhe() override;
 
-    bool EditaMateriais() const override { return true; }
 
     // Public fields (Tipo_Operacao and EnviaWebHooks are the base's; the
     // announcer gets them at each save).

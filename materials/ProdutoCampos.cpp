@@ -85,8 +85,7 @@ void TF_Material_Detalhe_Produto::regrasCampos()
 }
 
 // The register buttons beside the coded fields: the register opens (modal)
-// with the field focused first; a register not built yet leaves its button
-// disabled with its hint.
+// with the field focused first.
 void TF_Material_Detalhe_Produto::botoesCadastro()
 {
     const struct {
@@ -117,10 +116,7 @@ void TF_Material_Detalhe_Produto::botoesCadastro()
         if (!linhas) continue;
         CampoCodificado* cod = linhas->codificado(apos);
         auto* botao = Botao(foco->parentWidget(), QString::fromLatin1(b.nome), {}, u"cadastro"_s, 24, QString::fromUtf8(b.hint));
-        LigaCadastro(botao, QString::fromLatin1(b.classe));
         linhas->insereApos(cod ? cod->Botao->objectName() : apos, botao);
-        Cadastros_[botao] = QString::fromLatin1(b.classe);
-        if (!botao->isEnabled()) continue;
         const QString classe = QString::fromLatin1(b.classe);
         const bool reabre = b.reabreConservacao;
         botao->OnClick = [this, foco, classe, reabre](QObject*) {

@@ -432,6 +432,8 @@ void TF_Material_Detalhe_Produto::montaListas()
         Gtin->Modifica->setObjectName(u"SpeedButton7"_s);
         Gtin->Exclui->setObjectName(u"SpeedButton6"_s);
         Gtin->GravaPai = [this] { return gravaAntesDeFilha(true); };
+        // Deleting saves the product first, as adding and modifying do.
+        Gtin->PodeExcluir = [this] { return gravaAntesDeFilha(true); };
         Gtin->AbreRegistro = [this](bool novo) {
             novo ? F_ProdutoDetalheGuiaEan13->NovoRegistro(Q_EAN13) : F_ProdutoDetalheGuiaEan13->AlteraRegistro(Q_EAN13);
         };
@@ -582,7 +584,10 @@ void TF_Material_Detalhe_Produto::montaComplementares()
 void TF_Material_Detalhe_Produto::regras()
 {
     auto* codigoEdit = get<ui::DBEdit>("DBEdit1");
-    codigoEdit->OnExit = [this](QObject*) { SaiCodigo(); };
+    // A refused code (taken, or no EAN contract) stops what left the field: a save too.
+    codigoEdit->OnExit = [this](QObject*) {
+        if (!SaiCodigo()) throw platform::Abort();
+    };
     // Internal keys beside the codes.
     const auto chave = [this](const char* edit, const char* campoChave, const QString& sql) {
         CampoCodificado* c = nullptr;
@@ -725,11 +730,7 @@ void TF_Material_Detalhe_Produto::FormShow()
     }
     Habilita(get<QWidget>("DBEdit3"), insere);
     if (auto* b = get<QWidget>("b_DBEdit3")) b->setEnabled(insere);
-    const auto registrado = [this](const char* botao) {
-        auto* b = get<ui::SpeedButton>(botao);
-        return b && ProcuraCadastro(Cadastros_.at(b)) != nullptr;
-    };
-    if (auto* b = get<QWidget>("b_cad_unidade")) b->setEnabled(insere && registrado("b_cad_unidade"));
+    if (auto* b = get<QWidget>("b_cad_unidade")) b->setEnabled(insere);
     PageControl1->SetActivePage(Paginas.at(u"Geral"_s));
     GB_Expedicao->setEnabled(principal);
     GB_Fiscal->setEnabled(principal);
@@ -740,7 +741,7 @@ void TF_Material_Detalhe_Produto::FormShow()
                           "DBEditTaraGancheira", "CB_Gancheira"})
         if (auto* d = dynamic_cast<ui::DataAware*>(get<QWidget>(c))) d->SetReadOnly(V_PERMITE_ALTERAR_TARA_PRODUTO == 0);
     if (auto* b = get<QWidget>("b_DBEdit7")) b->setEnabled(V_PERMITE_ALTERAR_TARA_PRODUTO != 0);
-    if (auto* b = get<QWidget>("SpeedButton2")) b->setEnabled(V_PERMITE_ALTERAR_TARA_PRODUTO != 0 && registrado("SpeedButton2"));
+    if (auto* b = get<QWidget>("SpeedButton2")) b->setEnabled(V_PERMITE_ALTERAR_TARA_PRODUTO != 0);
     Habilita(get<QWidget>("DBEditCodigoBarra"), ParametroSistema(u"VALIDAR_EAN_PRODUTO"_s).toInt() != 1);
     const QString caminho = Campo(Q_Produto, "CAMINHO_DOCUMENTO").AsString().trimmed();
     lbl_Documento->SetCaption(caminho.isEmpty() ? u"Nenhum"_s : QFileInfo(caminho).fileName());

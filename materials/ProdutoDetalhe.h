@@ -140,7 +140,6 @@ private:
     std::vector<std::unique_ptr<db::DataSource>> fontes_;
     std::map<QString, ui::TabSheet*> paginaDoControle_;
     std::map<ui::TabSheet*, ui::PageControl*> donoPagina_;
-    std::map<ui::SpeedButton*, QString> Cadastros_; // register buttons and their registers
 };
 
 // Opens the product form from the material form's product buttons (made on first use).

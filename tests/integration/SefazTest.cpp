@@ -423,5 +423,27 @@ TEST_F(SefazTest, TheDialogThroughItsControls)
         EXPECT_FALSE(s.isVisible());
     });
     EXPECT_EQ(sefaz->ConsultaNovoCNPJ(1, kDocumento), -1);
+
+    // Closed by its title bar after "&Prosseguir": shown but not confirmed.
+    cep.push(xml(kCepAugusta));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& s = dynamic_cast<TF_SEFAZ&>(f);
+        s.cbUF->SetText(u"SP"_s);
+        QTest::mouseClick(s.btnProsseguir, Qt::LeftButton);
+        EXPECT_TRUE(s.btnConfirmar->isEnabled());
+        s.close();
+    });
+    EXPECT_EQ(sefaz->ConsultaNovoCNPJ(1, kDocumento), -1);
+
+    // The next call closed at once: the answer held before is no answer now.
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& s = dynamic_cast<TF_SEFAZ&>(f);
+        EXPECT_FALSE(s.pnlResultado->isVisible());
+        EXPECT_FALSE(s.btnConfirmar->isEnabled());
+        s.close();
+    });
+    EXPECT_EQ(sefaz->ConsultaNovoCNPJ(1, u"11.222.333/0001-81"_s), -1);
+    EXPECT_EQ(sefaz->XMLCadastro.Nome, QString());
+    EXPECT_EQ(sefaz->XMLCadastro.CNPJ, QString());
     EXPECT_EQ(errors, QStringList{});
 }

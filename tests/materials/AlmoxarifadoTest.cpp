@@ -346,6 +346,48 @@ TEST_F(AlmoxarifadoTest, ABlockNeedsAReasonOfItsActionAndAnObservationAndWritesT
     EXPECT_EQ(linha(u"select situacao from korva_mat.endereco_almoxarifado where id_endereco_almoxarifado = 1"_s), u"D"_s);
 }
 
+// After an address dialog the list stays on that address, so the block acts
+// on it; an address only looked at leaves the warehouse nothing to save.
+TEST_F(AlmoxarifadoTest, AfterAnAddressDialogTheBlockActsOnThatAddressAndTheUntouchedWarehouseClosesWithoutAQuestion)
+{
+    db.exec(u"insert into korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, busca, descricao, ativo,"
+            " id_camara, id_destino_abate) values (3, 1, 2, 'RUA B', 1, 1, 1)"_s);
+    auto* l = abre<TF_Almoxarifado>();
+    ASSERT_TRUE(l->Q_Almoxarifado.Locate(u"CODIGO_ALMOXARIFADO"_s, 1));
+    QStringList perguntas;
+    double bloqueado = 0;
+    QString sair;
+    detalhe(*l, false, [&](TF_Almoxarifado_Detalhe& d) {
+        EXPECT_EQ(codigos(d.Q_Enderecamento, "BUSCA"), (QStringList{u"1"_s, u"2"_s}));
+        ASSERT_TRUE(d.Q_Enderecamento.Locate(u"ID_ENDERECO_ALMOXARIFADO"_s, 3));
+        endereco([&](TF_Almoxarifado_Detalhe_Enderecamento& e) {
+            EXPECT_EQ(e.Campos->codificado(u"DBEdit3"_s)->Descricao->text(), u"Câmara fria 1"_s);
+            EXPECT_EQ(e.Campos->codificado(u"DBEdit4"_s)->Descricao->text(), u"Mercado interno"_s);
+            dialogs.push(ui::mrNo); // were it asked
+            click(e.B_Sair);
+        });
+        click(d.b_modifica);
+        EXPECT_EQ(Campo(d.Q_Enderecamento, "ID_ENDERECO_ALMOXARIFADO").AsInteger(), 3);
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& b = dynamic_cast<TF_CamaraDetalheBloqueioDesbloqueio&>(f);
+            bloqueado = b.V_IdEnderecoAlmoxarifado;
+            sair = b.B_Sair->text();
+            click(b.B_Sair);
+        });
+        click(d.b_BloqueioDesbloqueio);
+        perguntas = dialogs.texts();
+        dialogs.clear();
+        dialogs.push(ui::mrNo); // were it asked
+        click(d.B_Sair);
+        perguntas += dialogs.texts();
+    });
+    EXPECT_EQ(bloqueado, 3);
+    EXPECT_EQ(sair, u"&Cancelar"_s);
+    EXPECT_EQ(perguntas, QStringList{});
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select count(*) from korva_mat.historico_bloqueio_endereco"_s), u"0"_s);
+}
+
 TEST_F(AlmoxarifadoTest, TwoSessionsSavingAddressesAtOnceDoNotTakeOneCode)
 {
     auto* l = abre<TF_Almoxarifado>();

@@ -84,7 +84,11 @@ TEST_F(CopiarMateriaisTest, CopiesTheMaterialItsRowsAndItsFirstProductWhole)
     EXPECT_EQ(d->txt_DescricaoOrigem->text(), u"CAIXA PAPELAO"_s);
     EXPECT_EQ(d->edt_NovoCodigo->Value(), 101);
     click(d->SpeedButton2);
-    EXPECT_EQ(dialogs.texts(), QStringList{u"Operação concluída com sucesso! \rNovo Material cadastrado."_s});
+    // The copy takes no unit conversion: the buyer is told the new material needs its default one.
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"Operação concluída com sucesso! \rNovo Material cadastrado."_s,
+                                            ConversaoPadraoACadastrar(u"101"_s)}));
+    EXPECT_TRUE(ConversaoPadraoACadastrar(u"101"_s).contains(u"material 101"_s));
+    EXPECT_EQ(conta(u"select count(*) from korva_mat.conversao_unidade where codigo_material = 101"_s), 0);
     EXPECT_EQ(iguais(u"korva_mat.material"_s, u"codigo_material = 101"_s, u"codigo_material = 10"_s, u"- 'codigo_material'"_s),
               u"1:t"_s);
     EXPECT_EQ(iguais(u"korva_mat.estoque"_s, u"codigo_material = 101"_s, u"codigo_material = 10 and o.codigo_almoxarifado = n.codigo_almoxarifado"_s,
@@ -137,7 +141,8 @@ TEST_F(CopiarMateriaisTest, DrawnCodesSkipUsedCodesAndAProductCopiesWithItsMater
     EXPECT_EQ(d->txt_DescricaoOrigem->text(), u"CAIXA 1"_s);
     EXPECT_EQ(d->edt_NovoCodigo->Value(), 103); // 101 a material, 102 a product code
     click(d->SpeedButton2);
-    EXPECT_EQ(dialogs.texts(), QStringList{u"Operação concluída com sucesso! \rNovo Produto cadastrado."_s});
+    EXPECT_EQ(dialogs.texts(), (QStringList{u"Operação concluída com sucesso! \rNovo Produto cadastrado."_s,
+                                            ConversaoPadraoACadastrar(u"103"_s)}));
     EXPECT_EQ(linha(u"select concat_ws(':', m.nome, p.codigo_produto, p.descricao) from korva_mat.material m"
                     " join korva_ven.produto p using (codigo_material) where m.codigo_material = 103"_s),
               u"CAIXA PAPELAO:103:CAIXA 1"_s);
@@ -223,8 +228,10 @@ TEST_F(CopiarMateriaisTest, AFailedAnnouncementLeavesNoRowAndAServiceIsNotAnnoun
     server.clear();
     auto* s = dialogo(u"Serviço"_s);
     origem(*s, u"20"_s);
+    const QString novo = QString::number(qlonglong(s->edt_NovoCodigo->Value()));
     click(s->SpeedButton2);
-    EXPECT_EQ(dialogs.texts().last(), u"Operação concluída com sucesso! \rNovo Serviço cadastrado."_s);
+    EXPECT_EQ(dialogs.texts().mid(dialogs.texts().size() - 2),
+              (QStringList{u"Operação concluída com sucesso! \rNovo Serviço cadastrado."_s, ConversaoPadraoACadastrar(novo)}));
     EXPECT_TRUE(server.requests().isEmpty());
     s->Free();
     EXPECT_EQ(errors, QStringList{});

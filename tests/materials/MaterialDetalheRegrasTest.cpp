@@ -318,6 +318,79 @@ TEST_F(MaterialDetalheRegrasTest, LeavingACodedFieldLooksItUpOrRefusesItAsTold)
               u"2:KG:1"_s);
 }
 
+// A rule that stops at a field's exit stops the save that runs the exit: the
+// form stays open and the stored row keeps its values.
+TEST_F(MaterialDetalheRegrasTest, AnExitRuleThatStopsStopsTheSaveItRuns)
+{
+    db.exec(u"update korva_mat.material set id_codigo_atividade = 1 where codigo_material = 601"_s);
+    const struct {
+        const char* nome;
+        int material;
+        const char* campo;
+        QString valor, mensagem;
+    } casos[] = {
+        {"an unknown activity", 601, "CODIGO_ATIVIDADE", u"9999"_s, u"Código Atividade não cadastrado!"_s},
+        {"an inactive label layout", 602, "ID_LAYOUT_EXP", u"6"_s, u"O Layout (6) encontra-se inativo! Por favor, verifique! "_s},
+    };
+    produtos(602, u"CX"_s);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool aberto = false;
+        altera(c.material, [&] {
+            auto* e = form->codigo(c.campo)->Edit;
+            form->PageControl1->FocusControl(e);
+            type(e, c.valor);
+            dialogs.clear();
+            click(form->B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+            aberto = form->isVisible();
+            dialogs.clear();
+            if (form->isVisible()) {
+                dialogs.push(ui::mrNo);
+                QApplication::processEvents();
+                form->Close();
+            }
+        });
+        EXPECT_TRUE(aberto);
+    }
+    EXPECT_EQ(linha(u"select id_codigo_atividade || ':' || coalesce(id_layout_exp::text, '-') from korva_mat.material"
+                    " where codigo_material = 601"_s),
+              u"1:-"_s);
+}
+
+// What the show step sets by the record's kind and state.
+TEST_F(MaterialDetalheRegrasTest, ShowingEnablesDirectApplicationButForAServiceAndTheAnpEditsOnlyWithAnAnpCode)
+{
+    produtos(602, u"CX"_s);
+    db.exec(u"update korva_mat.material set codigo_produto_anp = '210203001' where codigo_material = 600"_s);
+    const struct {
+        int material;
+        bool aplicacaoDireta, anp;
+    } casos[] = {{600, true, true}, {601, false, false}, {602, true, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        altera(c.material, [&] {
+            EXPECT_EQ(form->CB_AplicacaoDireta->isEnabled(), c.aplicacaoDireta);
+            EXPECT_TRUE(form->DBEditAnp->isEnabled());
+            EXPECT_EQ(form->DBEditMixGn->isEnabled(), c.anp);
+            EXPECT_EQ(form->DBEditDescricaoAnp->isEnabled(), c.anp);
+            dialogs.push(ui::mrNo);
+            form->Close();
+        });
+    }
+    novo([this] {
+        QApplication::processEvents();
+        EXPECT_EQ(foco(), form->DBEdit1);
+        EXPECT_TRUE(form->CB_AplicacaoDireta->isEnabled());
+        QStringList rotulos;
+        for (auto* r : form->TS_Estoque->findChildren<QLabel*>()) rotulos << r->text();
+        EXPECT_TRUE(rotulos.contains(u"Última Saída"_s)) << rotulos.join(u'|').toStdString();
+        dialogs.push(ui::mrNo);
+        click(form->B_Sair);
+    });
+    dialogs.clear();
+}
+
 TEST_F(MaterialDetalheRegrasTest, EnteringCompraSavesWithoutTheConversionCheckAndEveryTabReopensTheProducts)
 {
     novo([this] {

@@ -24,7 +24,8 @@ using MaterialDetalheTest = MaterialDetalheFixture;
 TEST_F(MaterialDetalheTest, ANewMaterialThroughTheControlsIsSavedWithItsGroupSuppliersConversionAndStockRow)
 {
     ui::ModalDriver::push([this](ui::Form&) {
-        EXPECT_EQ(form->ActiveControl(), form->DBEditDesc);
+        // A new material starts on its code.
+        EXPECT_EQ(form->ActiveControl(), form->DBEdit1);
         EXPECT_FALSE(form->PageControl1->TabVisible(form->TS_Etiqueta));
         EXPECT_FALSE(form->PageControl1->TabVisible(form->TS_Produtos));
         preenche(0);
@@ -315,7 +316,6 @@ TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsR
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(lista->B_Novo->isEnabled());
     EXPECT_TRUE(lista->B_Altera->isEnabled());
-    EXPECT_FALSE(lista->B_Novo->Hint().contains(u"ainda não disponível"_s));
     ui::ModalDriver::push([this](ui::Form& f) {
         EXPECT_EQ(&f, form);
         EXPECT_EQ(form->Tipo_Operacao, u"I"_s);

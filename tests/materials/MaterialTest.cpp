@@ -327,11 +327,10 @@ TEST_F(MaterialTest, PrintsTheListedRowsWithColumnsSizedToWhatTheyHold)
 } // namespace
 
 namespace {
-// A record form that edits materials, as the real one registers itself.
+// A bare record form in place of the real one.
 class DetalheDeTeste : public TF_Material_DetalheBase {
 public:
     using TF_Material_DetalheBase::TF_Material_DetalheBase;
-    bool EditaMateriais() const override { return true; }
 };
 } // namespace
 

@@ -341,8 +341,9 @@ TEST_F(ProdutoFormularioTest, AProductTypedOnEveryPageIsStoredShownAgainAndChang
         click(form->Produtos->Modifica);
         dialogs.clear();
     });
-    // The material itself was changed (its name): only its own close question.
-    EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+    // The material's name took the changed description with the product's save.
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(linha(u"select nome from korva_mat.material where codigo_material = 123"_s), u"PICANHA EXTRA"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 
@@ -470,8 +471,9 @@ TEST_F(ProdutoFormularioTest, AStoredProductShowsItsOptionsAndNumbersInTheirForm
         modifica(9100, [&](TF_Material_Detalhe_Produto& p) { confere(p, true); });
         modifica(9102, [&](TF_Material_Detalhe_Produto& p) { confere(p, false); });
     });
-    // Viewing changed no product; the material's row took the product's code.
-    EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+    // Viewing changed nothing stored: the product's code copied into the
+    // material's row is a display column, and nothing asks.
+    EXPECT_EQ(dialogs.texts(), QStringList{});
     EXPECT_EQ(errors, QStringList{});
 }
 

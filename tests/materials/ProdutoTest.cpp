@@ -74,6 +74,19 @@ TEST_F(ProdutoTest, ANewProductTakesTheDefaultsIsRefusedOnceForItsLanguageAndIsT
             EXPECT_EQ(linha(u"select codigo_empresa || ':' || codigo_ean || ':' || padrao from korva_ven.produto_ean"_s),
                       u"1:7890000001236:13"_s);
             EXPECT_EQ(q.State(), platform::db::DataSetState::Edit);
+            // "Exclui" of the GTIN list saves the product first too.
+            db.exec(u"insert into korva_ven.produto_ean (id_produto_ean, sequencial_produto, codigo_empresa, codigo_ean, padrao)"
+                    " values (900, %1, 1, 'INTERNO', 'UI')"_s.arg(s));
+            p.Q_EAN13.Close();
+            p.Q_EAN13.Open();
+            ASSERT_TRUE(p.Q_EAN13.Locate(u"ID_PRODUTO_EAN"_s, 900));
+            Campo(q, "PESO_BRUTO").SetAsFloat(1.5);
+            dialogs.push(ui::mrYes);
+            click(p.Gtin->Exclui);
+            EXPECT_EQ(produto(u"peso_bruto"_s), u"1.5"_s);
+            EXPECT_EQ(linha(u"select count(*) from korva_ven.produto_ean where id_produto_ean = 900"_s), u"0"_s);
+            EXPECT_EQ(q.State(), platform::db::DataSetState::Edit);
+            dialogs.clear();
             click(p.B_Grava);
             EXPECT_FALSE(p.isVisible()) << dialogs.texts().join(u'|').toStdString();
         });
@@ -208,6 +221,101 @@ TEST_F(ProdutoTest, EachPostRuleRefusesWithItsMessageAndWritesNothing)
         db.exec(u"insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida)"
                 " values (9001, '123', 'PICANHA', 123, 'KG')"_s);
     });
+}
+
+// With generated bar codes, leaving the product code gives the contract's
+// bar code or stops what left it, the save included.
+TEST_F(ProdutoTest, WithGeneratedBarCodesTheCodesExitGivesTheContractsCodeOrStopsTheSave)
+{
+    config(u"validar_ean_produto"_s, 1);
+    db.exec(u"insert into korva_mat.ean_homologado values (1, '789100031', 1, 999);"
+            "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia, codigo_grupo,"
+            " codigo_identificacao) values (124, 'ALCATRA', 'P', 'KG', 1, 1, 1);"
+            "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida,"
+            " codigo_barra) values (9000, '500', 'ALCATRA', 124, 'KG', '7890000009999')"_s);
+    // `codigo` empty: the product stored by the cases before, only left.
+    const struct {
+        const char* nome;
+        QString codigo;
+        QStringList mensagens;
+        QString codigoDepois, barrasDepois;
+        int produtos; // of the material, afterwards
+    } casos[] = {
+        {"no contract covers the code", u"3000"_s, {u"Contrato EAN não encontrado para o código do produto!"_s}, u"3000"_s,
+         u"7890000001236"_s, 0},
+        {"a code already taken", u"500"_s, {u"ATENÇÃO: Já existe um produto cadastrado com este código!"_s}, u"123"_s,
+         u"7890000001236"_s, 0},
+        {"a contract covers the code", u"7"_s, {}, u"7"_s, u"7891000310076"_s, 1},
+        {"a stored product with its bar code", {}, {}, u"7"_s, u"7890000005555"_s, 1},
+    };
+    comMaterial(123, [&] {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            const bool novo = !c.codigo.isEmpty();
+            noProduto([&](TF_Material_Detalhe_Produto& p) {
+                platform::db::DataSet& q = p.Q_Produto;
+                auto* codigo = p.get<ui::DBEdit>("DBEdit1");
+                EXPECT_FALSE(p.get<QWidget>("DBEditCodigoBarra")->isEnabled());
+                if (novo) completa(p); // the material's bar code, "7890000001236"
+                dialogs.clear();
+                p.Material.ValidarTabelasFilhasProduto = false;
+                type(codigo, novo ? c.codigo : u"7"_s);
+                if (novo) {
+                    ui::guarded([&] { p.Grava(); });
+                } else {
+                    leave(codigo);
+                    QApplication::processEvents();
+                }
+                EXPECT_EQ(dialogs.texts(), c.mensagens);
+                EXPECT_EQ(Campo(q, "CODIGO_PRODUTO").AsString(), c.codigoDepois);
+                EXPECT_EQ(Campo(q, "CODIGO_BARRA").AsString(), c.barrasDepois);
+                if (framework::Editando(q)) q.Cancel();
+                p.Close();
+            });
+            if (novo) {
+                ASSERT_TRUE(form->Produtos->Adiciona->isEnabled());
+                click(form->Produtos->Adiciona);
+            } else {
+                db.exec(u"update korva_ven.produto set codigo_barra = '7890000005555' where codigo_produto = '7'"_s);
+                form->AbreProdutos();
+                click(form->Produtos->Modifica);
+            }
+            EXPECT_EQ(produtos(), c.produtos);
+        }
+    });
+    EXPECT_EQ(linha(u"select string_agg(codigo_produto || ':' || codigo_barra, ',' order by codigo_produto)"
+                    " from korva_ven.produto"_s),
+              u"500:7890000009999,7:7890000005555"_s);
+}
+
+// Only viewing a product leaves nothing to save: neither form asks.
+TEST_F(ProdutoTest, ViewingAProductOfAMaterialAsksNothingWhenEitherFormCloses)
+{
+    db.exec(u"insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida,"
+            " quantidade_caixa, codigo_barra) values (9000, '123', 'PICANHA', 123, 'KG', 1, '7890000001236');"
+            "insert into korva_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao) values (1, 9000, 1, 'Picanha');"
+            "insert into korva_ven.produto_ean (id_produto_ean, sequencial_produto, codigo_empresa, codigo_ean, padrao)"
+            " values (1, 9000, 1, '7890000001236', '13')"_s);
+    ASSERT_TRUE(Q_Material.Locate(u"CODIGO_MATERIAL"_s, 123));
+    QStringList perguntas;
+    ui::ModalDriver::push([&](ui::Form&) {
+        form->PageControl1->SetActivePage(form->TS_Produtos);
+        noProduto([this](TF_Material_Detalhe_Produto& p) {
+            dialogs.push(ui::mrNo); // were it asked
+            click(p.B_Sair);
+        });
+        click(form->Produtos->Modifica);
+        perguntas = dialogs.texts();
+        dialogs.clear();
+        dialogs.push(ui::mrNo); // were it asked
+        form->Close();
+        perguntas += dialogs.texts();
+    });
+    form->AlteraRegistro(Q_Material);
+    EXPECT_EQ(perguntas, QStringList{});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(errors, QStringList{});
 }
 
 } // namespace

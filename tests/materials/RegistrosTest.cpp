@@ -284,6 +284,12 @@ TEST_F(RegistrosTest, AConservationTypeTakesTwentyFiveCapitalsAndItsDeleteMatche
     });
     click(lista->B_Novo);
     EXPECT_EQ(linha(u"select descricao from korva_ven.tipo_conservacao"_s), u"CONGELADO ABAIXO DE MENOS"_s);
+    // No print command, neither on the pop-up menu, also with rows and shown again.
+    lista->hide();
+    lista->Show();
+    EXPECT_FALSE(lista->B_Print->isVisible());
+    EXPECT_FALSE(lista->Imprime1->isEnabled());
+    EXPECT_FALSE(lista->Imprime1->isVisible());
 
     // Renamed by another user since it was read: the delete finds no row and says so.
     db.connect()->execScript(u"update korva_ven.tipo_conservacao set descricao = 'CONGELADO'"_s);
