@@ -396,8 +396,12 @@ TEST_F(FuncionarioRegrasTest, FileSizesAsTheListsShowThem)
         EXPECT_EQ(db.scalar(u"select korva_rh.tamanho_arquivo($1)"_s, {bytes}).toString(), QString::fromUtf8(texto)) << bytes;
 }
 
-TEST(FuncionarioContas, PhotoNamesAndSignatures)
+TEST(FuncionarioContas, PhotoNamesSignaturesAndTheDependantsCpfMask)
 {
+    const QString mascara = u"000\\.000\\.000\\-00;1;_"_s;
+    for (auto [guardado, mostrado] : {std::pair{"12345678909", "123.456.789-09"}, {"123.456.789-09", "123.456.789-09"},
+                                      {"1234", "1234"}, {"", ""}})
+        EXPECT_EQ(ComMascara(QString::fromUtf8(guardado), mascara), QString::fromUtf8(mostrado)) << guardado;
     EXPECT_TRUE(NomeFotoAceito(u"/home/ana/"_s + QString(26, u'a') + u".jpg"_s));
     EXPECT_FALSE(NomeFotoAceito(u"/home/ana/"_s + QString(27, u'a') + u".jpg"_s));
     for (auto [nome, aceita] : {std::pair{"a.bmp", true}, {"a.BMP", true}, {"a.Bmp", false}, {"a.jpg", false}, {"bmp", false}})
