@@ -1,5 +1,7 @@
 #include "framework/Rotinas.h"
 
+#include "framework/Imagens.h"
+
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/db/Field.h"
@@ -10,20 +12,25 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio> // before jpeglib.h, which uses FILE
+#include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <vector>
 
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,50 +49,230 @@ const QString kDataBase = QStringLiteral("data_base");
 
 // ---------------------------------------------------------------- JPEG ----
 
-// What libjpeg reports instead of ending the process.
+// libjpeg's error exit leaves through longjmp back to the setjmp of the
+// function that called it: a C++ exception must not cross libjpeg's C frames.
+// The functions that hold a setjmp keep only plain data (no destructor to
+// skip) and copy the message out before they return.
+struct ErroJpeg {
+    jpeg_error_mgr pub; // first: libjpeg sees a jpeg_error_mgr
+    jmp_buf salto;
+    char mensagem[JMSG_LENGTH_MAX];
+    bool fimPrematuro; // the data ended before the picture did (libjpeg only warns)
+};
+
+extern "C" void jpegSaida(j_common_ptr cinfo)
+{
+    auto* e = reinterpret_cast<ErroJpeg*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->mensagem);
+    longjmp(e->salto, 1);
+}
+
+// Warnings (a corrupt but readable stream) are counted, not shown.
+extern "C" void jpegQuiet(j_common_ptr) {}
+
+extern "C" void jpegAviso(j_common_ptr cinfo, int nivel)
+{
+    auto* e = reinterpret_cast<ErroJpeg*>(cinfo->err);
+    if (nivel >= 0) return;
+    ++e->pub.num_warnings;
+    if (e->pub.msg_code == JWRN_JPEG_EOF) e->fimPrematuro = true;
+}
+
+void preparaErro(ErroJpeg& erro)
+{
+    jpeg_std_error(&erro.pub);
+    erro.pub.error_exit = jpegSaida;
+    erro.pub.output_message = jpegQuiet;
+    erro.pub.emit_message = jpegAviso;
+    erro.mensagem[0] = '\0';
+    erro.fimPrematuro = false;
+}
+
+// What libjpeg works with at most besides the picture itself.
+constexpr long kMemoriaJpeg = 256L * 1024 * 1024;
+
+// The header, and the output's size at 1/denominador with the colour wanted.
+struct CabecalhoJpeg {
+    unsigned largura = 0, altura = 0;
+    unsigned saidaLargura = 0, saidaAltura = 0;
+    int saidaComponentes = 0;
+    bool cmyk = false;  // CMYK or YCCK, decoded as CMYK
+    bool adobe = false; // Adobe's inverted CMYK
+};
+
+bool leCabecalhoJpeg(const unsigned char* dados, unsigned long tamanho, int denominador, CabecalhoJpeg* c, char* mensagem)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErroJpeg erro;
+    preparaErro(erro);
+    cinfo.err = &erro.pub;
+    if (setjmp(erro.salto)) {
+        std::memcpy(mensagem, erro.mensagem, JMSG_LENGTH_MAX);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMemoriaJpeg;
+    jpeg_mem_src(&cinfo, dados, tamanho);
+    jpeg_read_header(&cinfo, TRUE);
+    c->largura = cinfo.image_width;
+    c->altura = cinfo.image_height;
+    c->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    c->adobe = cinfo.saw_Adobe_marker;
+    if (denominador > 0) {
+        cinfo.out_color_space = c->cmyk ? JCS_CMYK : JCS_RGB;
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = unsigned(denominador);
+        jpeg_calc_output_dimensions(&cinfo);
+        c->saidaLargura = cinfo.output_width;
+        c->saidaAltura = cinfo.output_height;
+        c->saidaComponentes = cinfo.output_components;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Decodes into `destino` (rows `passo` bytes apart), which the caller
+// allocated for the size leCabecalhoJpeg gave. False with the message on
+// failure; `truncado` when the data ended before the picture did.
+bool decodificaJpeg(const unsigned char* dados, unsigned long tamanho, int denominador, const CabecalhoJpeg* c, unsigned char* destino,
+                    long passo, bool* truncado, char* mensagem)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErroJpeg erro;
+    preparaErro(erro);
+    cinfo.err = &erro.pub;
+    if (setjmp(erro.salto)) {
+        std::memcpy(mensagem, erro.mensagem, JMSG_LENGTH_MAX);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMemoriaJpeg;
+    jpeg_mem_src(&cinfo, dados, tamanho);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = c->cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominador);
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != c->saidaLargura || cinfo.output_height != c->saidaAltura ||
+        cinfo.output_components != c->saidaComponentes) {
+        std::strncpy(mensagem, "output size changed", JMSG_LENGTH_MAX - 1);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW linha = destino + long(cinfo.output_scanline) * passo;
+        if (jpeg_read_scanlines(&cinfo, &linha, 1) != 1) break;
+    }
+    // libjpeg ends a short stream with a warning and grey rows: that picture is not whole.
+    *truncado = cinfo.output_scanline < cinfo.output_height || erro.fimPrematuro;
+    if (*truncado) std::strncpy(mensagem, "Premature end of JPEG file", JMSG_LENGTH_MAX - 1);
+    else jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return !*truncado;
+}
+
+// Raises JpegFailure with the user's text (and libjpeg's as the technical one).
 struct JpegFailure {
     QString message;
+    QString technical;
 };
 
-[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
+
+QString limiteExcedido(qint64 largura, qint64 altura)
 {
-    char text[JMSG_LENGTH_MAX] = {};
-    (*cinfo->err->format_message)(cinfo, text);
-    throw JpegFailure{QString::fromLocal8Bit(text)};
+    if (largura <= kLadoMaximoImagem && altura <= kLadoMaximoImagem && largura * altura <= kPixelsMaximosImagem) return {};
+    return QStringLiteral("A imagem tem %1 x %2 pixels; o limite é de %3 megapixels e %4 pixels por lado.")
+        .arg(largura)
+        .arg(altura)
+        .arg(kPixelsMaximosImagem / 1000000)
+        .arg(kLadoMaximoImagem);
 }
 
-// Warnings (a corrupt but readable stream) are not the user's business.
-void jpegQuiet(j_common_ptr) {}
-
-void installErrorManager(jpeg_error_mgr& manager)
+QString tamanhoExcedido(qint64 bytes)
 {
-    jpeg_std_error(&manager);
-    manager.error_exit = jpegErrorExit;
-    manager.output_message = jpegQuiet;
+    if (bytes <= kBytesMaximosImagem) return {};
+    return QStringLiteral("O arquivo tem %1 MB; o limite é de %2 MB.").arg(megabytes(bytes)).arg(kBytesMaximosImagem / (1024 * 1024));
 }
 
-struct Decompressor {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    Decompressor()
-    {
-        installErrorManager(errors);
-        cinfo.err = &errors;
-        jpeg_create_decompress(&cinfo);
+// The JPEG bytes as an image, scaled down by libjpeg by 1/2, 1/4 or 1/8 while
+// the longer side stays at least `lado` (0: full size); raises JpegFailure.
+QImage decodeJpeg(const QByteArray& bytes, int lado)
+{
+    if (const QString e = tamanhoExcedido(bytes.size()); !e.isEmpty()) throw JpegFailure{e, {}};
+    const auto* dados = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto tamanho = static_cast<unsigned long>(bytes.size());
+    char mensagem[JMSG_LENGTH_MAX] = {};
+    CabecalhoJpeg c;
+    if (!leCabecalhoJpeg(dados, tamanho, 0, &c, mensagem))
+        throw JpegFailure{QStringLiteral("O arquivo não é uma imagem JPEG válida."), QString::fromLocal8Bit(mensagem)};
+    if (const QString e = limiteExcedido(c.largura, c.altura); !e.isEmpty()) throw JpegFailure{e, {}};
+    int denominador = 1;
+    if (lado > 0)
+        for (int d : {8, 4, 2})
+            if ((std::max(c.largura, c.altura) + unsigned(d) - 1) / unsigned(d) >= unsigned(lado)) {
+                denominador = d;
+                break;
+            }
+    if (!leCabecalhoJpeg(dados, tamanho, denominador, &c, mensagem))
+        throw JpegFailure{QStringLiteral("O arquivo não é uma imagem JPEG válida."), QString::fromLocal8Bit(mensagem)};
+    const bool cmyk = c.saidaComponentes == 4;
+    if (c.saidaComponentes != (cmyk ? 4 : 3))
+        throw JpegFailure{QStringLiteral("As cores desta imagem JPEG não são suportadas."), {}};
+    QImage image(int(c.saidaLargura), int(c.saidaAltura), cmyk ? QImage::Format_RGBX8888 : QImage::Format_RGB888);
+    if (image.isNull() || image.bits() == nullptr)
+        throw JpegFailure{QStringLiteral("Não há memória para exibir a imagem (%1 x %2 pixels).").arg(c.saidaLargura).arg(c.saidaAltura),
+                          {}};
+    bool truncado = false;
+    if (!decodificaJpeg(dados, tamanho, denominador, &c, image.bits(), long(image.bytesPerLine()), &truncado, mensagem)) {
+        if (truncado)
+            throw JpegFailure{QStringLiteral("O arquivo JPEG está incompleto: termina antes do fim da imagem."),
+                              QString::fromLocal8Bit(mensagem)};
+        throw JpegFailure{QStringLiteral("A imagem JPEG está danificada e não pode ser lida."), QString::fromLocal8Bit(mensagem)};
     }
-    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-};
+    if (cmyk) {
+        // In place, C M Y K to R G B x; Adobe's files keep the inks inverted.
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* p = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x, p += 4) {
+                int ci = p[0], mi = p[1], yi = p[2], k = p[3];
+                if (!c.adobe) {
+                    ci = 255 - ci;
+                    mi = 255 - mi;
+                    yi = 255 - yi;
+                    k = 255 - k;
+                }
+                p[0] = uchar(ci * k / 255);
+                p[1] = uchar(mi * k / 255);
+                p[2] = uchar(yi * k / 255);
+                p[3] = 255;
+            }
+        }
+    }
+    return image;
+}
 
-// A destination that appends to a QByteArray, so nothing leaks when the
-// encoder fails half way (libjpeg's own memory destination would).
+// A destination that appends to a QByteArray; a failed growth leaves
+// through libjpeg's error exit, never as an exception through its frames.
 struct ByteArrayDestination {
-    jpeg_destination_mgr pub{};
-    QByteArray* out = nullptr;
+    jpeg_destination_mgr pub; // first: libjpeg sees a jpeg_destination_mgr
+    QByteArray* out;
     JOCTET buffer[16384];
 
     static ByteArrayDestination& of(j_compress_ptr cinfo) { return *reinterpret_cast<ByteArrayDestination*>(cinfo->dest); }
+    static bool append(ByteArrayDestination& d, qsizetype n) noexcept
+    {
+        try {
+            d.out->append(reinterpret_cast<const char*>(d.buffer), n);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     static void init(j_compress_ptr cinfo)
     {
         auto& d = of(cinfo);
@@ -95,7 +282,10 @@ struct ByteArrayDestination {
     static boolean empty(j_compress_ptr cinfo)
     {
         auto& d = of(cinfo);
-        d.out->append(reinterpret_cast<const char*>(d.buffer), qsizetype(sizeof d.buffer));
+        if (!append(d, qsizetype(sizeof d.buffer))) {
+            cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
+            (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+        }
         d.pub.next_output_byte = d.buffer;
         d.pub.free_in_buffer = sizeof d.buffer;
         return TRUE;
@@ -103,72 +293,57 @@ struct ByteArrayDestination {
     static void term(j_compress_ptr cinfo)
     {
         auto& d = of(cinfo);
-        d.out->append(reinterpret_cast<const char*>(d.buffer), qsizetype(sizeof d.buffer - d.pub.free_in_buffer));
+        if (!append(d, qsizetype(sizeof d.buffer - d.pub.free_in_buffer))) {
+            cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
+            (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+        }
     }
 };
 
-struct Compressor {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    ByteArrayDestination destination;
-    explicit Compressor(QByteArray& out)
-    {
-        installErrorManager(errors);
-        cinfo.err = &errors;
-        jpeg_create_compress(&cinfo);
-        destination.out = &out;
-        destination.pub.init_destination = ByteArrayDestination::init;
-        destination.pub.empty_output_buffer = ByteArrayDestination::empty;
-        destination.pub.term_destination = ByteArrayDestination::term;
-        cinfo.dest = &destination.pub; // pub is the first member
-    }
-    ~Compressor() { jpeg_destroy_compress(&cinfo); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-};
-
-// Raises JpegFailure when the bytes do not start a readable JPEG image.
-void readJpegHeader(const QByteArray& bytes)
+bool codificaJpeg(const unsigned char* rgb, long passo, unsigned largura, unsigned altura, ByteArrayDestination* destino,
+                  char* mensagem)
 {
-    Decompressor d;
-    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d.cinfo, TRUE);
+    jpeg_compress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErroJpeg erro;
+    preparaErro(erro);
+    cinfo.err = &erro.pub;
+    if (setjmp(erro.salto)) {
+        std::memcpy(mensagem, erro.mensagem, JMSG_LENGTH_MAX);
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    destino->pub.init_destination = ByteArrayDestination::init;
+    destino->pub.empty_output_buffer = ByteArrayDestination::empty;
+    destino->pub.term_destination = ByteArrayDestination::term;
+    cinfo.dest = &destino->pub;
+    cinfo.image_width = largura;
+    cinfo.image_height = altura;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + long(cinfo.next_scanline) * passo);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
 }
 
-// The JPEG bytes as an image; raises JpegFailure when they are none.
-QImage decodeJpeg(const QByteArray& bytes)
-{
-    Decompressor d;
-    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d.cinfo, TRUE);
-    d.cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d.cinfo);
-    QImage image(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB888);
-    while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(d.cinfo.output_scanline));
-        jpeg_read_scanlines(&d.cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&d.cinfo);
-    return image;
-}
-
-// libjpeg's defaults, quality 75 among them.
+// libjpeg's defaults, quality 75 among them; raises JpegFailure.
 QByteArray encodeJpeg(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull()) throw JpegFailure{QStringLiteral("Não há memória para converter a imagem."), {}};
     QByteArray out;
-    Compressor c(out);
-    c.cinfo.image_width = JDIMENSION(rgb.width());
-    c.cinfo.image_height = JDIMENSION(rgb.height());
-    c.cinfo.input_components = 3;
-    c.cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c.cinfo);
-    jpeg_start_compress(&c.cinfo, TRUE);
-    while (c.cinfo.next_scanline < c.cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(c.cinfo.next_scanline)));
-        jpeg_write_scanlines(&c.cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&c.cinfo);
+    auto destino = std::make_unique<ByteArrayDestination>();
+    destino->out = &out;
+    char mensagem[JMSG_LENGTH_MAX] = {};
+    if (!codificaJpeg(rgb.constBits(), long(rgb.bytesPerLine()), unsigned(rgb.width()), unsigned(rgb.height()), destino.get(), mensagem))
+        throw JpegFailure{QStringLiteral("Não foi possível converter a imagem em JPEG."), QString::fromLocal8Bit(mensagem)};
     return out;
 }
 
@@ -354,19 +529,49 @@ QString DiretorioTemporario()
     return folder;
 }
 
-QImage ImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo)
+namespace {
+
+// A bitmap, its size checked before its pixels are read; raises JpegFailure.
+QImage leBitmap(const QByteArray& bytes, int lado)
+{
+    QByteArray copia = bytes;
+    QBuffer buffer(&copia);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    const QSize tamanho = reader.size();
+    if (!tamanho.isValid()) throw JpegFailure{QStringLiteral("O arquivo não é uma imagem BMP válida."), reader.errorString()};
+    if (const QString e = limiteExcedido(tamanho.width(), tamanho.height()); !e.isEmpty()) throw JpegFailure{e, {}};
+    if (lado > 0 && std::max(tamanho.width(), tamanho.height()) > lado)
+        reader.setScaledSize(tamanho.scaled(lado, lado, Qt::KeepAspectRatio));
+    QImage imagem = reader.read();
+    if (imagem.isNull()) throw JpegFailure{QStringLiteral("O arquivo não é uma imagem BMP válida."), reader.errorString()};
+    return imagem;
+}
+
+bool nomeDeBitmap(const QString& nome) { return nome.toUpper().contains(QLatin1String("BMP")); }
+
+} // namespace
+
+ImagemLida LeImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo, int Lado)
 {
     if (Bytes.isEmpty()) return {};
-    if (NomeArquivo.toUpper().contains(QLatin1String("BMP"))) {
-        QByteArray copia = Bytes;
-        QBuffer buffer(&copia);
-        return QImageReader(&buffer, "BMP").read();
-    }
     try {
-        return decodeJpeg(Bytes);
-    } catch (const JpegFailure&) {
-        return {};
+        return {nomeDeBitmap(NomeArquivo) ? leBitmap(Bytes, Lado) : decodeJpeg(Bytes, Lado), {}, {}};
+    } catch (const JpegFailure& f) {
+        return {{}, f.message, f.technical};
     }
+}
+
+QImage ImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo) { return LeImagemArmazenada(Bytes, NomeArquivo).imagem; }
+
+QString ProblemaImagem(const QByteArray& Bytes, const QString& NomeArquivo)
+{
+    if (Bytes.isEmpty())
+        return nomeDeBitmap(NomeArquivo) ? QStringLiteral("O arquivo não é uma imagem BMP válida: está vazio.")
+                                         : QStringLiteral("O arquivo não é uma imagem JPEG válida: está vazio.");
+    if (const QString e = tamanhoExcedido(Bytes.size()); !e.isEmpty()) return e;
+    // Decoded whole at the smallest scale: a picture that ends early is found too.
+    return LeImagemArmazenada(Bytes, NomeArquivo, 1).erro;
 }
 
 QString FiltroArquivos(const QString& Filtro)
@@ -391,27 +596,22 @@ void CarregaImagemCampo(DataSet& DataSet, const QString& Campo, const QString& A
     if (field.DataType() != FieldType::Blob)
         throw Error(QStringLiteral("O campo '%1' não é um campo de imagem.").arg(field.FieldName()));
 
+    const QString nome = QFileInfo(Arquivo).fileName();
     QByteArray jpeg;
     if (Arquivo.endsWith(QLatin1String(".BMP"), Qt::CaseInsensitive)) {
-        QByteArray bytes = readFile(Arquivo);
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer, "BMP");
-        const QImage bitmap = reader.read();
-        if (bitmap.isNull())
-            throw Error(QStringLiteral("O arquivo \"%1\" não é uma imagem BMP válida.").arg(Arquivo), reader.errorString());
+        const QByteArray bytes = readFile(Arquivo);
         try {
-            jpeg = encodeJpeg(bitmap);
+            jpeg = encodeJpeg(leBitmap(bytes, 0));
         } catch (const JpegFailure& f) {
-            throw Error(QStringLiteral("Não foi possível converter o arquivo \"%1\" em JPEG.").arg(Arquivo), f.message);
+            throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, f.message), f.technical);
         }
     } else {
+        if (const QString e = tamanhoExcedido(QFileInfo(Arquivo).size()); !e.isEmpty())
+            throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, e));
         jpeg = readFile(Arquivo);
-        try {
-            readJpegHeader(jpeg);
-        } catch (const JpegFailure& f) {
-            throw Error(QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG válida.").arg(Arquivo), f.message);
-        }
     }
+    if (const QString e = ProblemaImagem(jpeg, QStringLiteral("foto.jpg")); !e.isEmpty())
+        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, e));
     field.SetAsBytes(jpeg);
 }
 

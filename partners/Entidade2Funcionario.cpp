@@ -3,6 +3,7 @@
 #include "framework/Campos.h"
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2FuncionarioInterno.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumns.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,6 +145,41 @@ QString sqlAltera()
 void executa(const QString& sql, const QVariantList& valores) { funcionario::Executa(sql, valores); }
 void confirma() { funcionario::Confirma(); }
 
+// The global search over sql with its own parameters bound besides the typed words.
+QVariant pesquisaComValores(const QString& sql, int coluna, const QVariantMap& valores)
+{
+    auto* p = F_PesquisaGlobal;
+    p->Query.Close();
+    p->Query.SQL().SetText(sql);
+    for (auto i = valores.begin(); i != valores.end(); ++i) p->Query.ParamByName(i.key()).SetValue(i.value());
+    p->ResultField = coluna;
+    p->WordSearch = true;
+    return p->Open();
+}
+
+QVariant codigoOuNenhum(db::Query& q, const char* campo)
+{
+    const QVariant v = q.Active() ? Valor(q, campo) : QVariant();
+    return Vazio(v) ? QVariant(-1) : v;
+}
+
+// The description of an account number among the company's and its head offices' accounts.
+QString contaDaEmpresa(const QVariant& conta, const QVariant& empresa)
+{
+    bool ok = false;
+    const qint64 numero = conta.toString().trimmed().toLongLong(&ok);
+    if (!ok) return {};
+    db::Query q;
+    q.SQL().Add(kTag + u" SELECT C.DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA"
+                       "   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
+                       "        WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"
+                       " ORDER BY C.CODIGO_EMPRESA = :EMPRESA DESC LIMIT 1"_s);
+    q.ParamByName(u"CONTA"_s).SetAsInteger(numero);
+    q.ParamByName(u"EMPRESA"_s).SetValue(Vazio(empresa) ? QVariant(-1) : empresa);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
 const QString kEmpresas = u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\" FROM KORVA_FIS.EMPRESA ORDER BY 1"_s;
 const QString kFuncoes =
     u"SELECT DESCRICAO \"Descrição\", CODIGO_FUNCAO \"Código\" FROM KORVA_RH.FUNCAO WHERE UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s;
@@ -181,7 +218,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
              .exclui = kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s,
              .identidade = {{u"NOME"_s, &TEntidade::Nome}},
              .novaLinha = {},
-             .confirmaAposGravar = true,
+             // Every save commits (staff::GravaLinhaFuncionario), behind a savepoint until then.
              .linhaPropria = true});
     qryFuncionario.OnNewRecord = [this](db::DataSet&) { novaLinha(); };
     qryFuncionario.BeforePost = [this](db::DataSet&) { antesDeGravar(); };
@@ -247,12 +284,50 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
                         .chave = u"CODIGO_EMPRESA"_s, .desconhecido = u"Empresa não cadastrada!"_s, .porPalavra = false}},
             {.rotulo = u"Objeto de Custo"_s, .campo = u"CODIGO_OBJETO_CUSTO"_s, .tipo = T::Codigo, .nome = u"edtObjetoCusto"_s,
              .largura = 70,
-             .codigo = {.pesquisa = u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
-                                    " WHERE ATIVO = 1 AND UPPER(DESCRICAO) LIKE UPPER(:wordsearch)"_s,
-                        .tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
-                        .desconhecido = u"Objeto de Custo não esta Ativo!!"_s}},
-            {.rotulo = u"\"User name\""_s, .campo = u"USERNAME"_s, .nome = u"edtUsername"_s, .largura = 180, .tamanho = 128},
-            {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .nome = u"edtConta"_s, .largura = 120},
+             // An inactive cost object is refused as an unknown one; the search leaves out those already linked.
+             .codigo = {.desconhecido = u"Objeto de Custo não esta Ativo!!"_s,
+                        .busca = [](const QVariant& c) {
+                            return RetornaCampo(u"KORVA_GER.OBJETO_CUSTO"_s, u"DESCRICAO"_s, u"CODIGO_OBJETO_CUSTO"_s, u"ATIVO = 1"_s, c)
+                                .toString();
+                        },
+                        .pesquisar = [this] {
+                            return pesquisaComValores(
+                                kTag + u" SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O"
+                                       " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)"
+                                       "   AND NOT EXISTS (SELECT 1 FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO X"
+                                       "                    WHERE X.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
+                                       "                      AND X.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO)"
+                                       " ORDER BY 1"_s,
+                                2, {{u"CODIGO_FUNCIONARIO"_s, codigoOuNenhum(qryFuncionario, "CODIGO_FUNCIONARIO")}});
+                        },
+                        .campoDescricao = u"DESCRICAO_OBJETO_CUSTO"_s}},
+            {.rotulo = u"\"User name\""_s, .campo = u"USERNAME"_s, .tipo = T::Codigo, .nome = u"edtUsername"_s, .largura = 180,
+             .tamanho = 128,
+             .codigo = {.pesquisar = [] {
+                            return PesquisaCodigo(u"SELECT U.ROLNAME \"USERNAME\", U.OID \"USER_ID\" FROM PG_CATALOG.PG_ROLES U"
+                                                  " JOIN PG_CATALOG.PG_AUTH_MEMBERS M ON M.MEMBER = U.OID"
+                                                  " JOIN PG_CATALOG.PG_ROLES R ON R.OID = M.ROLEID AND R.ROLNAME = 'korva_user'"
+                                                  " WHERE U.ROLCANLOGIN AND UPPER(U.ROLNAME) <> 'KORVA'"
+                                                  "   AND UPPER(U.ROLNAME) LIKE UPPER(:wordsearch) ORDER BY 1"_s,
+                                                  true, 1);
+                        },
+                        .aoSair = [this](CampoCodificado&) { usuarioSaiu(); }}},
+            {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .tipo = T::Codigo, .nome = u"edtConta"_s, .largura = 120,
+             // The active last-level accounts of the row's company and of the companies it is a branch of.
+             .codigo = {.busca = [this](const QVariant& c) {
+                            return contaDaEmpresa(c, Valor(qryFuncionario, "CODIGO_EMPRESA"));
+                        },
+                        .pesquisar = [this] {
+                            return pesquisaComValores(
+                                kTag + u" SELECT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\","
+                                       " C.CODIGO_CONTA_CONTABIL \"Código\" FROM KORVA_FIS.CONTA_CONTABIL C"
+                                       " WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0"
+                                       "   AND (C.CODIGO_EMPRESA = :codigo_empresa OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA"
+                                       "        FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))"
+                                       "   AND UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch) ORDER BY C.CLASSIFICACAO, C.CONTA"_s,
+                                2, {{u"codigo_empresa"_s, codigoOuNenhum(qryFuncionario, "CODIGO_EMPRESA")}});
+                        },
+                        .campoDescricao = u"DESCRICAO_CONTA"_s}},
             {.rotulo = u"Código Função"_s, .campo = u"CODIGO_FUNCAO"_s, .tipo = T::Codigo, .nome = u"edtFuncao"_s, .largura = 70,
              .codigo = {.pesquisa = kFuncoes, .tabela = u"KORVA_RH.FUNCAO"_s, .descricao = u"DESCRICAO"_s,
                         .chave = u"CODIGO_FUNCAO"_s}},
@@ -265,9 +340,9 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     B_GeraReferencia = Botao(TS_Geral, u"B_GeraReferencia"_s, u"Gerar próximo código  Referência Numérica"_s);
     geral_->layout()->addWidget(B_GeraReferencia, geral_->layout()->rowCount(), 1, Qt::AlignLeft);
     B_GeraReferencia->OnClick = [this](QObject*) { GeraReferencia(); };
-    if (auto* u = geral_->get<ui::DBEdit>("edtUsername")) {
-        u->OnExit = [this](QObject*) { usuarioSaiu(); };
-        u->SetReadOnly(!administrador_);
+    if (auto* u = geral_->codificado(u"edtUsername"_s)) {
+        u->Edit->SetReadOnly(!administrador_);
+        Habilita(u->Botao, administrador_);
     }
     if (auto* e = geral_->codificado(u"edtEmpresa"_s)) e->AoEncontrar = [this](CampoCodificado&) { empresaSaiu(); };
 
@@ -277,8 +352,10 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
             {.rotulo = u"Número"_s, .campo = u"RG_INSCRICAO"_s, .nome = u"edtRG"_s, .largura = 140, .somenteLeitura = true},
             {.rotulo = u"Órgão Emissor"_s, .campo = u"ORGAO_EMISSOR_RG"_s, .nome = u"edtOrgao"_s, .largura = 100, .tamanho = 20},
             {.rotulo = u"Data Emissão"_s, .campo = u"DATA_EMISSAO_RG"_s, .tipo = T::Data, .nome = u"edtEmissaoRG"_s},
-            {.rotulo = u"UF Emissão"_s, .campo = u"UF_EMISSAO_RG"_s, .nome = u"edtUFRG"_s, .largura = 40, .tamanho = 2,
-             .caixa = Caixa::Maiusculas},
+            {.rotulo = u"UF Emissão"_s, .campo = u"UF_EMISSAO_RG"_s, .tipo = T::Codigo, .nome = u"edtUFRG"_s, .largura = 40,
+             .tamanho = 2, .caixa = Caixa::Maiusculas,
+             .codigo = {.pesquisa = u"SELECT NOME \"Nome\", UF \"U.F.\" FROM KORVA_MAT.ESTADO WHERE UPPER(NOME) LIKE UPPER(:wordsearch)"
+                                    " ORDER BY 1"_s}},
             {.rotulo = u"CNH"_s, .campo = u"CNH"_s, .nome = u"edtCNH"_s, .largura = 140, .tamanho = 20},
             {.rotulo = u"Data Validade"_s, .campo = u"DATA_VALIDADE_CNH"_s, .tipo = T::Data, .nome = u"edtValidadeCNH"_s},
             {.rotulo = u"Seguradora"_s, .campo = u"ID_SEGURADORA"_s, .tipo = T::Codigo, .nome = u"edtSeguradora"_s, .largura = 70,
@@ -315,6 +392,11 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     lista(TS_Subordinados, GridSubordinados, &DS_FuncSubordinado,
           {{u"CODIGO_SUBORDINADO"_s, u"Código"_s, 80}, {u"NOME"_s, u"Nome"_s, 300}, {u"USERNAME"_s, u"\"User name\""_s, 140}},
           B_AdicionaSubordinado, B_ExcluiSubordinado, u"Subordinado"_s);
+    MenuDaGrade(this, GridEmpresas, {{u"AdicionaEmpresa1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaEmpresa},
+                                     {u"ExcluiEmpresa1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiEmpresa}});
+    MenuDaGrade(this, GridSubordinados, {{u"AdicionaSubordinado1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaSubordinado},
+                                         {u"ModificaSubordinado1"_s, u"&Modifica"_s, u"Alt+Return"_s, nullptr},
+                                         {u"ExcluiSubordinado1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiSubordinado}});
     B_AdicionaEmpresa->OnClick = [this](QObject*) { adicionaEmpresa(); };
     B_AdicionaSubordinado->OnClick = [this](QObject*) { adicionaSubordinado(); };
     B_ExcluiEmpresa->OnClick = [this](QObject*) { excluiEmpresa(); };
@@ -465,6 +547,10 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
         reabreParametroFolha();
         if (PageControl1->ActivePage() == TS_Permissoes) {
             PageControl2->setCurrentIndex(0);
+            // A hidden commission mode is "Ambos".
+            if (Editando(qryFuncionario) && Campo(qryFuncionario, "PERMITE_VISUALIZAR_COMISSAO").AsString() != u"1"_s &&
+                Campo(qryFuncionario, "MODO_ALTERACAO_COMISSAO").AsInteger() != 2)
+                Campo(qryFuncionario, "MODO_ALTERACAO_COMISSAO").SetAsInteger(2);
             regrasPermissoes();
         } else if (PageControl1->ActivePage() == TS_Folha) {
             folhaSelecionada();
@@ -493,10 +579,10 @@ QWidget* TF_Entidade2_Funcionario::controle(const QString& campo) const
         {u"CODIGO_EMPRESA"_s, u"edtEmpresa"_s}, {u"REFERENCIA_NUMERICA"_s, u"edtReferencia"_s}, {u"NUMERO_CONTA"_s, u"edtConta"_s},
         {u"USERNAME"_s, u"edtUsername"_s}, {u"CNH"_s, u"edtCNH"_s}, {u"NUMERO_PIS"_s, u"edtPis"_s},
         {u"ID_SEGURADORA"_s, u"edtSeguradora"_s}};
+    if (campo == u"CODIGO_RE"_s) return findChild<QWidget*>(u"edtCodigoRe"_s);
     const auto i = nomes.find(campo);
-    if (i == nomes.end()) return nullptr;
-    if (QWidget* w = geral_->controle(i->second)) return w;
-    return documentos_->controle(i->second);
+    // On whichever tab it stands.
+    return i == nomes.end() ? nullptr : findChild<QWidget*>(i->second);
 }
 
 void TF_Entidade2_Funcionario::AbreQuery(qint64 idEntidade, qint64 codigoRe, qint64 codigoEmpresa)
@@ -588,12 +674,19 @@ void TF_Entidade2_Funcionario::FormShow()
     Habilita(empresa->Botao, nova);
     if (!nova && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
     regrasPermissoes();
+    atualizaLegendaRomaneioIntegrado();
     if (!Hub().Ativa()) {
         HabilitaControles(Client(), false);
         GridObjCusto->setEnabled(false);
         B_Sair->setEnabled(true);
     }
     AtualizaGrava();
+}
+
+bool TF_Entidade2_Funcionario::Grava()
+{
+    return staff::GravaLinhaFuncionario(qryFuncionario, [this] { return VinculaPapelEntidade(); },
+                                        [this](const platform::Error& e) { return !db::ConstraintMessage(e, MensagensRestricao).isEmpty(); });
 }
 
 void TF_Entidade2_Funcionario::B_GravaClick(QObject*)
@@ -650,8 +743,10 @@ void TF_Entidade2_Funcionario::novaLinha()
 void TF_Entidade2_Funcionario::antesDeGravar()
 {
     staff::ContextoGravacao c;
-    c.folhaVisivel = false;
-    c.enderecoPreenchido = !Vazio(Valor(qryFuncionario, "ENDERECO"));
+    // The driver rule holds where the payroll tab is shown.
+    c.folhaVisivel = PageControl1->TabVisible(TS_Folha);
+    // The partner's address as the hub holds it (a new row shows none of it).
+    c.enderecoPreenchido = !Vazio(Valor(Hub().qryEntidade, "ENDERECO"));
     c.admissaoAoEntrar = admissaoAoEntrar_;
     c.pagamentoOrcamento = CB_PagamentoOrcamento->Checked();
     c.foco = [this](const QString& campo) {
@@ -711,6 +806,19 @@ void TF_Entidade2_Funcionario::GeraReferencia()
     if (!Editando(qryFuncionario)) return;
     Campo(qryFuncionario, "REFERENCIA_NUMERICA").SetAsInteger(staff::ProximaReferenciaNumerica());
     if (QWidget* w = geral_->controle(u"edtReferencia"_s)) w->setFocus();
+}
+
+// The romaneio box names the router the company exports to.
+void TF_Entidade2_Funcionario::atualizaLegendaRomaneioIntegrado()
+{
+    db::Query q;
+    q.SQL().Add(kTag + u" SELECT 'Permite alterar Romaneio já Integrado' || CASE COALESCE(LAYOUT_EXPORTACAO_DADOS, 0)"
+                       " WHEN 1 THEN ' no Roteirizador' WHEN 2 THEN ' no Roteirizador Visilog' WHEN 3 THEN ' no Pathfind' ELSE '' END"
+                       " LEGENDA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"_s);
+    q.ParamByName(u"CODIGO_EMPRESA"_s).SetValue(EmpresaAtual());
+    q.Open();
+    if (q.IsEmpty()) return;
+    if (auto* c = qobject_cast<QCheckBox*>(Permissao[u"PERMITE_ALTERAR_ROM_INTEGRADO"_s])) c->setText(q.Fields(0).AsString());
 }
 
 void TF_Entidade2_Funcionario::regrasPermissoes()

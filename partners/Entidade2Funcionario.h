@@ -106,6 +106,7 @@ public:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(ui::CloseAction& action) override;
     void B_GravaClick(QObject* sender) override;
+    bool Grava() override;
 
 private:
     QWidget* controle(const QString& campo) const;
@@ -117,6 +118,7 @@ private:
     void pisSaiu();
     void marcaObjeto(int valor);
     void regrasPermissoes();
+    void atualizaLegendaRomaneioIntegrado();
     void adicionaEmpresa();
     void excluiEmpresa();
     void adicionaSubordinado();

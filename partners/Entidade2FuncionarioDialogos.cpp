@@ -7,9 +7,37 @@
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 
+#include <QMenu>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace korva::partners {
+
+ui::PopupMenu* MenuDaGrade(QWidget* dono, ui::DBGrid* grade, std::initializer_list<ItemMenuGrade> itens)
+{
+    auto* menu = new ui::PopupMenu(dono);
+    for (const ItemMenuGrade& i : itens) {
+        ui::MenuItem* item = menu->AddItem(i.nome, i.rotulo, i.atalho, grade);
+        ui::SpeedButton* b = i.botao;
+        if (!b) {
+            item->setEnabled(false);
+            continue;
+        }
+        item->OnClick = [b](QObject*) {
+            if (b->isEnabled()) b->Click();
+        };
+    }
+    // Each item follows its button's state as the menu opens.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, botoes = std::vector<ItemMenuGrade>(itens)] {
+        const QList<QAction*> acoes = menu->actions();
+        for (qsizetype k = 0; k < acoes.size() && k < qsizetype(botoes.size()); ++k)
+            acoes[k]->setEnabled(botoes[size_t(k)].botao && botoes[size_t(k)].botao->isEnabled());
+    });
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, menu, [menu, grade](const QPoint& p) { menu->popup(grade->mapToGlobal(p)); });
+    return menu;
+}
 
 using namespace framework;
 

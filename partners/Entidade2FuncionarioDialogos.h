@@ -19,6 +19,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBGrid.h"
+
+#include <initializer_list>
 #include <memory>
 
 namespace korva::framework {
@@ -32,6 +36,14 @@ namespace ui = platform::ui;
 
 // What the dialogs need of the form that opened them: its grids refreshed on
 // the row just saved (its key), else on the last row.
+// One item of a staff grid's pop-up menu: it clicks its button, while that is enabled.
+struct ItemMenuGrade {
+    QString nome, rotulo, atalho;
+    ui::SpeedButton* botao = nullptr; // none: the item is shown disabled
+};
+// The grid's pop-up menu (its shortcuts work while the grid has the focus).
+ui::PopupMenu* MenuDaGrade(QWidget* dono, ui::DBGrid* grade, std::initializer_list<ItemMenuGrade> itens);
+
 class DonoFuncionario {
 public:
     virtual void AtualizaGridDependente(qint64 idDependente) = 0;

@@ -251,6 +251,9 @@ void TF_Entidade2_Funcionario::montaFolha()
         B_AdicionaDependente->OnClick = [this](QObject*) { AdicionaDependente(); };
         B_ExcluiDependente->OnClick = [this](QObject*) { ExcluiDependente(); };
         B_ModificaDependente->OnClick = [this](QObject*) { ModificaDependente(); };
+        MenuDaGrade(this, GridDependentes, {{u"AdicionaDependente1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaDependente},
+                                            {u"ExcluiDependente1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiDependente},
+                                            {u"ModificaDependente1"_s, u"&Modifica"_s, u"Alt+Return"_s, B_ModificaDependente}});
         GridDependentes->OnDblClick = [this](QObject*) {
             if (B_ModificaDependente->isEnabled()) ModificaDependente();
         };
@@ -263,6 +266,10 @@ void TF_Entidade2_Funcionario::montaFolha()
                     "  LEFT JOIN KORVA_RH.NACIONALIDADE N ON N.ID_NACIONALIDADE = D.ID_NACIONALIDADE"
                     "  LEFT JOIN KORVA_RH.ESTADO_CIVIL EC ON EC.ID_ESTADO_CIVIL = D.ID_ESTADO_CIVIL"
                     " WHERE D.CODIGO_FUNCIONARIO = :codigo_funcionario ORDER BY D.ID_DEPENDENTE"_s);
+        // The CPF as the configuration masks it.
+        qryFuncDependente.AfterOpen = [](db::DataSet& q) {
+            if (db::Field* f = q.FindField(u"CPF"_s)) staff::MascaraExibicao(*f, ParametroSistema(u"MASCARA_CPF"_s).toString());
+        };
     }
 
     calculo_ = std::make_unique<LinhasCampos>(
@@ -346,10 +353,10 @@ void TF_Entidade2_Funcionario::montaFolha()
         B_AdicionaArquivo->OnClick = [this](QObject*) { AdicionaArquivo(); };
         B_ExcluiArquivo->OnClick = [this](QObject*) { ExcluiArquivo(); };
         GridArquivos->OnCellClick = [this](QObject*) { AbreArquivo(); };
+        MenuDaGrade(this, GridArquivos, {{u"AdicionaArquivo1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaArquivo},
+                                         {u"ExcluiArquivo1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiArquivo}});
         Q_Arquivo.SQL().SetText(Tag() + u" SELECT ID_FUNCIONARIO_ARQUIVO, ID_FUNCIONARIO, DESCRICAO, DATA_CRIACAO,"
-                                        " CASE WHEN COALESCE(LENGTH(ARQUIVO), 0) < 1048576"
-                                        "      THEN TO_CHAR(COALESCE(LENGTH(ARQUIVO), 0) / 1024.0, 'FM999,990.00') || ' KB'"
-                                        "      ELSE TO_CHAR(LENGTH(ARQUIVO) / 1048576.0, 'FM999,990.00') || ' MB' END TAMANHO"
+                                        " KORVA_RH.TAMANHO_ARQUIVO(COALESCE(OCTET_LENGTH(ARQUIVO), 0)) TAMANHO"
                                         "  FROM KORVA_RH.FUNCIONARIO_ARQUIVO WHERE ID_FUNCIONARIO = :ID_FUNCIONARIO"
                                         " ORDER BY ID_FUNCIONARIO_ARQUIVO"_s);
     }
@@ -732,9 +739,7 @@ void TF_Entidade2_Funcionario::CarregaFoto()
     q.ParamAt(0).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
     q.Open();
     if (q.IsEmpty() || q.Fields(0).IsNull()) return;
-    const QImage imagem = ImagemArmazenada(q.Fields(0).AsBytes(), q.Fields(1).AsString());
-    if (!imagem.isNull())
-        imgFoto->setPixmap(QPixmap::fromImage(imagem).scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    staff::MostraFoto(imgFoto, q.Fields(0).AsBytes(), q.Fields(1).AsString());
 }
 
 void TF_Entidade2_Funcionario::CarregaFotoArquivo()
@@ -749,12 +754,11 @@ void TF_Entidade2_Funcionario::CarregaFotoArquivo()
         ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
         return;
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
+    const QByteArray bytes = staff::LeFotoArquivo(arquivo);
     db::Query q;
     q.SQL().SetText(Tag() + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
                             " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"FOTO"_s).SetAsBlob(f.readAll());
+    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
     q.ParamByName(u"NOME"_s).SetAsString(nome);
     q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
     q.ExecSQL();

@@ -840,7 +840,8 @@ void TF_Entidade2_Representante::botoesClientes()
     const bool ativo = rbAtivo->isChecked();
     Clientes.Adiciona->setEnabled(ativo);
     Clientes.Exclui->setEnabled(ativo);
-    Clientes.Todas->setEnabled(!ativo);
+    // "Ativa" has something to bring back only when the excluded list has rows.
+    Clientes.Todas->setEnabled(!ativo && Clientes.Q.Active() && !Clientes.Q.IsEmpty());
 }
 
 void TF_Entidade2_Representante::MarcaClientes(int modo)
@@ -1165,9 +1166,8 @@ bool TF_Entidade2_Representante_Dialogo::GravaDetalhe()
         if (Editando(q)) q.Post();
         q.ApplyUpdates();
     } catch (...) {
-        if (q.Active() && !Editando(q) && !q.IsEmpty() && q.UpdatesPending()) {
-            q.CancelUpdates();
-        }
+        // The typed row stays in the dialog, back in editing, for correction.
+        if (q.Active() && !Editando(q) && !q.IsEmpty() && q.UpdatesPending()) q.Edit();
         throw;
     }
     q.CommitUpdates();
@@ -1213,7 +1213,11 @@ void TF_Entidade2_Representante_Dialogo::FormCloseQuery(bool& canClose)
         }
         // "No": the regions and lines dialogs leave the row to the record
         // form's question, which follows.
-        if (!perguntaDaBase_) lista_.Q.Cancel();
+        if (!perguntaDaBase_) {
+            lista_.Q.Cancel();
+            // A row a failed save had posted goes too.
+            if (lista_.Q.UpdatesPending()) lista_.Q.CancelUpdates();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/PainelFotos.h"
+#include "framework/Imagens.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
@@ -203,8 +204,8 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
     Declara({.sql = sqlTerceiro(), .insere = sqlInsere(), .altera = sqlAltera(),
              .exclui = kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s,
              .identidade = {{u"NOME"_s, &TEntidade::Nome}},
-             .novaLinha = [this](db::DataSet& q, const TEntidade& e) { novaLinha(q, e); },
-             .confirmaAposGravar = true});
+             .novaLinha = [this](db::DataSet& q, const TEntidade& e) { novaLinha(q, e); }});
+    // Every save commits (staff::GravaLinhaFuncionario), behind a savepoint until then.
     qryFuncionario.BeforePost = [this](db::DataSet&) { antesDeGravar(); };
 
     qryFuncEmpresa.SQL().SetText(kTag + u" SELECT FE.SEQUENCIAL_FUNCIONARIO_EMPRESA, FE.CODIGO_EMPRESA, FE.CODIGO_FUNCIONARIO,"
@@ -214,9 +215,14 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
     qryFuncDependente.SQL().SetText(kTag + u" SELECT D.ID_DEPENDENTE, D.CODIGO_FUNCIONARIO, D.NOME, D.CPF, D.DATA_NASCIMENTO,"
                                            " D.GRAU_PARENTESCO, D.SEXO, N.DESCRICAO DESCRICAO_NACIONALIDADE,"
                                            " EC.DESCRICAO DESCRICAO_ESTADO_CIVIL FROM KORVA_RH.DEPENDENTE D"
-                                           " JOIN KORVA_RH.NACIONALIDADE N ON N.ID_NACIONALIDADE = D.ID_NACIONALIDADE"
-                                           " JOIN KORVA_RH.ESTADO_CIVIL EC ON EC.ID_ESTADO_CIVIL = D.ID_ESTADO_CIVIL"
+                                           // Outer joins, as the dialog's: it saves a dependant without either.
+                                           " LEFT JOIN KORVA_RH.NACIONALIDADE N ON N.ID_NACIONALIDADE = D.ID_NACIONALIDADE"
+                                           " LEFT JOIN KORVA_RH.ESTADO_CIVIL EC ON EC.ID_ESTADO_CIVIL = D.ID_ESTADO_CIVIL"
                                            " WHERE D.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO ORDER BY D.ID_DEPENDENTE"_s);
+    // The CPF as the configuration masks it.
+    qryFuncDependente.AfterOpen = [](db::DataSet& q) {
+        if (db::Field* f = q.FindField(u"CPF"_s)) staff::MascaraExibicao(*f, ParametroSistema(u"MASCARA_CPF"_s).toString());
+    };
     qryReferencias.SQL().SetText(kTag + u" SELECT CODIGO_FUNCIONARIO, ID_FUNCIONARIO_REFERENCIA, REFERENCIA, NOME, FONE1, FONE2,"
                                         " SUBSTR(OBSERVACAO, 1, 200) OBSERVACAO,"
                                         " CASE WHEN REFERENCIA = 'P' THEN 'Pessoal' ELSE 'Comercial' END DESCRICAO_REFERENCIA"
@@ -244,9 +250,7 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
 
     // Pictures: any case of the extension is listed (the stored name keeps the user's).
     Q_Arquivo.SQL().SetText(kTag + u" SELECT ID_FUNCIONARIO_ARQUIVO, ID_FUNCIONARIO, DESCRICAO, ARQUIVO, DATA_CRIACAO,"
-                                   " CASE WHEN OCTET_LENGTH(ARQUIVO) < 1048576"
-                                   " THEN TRIM(TO_CHAR(OCTET_LENGTH(ARQUIVO) / 1024.0, '999,999.00')) || ' KB'"
-                                   " ELSE TRIM(TO_CHAR(OCTET_LENGTH(ARQUIVO) / 1048576.0, '999,999.00')) || ' MB' END TAMANHO"
+                                   " KORVA_RH.TAMANHO_ARQUIVO(COALESCE(OCTET_LENGTH(ARQUIVO), 0)) TAMANHO"
                                    "  FROM KORVA_RH.FUNCIONARIO_ARQUIVO WHERE ID_FUNCIONARIO = :ID_FUNCIONARIO"
                                    "   AND (LOWER(DESCRICAO) LIKE '%.jpeg' OR LOWER(DESCRICAO) LIKE '%.jpg' OR LOWER(DESCRICAO) LIKE '%.bmp')"
                                    " ORDER BY ID_FUNCIONARIO_ARQUIVO"_s);
@@ -492,6 +496,12 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
            {u"FONE2"_s, u"Telefone 2"_s, 110}, {u"OBSERVACAO"_s, u"Observação"_s, 260}},
           u"Referencia"_s,
           {{&B_AdicionaReferencia, u"&Adiciona"_s}, {&B_ExcluiReferencia, u"&Exclui"_s}, {&B_ModificaReferencia, u"&Modifica"_s}});
+    MenuDaGrade(this, GridDependentes, {{u"AdicionaDependente1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaDependente},
+                                        {u"ModificaDependente1"_s, u"&Modifica"_s, u"Alt+Return"_s, B_ModificaDependente},
+                                        {u"ExcluiDependente1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiDependente}});
+    MenuDaGrade(this, GridReferencias, {{u"AdicionaReferencia1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaReferencia},
+                                        {u"ModificaReferencia1"_s, u"&Modifica"_s, u"Alt+Return"_s, nullptr},
+                                        {u"ExcluiReferencia1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiReferencia}});
     B_AdicionaReferencia->OnClick = [this](QObject*) { AdicionaReferencia(); };
     B_ModificaReferencia->OnClick = [this](QObject*) { ModificaReferencia(); };
     B_ExcluiReferencia->OnClick = [this](QObject*) { ExcluiReferencia(); };
@@ -619,7 +629,39 @@ void TF_Entidade2_Terceiro::novaLinha(db::DataSet& q, const TEntidade& e)
     SetCaption(u"Terceiro: %1 - %2"_s.arg(e.CodigoEntidade).arg(e.Nome));
 }
 
+// Not over an active employment of the partner in the company.
+bool TF_Entidade2_Terceiro::sobreEmprego()
+{
+    auto& q = qryFuncionario;
+    return q.State() == db::DataSetState::Insert &&
+           !consulta(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :1 AND CODIGO_EMPRESA = :2 AND TIPO <> 'TR'"
+                            " AND SITUACAO <> 'D'"_s,
+                     {Valor(q, "ID_ENTIDADE"), Campo(q, "CODIGO_EMPRESA").AsInteger()})
+                .isNull();
+}
+
 void TF_Entidade2_Terceiro::antesDeGravar()
+{
+    // The checks run without the numbering lock; it is taken last, the numbers checked again under it.
+    for (;;) {
+        passosGravacao();
+        auto& q = qryFuncionario;
+        if (staff::TravaEConfere(Campo(q, "CODIGO_EMPRESA").AsInteger(), [&] {
+                return !sobreEmprego() &&
+                       staff::ReferenciaDeOutro(Campo(q, "REFERENCIA_NUMERICA").AsInteger(), Campo(q, "ID_ENTIDADE").AsInteger())
+                           .isEmpty();
+            }))
+            return;
+    }
+}
+
+bool TF_Entidade2_Terceiro::Grava()
+{
+    return staff::GravaLinhaFuncionario(qryFuncionario, [this] { return VinculaPapelEntidade(); },
+                                        [this](const platform::Error& e) { return !db::ConstraintMessage(e, MensagensRestricao).isEmpty(); });
+}
+
+void TF_Entidade2_Terceiro::passosGravacao()
 {
     auto& q = qryFuncionario;
     auto focoEmpresa = [this] {
@@ -629,13 +671,8 @@ void TF_Entidade2_Terceiro::antesDeGravar()
     const qint64 empresa = Campo(q, "CODIGO_EMPRESA").AsInteger();
     if (Campo(q, "CODIGO_EMPRESA").IsNull())
         recusa(u"Preencha o campo código da empresa."_s, ui::MsgDlgType::Warning, focoEmpresa);
-    staff::TravaNumeracao(empresa);
     // a. Not over an active employment of the partner in the company.
-    if (q.State() == db::DataSetState::Insert &&
-        !consulta(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :1 AND CODIGO_EMPRESA = :2 AND TIPO <> 'TR'"
-                         " AND SITUACAO <> 'D'"_s,
-                  {Valor(q, "ID_ENTIDADE"), empresa})
-             .isNull())
+    if (sobreEmprego())
         recusa(u"O Funcionário: %1 - %2 já cadastrado para empresa %3 - %4!"_s.arg(Campo(q, "CODIGO_FUNCIONARIO").AsString(),
                                                                                   Campo(q, "NOME").AsString())
                    .arg(empresa)
@@ -643,16 +680,12 @@ void TF_Entidade2_Terceiro::antesDeGravar()
                ui::MsgDlgType::Information, focoEmpresa);
     // b. The numeric reference belongs to one partner (an empty one is no one's: as written, 0 against
     // 0, every third party without a reference would be refused once another staff row had none).
-    if (Campo(q, "REFERENCIA_NUMERICA").AsInteger() != 0) {
-        db::Query r;
-        r.SQL().SetText(kTag + u" SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"
-                               " WHERE COALESCE(REFERENCIA_NUMERICA, 0) = :1 AND ID_ENTIDADE <> :2 ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s);
-        r.ParamAt(0).SetAsInteger(Campo(q, "REFERENCIA_NUMERICA").AsInteger());
-        r.ParamAt(1).SetValue(Valor(q, "ID_ENTIDADE"));
-        r.Open();
-        if (!r.IsEmpty())
+    {
+        const QStringList outro =
+            staff::ReferenciaDeOutro(Campo(q, "REFERENCIA_NUMERICA").AsInteger(), Campo(q, "ID_ENTIDADE").AsInteger());
+        if (!outro.isEmpty())
             recusa(u"A Referência Numérica %1 ,  já está cadastrada para o funcionário: %2 - %3!"_s.arg(
-                       Campo(q, "REFERENCIA_NUMERICA").AsString(), r.Fields(0).AsString(), r.Fields(1).AsString()),
+                       Campo(q, "REFERENCIA_NUMERICA").AsString(), outro[0], outro[1]),
                    ui::MsgDlgType::Information, focoEmpresa);
     }
     // c. A driver carries his address and licence when the sales parameters say so.
@@ -1020,10 +1053,13 @@ void TF_Entidade2_Terceiro::ReabreFotos()
 {
     reabre(Q_Arquivo, "ID_FUNCIONARIO", Campo(Hub().qryEntidade, "CODIGO_ENTIDADE").Value());
     std::vector<PainelFotos::Foto> fotos;
-    for (Q_Arquivo.First(); !Q_Arquivo.Eof(); Q_Arquivo.Next())
-        fotos.push_back({Valor(Q_Arquivo, "ID_FUNCIONARIO_ARQUIVO"),
-                         ImagemArmazenada(Campo(Q_Arquivo, "ARQUIVO").AsBytes(), u"foto.jpg"_s),
-                         Campo(Q_Arquivo, "DESCRICAO").AsString()});
+    // Decoded at about the panel's size: the stored pictures may be phone photos.
+    for (Q_Arquivo.First(); !Q_Arquivo.Eof(); Q_Arquivo.Next()) {
+        const ImagemLida lida = LeImagemArmazenada(Campo(Q_Arquivo, "ARQUIVO").AsBytes(), u"foto.jpg"_s, 800);
+        const QString descricao = Campo(Q_Arquivo, "DESCRICAO").AsString();
+        fotos.push_back({Valor(Q_Arquivo, "ID_FUNCIONARIO_ARQUIVO"), lida.imagem,
+                         lida.imagem.isNull() ? descricao + u"\nNão pode ser exibida: "_s + lida.erro : descricao});
+    }
     Q_Arquivo.First();
     Fotos->Mostra(std::move(fotos));
 }
@@ -1040,9 +1076,10 @@ void TF_Entidade2_Terceiro::AdicionaFoto(const QString& arquivo)
         Q_Arquivo.Post();
         Q_Arquivo.ApplyUpdates();
         Q_Arquivo.CommitUpdates();
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& e) {
         Q_Arquivo.CancelUpdates();
-        ui::Dialogs::MessageDlg(u"Erro ao Carregar Arquivo!"_s, ui::MsgDlgType::Error, ui::mbOK);
+        // What is wrong with the file goes under the message.
+        ui::Dialogs::MessageDlg(u"Erro ao Carregar Arquivo!\r"_s + e.message(), ui::MsgDlgType::Error, ui::mbOK);
     }
     ReabreFotos();
 }
@@ -1081,10 +1118,11 @@ void TF_Entidade2_Terceiro::CarregaFoto()
     q.SQL().SetText(kTag + u" SELECT FOTO, NOME_ARQUIVO_FOTO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"_s);
     q.ParamAt(0).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
     q.Open();
-    if (q.IsEmpty() || q.Fields(0).IsNull()) return;
-    const QImage imagem = ImagemArmazenada(q.Fields(0).AsBytes(), q.Fields(1).AsString());
-    if (!imagem.isNull())
-        imgFoto->setPixmap(QPixmap::fromImage(imagem).scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (q.IsEmpty() || q.Fields(0).IsNull()) {
+        imgFoto->clear();
+        return;
+    }
+    staff::MostraFoto(imgFoto, q.Fields(0).AsBytes(), q.Fields(1).AsString());
 }
 
 void TF_Entidade2_Terceiro::CarregaFotoArquivo(const QString& arquivo)
@@ -1095,12 +1133,11 @@ void TF_Entidade2_Terceiro::CarregaFotoArquivo(const QString& arquivo)
         ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
         return;
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
+    const QByteArray bytes = staff::LeFotoArquivo(arquivo);
     db::Query q;
     q.SQL().SetText(kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
                            " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"FOTO"_s).SetAsBlob(f.readAll());
+    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
     q.ParamByName(u"NOME"_s).SetAsString(nome);
     q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
     q.ExecSQL();

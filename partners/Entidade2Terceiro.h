@@ -77,10 +77,13 @@ public:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(ui::CloseAction& action) override;
     void B_GravaClick(QObject* sender) override;
+    bool Grava() override;
 
 private:
     void novaLinha(db::DataSet& q, const TEntidade& e);
     void antesDeGravar();
+    void passosGravacao();
+    bool sobreEmprego();
     void empresaSaiu();
     void pisSaiu();
     void deficiencia();

@@ -1,14 +1,21 @@
 #include "partners/staff/RegrasFuncionario.h"
 
 #include "framework/Globais.h"
+#include "framework/Imagens.h"
 #include "framework/Rotinas.h"
+#include "framework/Tela.h"
 #include "partners/staff/Permissoes.h"
 #include "platform/core/Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
+#include <QLabel>
+#include <QPixmap>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -114,22 +121,56 @@ void PadroesFuncionario(db::DataSet& q, qint64 idEntidade)
     define(q, "CODIGO_RE", CodigoReNovo(ModoCodigoRe(), chave, 0));
 }
 
+namespace {
+
+bool linhaRepetida(db::DataSet& q)
+{
+    return q.State() == db::DataSetState::Insert &&
+           !valor(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :1 AND CODIGO_EMPRESA = :2 AND TIPO = :3"
+                         " AND CODIGO_FUNCIONARIO <> :4"_s,
+                  {inteiro(v(q, "ID_ENTIDADE")), inteiro(v(q, "CODIGO_EMPRESA")), v(q, "TIPO"), inteiro(v(q, "CODIGO_FUNCIONARIO"))})
+                .isNull();
+}
+
+// The registration number held by another row of the company (mode "R").
+bool codigoReDeOutro(db::DataSet& q)
+{
+    if (ModoCodigoRe() != u"R"_s || Vazio(v(q, "CODIGO_RE"))) return false;
+    const QVariant outro = valor(kTag + u" SELECT CODIGO_FUNCIONARIO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_EMPRESA = :1"
+                                        " AND CODIGO_RE = :2 ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s,
+                                 {inteiro(v(q, "CODIGO_EMPRESA")), inteiro(v(q, "CODIGO_RE"))});
+    return !outro.isNull() && outro.toLongLong() != inteiro(v(q, "CODIGO_FUNCIONARIO"));
+}
+
+void passosValidacao(db::DataSet& q, const ContextoGravacao& c);
+
+} // namespace
+
 void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c)
 {
-    const bool insercao = q.State() == db::DataSetState::Insert;
+    for (;;) {
+        passosValidacao(q, c);
+        const QVariant referencia = v(q, "REFERENCIA_NUMERICA");
+        if (TravaEConfere(inteiro(v(q, "CODIGO_EMPRESA")), [&] {
+                return !linhaRepetida(q) && ReferenciaDeOutro(inteiro(referencia), inteiro(v(q, "ID_ENTIDADE"))).isEmpty() &&
+                       !codigoReDeOutro(q);
+            }))
+            return;
+    }
+}
+
+namespace {
+
+void passosValidacao(db::DataSet& q, const ContextoGravacao& c)
+{
     const qint64 empresa = inteiro(v(q, "CODIGO_EMPRESA"));
     const qint64 idEntidade = inteiro(v(q, "ID_ENTIDADE"));
     const qint64 codigo = inteiro(v(q, "CODIGO_FUNCIONARIO"));
     if (empresa == 0)
         recusa(c, u"CODIGO_EMPRESA"_s, u"Preencha o campo código da empresa."_s, ui::MsgDlgType::Warning);
-    TravaNumeracao(empresa);
 
     // 1. One row per partner, company and kind.
-    if (insercao &&
-        !valor(kTag + u" SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = :1 AND CODIGO_EMPRESA = :2 AND TIPO = :3"
-                      " AND CODIGO_FUNCIONARIO <> :4"_s,
-               {idEntidade, empresa, v(q, "TIPO"), codigo})
-             .isNull())
+    if (linhaRepetida(q))
         recusa(c, u"CODIGO_EMPRESA"_s,
                u"O Funcionário: %1 - %2 já cadastrado para empresa %3 - %4!"_s.arg(codigo).arg(v(q, "NOME").toString())
                    .arg(empresa).arg(nomeEmpresa(empresa)),
@@ -137,18 +178,11 @@ void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c)
 
     // 2. The numeric reference belongs to one partner.
     {
-        db::Query r;
-        r.SQL().Add(kTag + u" SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"
-                           " WHERE COALESCE(REFERENCIA_NUMERICA, 0) = :REF AND ID_ENTIDADE <> :ID_ENTIDADE"
-                           " ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s);
         const qint64 ref = inteiro(v(q, "REFERENCIA_NUMERICA"));
-        r.ParamByName(u"REF"_s).SetAsInteger(ref);
-        r.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(idEntidade);
-        r.Open();
-        if (!r.IsEmpty() && ref != 0)
+        const QStringList outro = ReferenciaDeOutro(ref, idEntidade);
+        if (!outro.isEmpty())
             recusa(c, u"REFERENCIA_NUMERICA"_s,
-                   u"A Referência Numérica %1 ,  já está cadastrada para o funcionário: %2 - %3!"_s.arg(ref)
-                       .arg(r.Fields(0).AsString(), r.Fields(1).AsString()));
+                   u"A Referência Numérica %1 ,  já está cadastrada para o funcionário: %2 - %3!"_s.arg(ref).arg(outro[0], outro[1]));
     }
 
     // 3. Drivers carry their documents when the sales parameters say so.
@@ -259,6 +293,86 @@ void ValidaFuncionario(db::DataSet& q, const ContextoGravacao& c)
     if (v(q, "SITUACAO").toString() == u"D"_s) define(q, "USERNAME", QVariant());
 }
 
+} // namespace
+
+QStringList ReferenciaDeOutro(qint64 referencia, qint64 idEntidade)
+{
+    if (referencia == 0) return {};
+    db::Query r;
+    r.SQL().Add(kTag + u" SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"
+                       " WHERE COALESCE(REFERENCIA_NUMERICA, 0) = :REF AND ID_ENTIDADE <> :ID_ENTIDADE"
+                       " ORDER BY CODIGO_FUNCIONARIO LIMIT 1"_s);
+    r.ParamByName(u"REF"_s).SetAsInteger(referencia);
+    r.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(idEntidade);
+    r.Open();
+    if (r.IsEmpty()) return {};
+    return {r.Fields(0).AsString(), r.Fields(1).AsString()};
+}
+
+namespace {
+db::Database& base() { return db::Database::Get(u"Data_Base"_s); }
+// Savepoint statements go unguarded: a statement's own savepoint would end theirs.
+void script(const QString& sql) { base().connection().execScript(sql); }
+} // namespace
+
+bool TravaEConfere(qint64 empresa, const std::function<bool()>& livres)
+{
+    if (!base().InTransaction()) {
+        TravaNumeracao(empresa);
+        return true;
+    }
+    script(u"SAVEPOINT korva_numeracao"_s);
+    bool ok = false;
+    try {
+        TravaNumeracao(empresa);
+        ok = livres();
+    } catch (...) {
+        try {
+            script(u"ROLLBACK TO SAVEPOINT korva_numeracao; RELEASE SAVEPOINT korva_numeracao"_s);
+        } catch (...) {
+        }
+        throw;
+    }
+    // Released, the lock passes to the enclosing transaction; rolled back, it ends.
+    script(ok ? u"RELEASE SAVEPOINT korva_numeracao"_s : u"ROLLBACK TO SAVEPOINT korva_numeracao; RELEASE SAVEPOINT korva_numeracao"_s);
+    return ok;
+}
+
+bool GravaLinhaFuncionario(db::DataSet& linha, const std::function<bool()>& grava,
+                           const std::function<bool(const platform::Error&)>& restricaoConhecida)
+{
+    if (!base().InTransaction()) base().StartTransaction();
+    script(u"SAVEPOINT korva_gravacao_funcionario"_s);
+    auto desfaz = [&] {
+        try {
+            script(u"ROLLBACK TO SAVEPOINT korva_gravacao_funcionario; RELEASE SAVEPOINT korva_gravacao_funcionario"_s);
+        } catch (const platform::Error&) {
+        }
+        // What was written behind the savepoint is gone: pending again.
+        linha.ForgetAppliedUpdates();
+        if (linha.Active() && !framework::Editando(linha) && !linha.IsEmpty()) linha.Edit();
+    };
+    bool ok = false;
+    try {
+        ok = grava();
+    } catch (const platform::Abort&) {
+        desfaz();
+        throw;
+    } catch (const platform::Error& e) {
+        desfaz();
+        if (platform::db::isConnectionLost(e) || (restricaoConhecida && restricaoConhecida(e))) throw;
+        ui::Dialogs::MessageDlg(u"Erro durante a gravação dos dados.\r"_s + e.message(), ui::MsgDlgType::Error, ui::mbOK);
+        return false;
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    script(u"RELEASE SAVEPOINT korva_gravacao_funcionario"_s);
+    base().Commit();
+    base().StartTransaction();
+    return ok;
+}
+
 QString UsuarioBancoRegistrado(const QString& nome)
 {
     if (nome.trimmed().isEmpty()) return {};
@@ -306,16 +420,63 @@ void CalculaProrrogacaoExperiencia(Experiencia& e)
     e.prorrogacao = dias;
 }
 
-QString TamanhoArquivo(qint64 bytes)
+QString ComMascara(const QString& texto, const QString& mascaraClassica)
 {
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    const bool kb = bytes < 1048576;
-    return c.toString(double(bytes) / (kb ? 1024.0 : 1048576.0), 'f', 2) + (kb ? u" KB"_s : u" MB"_s);
+    const QString mascara = mascaraClassica.section(u';', 0, 0);
+    QString literais;   // the mask's places: '\0' a character of the text, else the literal
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara[i];
+        if (c == u'\\' && i + 1 < mascara.size()) literais += mascara[++i];
+        else if (c == u'>' || c == u'<') continue;
+        else if (QStringView(u"09#LlAaCc").contains(c)) literais += QChar();
+        else literais += c;
+    }
+    const qsizetype lugares = literais.count(QChar());
+    if (texto.isEmpty() || lugares == 0 || texto.size() != lugares) return texto;
+    QString r;
+    qsizetype j = 0;
+    for (QChar c : literais) r += c.isNull() ? texto[j++] : c;
+    return r;
+}
+
+void MascaraExibicao(db::Field& campo, const QString& mascaraClassica)
+{
+    if (mascaraClassica.trimmed().isEmpty()) return;
+    campo.OnGetText = [mascaraClassica](db::Field& f, QString& texto, bool) { texto = ComMascara(f.AsString(), mascaraClassica); };
 }
 
 bool NomeFotoAceito(const QString& nomeArquivo) { return QFileInfo(nomeArquivo).fileName().size() <= 30; }
 
-bool FotoBitmap(const QString& nomeArquivo) { return nomeArquivo.toUpper().contains(u"BMP"_s); }
+void MostraFoto(QLabel* quadro, const QByteArray& bytes, const QString& nomeArquivo)
+{
+    quadro->clear();
+    quadro->setToolTip({});
+    if (bytes.isEmpty()) return;
+    const framework::ImagemLida lida =
+        framework::LeImagemArmazenada(bytes, nomeArquivo, std::max(quadro->width(), quadro->height()));
+    if (lida.imagem.isNull()) {
+        quadro->setWordWrap(true);
+        quadro->setAlignment(Qt::AlignCenter);
+        quadro->setText(u"A foto gravada não pode ser exibida: "_s + lida.erro);
+        quadro->setToolTip(lida.tecnico);
+        return;
+    }
+    quadro->setPixmap(QPixmap::fromImage(lida.imagem).scaled(quadro->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QByteArray LeFotoArquivo(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
+    if (const qint64 tamanho = f.size(); tamanho > framework::kBytesMaximosImagem)
+        throw platform::Error(u"A foto não pode ser gravada: o arquivo tem %1 MB; o limite é de %2 MB."_s
+                                  .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
+                                  .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
+    const QByteArray bytes = f.readAll();
+    if (const QString problema = framework::ProblemaImagem(bytes, QFileInfo(arquivo).fileName()); !problema.isEmpty())
+        throw platform::Error(u"A foto não pode ser gravada: "_s + problema);
+    return bytes;
+}
 
 bool AssinaturaAceita(const QString& caminho)
 {

@@ -406,12 +406,23 @@ TEST_F(CarregaImagemCampoTest, WhatIsNotSuchAPictureIsRefused)
     write(QStringLiteral("cortado.jpg"), jpeg.left(40)); // cut before the frame header
     write(QStringLiteral("foto_jpeg.bmp"), jpeg);       // a JPEG is no bitmap
     write(QStringLiteral("texto.BMP"), "BM nada");
+    // A header claiming 60000 x 60000 pixels (10.8 GB once decoded), and a picture that ends half way.
+    QByteArray gigante = jpeg;
+    const qsizetype sof = gigante.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (qsizetype i : {sof + 5, sof + 7}) {
+        gigante[i] = char(0xEA);
+        gigante[i + 1] = char(0x60);
+    }
+    write(QStringLiteral("gigante.jpg"), gigante);
+    write(QStringLiteral("metade.jpg"), jpeg.left(jpeg.size() - 10)); // the scan cut short
 
     ds.Append();
     const struct { const char* file; const char* message; } cases[] = {
         {"texto.jpg", "não é uma imagem JPEG válida"},  {"vazio.jpg", "não é uma imagem JPEG válida"},
         {"cortado.jpg", "não é uma imagem JPEG válida"}, {"foto_jpeg.bmp", "não é uma imagem BMP válida"},
         {"texto.BMP", "não é uma imagem BMP válida"},    {"nao_existe.jpg", "Não foi possível abrir o arquivo"},
+        {"gigante.jpg", "60000 x 60000 pixels; o limite é de 50 megapixels"}, {"metade.jpg", "está incompleto"},
     };
     for (const auto& c : cases) {
         try {

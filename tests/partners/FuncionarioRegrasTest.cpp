@@ -388,16 +388,22 @@ TEST(FuncionarioContas, ExperienceContract)
     }
 }
 
-TEST(FuncionarioContas, FileSizesPhotoNamesAndSignatures)
+// The one size helper both attached-file lists read.
+TEST_F(FuncionarioRegrasTest, FileSizesAsTheListsShowThem)
 {
-    EXPECT_EQ(TamanhoArquivo(1048575), u"1,024.00 KB"_s);
-    EXPECT_EQ(TamanhoArquivo(1048576), u"1.00 MB"_s);
-    EXPECT_EQ(TamanhoArquivo(512), u"0.50 KB"_s);
-    EXPECT_EQ(TamanhoArquivo(5 * 1048576 + 524288), u"5.50 MB"_s);
+    for (auto [bytes, texto] : {std::pair{qint64(1048575), "1,024.00 KB"}, {qint64(1048576), "1.00 MB"}, {qint64(512), "0.50 KB"},
+                                {qint64(0), "0.00 KB"}, {qint64(5 * 1048576 + 524288), "5.50 MB"}})
+        EXPECT_EQ(db.scalar(u"select korva_rh.tamanho_arquivo($1)"_s, {bytes}).toString(), QString::fromUtf8(texto)) << bytes;
+}
+
+TEST(FuncionarioContas, PhotoNamesSignaturesAndTheDependantsCpfMask)
+{
+    const QString mascara = u"000\\.000\\.000\\-00;1;_"_s;
+    for (auto [guardado, mostrado] : {std::pair{"12345678909", "123.456.789-09"}, {"123.456.789-09", "123.456.789-09"},
+                                      {"1234", "1234"}, {"", ""}})
+        EXPECT_EQ(ComMascara(QString::fromUtf8(guardado), mascara), QString::fromUtf8(mostrado)) << guardado;
     EXPECT_TRUE(NomeFotoAceito(u"/home/ana/"_s + QString(26, u'a') + u".jpg"_s));
     EXPECT_FALSE(NomeFotoAceito(u"/home/ana/"_s + QString(27, u'a') + u".jpg"_s));
-    EXPECT_TRUE(FotoBitmap(u"retrato.Bmp"_s));
-    EXPECT_FALSE(FotoBitmap(u"retrato.jpg"_s));
     for (auto [nome, aceita] : {std::pair{"a.bmp", true}, {"a.BMP", true}, {"a.Bmp", false}, {"a.jpg", false}, {"bmp", false}})
         EXPECT_EQ(AssinaturaAceita(QString::fromUtf8(nome)), aceita) << nome;
 }

@@ -884,3 +884,65 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
     EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente_representante where data_exclusao is null and usuario_exclusao is null"_s),
               u"4"_s);
 }
+
+TEST_F(RepresentanteTest, ARegionLineOrSpeciesTheDatabaseRefusesStaysTypedInItsDialog)
+{
+    db.exec(u"insert into korva_ven.linha (sequencial_linha, codigo_linha, sigla, descricao, origem) values (1, 'BOV', 'B', 'BOVINOS', 'P');"
+            "insert into korva_fin.setor_venda values (1, 'NORTE');"
+            "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values (1, 'CUIABÁ', 1);"
+            "insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) values (1, 'BOLETO', 'CO');"
+            "create function korva_fin.recusa_teste() returns trigger language plpgsql as $$"
+            " begin raise exception 'gravação recusada pelo teste'; end $$;"
+            "create trigger recusa_teste before insert on korva_fin.regiao_representante for each row"
+            " execute function korva_fin.recusa_teste();"
+            "create trigger recusa_teste before insert on korva_ven.linha_representante for each row"
+            " execute function korva_fin.recusa_teste();"
+            "create trigger recusa_teste before insert on korva_fin.especie_cobranca_repres for each row"
+            " execute function korva_fin.recusa_teste();"_s);
+    struct Caso {
+        const char* lista;
+        const char* tabela;
+        const char* coluna; // the typed code, still in the row after the refusal
+        QString valor;
+    };
+    const Caso casos[] = {
+        {"regiao", "korva_fin.regiao_representante", "SEQUENCIAL_REGIAO_VENDA", u"1"_s},
+        {"linha", "korva_ven.linha_representante", "CODIGO_LINHA", u"BOV"_s},
+        {"especie", "korva_fin.especie_cobranca_repres", "ID_ESPECIE_COBRANCA", u"1"_s},
+    };
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.lista);
+            const QString lista = QString::fromLatin1(caso.lista);
+            const bool regiao = lista == u"regiao"_s, linha = lista == u"linha"_s;
+            ListaAgente& l = regiao ? f.Regioes : linha ? f.Linhas : f.Especies;
+            f.PagePreferencias->SetActivePage(regiao ? f.TS_Regioes : linha ? f.TS_Linhas : f.TS_Especies);
+            ui::ModalDriver::push([&](ui::Form& d) {
+                auto& dl = static_cast<TF_Entidade2_Representante_Dialogo&>(d);
+                if (regiao) {
+                    digitaSai(d, "edtSetor", u"1"_s);
+                    digitaSai(d, "edtRegiao", u"1"_s);
+                } else {
+                    digitaSai(d, linha ? "edtLinha" : "edtEspecie", caso.valor);
+                }
+                errors.clear();
+                click(dl.B_Grava);
+                ASSERT_EQ(errors.size(), 1);
+                EXPECT_TRUE(errors[0].contains(u"gravação recusada pelo teste"_s)) << errors[0].toStdString();
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(framework::Editando(l.Q));
+                EXPECT_EQ(Campo(l.Q, caso.coluna).AsString(), caso.valor);
+                // Corrected (here: the database lets it through), the same row is saved.
+                db.exec(u"drop trigger recusa_teste on %1"_s.arg(QString::fromLatin1(caso.tabela)));
+                click(dl.B_Grava);
+            });
+            click(l.Adiciona);
+            // Written in the partner's transaction, which the agent form commits later.
+            EXPECT_EQ(this->linha(u"select count(*) from %1"_s.arg(QString::fromLatin1(caso.tabela))), u"1"_s);
+            EXPECT_EQ(l.Q.RecordCount(), 1);
+        }
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+}

@@ -7,7 +7,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
+
+#include <array>
+#include <cstdio> // before jpeglib.h, which uses FILE
+#include <cstdlib>
+#include <jpeglib.h>
 
 using namespace korva;
 using namespace korva::partners;
@@ -16,6 +22,59 @@ using namespace Qt::StringLiterals;
 using framework::Campo;
 
 namespace {
+
+// A JPEG of one colour written by libjpeg: RGB, or CMYK with Adobe's marker
+// (its inks inverted, as Adobe writes them).
+QByteArray jpegDe(int largura, int altura, std::array<int, 4> cor, bool cmyk = false)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* saida = nullptr;
+    unsigned long tamanho = 0;
+    jpeg_mem_dest(&c, &saida, &tamanho);
+    c.image_width = JDIMENSION(largura);
+    c.image_height = JDIMENSION(altura);
+    c.input_components = cmyk ? 4 : 3;
+    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> linha(size_t(largura) * size_t(c.input_components));
+    for (size_t i = 0; i < linha.size(); ++i) linha[i] = static_cast<unsigned char>(cor[i % size_t(c.input_components)]);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = linha.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char*>(saida), qsizetype(tamanho));
+    jpeg_destroy_compress(&c);
+    std::free(saida);
+    return bytes;
+}
+
+// A small JPEG whose header claims 60000 x 60000 pixels (10.8 GB as RGB).
+QByteArray cabecalhoGigante()
+{
+    QByteArray b = jpegDe(16, 16, {200, 10, 10, 0});
+    const qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) return {};
+    for (qsizetype i : {sof + 5, sof + 7}) {
+        b[i] = char(0xEA);
+        b[i + 1] = char(0x60);
+    }
+    return b;
+}
+
+// The pictures' cells of the "Fotos" panel, in order.
+QList<QLabel*> celulas(framework::PainelFotos& p)
+{
+    QList<QLabel*> c = p.widget()->findChildren<QLabel*>();
+    std::sort(c.begin(), c.end(), [](QLabel* a, QLabel* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    return c;
+}
 
 class TerceiroTest : public PartnersFixture {
 protected:
@@ -371,7 +430,7 @@ TEST_F(TerceiroTest, PicturesAreListedWhateverTheCaseStoredAsJpegAndDeletedOnYes
         click(f.B_Sair);
     });
     EXPECT_EQ(errors, QStringList{});
-    EXPECT_TRUE(dialogs.texts().contains(u"Erro ao Carregar Arquivo!"_s));
+    EXPECT_EQ(dialogs.texts().filter(u"Erro ao Carregar Arquivo!\r"_s).size(), 1);
     // The bitmap is kept as JPEG bytes under the partner's code.
     EXPECT_EQ(linha(u"select concat_ws(':', a.descricao, substr(encode(a.arquivo, 'hex'), 1, 4))"
                     " from korva_rh.funcionario_arquivo a join korva_ven.entidade e on e.codigo_entidade = a.id_funcionario"
@@ -407,10 +466,9 @@ TEST_F(TerceiroTest, CompaniesAndDependantsGoThroughTheStaffDialogsOnARowSavedFi
         ui::ModalDriver::push([this](ui::Form& d) {
             auto& dep = dynamic_cast<TF_Entidade2_Funcionario_Dependente&>(d);
             QApplication::setActiveWindow(&dep);
-            for (auto [nome, valor] : {std::pair{"edtNome", u"joana"_s}, {"edtNacionalidade", u"10"_s}, {"edtEstadoCivil", u"1"_s}}) {
-                type(dep.Campos->controle(QString::fromLatin1(nome)), valor);
-                leave(dep.Campos->controle(QString::fromLatin1(nome)));
-            }
+            // Neither nationality nor marital status: the dependant is listed all the same.
+            type(dep.Campos->controle(u"edtNome"_s), u"joana"_s);
+            leave(dep.Campos->controle(u"edtNome"_s));
             click(dep.B_Grava);
         });
         click(f.B_AdicionaDependente);
@@ -550,4 +608,112 @@ TEST_F(TerceiroTest, WithNumberingByCompanyTheRegistrationFollowsTheCompanyEnter
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(linha(u"select concat_ws(':', codigo_empresa, codigo_re) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
               u"2:42"_s);
+}
+
+namespace {
+
+// The hostile and the unusual picture files a buyer may choose.
+struct ArquivosDeImagem {
+    QTemporaryDir pasta;
+    QString gigante, truncado, cmyk;
+    ArquivosDeImagem()
+    {
+        auto grava = [&](const char* nome, const QByteArray& bytes) {
+            const QString caminho = pasta.filePath(QString::fromLatin1(nome));
+            QFile f(caminho);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            return caminho;
+        };
+        gigante = grava("gigante.jpg", cabecalhoGigante());
+        const QByteArray inteiro = jpegDe(256, 192, {30, 120, 200, 0});
+        truncado = grava("truncado.jpg", inteiro.left(inteiro.size() - 40)); // the scan cut short
+        // Adobe's inverted inks: no cyan, full magenta and yellow, no black: red.
+        cmyk = grava("cmyk.jpg", jpegDe(40, 30, {255, 0, 0, 255}, true));
+    }
+};
+
+} // namespace
+
+TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnesAreShown)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        f.PageControl1->SetActivePage(f.TS_Fotos);
+        for (const QString& a : {arquivos.gigante, arquivos.truncado, arquivos.cmyk}) {
+            dialogs.push(ui::IDOK, a);
+            click(f.B_AdicionaFoto);
+        }
+        ASSERT_EQ(f.Fotos->Quantidade(), 1);
+        const QList<QLabel*> c = celulas(*f.Fotos);
+        ASSERT_EQ(c.size(), 1);
+        ASSERT_FALSE(c[0]->pixmap().isNull());
+        const QColor cor = c[0]->pixmap().toImage().pixelColor(c[0]->pixmap().width() / 2, c[0]->pixmap().height() / 2);
+        EXPECT_GT(cor.red(), 200);
+        EXPECT_LT(cor.green(), 60);
+        EXPECT_LT(cor.blue(), 60);
+        // The photo: refused, through the error handling, with the reason.
+        f.PageControl1->SetActivePage(f.TS_DadosPessoais);
+        ui::guarded([&] { f.CarregaFotoArquivo(arquivos.gigante); });
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    const QStringList recusas = dialogs.texts().filter(u"Erro ao Carregar Arquivo!\r"_s);
+    ASSERT_EQ(recusas.size(), 2);
+    EXPECT_TRUE(recusas[0].contains(u"60000 x 60000 pixels"_s)) << recusas[0].toStdString();
+    EXPECT_TRUE(recusas[1].contains(u"incompleto"_s)) << recusas[1].toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"A foto não pode ser gravada"_s) && errors[0].contains(u"60000 x 60000"_s))
+        << errors[0].toStdString();
+    EXPECT_EQ(linha(u"select concat_ws(':', count(*), count(f.foto)) from korva_rh.funcionario f where f.id_entidade = $1"_s, {id}),
+              u"1:0"_s);
+    EXPECT_EQ(linha(u"select string_agg(descricao, ',') from korva_rh.funcionario_arquivo"_s), u"cmyk.jpg"_s);
+}
+
+TEST_F(TerceiroTest, StoredPicturesThatCannotBeDecodedLeaveTheFormOpenSayingWhatIsWrong)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        click(f.B_Grava);
+    });
+    // What another workstation, or an older version, stored.
+    auto bytes = [](const QString& caminho) {
+        QFile f(caminho);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    db.scalar(u"update korva_rh.funcionario set foto = $1, nome_arquivo_foto = 'foto.jpg' where id_entidade = $2 returning 1"_s,
+              {bytes(arquivos.gigante), id});
+    QByteArray mega(1048576, 'x');
+    int n = 0;
+    for (const auto& [nome, conteudo] : {std::pair{u"truncado.jpg"_s, bytes(arquivos.truncado)}, {u"cmyk.jpg"_s, bytes(arquivos.cmyk)},
+                                         {u"mega.jpg"_s, mega}})
+        db.scalar(u"insert into korva_rh.funcionario_arquivo (id_funcionario_arquivo, id_funcionario, descricao, arquivo, data_criacao)"
+                  " select $1, codigo_entidade, $2, $3, localtimestamp from korva_ven.entidade where id_entidade = $4 returning 1"_s,
+                  {9000 + ++n, nome, conteudo, id});
+    hub_->Free();
+    hub_ = nullptr;
+    hub(id);
+    bool abriu = false;
+    abre([&](TF_Entidade2_Terceiro& f) {
+        abriu = true;
+        EXPECT_TRUE(f.imgFoto->pixmap().isNull());
+        EXPECT_TRUE(f.imgFoto->text().contains(u"60000 x 60000 pixels"_s)) << f.imgFoto->text().toStdString();
+        f.PageControl1->SetActivePage(f.TS_Fotos);
+        ASSERT_EQ(f.Fotos->Quantidade(), 3);
+        const QList<QLabel*> c = celulas(*f.Fotos);
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_TRUE(c[0]->pixmap().isNull());
+        EXPECT_TRUE(c[0]->text().contains(u"incompleto"_s)) << c[0]->text().toStdString();
+        EXPECT_FALSE(c[1]->pixmap().isNull());
+        EXPECT_TRUE(c[2]->text().contains(u"não é uma imagem JPEG válida"_s)) << c[2]->text().toStdString();
+        // The size, as both lists show it: exactly one megabyte.
+        ASSERT_TRUE(f.Q_Arquivo.Locate(u"DESCRICAO"_s, u"mega.jpg"_s));
+        EXPECT_EQ(Campo(f.Q_Arquivo, "TAMANHO").AsString(), u"1.00 MB"_s);
+        click(f.B_Sair);
+    });
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(errors, QStringList{});
 }
