@@ -405,7 +405,7 @@ int TF_SEFAZ::ConsultaCNPJ(double CodigoEmpresa, const QString& CNPJ, const QStr
         Query cliente;
         cliente.SQL().Add(u"select korva.so_numero(c.inscricao_estadual) inscricao_estadual"_s);
         cliente.SQL().Add(u"from korva_fin.cliente c"_s);
-        cliente.SQL().Add(u"where korva.so_numero(c.cgc) = korva.so_numero(:CNPJ)"_s);
+        cliente.SQL().Add(u"where korva.cnpj_sem_pontuacao(c.cgc) = korva.cnpj_sem_pontuacao(:CNPJ)"_s);
         cliente.ParamByName(u"CNPJ"_s).SetAsString(CNPJ);
         cliente.Open();
         const QString ieCliente = cliente.IsEmpty() ? QString() : cliente.Fields(0).AsString();

@@ -481,7 +481,7 @@ void TF_Solicita_Alteracao_Limite_Credito_Detalhe::ConfiguraMascaraDocumento(con
     } else if (tipoPessoa == u"J"_s) {
         lblDocumento->SetCaption(u"CNPJ "_s);
         lblNome->SetCaption(u"Razão Social "_s);
-        DBE_Documento->SetEditMask(u"99.999.999/9999-99;0;_"_s);
+        DBE_Documento->SetEditMask(u">aa.aaa.aaa/aaaa-99;0;_"_s);
     }
 }
 

@@ -1,21 +1,31 @@
--- 'S' when the text holds a CNPJ whose two check digits are right, 'N' otherwise
--- (punctuation ignored; fourteen equal digits are not a CNPJ).
+-- A CNPJ without its punctuation (".", "-", "/", blanks), letters in capitals:
+-- CNPJs are compared so, letters and all (since July 2026 a CNPJ may hold
+-- letters in its first twelve places).
+CREATE OR REPLACE FUNCTION korva.cnpj_sem_pontuacao(p_cnpj text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT nullif(upper(translate(p_cnpj, './- ', '')), '');
+$$;
+
+-- 'S' when the text holds a CNPJ whose two check digits are right, 'N'
+-- otherwise: punctuation ignored, twelve characters of 0-9 or A-Z (a small
+-- letter counts as its capital) each weighing its code less 48, two numeric
+-- check digits; any other character, or one character throughout, is no CNPJ.
 CREATE OR REPLACE FUNCTION korva_mat.cnpj(p_cnpj text) RETURNS varchar
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  d text := regexp_replace(coalesce(p_cnpj, ''), '[^0-9]', '', 'g');
+  d text := coalesce(korva.cnpj_sem_pontuacao(p_cnpj), '');
   pesos int[] := ARRAY[6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2];
   soma int;
   dv int;
   n int;
 BEGIN
-  IF length(d) <> 14 OR d ~ '^(.)\1*$' THEN
+  IF d !~ '^[0-9A-Z]{12}[0-9]{2}$' OR d ~ '^(.)\1*$' THEN
     RETURN 'N';
   END IF;
   FOR n IN 12..13 LOOP
     soma := 0;
     FOR i IN 1..n LOOP
-      soma := soma + substr(d, i, 1)::int * pesos[i + 13 - n];
+      soma := soma + (ascii(substr(d, i, 1)) - 48) * pesos[i + 13 - n];
     END LOOP;
     dv := CASE WHEN soma % 11 < 2 THEN 0 ELSE 11 - soma % 11 END;
     IF dv <> substr(d, n + 1, 1)::int THEN

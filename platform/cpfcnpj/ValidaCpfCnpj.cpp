@@ -7,20 +7,25 @@ namespace korva::platform::cpfcnpj {
 
 namespace {
 
-// The digits, or nothing when a character is neither a digit nor punctuation.
-std::optional<std::string> digitos(std::string_view texto)
+bool pontuacao(char c) { return c == '.' || c == '-' || c == '/' || c == ' '; }
+bool digito(char c) { return c >= '0' && c <= '9'; }
+
+// The characters without punctuation, letters in capitals when `letras`;
+// nothing when another character is there.
+std::optional<std::string> semPontuacao(std::string_view texto, bool letras)
 {
     std::string d;
     for (char c : texto) {
-        if (c >= '0' && c <= '9') d += c;
-        else if (c != '.' && c != '-' && c != '/' && c != ' ') return std::nullopt;
+        if (letras && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (digito(c) || (letras && c >= 'A' && c <= 'Z')) d += c;
+        else if (!pontuacao(c)) return std::nullopt;
     }
     return d;
 }
 
-// The check digit of the first `n` digits with weights from `primeiro` down to
-// 2, wrapping to 9 after 2 when `ciclo` is set (CNPJ).
-int digito(const std::string& d, size_t n, int primeiro, bool ciclo)
+// The check digit of the first `n` characters with weights from `primeiro`
+// down to 2, wrapping to 9 after 2 when `ciclo` is set (CNPJ).
+int digitoVerificador(const std::string& d, size_t n, int primeiro, bool ciclo)
 {
     int soma = 0;
     int peso = primeiro;
@@ -32,25 +37,33 @@ int digito(const std::string& d, size_t n, int primeiro, bool ciclo)
     return resto < 2 ? 0 : 11 - resto;
 }
 
-bool confere(std::string_view texto, size_t tamanho, int primeiro, bool ciclo)
+bool repetidos(const std::string& d) { return !d.empty() && d.find_first_not_of(d[0]) == std::string::npos; }
+
+bool confere(const std::string& d, size_t tamanho, int primeiro, bool ciclo)
 {
-    auto d = digitos(texto);
-    if (!d || d->size() != tamanho) return false;
-    return digito(*d, tamanho - 2, primeiro, ciclo) == (*d)[tamanho - 2] - '0' &&
-           digito(*d, tamanho - 1, primeiro + 1, ciclo) == (*d)[tamanho - 1] - '0';
+    if (d.size() != tamanho || repetidos(d) || !digito(d[tamanho - 2]) || !digito(d[tamanho - 1])) return false;
+    return digitoVerificador(d, tamanho - 2, primeiro, ciclo) == d[tamanho - 2] - '0' &&
+           digitoVerificador(d, tamanho - 1, primeiro + 1, ciclo) == d[tamanho - 1] - '0';
 }
 
 } // namespace
 
-bool CpfValido(std::string_view cpf) { return confere(cpf, 11, 10, false); }
+bool CpfValido(std::string_view cpf)
+{
+    const auto d = semPontuacao(cpf, false);
+    return d && confere(*d, 11, 10, false);
+}
 
-bool CnpjValido(std::string_view cnpj) { return !DigitosRepetidos(cnpj) && confere(cnpj, 14, 5, true); }
+bool CnpjValido(std::string_view cnpj)
+{
+    const auto d = semPontuacao(cnpj, true);
+    return d && confere(*d, 14, 5, true);
+}
 
 bool DigitosRepetidos(std::string_view numero)
 {
-    auto d = digitos(numero);
-    if (!d || d->empty()) return false;
-    return d->find_first_not_of((*d)[0]) == std::string::npos;
+    const auto d = semPontuacao(numero, true);
+    return d && repetidos(*d);
 }
 
 } // namespace korva::platform::cpfcnpj

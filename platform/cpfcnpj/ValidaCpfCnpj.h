@@ -2,18 +2,21 @@
 
 // Check digits of the Brazilian taxpayer numbers (modulus 11): CPF for
 // natural persons, CNPJ for legal persons. Punctuation (".", "-", "/" and
-// blanks) is ignored; any other character, a wrong count of digits or one
-// digit repeated throughout makes the number not valid.
+// blanks) is ignored; any other character, a wrong length or one character
+// repeated throughout makes the number not valid. A CNPJ is numeric or, as
+// issued since July 2026, alphanumeric: twelve characters of 0-9 and A-Z (a
+// lower-case letter counts as its capital) and two numeric check digits,
+// each character weighing its code less 48.
 
 #include <string_view>
 
 namespace korva::platform::cpfcnpj {
 
-// Eleven digits whose last two are the CPF's check digits.
+// Eleven digits, not all alike, whose last two are the CPF's check digits.
 bool CpfValido(std::string_view cpf);
-// Fourteen digits whose last two are the CNPJ's check digits.
+// Fourteen characters, not all alike, whose last two are the CNPJ's check digits.
 bool CnpjValido(std::string_view cnpj);
-// The digits are right but every digit is the same ("11111111111").
+// The characters are right but every one is the same ("11111111111").
 bool DigitosRepetidos(std::string_view numero);
 
 } // namespace korva::platform::cpfcnpj

@@ -15,8 +15,8 @@ TEST(CpfCnpj, CheckDigits)
         {"52998224725", true, false, false},
         {"529.982.247-24", false, false, false},  // last digit wrong
         {"529.982.247-15", false, false, false},  // first check digit wrong
-        {"111.111.111-11", true, false, true},    // right digits, one digit throughout
-        {"000.000.000-00", true, false, true},
+        {"111.111.111-11", false, false, true},   // right check digits, one digit throughout
+        {"000.000.000-00", false, false, true},
         {"5299822472", false, false, false},      // ten digits
         {"529.982.247-2a", false, false, false},  // a letter
         {"11.222.333/0001-81", false, true, false},
