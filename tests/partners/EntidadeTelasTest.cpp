@@ -304,6 +304,11 @@ TEST_F(EntidadeTelasTest, AMaskedEditOfAWindowThatIsNotActiveTakesEveryTypedChar
     QTest::mouseClick(doc, Qt::LeftButton, {}, QPoint(doc->width() - 12, doc->height() / 2));
     typeInto(doc, u"11444777000161"_s);
     EXPECT_EQ(doc->text(), u"11.444.777/0001-61"_s);
+
+    // The mask takes the alphanumeric CNPJ, small letters typed as capitals.
+    doc->selectAll();
+    typeInto(doc, u"12abc34501de35"_s);
+    EXPECT_EQ(doc->text(), u"12.ABC.345/01DE-35"_s);
 }
 
 TEST_F(EntidadeTelasTest, PhoneAndEMailKindsAreChosenInTheirCellsAndTheNumberIsCheckedAsTyped)
