@@ -150,7 +150,7 @@ void montaSaida(F& form, const QString& hint, const QString& menuCaption)
 TF_Single_Form::TF_Single_Form(QWidget* owner) : TF_Global_Form(owner)
 {
     setObjectName(QStringLiteral("F_Single_Form"));
-    montaSaida(*this, QStringLiteral("Cerra la pantalla"), QStringLiteral("&Salir"));
+    montaSaida(*this, QStringLiteral("Fechar a janela"), QStringLiteral("&Sair"));
 }
 
 void TF_Single_Form::FormCreate() { ui::ProcessMessages(); }

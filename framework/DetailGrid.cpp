@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -24,6 +25,42 @@ void OnCommitPadrao(bool Exclusao) { (void)Exclusao; }
 bool editing(const Query* q)
 {
     return q && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
+}
+
+// A column the database found empty, named as the form shows it: the caption
+// of the label of the control bound to it (else the field's own label), so the
+// buyer reads "Descrição" where the table says NOME. Empty when no control of
+// the form shows the column.
+QString rotuloDaColuna(const QWidget& form, const Query& tabela, const QString& coluna)
+{
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const auto* d = dynamic_cast<const ui::DataAware*>(w);
+        if (!d || d->DataField().compare(coluna, Qt::CaseInsensitive) != 0 || !d->DataSource()
+            || d->DataSource()->dataSet() != &tabela)
+            continue;
+        for (const QLabel* l : form.findChildren<QLabel*>()) {
+            if (l->buddy() != w) continue;
+            QString t = l->text();
+            t.remove(QLatin1Char('&'));
+            t = t.trimmed();
+            if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+            if (!t.isEmpty()) return t;
+        }
+        if (const platform::db::Field* f = d->Field(); f && f->DisplayLabel().compare(coluna, Qt::CaseInsensitive) != 0)
+            return f->DisplayLabel();
+    }
+    return {};
+}
+
+// The database's not-null refusal, told with the field's label.
+[[noreturn]] void comRotulo(const platform::DatabaseError& e, const QWidget& form, const Query& tabela)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("null value in column \"([^\"]+)\""))
+                                          .match(e.technical());
+    const QString rotulo = m.hasMatch() ? rotuloDaColuna(form, tabela, m.captured(1)) : QString();
+    if (rotulo.isEmpty()) throw e;
+    throw platform::DatabaseError(QStringLiteral("Campo obrigatório não informado: %1.").arg(rotulo), e.technical(),
+                                  e.sqlState());
 }
 
 } // namespace
@@ -255,18 +292,25 @@ void TF_DetailGridBase::Grava()
     if (!generation5_) ExecutaOnExit();
     platform::db::Database& db = MainTable->database();
     if (!db.InTransaction()) db.StartTransaction();
-    try {
-        MainTable->Post();
-        MainTable->ApplyUpdates();
-        OnCommit(false);
-        if (db.InTransaction()) db.Commit();
-    } catch (...) {
+    auto volta = [&] {
         if (db.InTransaction()) db.Rollback();
         // The buyer's typing is still there, in editing.
         try {
             Altera();
         } catch (...) {
         }
+    };
+    try {
+        MainTable->Post();
+        MainTable->ApplyUpdates();
+        OnCommit(false);
+        if (db.InTransaction()) db.Commit();
+    } catch (const platform::DatabaseError& e) {
+        volta();
+        if (e.sqlState() == QLatin1String("23502")) comRotulo(e, *this, *MainTable);
+        throw;
+    } catch (...) {
+        volta();
         throw;
     }
     MainTable->CommitUpdates();

@@ -308,7 +308,9 @@ void TF_Entidade2_Detalhe::monta()
          .codigo = {.pesquisa = sqlPais, .tabela = u"KORVA_FIS.PAIS"_s, .descricao = u"DESCRICAO"_s,
                     .chave = u"CODIGO_PAIS"_s, .porPalavra = false}},
         {.rotulo = u"E-Mail"_s, .campo = u"E_MAIL"_s, .nome = u"edtEmail"_s, .tamanho = 200, .caixa = Caixa::Minusculas},
-        {.rotulo = u"Caixa Postal"_s, .campo = u"CAIXA_POSTAL"_s, .nome = u"edtCaixaPostal"_s, .largura = 100, .tamanho = 20},
+        // beside the e-mail: the page fits a 768-line screen under a task bar
+        {.rotulo = u"Caixa Postal"_s, .campo = u"CAIXA_POSTAL"_s, .nome = u"edtCaixaPostal"_s, .largura = 100, .tamanho = 20,
+         .mesmaLinha = true},
         {.rotulo = u"Telefone"_s, .campo = u"FONE"_s, .nome = u"edtFone"_s, .largura = 130, .tamanho = 20},
         {.rotulo = u"FAX"_s, .campo = u"FAX"_s, .nome = u"edtFax"_s, .largura = 130, .tamanho = 20, .mesmaLinha = true},
         {.rotulo = u"Celular"_s, .campo = u"CELULAR"_s, .nome = u"edtCelular"_s, .largura = 130, .tamanho = 20,
@@ -320,7 +322,7 @@ void TF_Entidade2_Detalhe::monta()
         {.rotulo = u"RG"_s, .campo = u"NUMERO_RG"_s, .nome = u"edtRG"_s, .largura = 150, .tamanho = 20, .mesmaLinha = true},
         {.rotulo = u"Contato"_s, .campo = u"CONTATO"_s, .nome = u"edtContato"_s, .tamanho = 150, .caixa = Caixa::Maiusculas},
         {.rotulo = u"Código Integração"_s, .campo = u"CODIGO_ANTIGO"_s, .nome = u"edtCodigoAntigo"_s, .largura = 120,
-         .tamanho = 30},
+         .tamanho = 30, .mesmaLinha = true},
         {.rotulo = u"Cadastro"_s, .campo = u"CADASTRO"_s, .tipo = TipoCampo::Exibe, .nome = u"edtCadastro"_s,
          .mesmaLinha = true},
         {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO"_s, .nome = u"edtObservacao"_s, .tamanho = 2000,
@@ -381,12 +383,13 @@ void TF_Entidade2_Detalhe::monta()
          .nome = u"cbSimplesNacional"_s, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Data Nascimento"_s, .campo = u"DATA_NASCIMENTO"_s, .tipo = TipoCampo::Data, .nome = u"edtDataNascimento"_s,
          .largura = 110},
+        // two marks a row: as tall as the roles beside it
         {.rotulo = u"Não contribuinte de ICMS"_s, .campo = u"NAO_CONTRIBUINTE_ICMS"_s, .tipo = TipoCampo::Marca,
-         .nome = u"cbNaoContribuinte"_s, .valores = {u"1"_s, u"0"_s}},
+         .nome = u"cbNaoContribuinte"_s, .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Parte Relacionada"_s, .campo = u"PARTE_RELACIONADA"_s, .tipo = TipoCampo::Marca,
          .nome = u"cbParteRelacionada"_s, .valores = {u"1"_s, u"0"_s}},
         {.rotulo = u"Regime Especial"_s, .campo = u"REGIME_ESPECIAL"_s, .tipo = TipoCampo::Marca, .nome = u"cbRegimeEspecial"_s,
-         .valores = {u"1"_s, u"0"_s}},
+         .mesmaLinha = true, .valores = {u"1"_s, u"0"_s}},
     });
     B_Sefaz = framework::Botao(adicionais, "B_Sefaz", u"Obter dados na SEFAZ e atualizar"_s, {}, 96);
     B_Sefaz->setMinimumWidth(B_Sefaz->sizeHint().width());

@@ -392,7 +392,7 @@ void TF_Compra_Direta::criaControles()
         g->SetColumns({ui::GridColumn(QString::fromLatin1(campo), QStringLiteral("Descrição"), 200)});
         g->SetReadOnly(true);
         g->horizontalHeader()->setStretchLastSection(true);
-        g->setMinimumHeight(70);
+        g->setMinimumHeight(52);
         return g;
     };
     DBGrid1 = grade("DBGrid1", &DS_Marca, "DESCRICAO");

@@ -43,6 +43,7 @@ public:
     int linha = 0;
     bool filtroGrade = false;
     double sequencial_tab_preco_default = 0;
+    // The open order's key (the reprint list prints its own orders by their key).
     double numero_ordem = 0;
     double ano_ordem = 0;
     QDate data_emissao;
@@ -147,6 +148,9 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
+    // An order left open would stay behind as an issued order of value 0:
+    // closing asks to save it (Yes), cancel it (No) or stay (Cancel).
+    void FormCloseQuery(bool& canClose) override;
     void FormClose(ui::CloseAction& action) override;
     void FormDestroy() override;
     void FormKeyPress(int& key) override;
@@ -202,7 +206,10 @@ public:
     void b_gravaClick(QObject* sender);
     void b_cancelaClick(QObject* sender);
     void b_imprimeClick(QObject* sender);
+    // Prints the open order (numero_ordem / ano_ordem).
     void Impressao();
+    // Prints the given order; the open order's key is not touched.
+    void Impressao(double numeroOrdem, double anoOrdem);
 
     // The three month dates of method A, from the fields mes1 .. ano3.
     ParametrosLista ParametrosAtuais() const;

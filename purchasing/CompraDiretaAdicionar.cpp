@@ -126,6 +126,8 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
     DBEdit1->setEnabled(false);
     DBEditNome = edicao(tsCompra, "DBEditNome", ds, "NOME", 330);
     DBEditNome->setAlignment(Qt::AlignLeft);
+    // The item's name holds 47 characters, mostly capitals: all of them show.
+    DBEditNome->setFixedWidth(DBEditNome->fontMetrics().horizontalAdvance(QString(47, QLatin1Char('N'))) + 16);
     DBEditNome->SetReadOnly(true);
     ui::SetColor(DBEditNome, ui::clMenu());
     DBEdit2 = edicao(tsCompra, "DBEdit2", ds, "QUANTIDADE", 110);

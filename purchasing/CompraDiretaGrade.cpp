@@ -10,6 +10,8 @@
 #include "purchasing/CompraDiretaAdicionar.h"
 #include "platform/db/Database.h"
 
+#include <functional>
+
 namespace korva::purchasing {
 
 namespace {
@@ -100,6 +102,65 @@ void gravaLinhasGrade(TF_Compra_Direta& tela, const QVariant& idItem, double mat
     g.CommitUpdates();
 }
 
+// The material's rows leave the in-memory grid list (nothing is written).
+void descartaLinhasMemoria(TF_Compra_Direta& tela, double material)
+{
+    db::Query& g = tela.Q_Item_Compra_Grade;
+    if (!g.Active()) return;
+    if (g.State() != db::DataSetState::Browse) g.Cancel();
+    g.SetFilter(db::DataSet::Equals({{QStringLiteral("CODIGO_MATERIAL"), material}}));
+    while (!g.IsEmpty()) g.Delete();
+    g.ClearFilter();
+    g.CommitUpdates();
+}
+
+// The in-memory rows of a stored item become its stored rows again: a change
+// starts from them and a cancelled change leaves them as they were.
+void recarregaLinhasGrade(TF_Compra_Direta& tela, const QVariant& idItem, double material)
+{
+    descartaLinhasMemoria(tela, material);
+    db::Query& g = tela.Q_Item_Compra_Grade;
+    db::Query q;
+    q.SQL().SetText(QStringLiteral(
+        "SELECT /*PRG #1503*/ G.* FROM KORVA_MAT.ITEM_COMPRA_GRADE G\n"
+        " WHERE G.ID_ITEM_COMPRA = CAST(CAST(:ID_ITEM AS numeric) AS bigint)\n"
+        " ORDER BY G.TIPO, G.ID_ITEM_COMPRA_GRADE"));
+    q.ParamByName(QStringLiteral("ID_ITEM")).SetValue(idItem);
+    q.Open();
+    // Stored rows passed the row rule when they were entered; a warehouse
+    // closed since must not keep the buyer from seeing them.
+    auto regra = std::move(g.BeforePost);
+    g.BeforePost = nullptr;
+    struct Restaura {
+        db::Query& g;
+        std::function<void(db::DataSet&)>& regra;
+        ~Restaura() { g.BeforePost = std::move(regra); }
+    } restaura{g, regra};
+    for (q.First(); !q.Eof(); q.Next()) {
+        g.Append();
+        double quantidade = 0;
+        for (int i = 1; i <= 15; ++i) {
+            const double t = q.FieldByName(coluna(i)).AsFloat();
+            g.FieldByName(coluna(i)).SetAsFloat(t);
+            quantidade += t;
+        }
+        const QString destino = q.FieldByName(QStringLiteral("DESTINO")).AsString().trimmed();
+        const int tipo = q.FieldByName(QStringLiteral("TIPO")).AsInteger();
+        g.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).SetValue(idItem);
+        g.FieldByName(QStringLiteral("ID_ITEM_COMPRA_GRADE")).SetValue(q.FieldByName(QStringLiteral("ID_ITEM_COMPRA_GRADE")).Value());
+        g.FieldByName(QStringLiteral("DESTINO")).SetAsString(destino);
+        g.FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(q.FieldByName(QStringLiteral("COMPLEMENTO")).AsString());
+        g.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(q.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat());
+        g.FieldByName(QStringLiteral("TIPO")).SetAsInteger(tipo);
+        g.FieldByName(QStringLiteral("CODIGO_MATERIAL")).SetAsFloat(material);
+        g.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(tipo == 2 ? quantidade : 0);
+        g.FieldByName(QStringLiteral("QUANTIDADE_TOTAL"))
+            .SetAsFloat(tipo == 2 ? quantidade * double(destino.count(QLatin1Char(',')) + 1) : 0);
+        g.Post();
+    }
+    g.CommitUpdates();
+}
+
 // The item's price fields from the dialog.
 void precosDoDialogo(db::DataSet& item, TF_Compra_Direta_Adiciona_Grade& d)
 {
@@ -120,10 +181,29 @@ struct LiberaGrade {
 void adicionaItemGrade(TF_Compra_Direta& tela)
 {
     LiberaGrade libera{tela};
+    // Rows a failed add left behind are not this add's.
+    if (tela.Q_Material.Active() && !tela.Q_Material.IsEmpty())
+        descartaLinhasMemoria(tela, tela.Q_Material.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat());
     if (tela.MostraDialogoGrade(true) != ui::mrOk) return;
     TF_Compra_Direta_Adiciona_Grade& d = *tela.F_Compra_Direta_Adiciona_Grade;
     db::Query& lista = tela.Q_Material;
     db::Query& itens = tela.Q_Item_Compra;
+    // Until the item is written its rows are only the dialog's: a failure
+    // (the order not created, the item refused) takes them out of memory.
+    const double material = d.codigo_material;
+    struct Descarta {
+        TF_Compra_Direta& tela;
+        double material;
+        bool ativo = true;
+        ~Descarta()
+        {
+            if (!ativo) return;
+            try {
+                descartaLinhasMemoria(tela, material);
+            } catch (...) {
+            }
+        }
+    } descarta{tela, material};
     // A first item creates the order in its own committed transaction.
     itens.Append();
     db::Database& base = itens.database();
@@ -143,6 +223,7 @@ void adicionaItemGrade(TF_Compra_Direta& tela)
         if (base.InTransaction()) base.Rollback();
         throw;
     }
+    descarta.ativo = false;
     itens.CommitUpdates();
     tela.Total_Compra();
     if (lista.Active() && lista.Locate(QStringLiteral("CODIGO_MATERIAL"), d.codigo_material)) lista.Delete();
@@ -154,9 +235,30 @@ void adicionaItemGrade(TF_Compra_Direta& tela)
 void modificaItemGrade(TF_Compra_Direta& tela)
 {
     LiberaGrade libera{tela};
+    db::Query& itens = tela.Q_Item_Compra;
+    const QVariant idItem = itens.FieldByName(QStringLiteral("ID_ITEM_COMPRA")).Value();
+    const double material = itens.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat();
+    // The change starts from the stored rows, and whatever ends it without
+    // writing (cancel, a refusal, an error) puts them back in memory.
+    recarregaLinhasGrade(tela, idItem, material);
+    bool gravado = false;
+    struct Restaura {
+        TF_Compra_Direta& tela;
+        const QVariant& id;
+        double material;
+        bool& gravado;
+        ~Restaura()
+        {
+            if (gravado) return;
+            try {
+                tela.LiberaDialogoGrade();
+                recarregaLinhasGrade(tela, id, material);
+            } catch (...) {
+            }
+        }
+    } restaura{tela, idItem, material, gravado};
     if (tela.MostraDialogoGrade(false) != ui::mrOk) return;
     TF_Compra_Direta_Adiciona_Grade& d = *tela.F_Compra_Direta_Adiciona_Grade;
-    db::Query& itens = tela.Q_Item_Compra;
     db::Database& base = itens.database();
     base.StartTransaction();
     try {
@@ -171,6 +273,7 @@ void modificaItemGrade(TF_Compra_Direta& tela)
         if (base.InTransaction()) base.Rollback();
         throw;
     }
+    gravado = true;
     itens.CommitUpdates();
     tela.Total_Compra();
     tela.Monta_QMaterial(nullptr);

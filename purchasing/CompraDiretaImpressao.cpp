@@ -35,7 +35,8 @@ void preparaConsultasImpressao(TF_Compra_Direta& tela)
     if (tela.Q_Imprime_Ordem.SQL().Count() == 0)
         // Identical item rows of one material print once: the items are grouped by
         // every column read, the IPI summed over the group. The statistics are
-        // computed on the grouped rows.
+        // computed on the grouped rows. The IPI is the order report's: on the
+        // discounted value, not on item totals that already hold it.
         tela.Q_Imprime_Ordem.SQL().SetText(QStringLiteral(
             "SELECT /*PRG #1503*/ Y.*,"
             "       CASE WHEN 2 * Y.MEDIA_CONSUMO - Y.ESTOQUE_ATUAL >= 0 THEN 2 * Y.MEDIA_CONSUMO - Y.ESTOQUE_ATUAL"
@@ -61,7 +62,7 @@ void preparaConsultasImpressao(TF_Compra_Direta& tela)
             "               KORVA_MAT.SAIDAS(X.CODIGO_MATERIAL, P.D3, LAST_DAY(CAST(P.D3 AS date)),"
             "                                X.CODIGO_EMPRESA) AS SAIDA_TERCEIRO_MES,"
             "               KORVA_MAT.PRAZO_ULTIMA_COMPRA(X.CODIGO_FORNECEDOR, X.DATA_EMISSAO) AS PRAZO_ULTIMA_COMPRA"
-            "          FROM (SELECT SUM((NVL(IC.PERCENTUAL_IPI, 0) / 100) * IC.VALOR_TOTAL) AS IPI_ORDEM_COMPRA,"
+            "          FROM (SELECT SUM(PKG_ORDEM_COMPRA.VALOR_IPI_ITEM(IC.ID_ITEM_COMPRA)) AS IPI_ORDEM_COMPRA,"
             "                       OC.CODIGO_FORNECEDOR, OC.NUMERO_ORDEM, OC.PREVISAO_ENTREGA, OC.FRETE, OC.IPI, OC.DESCONTO,"
             "                       OC.VALOR_TOTAL, OC.DATA_EMISSAO, OC.OBSERVACAO, OC.CODIGO_EMPRESA,"
             "                       E.CODIGO_EMPENHO, E.DESCRICAO AS DESCRICAO_EMPENHO,"
@@ -108,6 +109,9 @@ QString textoPagamento(double ano, double numero)
 }
 
 QString texto(db::Query& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString(); }
+// A text in the room its line leaves it (the page has 80 columns; a value
+// that cannot fit whole is cut at the edge, never printed past it).
+QString cabe(const QString& s, int coluna, int ultimaColuna = 80) { return s.trimmed().left(ultimaColuna - coluna + 1); }
 double numero(db::Query& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsFloat(); }
 double inteiro(double valor) { return std::trunc(valor); }
 
@@ -123,7 +127,10 @@ QString mesAno(const QDate& d)
 // observation, the totals and the signatures.
 class ImpressaoTexto {
 public:
-    ImpressaoTexto(TF_Compra_Direta& tela, report::TextPrinter& rd) : tela_(tela), rd_(rd) {}
+    ImpressaoTexto(TF_Compra_Direta& tela, report::TextPrinter& rd, double numero, double ano)
+        : tela_(tela), rd_(rd), numero_(numero), ano_(ano)
+    {
+    }
 
     void Executa()
     {
@@ -134,11 +141,11 @@ public:
         const QDate segunda = QDate(m0.year(), m0.month(), 1).addMonths(-1);
         const QDate terceira = QDate(m0.year(), m0.month(), 1);
 
-        const QString pagamento = textoPagamento(tela_.ano_ordem, tela_.numero_ordem);
+        const QString pagamento = textoPagamento(ano_, numero_);
 
         q.Close();
-        q.ParamByName(QStringLiteral("ano")).SetValue(tela_.ano_ordem);
-        q.ParamByName(QStringLiteral("numero")).SetValue(tela_.numero_ordem);
+        q.ParamByName(QStringLiteral("ano")).SetValue(ano_);
+        q.ParamByName(QStringLiteral("numero")).SetValue(numero_);
         q.ParamByName(QStringLiteral("tabela_preco")).SetValue(tela_.sequencial_tab_preco_default);
         q.ParamByName(QStringLiteral("primeira_data")).SetAsDateTime(QDateTime(primeira.startOfDay()));
         q.ParamByName(QStringLiteral("segunda_data")).SetAsDateTime(QDateTime(segunda.startOfDay()));
@@ -163,13 +170,16 @@ public:
         imprime(1, QStringLiteral("Ordem Compra No: ") +
                        TrimEsquerda(texto(q, "NUMERO_ORDEM_COMPRA") + QLatin1Char('/') + texto(q, "ANO_ORDEM_COMPRA")),
                 bold);
-        imprime(50, QStringLiteral("Numero Interno: ") + TrimEsquerda(texto(q, "NUMERO_ORDEM")), bold);
+        // The internal number may take 22 characters: label and value end by column 80.
+        imprime(43, cabe(QStringLiteral("Numero Interno: ") + TrimEsquerda(texto(q, "NUMERO_ORDEM")), 43), bold);
         ++linha;
         imprime(1, kTraco);
         ++linha;
-        auto campo = [&](const char* rotulo, const QString& valor) {
+        // Fone and Fax (up to 20 characters each) end at column 80; the texts at
+        // their left keep to the room before them.
+        auto campo = [&](const char* rotulo, const QString& valor, int ultimaColuna = 80) {
             imprime(1, QString::fromLatin1(rotulo), bold);
-            imprime(14, valor);
+            imprime(14, cabe(valor, 14, ultimaColuna));
         };
         campo("Fornecedor: ", texto(q, "CODIGO_FORNECEDOR") + QStringLiteral("  ") + texto(q, "RAZAO_SOCIAL_FORNECEDOR"));
         ++linha;
@@ -177,13 +187,13 @@ public:
         ++linha;
         campo("C.N.P.J.: ", texto(q, "CGC"));
         ++linha;
-        campo("Cidade: ", texto(q, "CIDADE"));
-        imprime(60, QStringLiteral("Fone: "), bold);
-        imprime(68, texto(q, "FONE"));
+        campo("Cidade: ", texto(q, "CIDADE"), 53);
+        imprime(55, QStringLiteral("Fone: "), bold);
+        imprime(61, cabe(texto(q, "FONE"), 61));
         ++linha;
-        campo("Vendedor: ", texto(q, "NOME_VENDEDOR"));
-        imprime(60, QStringLiteral("Fax: "), bold);
-        imprime(68, texto(q, "FAX"));
+        campo("Vendedor: ", texto(q, "NOME_VENDEDOR"), 53);
+        imprime(55, QStringLiteral("Fax: "), bold);
+        imprime(61, cabe(texto(q, "FAX"), 61));
         ++linha;
         campo("Pagamento: ", pagamento);
         ++linha;
@@ -293,7 +303,8 @@ public:
         imprime(30, QStringLiteral("Desconto: "), negritoC12);
         imprime(42, valor(numero(q, "DESCONTO"), QStringLiteral("###,###,##0.00%")), c12);
         imprime(55, QStringLiteral("Prazo Ult. Compra: "), negritoC12);
-        imprime(70, AlinhaEsquerda(texto(q, "PRAZO_ULTIMA_COMPRA"), 100), c12);
+        // Condensed 12: ten characters take eight columns; the value ends by column 80.
+        imprime(70, texto(q, "PRAZO_ULTIMA_COMPRA").trimmed().left(13), c12);
         ProximaLinha();
         imprime(1, kTraco);
         ProximaLinha();
@@ -315,21 +326,27 @@ private:
         p.ParamByName(QStringLiteral("codigo_empresa")).SetValue(framework::EmpresaAtual());
         p.Open();
         const auto bold = TextStyle::Bold;
-        rd_.Print(1, 1, texto(p, "RAZAO_SOCIAL"), TextStyle::Bold | TextStyle::Expanded);
+        // Expanded, 40 characters fill the line; a longer name prints at the
+        // normal pitch rather than past the edge.
+        const QString razao = texto(p, "RAZAO_SOCIAL").trimmed();
+        if (razao.size() <= 40) rd_.Print(1, 1, razao, TextStyle::Bold | TextStyle::Expanded);
+        else rd_.Print(1, 1, cabe(razao, 1), bold);
+        // Every field within 80 columns: fax and CNPJ (up to 20 characters)
+        // end at column 80, the city at the edge.
         rd_.Print(2, 1, QStringLiteral("Endereco: "), bold);
-        rd_.Print(2, 14, texto(p, "ENDERECO"));
+        rd_.Print(2, 14, cabe(texto(p, "ENDERECO"), 14, 53));
         rd_.Print(2, 55, QStringLiteral("Cidade: "), bold);
-        rd_.Print(2, 65, texto(p, "CIDADE"));
+        rd_.Print(2, 63, cabe(texto(p, "CIDADE"), 63));
         rd_.Print(3, 1, QStringLiteral("Cep: "), bold);
-        rd_.Print(3, 7, texto(p, "CEP"));
+        rd_.Print(3, 7, cabe(texto(p, "CEP"), 7, 25));
         rd_.Print(3, 27, QStringLiteral("Fone: "), bold);
-        rd_.Print(3, 35, texto(p, "FONE"));
+        rd_.Print(3, 35, cabe(texto(p, "FONE"), 35, 54));
         rd_.Print(3, 55, QStringLiteral("Fax: "), bold);
-        rd_.Print(3, 65, texto(p, "FAX"));
+        rd_.Print(3, 61, cabe(texto(p, "FAX"), 61));
         rd_.Print(4, 1, QStringLiteral("Ins.Est: "), bold);
-        rd_.Print(4, 14, texto(p, "INSCRICAO_ESTADUAL"));
-        rd_.Print(4, 55, QStringLiteral("C.N.P.J.: "), bold);
-        rd_.Print(4, 65, texto(p, "CGC"));
+        rd_.Print(4, 14, cabe(texto(p, "INSCRICAO_ESTADUAL"), 14, 48));
+        rd_.Print(4, 50, QStringLiteral("C.N.P.J.: "), bold);
+        rd_.Print(4, 61, cabe(texto(p, "CGC"), 61));
         rd_.Print(5, 1, kTraco);
         ++tela_.pagina;
         tela_.linha = 6;
@@ -347,6 +364,8 @@ private:
 
     TF_Compra_Direta& tela_;
     report::TextPrinter& rd_;
+    const double numero_;
+    const double ano_;
 };
 
 // Where approval is configured, only an order the approval procedure approved
@@ -386,14 +405,20 @@ void marcaAprovadaEnviada(double numeroOrdem, double anoOrdem)
 
 void TF_Compra_Direta::Impressao()
 {
+    Impressao(numero_ordem, ano_ordem);
+}
+
+// The reprint list prints its own order: the open order's key stays as it is.
+void TF_Compra_Direta::Impressao(double numeroOrdem, double anoOrdem)
+{
     preparaConsultasImpressao(*this);
-    marcaAprovadaEnviada(numero_ordem, ano_ordem);
+    marcaAprovadaEnviada(numeroOrdem, anoOrdem);
 
     if (framework::ParametroSistema(QStringLiteral("calculo_faturamento")).toString() == QLatin1String("METODO_A")) {
         report::TextPrinter RDprint1;
         RDprint1.Title = QStringLiteral("Ordem de Compra");
         RDprint1.TransliterateAccents = true;
-        ImpressaoTexto(*this, RDprint1).Executa();
+        ImpressaoTexto(*this, RDprint1, numeroOrdem, anoOrdem).Executa();
         return;
     }
 
@@ -401,8 +426,8 @@ void TF_Compra_Direta::Impressao()
     try {
         TF_Relatorio_Ordem_Compra_Direta_Grade& f = *F_Relatorio_Ordem_Compra_Direta_Grade;
         f.Q_Ordem_Compra.Close();
-        f.Q_Ordem_Compra.ParamByName(QStringLiteral("ANO")).SetValue(ano_ordem);
-        f.Q_Ordem_Compra.ParamByName(QStringLiteral("NUMERO")).SetValue(numero_ordem);
+        f.Q_Ordem_Compra.ParamByName(QStringLiteral("ANO")).SetValue(anoOrdem);
+        f.Q_Ordem_Compra.ParamByName(QStringLiteral("NUMERO")).SetValue(numeroOrdem);
         f.Q_Ordem_Compra.Open();
         f.Q_Item_Grade.Close();
         f.Q_Item_Grade.ParamByName(QStringLiteral("ID_ITEM_COMPRA"))

@@ -213,9 +213,18 @@ void transportadoraAtiva(db::DataSet& ordem)
 {
     const double transportadora = numero(ordem, "SEQUENCIAL_TRANSPORTADORA");
     if (transportadora == 0) return;
+    const QVariant existe = RetornaCampo(QStringLiteral("KORVA_VEN.TRANSPORTADORA"), QStringLiteral("COUNT(*)"),
+                                         QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(), transportadora);
+    if (existe.toInt() == 0) {
+        ui::Dialogs::MessageDlg(QStringLiteral("Transportadora %1 não cadastrada: verifique o código informado.")
+                                    .arg(qint64(transportadora)),
+                                ui::MsgDlgType::Error, ui::mbOK);
+        throw Abort();
+    }
+    // Only a carrier linked to a partner can be inactive.
     const QVariant entidade = RetornaCampo(QStringLiteral("KORVA_VEN.TRANSPORTADORA"), QStringLiteral("ID_ENTIDADE"),
                                            QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(), transportadora);
-    if (!entidade.isValid() || entidade.isNull() || framework::EntidadeAtiva(entidade.toDouble()) == 0) {
+    if (entidade.isValid() && !entidade.isNull() && framework::EntidadeAtiva(entidade.toDouble()) == 0) {
         ui::Dialogs::MessageDlg(QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar "
                                                "o Cadastro de Entidades! "),
                                 ui::MsgDlgType::Error, ui::mbOK);
@@ -624,6 +633,7 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
 
     db::Database& base = Q_Ordem_Compra.database();
     int aprovacao = 0;
+    QString semAprovacao;
     try {
         aprovacao = utilizaAprovacao();
         base.StartTransaction();
@@ -644,10 +654,12 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
         Q_Ordem_Compra.Post();
         Q_Ordem_Compra.ApplyUpdates();
         {
-            // The order's update statement leaves the value alone: it has one of its own.
+            // The order's update statement leaves the value alone: it has one of its
+            // own. The IPI follows the rule the edit form and both prints use.
             db::Query q;
             q.SQL().SetText(QStringLiteral(
-                "UPDATE /*PRG #1503*/ KORVA_MAT.ORDEM_COMPRA SET VALOR_TOTAL = :VALOR_TOTAL\n"
+                "UPDATE /*PRG #1503*/ KORVA_MAT.ORDEM_COMPRA SET VALOR_TOTAL = :VALOR_TOTAL,\n"
+                "       IPI = PKG_ORDEM_COMPRA.VALOR_IPI_ORDEM(ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)\n"
                 " WHERE ANO_ORDEM_COMPRA = CAST(CAST(:ano AS numeric) AS integer)\n"
                 "   AND NUMERO_ORDEM_COMPRA = CAST(CAST(:numero AS numeric) AS bigint)"));
             q.ParamByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(numero(Q_Ordem_Compra, "VALOR_TOTAL"));
@@ -668,7 +680,17 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
             const QVariant empresa = Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value();
             q.ParamByName(QStringLiteral("empresa")).SetValue(empresa);
             q.Open();
-            if (!q.IsEmpty() && q.FieldByName(QStringLiteral("PRIORIDADE")).AsInteger() == 1) {
+            const double limite = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("VALOR_LIMITE")).AsFloat();
+            // Above the level's limit nothing is approved: the order is saved as it
+            // stands, unapproved, and the buyer is told (the routine would refuse it).
+            if (!q.IsEmpty() && q.FieldByName(QStringLiteral("PRIORIDADE")).AsInteger() == 1 && limite > 0
+                && numero(Q_Ordem_Compra, "VALOR_TOTAL") > limite) {
+                const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+                semAprovacao = QStringLiteral("A ordem de compra foi gravada sem aprovação: seu valor (%1) ultrapassa o "
+                                              "limite da sua alçada (%2).")
+                                   .arg(br.toString(numero(Q_Ordem_Compra, "VALOR_TOTAL"), 'f', 2),
+                                        br.toString(limite, 'f', 2));
+            } else if (!q.IsEmpty() && q.FieldByName(QStringLiteral("PRIORIDADE")).AsInteger() == 1) {
                 db::Query p;
                 p.SQL().SetText(QStringLiteral(
                     "SELECT KORVA_MAT.APROVA_ORDEM_COMPRA(:1, :2, CAST(trim(session_user) AS varchar), 1, :3)"));
@@ -697,7 +719,10 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
     Label4->SetCaption(QStringLiteral("-"));
     Q_Material.Close();
 
-    if (aprovacao != 0) {
+    if (!semAprovacao.isEmpty()) {
+        ui::Dialogs::MessageDlg(QStringLiteral("Operação confirmada ! \r") + semAprovacao, ui::MsgDlgType::Warning,
+                                ui::mbOK);
+    } else if (aprovacao != 0) {
         ui::Dialogs::MessageDlg(QStringLiteral("Operação confirmada ! "), ui::MsgDlgType::Information, ui::mbOK);
     } else if (ui::Dialogs::MessageDlg(QStringLiteral("Operação confirmada ! \rDeseja imprimir a ordem de compra ?"),
                                        ui::MsgDlgType::Confirmation, ui::mbYesNo)
@@ -707,6 +732,27 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
     desabilitaOrdem(*this);
     Edit1->setFocus();
     Limpa_Dados(nullptr);
+}
+
+void TF_Compra_Direta::FormCloseQuery(bool& canClose)
+{
+    TF_Single_Form::FormCloseQuery(canClose);
+    if (!canClose || !temOrdem(*this)) return;
+    switch (ui::Dialogs::MessageDlg(QStringLiteral("A ordem de compra em andamento não foi gravada.\r"
+                                                   "Deseja gravá-la antes de sair?\r"
+                                                   "(Não cancela a ordem; Cancelar volta à tela.)"),
+                                    ui::MsgDlgType::Confirmation, ui::mbYesNoCancel)) {
+    case ui::mrYes:
+        // A failed save raises: the screen stays open with its order.
+        b_gravaClick(b_grava);
+        break;
+    case ui::mrNo:
+        b_cancelaClick(nullptr);
+        break;
+    default:
+        canClose = false;
+        break;
+    }
 }
 
 // Without a sender the cancel was asked already (the supplier change).

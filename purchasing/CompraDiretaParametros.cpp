@@ -118,10 +118,20 @@ TF_Compra_Direta_Detalhe_Projecao::TF_Compra_Direta_Detalhe_Projecao(TF_Compra_D
     };
     int linha = 0;
     grade->addWidget(rotulo(QStringLiteral("Período")), linha, 0);
+    // "17/09/2026 a 16/12/2026": each date as wide as it reads, the "a" between blanks.
     auto* periodo = new QHBoxLayout;
-    periodo->addWidget(texto(QStringLiteral("PERIODO_CONSUMO_INICIAL")));
-    periodo->addWidget(rotulo(QStringLiteral("a")));
-    periodo->addWidget(texto(QStringLiteral("PERIODO_CONSUMO_FINAL")));
+    periodo->setSpacing(6);
+    for (const char* campo : {"PERIODO_CONSUMO_INICIAL", "", "PERIODO_CONSUMO_FINAL"}) {
+        if (!*campo) {
+            periodo->addWidget(rotulo(QStringLiteral("a")));
+            continue;
+        }
+        ui::DBText* data = texto(QString::fromLatin1(campo));
+        data->setMinimumWidth(0);
+        data->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        data->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        periodo->addWidget(data);
+    }
     periodo->addStretch(1);
     grade->addLayout(periodo, linha++, 1, 1, 2);
     const auto quantidade = [&](const QString& caption, const QString& campo, const QString& sufixo = {}) {

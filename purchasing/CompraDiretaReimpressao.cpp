@@ -528,10 +528,10 @@ void TF_Compra_Direta_Reimpressao::mostraTotal()
 void TF_Compra_Direta_Reimpressao::b_imprimeClick(QObject*)
 {
     if (!Q_Ordem_Compra.Active() || Q_Ordem_Compra.IsEmpty() || !F_Compra_Direta) return;
-    F_Compra_Direta->ano_ordem = Q_Ordem_Compra.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).AsFloat();
-    F_Compra_Direta->numero_ordem = Q_Ordem_Compra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).AsFloat();
-    F_Compra_Direta->data_emissao = Q_Ordem_Compra.FieldByName(QStringLiteral("DATA_EMISSAO")).AsDateTime().date();
-    F_Compra_Direta->Impressao();
+    // The order of the list's row, never the screen's open order (whose key a
+    // later cancel, save or item removal works on).
+    F_Compra_Direta->Impressao(Q_Ordem_Compra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).AsFloat(),
+                               Q_Ordem_Compra.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).AsFloat());
 }
 
 void TF_Compra_Direta_Reimpressao::b_detalhesClick(QObject*)

@@ -108,6 +108,12 @@ TF_Ocorrencia_Mensagem::TF_Ocorrencia_Mensagem(TF_Compra_Direta* tela) : ui::For
     resize(560, 340);
 }
 
+void TF_Ocorrencia_Mensagem::FormShow()
+{
+    ui::Form::FormShow();
+    atualizaNavegador();
+}
+
 void TF_Ocorrencia_Mensagem::atualizaNavegador()
 {
     const db::DataSet& q = tela_->Q_Ocorrencia;

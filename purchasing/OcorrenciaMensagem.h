@@ -31,6 +31,8 @@ public:
     ui::SpeedButton* NavUltimo;
 
     void SpeedButton1Click(QObject* sender);
+    // The navigator follows the occurrences as they are when the window shows.
+    void FormShow() override;
 
 private:
     void atualizaNavegador();

@@ -45,13 +45,19 @@ double ValorTotalItemGrade(double quantidade, double unitario, double desconto, 
     return ValorTotalItem(quantidade, unitario, desconto, promocional, outros, ipi, 0);
 }
 
+double ArredondaDinheiro(double valor)
+{
+    // The binary noise goes first (eight decimals of a cent is far below any
+    // amount and far above the noise), so that 1.005 is the half it reads.
+    const double centavos = std::round(valor * 100 * 1e8) / 1e8;
+    return std::round(centavos) / 100;
+}
+
 double ValorTotalOrdem(double somaItens, const double (&descontos)[6], double frete)
 {
     double t = somaItens;
     for (double d : descontos) t = t - t * (d / 100);
-    // Kept unrounded, but without the binary noise of the products (ten
-    // decimals is far below any amount and far above the noise).
-    return std::round((frete + t) * 1e10) / 1e10;
+    return ArredondaDinheiro(frete + t);
 }
 
 namespace {
@@ -727,7 +733,6 @@ void TF_Compra_Direta_Altera::FormShow()
                                   {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), 110},
                                   {QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 100}};
     for (int i : {3, 4, 5}) colunas[i].Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    colunas[2].Visible = Q_Ordem_Compra.FieldByName(QStringLiteral("DIRETA")).AsInteger() == 0;
     DBGridItens->SetColumns(colunas);
 }
 
@@ -774,11 +779,7 @@ void TF_Compra_Direta_Altera::Calcula_Valor_Total()
 void TF_Compra_Direta_Altera::Calcula_IPI()
 {
     Consulta s(QStringLiteral(
-        "SELECT %1 NVL(SUM(VALOR_TOTAL - (VALOR_UNITARIO - VALOR_UNITARIO * NVL(DESCONTO_PERCENTUAL, 0) / 100\n"
-        "              - VALOR_UNITARIO * NVL(DESCONTO_OUTROS, 0) / 100\n"
-        "              - VALOR_UNITARIO * NVL(DESCONTO_PROMOCIONAL, 0) / 100) * QUANTIDADE), 0) IPI\n"
-        "  FROM KORVA_MAT.ITEM_COMPRA\n"
-        " WHERE ANO_ORDEM_COMPRA = CAST(:ano AS integer) AND NUMERO_ORDEM_COMPRA = CAST(:numero AS bigint)").arg(kPrg));
+        "SELECT %1 PKG_ORDEM_COMPRA.VALOR_IPI_ORDEM(CAST(:ano AS numeric), CAST(:numero AS numeric)) IPI").arg(kPrg));
     s.ParamByName(QStringLiteral("ano")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("ANO_ORDEM_COMPRA")));
     s.ParamByName(QStringLiteral("numero")).SetValue(Q_Ordem_Compra.FieldValue(QStringLiteral("NUMERO_ORDEM_COMPRA")));
     s.Open();
@@ -1068,6 +1069,29 @@ void TF_Compra_Direta_Altera::LocalExit(QObject*)
                                          Q_Ordem_Compra.FieldValue(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"))));
 }
 
+void TF_Compra_Direta_Altera::GravaCabecalhoGrade()
+{
+    const QVariant item = Q_Item_Compra.FieldValue(QStringLiteral("ID_ITEM_COMPRA"));
+    // An item not saved yet has no row to hang the sizes on.
+    if (ProdutosGrade.isEmpty() || item.isNull() || Q_Item_Compra.State() == DataSetState::Insert) return;
+    if (RetornaCampo(QStringLiteral("KORVA_MAT.ITEM_COMPRA_GRADE"), QStringLiteral("COUNT(*)"), QStringLiteral("ID_ITEM_COMPRA"),
+                     QStringLiteral("TIPO = 1"), item)
+            .toInt()
+        > 0)
+        return;
+    QString colunas, valores;
+    for (int i = 1; i <= ProdutosGrade.size(); ++i) {
+        colunas += QStringLiteral(", T%1").arg(i);
+        valores += QStringLiteral(", CAST(:p%1 AS numeric)").arg(i);
+    }
+    Consulta ins(QStringLiteral(
+        "INSERT %1 INTO KORVA_MAT.ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, TIPO, DESTINO%2)\n"
+        "VALUES (nextval('korva_mat.sq_item_compra_grade'), CAST(:item AS bigint), 1, '1'%3)").arg(kPrg, colunas, valores));
+    ins.ParamByName(QStringLiteral("item")).SetValue(item);
+    for (int i = 1; i <= ProdutosGrade.size(); ++i) ins.ParamByName(QStringLiteral("p%1").arg(i)).SetValue(ProdutosGrade[i - 1]);
+    framework::ExecutaEmTransacao(Q_Item_Compra.database(), [&ins] { ins.ExecSQL(); });
+}
+
 void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid()
 {
     const QVariant item = Q_Item_Compra.FieldValue(QStringLiteral("ID_ITEM_COMPRA"));
@@ -1105,19 +1129,7 @@ void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid()
             ProdutosGrade << tam.FieldValue(QStringLiteral("SEQUENCIAL_PRODUTO"));
             SiglasGrade << tam.FieldByName(QStringLiteral("SIGLA")).AsString();
         }
-        if (!ProdutosGrade.isEmpty() && !item.isNull()) {
-            QString colunas, valores;
-            for (int i = 1; i <= ProdutosGrade.size(); ++i) {
-                colunas += QStringLiteral(", T%1").arg(i);
-                valores += QStringLiteral(", CAST(:p%1 AS numeric)").arg(i);
-            }
-            Consulta ins(QStringLiteral(
-                "INSERT %1 INTO KORVA_MAT.ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, TIPO, DESTINO%2)\n"
-                "VALUES (nextval('korva_mat.sq_item_compra_grade'), CAST(:item AS bigint), 1, '1'%3)").arg(kPrg, colunas, valores));
-            ins.ParamByName(QStringLiteral("item")).SetValue(item);
-            for (int i = 1; i <= ProdutosGrade.size(); ++i) ins.ParamByName(QStringLiteral("p%1").arg(i)).SetValue(ProdutosGrade[i - 1]);
-            framework::ExecutaEmTransacao(Q_Item_Compra.database(), [&ins] { ins.ExecSQL(); });
-        }
+        GravaCabecalhoGrade();
     }
     Q_Estoque_Produto.Close();
     Q_Estoque_Produto.ParamByName(QStringLiteral("codigo_material")).SetValue(material);

@@ -115,6 +115,9 @@ public:
     void muda(const char* campo, const QVariant& valor);
     void Calcula_IPI();
     void Nomear_Nome_Coluna_Grid();
+    // The current item's sizes row (TIPO 1) from ProdutosGrade, when the item
+    // is stored and has none yet (a new item gets it once it is saved).
+    void GravaCabecalhoGrade();
     void ReabreItens();
     void ReabrePagamentos();
     void RegraFrete();
@@ -155,8 +158,11 @@ double ValorTotalItem(double quantidade, double unitario, double desconto, doubl
                       double ipi, double acrescimo);
 double ValorTotalItemGrade(double quantidade, double unitario, double desconto, double promocional, double outros,
                            double ipi);
+// Money to the cent, halves away from zero (as the prints and the database round).
+double ArredondaDinheiro(double valor);
 // The order value: the stored items' sum with the six discounts compounded,
-// plus the freight; not rounded.
+// plus the freight, stored to the cent (the items' own totals keep the
+// decimals their rules give them).
 double ValorTotalOrdem(double somaItens, const double (&descontos)[6], double frete);
 
 } // namespace korva::purchasing

@@ -4,9 +4,11 @@
 #include "framework/PesquisaGlobal.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Exceptions.h"
 #include "purchasing/DetalhesItem.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 
@@ -33,7 +35,6 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
         e->setFixedWidth(90);
         e->setAlignment(Qt::AlignRight);
         e->OnExit = [this](QObject*) { Calcula_Valor_Total(); };
-        e->OnEnter = [this](QObject*) { PrecoDasLinhas(); };
         return e;
     };
     auto texto = [&](QWidget* p, const char* field, const char* name) {
@@ -93,6 +94,15 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
     }
     gv->addLayout(preco);
     ClientLayout()->addWidget(GroupCompra, 2);
+    // The rows' price is proposed when the focus comes into the price panel
+    // from elsewhere, not at each of its edits: a price typed there stays.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        const auto noPainel = [this](QWidget* w) {
+            return w && (w == DBEditUnitario || w == DBEditDesconto || w == DBEditPromocional || w == DBEditOutros
+                         || w == DBEditIPI);
+        };
+        if (noPainel(agora) && !noPainel(antes)) ui::guarded([this] { PrecoDasLinhas(); });
+    });
 
     GroupEstoque = new ui::GroupBox(QStringLiteral("Es&toque"), c);
     auto* ev = new QVBoxLayout(GroupEstoque);
@@ -237,6 +247,8 @@ void TF_Compra_Direta_Altera_Item_Grade::GravaItemNovo()
     q.FieldByName(QStringLiteral("TIPO_APLICACAO")).SetValue(QVariant());
     Grava();
     Altera();
+    // Stored now, the item takes its sizes row.
+    ordem_.GravaCabecalhoGrade();
     LiberaMaterial(DBEditMaterial, b_material, false);
 }
 

@@ -579,6 +579,7 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
     DBDateEdit2 = Fechamento->get<ui::DBDateEdit>("DBDateEdit2");
     AdrockDBRadioGroup1 = Fechamento->get<ui::DBRadioGroup>("AdrockDBRadioGroup1");
     DBEdit2 = Fechamento->get<ui::DBEdit>("DBEdit2");
+    DBEdit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // a figure, as the others
     L_Valor_Frete = Fechamento->rotulo(u"DBEdit2"_s);
     DBEdit3 = Fechamento->get<ui::DBEdit>("DBEdit3");
     b_transportadora = Fechamento->get<ui::SpeedButton>("b_transportadora");

@@ -1,10 +1,13 @@
 #include "purchasing/RelatorioOrdemCompra.h"
+#include "purchasing/OrdemCompraEdicao.h"
 
 #include "framework/Globais.h"
 #include "framework/Listagem.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+
+#include <cmath>
 
 namespace korva::purchasing {
 
@@ -31,7 +34,7 @@ QString sqlOrdemCompra()
         "             + (ROUND(Z.VALOR_ITEM_DESCONTO * Z.QUANTIDADE, 2) + Z.VALOR_IPI) * Z.ACRESCIMO_PERCENTUAL / 100, 2)"
         "         AS VALOR_LIQUIDO_ITEM"
         "  FROM (SELECT Y.*,"
-        "               ROUND(Y.VALOR_ITEM_DESCONTO * Y.QUANTIDADE * Y.PERCENTUAL_IPI / 100, 2) AS VALOR_IPI,"
+        "               PKG_ORDEM_COMPRA.VALOR_IPI_ITEM(Y.ID_ITEM_COMPRA) AS VALOR_IPI,"
         "               Y.VALOR_UNITARIO * Y.QUANTIDADE - Y.VALOR_ITEM_DESCONTO * Y.QUANTIDADE AS VALOR_DESCONTO"
         "          FROM (SELECT IC.NUMERO_ORDEM_COMPRA, IC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM,"
         "                       OC.PREVISAO_ENTREGA AS PREVISAO, OC.CODIGO_FORNECEDOR, OC.OBSERVACAO, OC.CODIGO_EMPRESA,"
@@ -317,31 +320,49 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     gf.addHLine(kInicioGrade, 0.6, largura - kInicioGrade, 0.1);
 
     // ---- totals ----
-    Summary = &r.addBand(report::BandKind::Summary, 12);
+    // The right column adds up on paper: the items' totals, less what the
+    // header discounts take off, plus the freight, give the order's value. The
+    // left column tells what the item totals already hold.
+    Summary = &r.addBand(report::BandKind::Summary, 22);
     Summary->Name = QStringLiteral("Summary");
     report::Band& s = *Summary;
     s.addHLine(0, 0.5, largura, 0.4);
-    rotulo(s, 100, 2, QStringLiteral("Frete:"), 8);
-    campo(s, 115, 2, 27, q, "FRETE", 8, false, Qt::AlignRight);
-    rotulo(s, 148, 2, QStringLiteral("Total:"), 8);
-    campo(s, 160, 2, 30, q, "VALOR_ORDEM", 8, true, Qt::AlignRight);
-    rotulo(s, 100, 7, QStringLiteral("IPI:"), 8);
-    lb_Ipi = &s.addLabel(115, 7, 27, 4, QString(), reportFont(8), Qt::AlignRight);
+    rotulo(s, 80, 2, QStringLiteral("IPI nos Itens:"), 8);
+    lb_Ipi = &s.addLabel(108, 2, 27, 4, QString(), reportFont(8), Qt::AlignRight);
     lb_Ipi->Name = QStringLiteral("lb_Ipi");
-    rotulo(s, 148, 7, QStringLiteral("Desconto:"), 8);
-    lb_Desconto = &s.addLabel(160, 7, 30, 4, QString(), reportFont(8), Qt::AlignRight);
+    rotulo(s, 80, 7, QStringLiteral("Desc. nos Itens:"), 8);
+    lb_Desconto = &s.addLabel(108, 7, 27, 4, QString(), reportFont(8), Qt::AlignRight);
     lb_Desconto->Name = QStringLiteral("lb_Desconto");
+    rotulo(s, 140, 2, QStringLiteral("Total dos Itens:"), 8);
+    lb_TotalItens = &s.addLabel(165, 2, 25, 4, QString(), reportFont(8), Qt::AlignRight);
+    lb_TotalItens->Name = QStringLiteral("lb_TotalItens");
+    rotulo(s, 140, 7, QStringLiteral("(-) Desc. Ordem:"), 8);
+    lb_DescontoOrdem = &s.addLabel(165, 7, 25, 4, QString(), reportFont(8), Qt::AlignRight);
+    lb_DescontoOrdem->Name = QStringLiteral("lb_DescontoOrdem");
+    rotulo(s, 140, 12, QStringLiteral("(+) Frete:"), 8);
+    campo(s, 165, 12, 25, q, "FRETE", 8, false, Qt::AlignRight);
+    s.addHLine(140, 16.5, largura - 140, 0.2);
+    rotulo(s, 140, 17, QStringLiteral("Total:"), 8);
+    campo(s, 165, 17, 25, q, "VALOR_ORDEM", 8, true, Qt::AlignRight);
     s.BeforePrint = [this](report::Band&, bool&) {
         db::Query& o = Q_Ordem_Compra;
         const int ipi = o.FieldByName(QStringLiteral("VALOR_IPI")).Index();
         const int desconto = o.FieldByName(QStringLiteral("VALOR_DESCONTO")).Index();
-        double somaIpi = 0, somaDesconto = 0;
+        const int liquido = o.FieldByName(QStringLiteral("VALOR_LIQUIDO_ITEM")).Index();
+        // In cents, so that the printed lines add up to the cent.
+        qint64 somaIpi = 0, somaDesconto = 0, somaItens = 0;
+        auto centavos = [](const QVariant& v) { return qint64(std::llround(ArredondaDinheiro(v.toDouble()) * 100)); };
         for (int row = 0; row < o.RecordCount(); ++row) {
-            somaIpi += o.valueAt(row, ipi).toDouble();
-            somaDesconto += o.valueAt(row, desconto).toDouble();
+            somaIpi += centavos(o.valueAt(row, ipi));
+            somaDesconto += centavos(o.valueAt(row, desconto));
+            somaItens += centavos(o.valueAt(row, liquido));
         }
-        lb_Ipi->Caption = FormatFloat(kValor, somaIpi);
-        lb_Desconto->Caption = FormatFloat(kValor, somaDesconto);
+        const qint64 frete = o.IsEmpty() ? 0 : centavos(o.FieldByName(QStringLiteral("FRETE")).Value());
+        const qint64 total = o.IsEmpty() ? 0 : centavos(o.FieldByName(QStringLiteral("VALOR_ORDEM")).Value());
+        lb_Ipi->Caption = FormatFloat(kValor, somaIpi / 100.0);
+        lb_Desconto->Caption = FormatFloat(kValor, somaDesconto / 100.0);
+        lb_TotalItens->Caption = FormatFloat(kValor, somaItens / 100.0);
+        lb_DescontoOrdem->Caption = FormatFloat(kValor, (somaItens + frete - total) / 100.0);
     };
     s.AfterPrint = [this](report::Band&) {
         Sequencia = 0;

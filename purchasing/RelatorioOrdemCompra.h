@@ -50,7 +50,9 @@ public:
     platform::report::Label* lb_Descontos; // the header discounts, in the module's number format
     platform::report::Label* lb_SQ;
     platform::report::Label* lb_Ipi;
-    platform::report::Label* lb_Desconto;
+    platform::report::Label* lb_Desconto;      // the items' discounts (inside their totals)
+    platform::report::Label* lb_TotalItens;    // the items' printed totals summed
+    platform::report::Label* lb_DescontoOrdem; // what the header discounts take off
     platform::report::Memo* Memo_Condicoes;
     platform::report::Label* lb_Responsavel;
     platform::report::DataText* db_RazaoSocialAssinatura;

@@ -280,3 +280,109 @@ TEST_F(GradeTest, AGridItemIsWrittenWithItsRowsChangedAndRemoved)
 }
 
 } // namespace
+
+namespace {
+
+class GradeAlteracaoTest : public GradeTest {
+protected:
+    void SetUp() override
+    {
+        GradeTest::SetUp();
+        db.exec(QStringLiteral("update korva.config_korva set compra_grade = 1;"
+                               "update korva_mat.material set tipo_material = 'P' where codigo_material = 100"));
+        tela->Free();
+        QApplication::processEvents();
+        tela = abreTela();
+        informaFornecedor(tela, 10);
+    }
+    // The dialog's script: two quantity rows (2 + 4 for warehouses 3 and 5, 1 of S3 for 1), price 10.
+    void duasLinhas()
+    {
+        ModalDriver::push([this](ui::Form& f) {
+            auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+            linha({2, 4}, QStringLiteral("3,5"), 10);
+            linha({0, 0, 1}, QStringLiteral("1"), 10);
+            d.Edit2->SetValue(10);
+            d.B_OK->Click();
+        });
+    }
+    QString grade()
+    {
+        return db.scalar(QStringLiteral(
+                             "select string_agg(concat_ws('|', g.tipo, g.t1, g.t2, g.t3, g.destino), ';'"
+                             " order by g.tipo, g.t1, g.t2, g.t3) from korva_mat.item_compra_grade g")).toString();
+    }
+    QString item()
+    {
+        return db.scalar(QStringLiteral("select string_agg(concat_ws('|', codigo_material, quantidade, valor_total), ';')"
+                                        " from korva_mat.item_compra")).toString();
+    }
+};
+
+// A cancelled change leaves the stored rows as they were, and the next change
+// starts from them: nothing deleted, nothing doubled.
+TEST_F(GradeAlteracaoTest, ACancelledChangeKeepsTheStoredRowsForTheNextChange)
+{
+    const QString linhas = QStringLiteral("1|1.000|2.000|3.000|1;2|0.000|0.000|1.000|1;2|2.000|4.000|0.000|3,5");
+    duasLinhas();
+    escolheEmpenho(500);
+    adiciona(tela, 100);
+    ASSERT_EQ(grade(), linhas);
+    ASSERT_EQ(item(), QStringLiteral("100|13.000|130"));
+    ASSERT_TRUE(tela->Q_Item_Compra.Locate(QStringLiteral("CODIGO_MATERIAL"), 100));
+
+    ModalDriver::push([](ui::Form& f) { dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f).B_Cancela->Click(); });
+    tela->b_modifica->Click();
+    EXPECT_EQ(grade(), linhas);
+
+    // The change shows the stored rows and their quantity; OK as it stands writes them again.
+    ModalDriver::push([this](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        EXPECT_EQ(tela->Q_Item_Compra_Grade.RecordCount(), 2);
+        EXPECT_DOUBLE_EQ(d.quantidade_total, 13);
+        d.B_OK->Click();
+    });
+    tela->b_modifica->Click();
+    EXPECT_EQ(grade(), linhas);
+    EXPECT_EQ(item(), QStringLiteral("100|13.000|130"));
+
+    // Cancelled, then changed by one more row: the item has three rows and 15 units, not 28.
+    ModalDriver::push([](ui::Form& f) { dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f).B_Cancela->Click(); });
+    tela->b_modifica->Click();
+    ModalDriver::push([this](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        linha({2}, QStringLiteral("1"), 10);
+        EXPECT_DOUBLE_EQ(d.quantidade_total, 15);
+        d.B_OK->Click();
+    });
+    tela->b_modifica->Click();
+    EXPECT_EQ(grade(), QStringLiteral("1|1.000|2.000|3.000|1;2|0.000|0.000|1.000|1;2|2.000|0.000|0.000|1;"
+                                      "2|2.000|4.000|0.000|3,5"));
+    EXPECT_EQ(item(), QStringLiteral("100|15.000|150"));
+}
+
+// A failed first add (the order not created) leaves no rows behind: the next
+// add writes one sizes row and its own quantity rows.
+TEST_F(GradeAlteracaoTest, AFailedAddLeavesNoRowsForTheNext)
+{
+    duasLinhas();
+    // the commitment search of the order's creation, cancelled
+    ModalDriver::push([](ui::Form& f) { f.SetModalResult(ui::mrCancel); });
+    adiciona(tela, 100);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra")), 0);
+    EXPECT_EQ(tela->Q_Item_Compra_Grade.RecordCount(), 0) << "nothing of the failed add stays in memory";
+
+    ModalDriver::push([this](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        EXPECT_EQ(tela->Q_Item_Compra_Grade.RecordCount(), 0);
+        linha({5}, QStringLiteral("1"), 10);
+        d.Edit2->SetValue(10);
+        d.B_OK->Click();
+    });
+    escolheEmpenho(500);
+    adiciona(tela, 100);
+    EXPECT_EQ(grade(), QStringLiteral("1|1.000|2.000|3.000|1;2|5.000|0.000|0.000|1"));
+    EXPECT_EQ(item(), QStringLiteral("100|5.000|50"));
+}
+
+} // namespace

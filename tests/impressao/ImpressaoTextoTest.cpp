@@ -6,6 +6,8 @@
 #include "framework/Rotinas.h"
 
 #include <QFileInfo>
+#include <cmath>
+#include <map>
 
 using namespace korva;
 namespace report = korva::platform::report;
@@ -48,13 +50,14 @@ protected:
     QStringList cabecalhoEmpresa() const
     {
         return {QStringLiteral("Frigorifico Teste"),
+                // fax and CNPJ end by column 80
                 linha({{1, QStringLiteral("Endereco: ")}, {14, QStringLiteral("Rua das Flores 100")},
-                       {55, QStringLiteral("Cidade: ")}, {65, QStringLiteral("Chapeco")}}),
+                       {55, QStringLiteral("Cidade: ")}, {63, QStringLiteral("Chapeco")}}),
                 linha({{1, QStringLiteral("Cep: ")}, {7, QStringLiteral("89800-000")}, {27, QStringLiteral("Fone: ")},
                        {35, QStringLiteral("(49) 3322-1000")}, {55, QStringLiteral("Fax: ")},
-                       {65, QStringLiteral("(49) 3322-1001")}}),
+                       {61, QStringLiteral("(49) 3322-1001")}}),
                 linha({{1, QStringLiteral("Ins.Est: ")}, {14, QStringLiteral("254.123.456")},
-                       {55, QStringLiteral("C.N.P.J.: ")}, {65, QStringLiteral("12.345.678/0001-90")}}),
+                       {50, QStringLiteral("C.N.P.J.: ")}, {61, QStringLiteral("12.345.678/0001-90")}}),
                 kTraco};
     }
     QString titulo2() const
@@ -79,15 +82,15 @@ TEST_F(ImpressaoTextoTest, OrdemCurtaNumaPaginaLinhaPorLinha)
 
     ASSERT_EQ(paginas.size(), 1u);
     QStringList esperado = cabecalhoEmpresa();
-    esperado << linha({{1, QStringLiteral("Ordem Compra No: 501/2024")}, {50, QStringLiteral("Numero Interno: 2024/501")}})
+    esperado << linha({{1, QStringLiteral("Ordem Compra No: 501/2024")}, {43, QStringLiteral("Numero Interno: 2024/501")}})
              << kTraco
              << linha({{1, QStringLiteral("Fornecedor: ")}, {14, QStringLiteral("10  Embalagens Matriz")}})
              << linha({{1, QStringLiteral("Endereco: ")}, {14, QStringLiteral("Av. Brasil 2000")}})
              << linha({{1, QStringLiteral("C.N.P.J.: ")}, {14, QStringLiteral("11")}})
-             << linha({{1, QStringLiteral("Cidade: ")}, {14, QStringLiteral("Concordia")}, {60, QStringLiteral("Fone: ")},
-                       {68, QStringLiteral("(49) 3444-5555")}})
-             << linha({{1, QStringLiteral("Vendedor: ")}, {14, QStringLiteral("Marcos")}, {60, QStringLiteral("Fax: ")},
-                       {68, QStringLiteral("(49) 3444-5556")}})
+             << linha({{1, QStringLiteral("Cidade: ")}, {14, QStringLiteral("Concordia")}, {55, QStringLiteral("Fone: ")},
+                       {61, QStringLiteral("(49) 3444-5555")}})
+             << linha({{1, QStringLiteral("Vendedor: ")}, {14, QStringLiteral("Marcos")}, {55, QStringLiteral("Fax: ")},
+                       {61, QStringLiteral("(49) 3444-5556")}})
              // payments in the order of their methods' names: a date where one was given
              << linha({{1, QStringLiteral("Pagamento: ")}, {14, QStringLiteral("30 Dias, ") + dma(hoje.addDays(10))}})
              << linha({{1, QStringLiteral("Emissao: ")}, {14, dma(hoje)}})
@@ -113,9 +116,10 @@ TEST_F(ImpressaoTextoTest, OrdemCurtaNumaPaginaLinhaPorLinha)
              << linha({{7, QStringLiteral("numero desta ordem na nota fiscal. Paletes devem retornar com o")}})
              << linha({{7, QStringLiteral("motorista.")}})
              << kTraco
-             // the IPI is 10 % of both items (2,50 + 3,465), not of the last one
+             // the IPI is 10 % of both items' discounted values (2,50 + 3,00), not of the last one, and not
+             // of item totals that already hold it: the report's figure
              << QStringLiteral("Quant. Total:") + esp(7) + QStringLiteral("13,00") + esp(7) + QStringLiteral("Valor Total:") + esp(4) +
-                    QStringLiteral("1.234,56") + esp(4) + QStringLiteral("Valor IPI:") + esp(8) + QStringLiteral("5,97")
+                    QStringLiteral("1.234,56") + esp(4) + QStringLiteral("Valor IPI:") + esp(8) + QStringLiteral("5,50")
              << kTraco
              // the label of the last purchase's interval runs into the value's column
              << QStringLiteral("Frete:") + esp(13) + QStringLiteral("45,90") + esp(7) + QStringLiteral("Desconto:") + esp(9) +
@@ -239,6 +243,50 @@ TEST_F(ImpressaoTextoTest, MarcasFicamQuandoAImpressaoFalha)
     EXPECT_TRUE(paginas.empty());
     EXPECT_EQ(db.scalar(QStringLiteral("select aprovado || enviada from korva_mat.ordem_compra where numero_ordem_compra = 501")).toString(),
               QStringLiteral("S1"));
+}
+
+} // namespace
+
+namespace {
+
+// The company and the supplier with every header field at its longest: no text
+// of any page passes column 80 (a condensed or expanded text takes the room
+// its pitch gives it), none runs into the next on its line, and the CNPJs,
+// phones and faxes print whole.
+TEST_F(ImpressaoTextoTest, TodoCampoCabeNasOitentaColunas)
+{
+    const QString cnpj = QStringLiteral("12.345.678/0001-9012"), fone = QStringLiteral("+55 (49) 99999-99991");
+    db.exec(QStringLiteral(
+                "update korva_fis.empresa set razao_social = repeat('Frigorifico ', 12), endereco = repeat('R', 100),"
+                " numero = repeat('9', 10), bairro = repeat('B', 60), cidade = repeat('C', 60), cep = '89800-0001',"
+                " fone = '%2', fax = '%2', inscricao_estadual = repeat('7', 20), cgc = '%1' where codigo_empresa = 1;"
+                "update korva_mat.fornecedor set razao_social = repeat('Fornecedor ', 13), endereco = repeat('A', 150),"
+                " numero = repeat('8', 20), cgc = '%1', cidade = repeat('D', 60), fone = '%2', fax = '%2',"
+                " nome_vendedor = repeat('V', 30) where codigo_fornecedor = 10;"
+                "update korva_mat.ordem_compra set numero_ordem = repeat('N', 22) where numero_ordem_compra = 501;")
+                .arg(cnpj, fone));
+    purchasing::TF_Compra_Direta* tela = abreTela();
+    ASSERT_TRUE(tela);
+    imprime(tela, 2024, 501);
+    ASSERT_EQ(paginas.size(), 1u);
+    const report::TextPage& p = paginas[0];
+    std::map<int, std::vector<std::pair<int, int>>> ocupado; // line: [first, last] columns of each text
+    for (const report::TextRun& r : p.Runs) {
+        QString t = r.text;
+        while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+        if (t.isEmpty()) continue;
+        const int ultima = r.column + int(std::floor((t.size() - 1) * 10 / report::charactersPerInch(r.style) + 1e-9));
+        EXPECT_LE(ultima, 80) << "line " << r.line << " column " << r.column << ": " << t.toStdString();
+        for (const auto& [de, ate] : ocupado[r.line])
+            EXPECT_TRUE(ultima < de || r.column > ate) << "line " << r.line << " column " << r.column << " overlaps "
+                                                        << de << "-" << ate << ": " << t.toStdString();
+        ocupado[r.line].push_back({r.column, ultima});
+    }
+    // The fixed-size fields whole: the company's CNPJ and phones, the supplier's too.
+    const QString texto = p.text();
+    EXPECT_EQ(texto.count(cnpj), 2) << texto.toStdString();
+    EXPECT_EQ(texto.count(fone), 4) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Numero Interno: ") + QString(22, QLatin1Char('N'))));
 }
 
 } // namespace

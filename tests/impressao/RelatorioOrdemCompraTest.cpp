@@ -321,3 +321,47 @@ TEST_F(RelatorioOrdemCompraTest, NadaImprimeSemItensAprovadosOuLocalDeEntrega)
 }
 
 } // namespace
+
+namespace {
+
+// One IPI whatever the print style, and a summary whose lines add up: the
+// items' totals, less what the header discounts take off, plus the freight,
+// are the order's value.
+TEST_F(RelatorioOrdemCompraTest, OMesmoIpiNosDoisEstilosEUmResumoQueFecha)
+{
+    // 25,00 + 34,65 stored for the items, 2,5 % and 1 % off, 45,90 of freight.
+    db.exec(QStringLiteral("update korva_mat.ordem_compra set valor_total = 103.48 where numero_ordem_compra = 501"));
+    const report::PageModel m = relatorio(501);
+    ASSERT_EQ(m.pageCount(), 1);
+    const report::Page& p = m.pages[0];
+    const QString ipiRelatorio = textos(p, QStringLiteral("lb_Ipi")).value(0);
+    EXPECT_EQ(ipiRelatorio, QStringLiteral("5,50"));
+
+    estilo("METODO_A");
+    std::vector<report::TextPage> paginas;
+    const auto anterior = report::TextPrinter::setJobListener([&](const report::TextPrinter& job) { paginas = job.pages(); });
+    purchasing::TF_Compra_Direta* tela = abreTela();
+    ASSERT_TRUE(tela);
+    imprime(tela, 2024, 501);
+    report::TextPrinter::setJobListener(anterior);
+    ASSERT_FALSE(paginas.empty());
+    QString linhaIpi;
+    for (const QString& l : paginas[0].lines())
+        if (l.contains(QStringLiteral("Valor IPI:"))) linhaIpi = l;
+    EXPECT_TRUE(linhaIpi.endsWith(QStringLiteral("Valor IPI:") + QString(8, QLatin1Char(' ')) + ipiRelatorio))
+        << linhaIpi.toStdString();
+
+    // The summary: 27,50 + 34,65 of items, 4,57 of header discount, 45,90 of freight: 103,48.
+    auto valor = [&](const char* nome) {
+        return platform::TryStrToFloat(textos(p, QString::fromLatin1(nome)).value(0)).value_or(-1);
+    };
+    EXPECT_EQ(textos(p, QStringLiteral("lb_TotalItens")), QStringList{QStringLiteral("62,15")});
+    EXPECT_EQ(textos(p, QStringLiteral("lb_DescontoOrdem")), QStringList{QStringLiteral("4,57")});
+    EXPECT_EQ(textos(p, QStringLiteral("lb_Desconto")), QStringList{QStringLiteral("7,50")});
+    EXPECT_NEAR(valor("lb_TotalItens") - valor("lb_DescontoOrdem") + valor("FRETE"), valor("VALOR_ORDEM"), 1e-9);
+    for (const char* rotulo : {"Total dos Itens:", "(-) Desc. Ordem:", "(+) Frete:", "Total:", "IPI nos Itens:",
+                               "Desc. nos Itens:"})
+        EXPECT_TRUE(p.findText(QString::fromUtf8(rotulo))) << rotulo;
+}
+
+} // namespace

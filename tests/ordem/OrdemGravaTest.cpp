@@ -3,6 +3,9 @@
 // buyers at the same time.
 #include "tests/ordem/OrdemFixture.h"
 
+#include "framework/Listagem.h"
+#include "purchasing/CompraDiretaReimpressao.h"
+
 using namespace korva;
 using namespace korva::purchasing;
 using korva::platform::ui::ModalDriver;
@@ -24,7 +27,7 @@ protected:
 
 TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
 {
-    // 5 + (282.15 + 200.00) x 0.9 x 0.9 = 395.5415, stored to the cent.
+    // 5 + (282.15 + 200.00) x 0.9 x 0.9 = 395.5415, stored to the cent: 395.54.
     struct Caso {
         int configuracao;
         int prioridade; // 0: no approval level
@@ -53,7 +56,7 @@ TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
         EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), usuario_aprovacao = session_user,"
                                        " data_aprovacao is not null"),
                         numero),
-                  QStringLiteral("395.5415|1|%1|").arg(QString::fromLatin1(c.aprovado))
+                  QStringLiteral("395.54|1|%1|").arg(QString::fromLatin1(c.aprovado))
                       + (c.aprovadoPeloUsuario ? QStringLiteral("t|t") : QStringLiteral("f")))
             << c.configuracao << "/" << c.prioridade;
         if (c.aprovadoPeloUsuario) {
@@ -76,7 +79,9 @@ TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
     }
 }
 
-TEST_F(OrdemGravaTest, AFailingApprovalLeavesTheOrderAsItWas)
+// Above the approver's limit nothing is approved: the order is saved as it
+// stands, unapproved, and the buyer is told why.
+TEST_F(OrdemGravaTest, AnOrderAboveTheLimitIsSavedUnapprovedWithAMessage)
 {
     db.exec(QStringLiteral("update korva.config_korva set utiliza_aprovacao_ordem_compra = 1"));
     alcada(1, 100); // the order is worth 395.54
@@ -84,24 +89,127 @@ TEST_F(OrdemGravaTest, AFailingApprovalLeavesTheOrderAsItWas)
     ASSERT_NE(tela, nullptr);
     const double numero = tela->numero_ordem;
     tela->Edit2->SetText(QStringLiteral("Joana"));
-    fechaFormErro();
-    clica(tela->b_grava);
-    EXPECT_TRUE(module::F_Erro->sMensagemTecnica.contains(QStringLiteral("ultrapassa o limite da alçada")))
-        << module::F_Erro->sMensagemTecnica.toStdString();
-    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), desconto"), numero),
-              QStringLiteral("0|0|-|0.0000"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select nome_vendedor from korva_mat.fornecedor where codigo_fornecedor = 10"))
-                  .toString(),
-              QStringLiteral("Marcos"));
-    // The screen keeps the order and the buyer's header; with a level that
-    // covers it the next save goes through.
-    EXPECT_EQ(tela->Edit1->Value(), 10);
-    EXPECT_FALSE(tela->Q_Ordem_Compra.IsEmpty());
-    EXPECT_DOUBLE_EQ(tela->Q_Ordem_Compra.FieldByName(QStringLiteral("DESCONTO")).AsFloat(), 10);
-    db.exec(QStringLiteral("update korva_mat.alcada set valor_limite = 1000"));
     dialogs.clear();
     clica(tela->b_grava);
-    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado, desconto"), numero), QStringLiteral("395.5415|1|S|10.0000"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Operação confirmada ! \rA ordem de compra foi gravada sem "
+                                                          "aprovação: seu valor (395,54) ultrapassa o limite da sua "
+                                                          "alçada (100,00).")});
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), desconto, usuario_aprovacao is null"),
+                    numero),
+              QStringLiteral("395.54|1|-|10.0000|t"));
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = $1"
+                                   " and aprovado = 1"),
+                    {numero}),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select nome_vendedor from korva_mat.fornecedor where codigo_fornecedor = 10"))
+                  .toString(),
+              QStringLiteral("Joana"));
+    EXPECT_TRUE(tela->Q_Ordem_Compra.IsEmpty()) << "the screen is back at its start";
+
+    // Within the limit the same save approves.
+    db.exec(QStringLiteral("update korva_mat.alcada set valor_limite = 1000"));
+    tela = ordemPronta();
+    ASSERT_NE(tela, nullptr);
+    const double segunda = tela->numero_ordem;
+    dialogs.clear();
+    clica(tela->b_grava);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Operação confirmada ! ")});
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado"), segunda), QStringLiteral("395.54|1|S"));
+}
+
+// The reprint list prints its own order: the screen's open order keeps its
+// key, so a cancel afterwards deletes the open order and never the reprinted one.
+TEST_F(OrdemGravaTest, AReprintLeavesTheOpenOrderItsKey)
+{
+    db.exec(QStringLiteral(
+        "insert into korva_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, numero_ordem, data_emissao,"
+        " previsao_entrega, codigo_fornecedor, codigo_empresa, codigo_indice, frete, tipo_frete, valor_total, enviada,"
+        " aprovado, direta, workflow, sequencial_local_entrega) values"
+        " (2025, 7001, '2025/7001', current_date - 30, current_date - 20, 10, 1, 1, 0, 'C', 50, 1, 'S', 1, 1, 3);"
+        "insert into korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material,"
+        " codigo_unidade_medida, quantidade, quantidade_recebida, valor_unitario, valor_total, desconto_percentual,"
+        " desconto_promocional, desconto_outros, acrescimo_percentual, percentual_ipi, aprovado, tipo_aplicacao) values"
+        " (7001, 2025, 7001, 101, 'UN', 5, 0, 10, 50, 0, 0, 0, 0, 0, 1, 'E');"
+        "insert into korva_mat.pagamento_ordem values (2025, 7001, 2, null, 100);"));
+    TF_Compra_Direta* tela = ordemPronta();
+    ASSERT_NE(tela, nullptr);
+    const double numero = tela->numero_ordem, ano = tela->ano_ordem;
+    ASSERT_NE(numero, 7001);
+
+    ModalDriver::push([](ui::Form& f) {
+        auto& lista = dynamic_cast<TF_Compra_Direta_Reimpressao&>(f);
+        ASSERT_TRUE(lista.Q_Ordem_Compra.Locate(QStringLiteral("NUMERO_ORDEM_COMPRA"), 7001));
+        ModalDriver::push([](ui::Form& p) {
+            ASSERT_NE(dynamic_cast<framework::TF_Preview*>(&p), nullptr) << p.objectName().toStdString();
+            p.SetModalResult(ui::mrCancel);
+        });
+        clica(lista.b_imprime);
+        lista.SetModalResult(ui::mrCancel);
+    });
+    clica(tela->b_imprime);
+    EXPECT_EQ(tela->numero_ordem, numero);
+    EXPECT_EQ(tela->ano_ordem, ano);
+
+    dialogs.clear();
+    dialogs.push(ui::mrYes);
+    clica(tela->b_cancela);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Deseja Realmente Cancelar ?"), QStringLiteral("Operação cancelada !")}));
+    EXPECT_EQ(ordem(QStringLiteral("valor_total, enviada, aprovado"), 7001), QStringLiteral("50|1|S"));
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = 7001")), 1);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.pagamento_ordem where numero_ordem_compra = 7001")), 1);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra where numero_ordem_compra = $1"), {numero}), 0);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = $1"), {numero}), 0);
+}
+
+// Closing the screen with an order open asks: save it, cancel it, or stay.
+TEST_F(OrdemGravaTest, ClosingWithAnOrderOpenAsksToSaveOrCancelIt)
+{
+    const QString pergunta = QStringLiteral("A ordem de compra em andamento não foi gravada.\rDeseja gravá-la antes de "
+                                            "sair?\r(Não cancela a ordem; Cancelar volta à tela.)");
+    struct Caso {
+        const char* nome;
+        int resposta;
+        bool fecha;
+        const char* ordemDepois; // valor_total|workflow of the open order, "" when deleted
+    } casos[] = {
+        {"Cancelar: stays with its order", ui::mrCancel, false, "0|0"},
+        {"Não: the order is cancelled", ui::mrNo, true, ""},
+        {"Sim: the order is saved", ui::mrYes, true, "395.54|1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_Compra_Direta* tela = ordemPronta();
+        ASSERT_NE(tela, nullptr);
+        const double numero = tela->numero_ordem;
+        dialogs.clear();
+        dialogs.push(c.resposta);
+        if (c.resposta == ui::mrYes) dialogs.push(ui::mrNo); // no print
+        clica(tela->B_Sair);
+        QApplication::processEvents();
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_EQ(dialogs.texts().first(), pergunta);
+        EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow"), numero), QString::fromLatin1(c.ordemDepois));
+        EXPECT_EQ(F_Compra_Direta == nullptr, c.fecha);
+        if (F_Compra_Direta) {
+            EXPECT_TRUE(F_Compra_Direta->isVisible());
+            // A second close of the kept order, cancelled, leaves nothing behind.
+            dialogs.clear();
+            dialogs.push(ui::mrNo);
+            clica(F_Compra_Direta->B_Sair);
+            QApplication::processEvents();
+            EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.ordem_compra where numero_ordem_compra = $1"),
+                            {numero}),
+                      0);
+        }
+    }
+    // Without an order the screen closes without a word.
+    TF_Compra_Direta* tela = telaCom(10);
+    ASSERT_NE(tela, nullptr);
+    dialogs.clear();
+    clica(tela->B_Sair);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(F_Compra_Direta, nullptr);
 }
 
 TEST_F(OrdemGravaTest, SaveBeforeTheFirstItemIsRefused)

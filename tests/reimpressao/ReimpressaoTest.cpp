@@ -6,6 +6,7 @@
 #include "purchasing/CompraDiretaReimpressao.h"
 #include "purchasing/OrdemCompraEdicao.h"
 #include "purchasing/OrdemCompraEdicaoItem.h"
+#include "purchasing/OrdemCompraEdicaoItemGrade.h"
 #include "purchasing/OrdemCompraEdicaoPagamento.h"
 
 #include "platform/core/Error.h"
@@ -187,11 +188,10 @@ TEST_F(ReimpressaoTest, EditingAnOrderStoresDiscountItemAndPaymentAndKeepsTheGoo
     EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where id_item_compra = 1"), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("select usuario = session_user from korva_mat.item_compra where id_item_compra = 1")).toBool(),
               true);
-    // header: (32.67 + 50) × 0.9 × 0.9 + 5, not rounded; IPI is the items' tax amount
-    const double total = numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1001");
-    EXPECT_NEAR(total, 71.9627, 1e-9);
-    EXPECT_NE(std::round(total * 100) / 100, total);
-    EXPECT_NEAR(numero("select ipi from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 5.67, 1e-9);
+    // header: (32.67 + 50) × 0.9 × 0.9 + 5 = 71.9627, stored to the cent; the IPI is the printed one:
+    // 10 % of the discounted 9.00 × 3 (the surcharge is no tax)
+    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 71.96);
+    EXPECT_DOUBLE_EQ(numero("select ipi from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 2.70);
     EXPECT_EQ(numero("select desconto2 from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 10);
     // the payment without due date was found and changed; the other stays
     EXPECT_EQ(numero("select percentual_pagamento from korva_mat.pagamento_ordem where numero_ordem_compra = 1001"
@@ -201,7 +201,7 @@ TEST_F(ReimpressaoTest, EditingAnOrderStoresDiscountItemAndPaymentAndKeepsTheGoo
     EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("ATENÇÃO: A soma dos percentuais de pagamento é diferente de 100% !")))
         << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     // the list shows the order as stored
-    EXPECT_EQ(naLista(1001, "VALOR_INDICE").toDouble(), total);
+    EXPECT_EQ(naLista(1001, "VALOR_INDICE").toDouble(), 71.96);
 }
 
 // Every figure of the header shows in its format, as the form opens, while
@@ -216,6 +216,9 @@ TEST_F(ReimpressaoTest, TheEditFormShowsItsFiguresFormatted)
     ModalDriver::push([&](ui::Form& f) {
         auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
         aberto = {e.DBEditDesconto[0]->text(), e.DBEditDesconto[1]->text(), e.DBEditFrete->text(), e.DBTextValorTotal->text()};
+        // the items' brand shows for the direct orders the list opens
+        const auto& colunas = e.DBGridItens->Columns();
+        EXPECT_TRUE(colunas.size() > 2 && colunas[2].FieldName == QStringLiteral("MARCA") && colunas[2].Visible);
         e.SetActiveControl(e.DBEditFrete);
         editando = {e.DBEditFrete->text()};
         e.DBEditFrete->selectAll();
@@ -293,7 +296,8 @@ TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
     EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where numero_ordem_compra = 1002"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select tipo_aplicacao || aprovado from korva_mat.item_compra where numero_ordem_compra = 1002")),
               QStringLiteral("E1"));
-    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1002"), 1.005);
+    // the order's money to the cent, half away from zero
+    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1002"), 1.01);
 }
 
 TEST_F(ReimpressaoTest, DeletingAnOrderTakesAllItsRowsAndNeedsTheRights)
@@ -337,6 +341,71 @@ TEST_F(ReimpressaoTest, DeletingAnOrderTakesAllItsRowsAndNeedsTheRights)
     EXPECT_EQ(linhas(), 0);
     EXPECT_EQ(numero("select count(*) from korva_mat.item_compra where numero_ordem_compra = 1001"), 2);
     EXPECT_FALSE(ordens().contains(1004));
+}
+
+} // namespace
+
+namespace {
+
+// A size-grid item added in the edit form: the new item is saved before its
+// first size row, so its sizes row and quantity rows hang on a stored item; a
+// price typed in the price panel stays when the focus moves on inside it.
+TEST_F(ReimpressaoTest, AGridItemAddedInTheEditFormIsSavedWithItsRows)
+{
+    db.exec(QStringLiteral(
+        "update korva.config_korva set compra_grade = 1;"
+        "update korva_mat.material set tipo_material = 'P' where codigo_material = 103;"
+        "insert into korva_ven.tamanho values (1, 'P', 'Pequeno'), (2, 'G', 'Grande');"
+        "insert into korva_ven.produto values (31, 'P103-1', 'Detergente P', 103, 'UN', 1, 1),"
+        " (32, 'P103-2', 'Detergente G', 103, 'UN', 1, 2);"));
+    abreLista();
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        e.b_adiciona->Click();
+        e.B_Grava->Click();
+    });
+    // The plain item dialog hands the grid material over.
+    ModalDriver::push([&](ui::Form& f) {
+        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
+        digita(i, i.DBEditMaterial, QStringLiteral("103"));
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
+        ASSERT_NE(g, nullptr) << f.objectName().toStdString();
+        TF_Compra_Direta_Altera& e = *F_Compra_Direta_Altera;
+        auto& linhas = e.Q_Item_Compra_Grade;
+        EXPECT_EQ(numero("select count(*) from korva_mat.item_compra where numero_ordem_compra = 1002"), 0)
+            << "nothing stored before the first size row";
+        // 3 P and 2 G for warehouse 1 at 4.00.
+        linhas.Append();
+        linhas.FieldByName(QStringLiteral("T1")).SetAsFloat(3);
+        linhas.FieldByName(QStringLiteral("T2")).SetAsFloat(2);
+        linhas.FieldByName(QStringLiteral("DESTINO")).SetAsString(QStringLiteral("1"));
+        linhas.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(4);
+        linhas.Post();
+        EXPECT_DOUBLE_EQ(g->quantidade_total, 5);
+        // Into the price panel: the rows' price is proposed; typed over, it stays when the focus moves on.
+        g->DBGridGrade->setFocus();
+        QApplication::processEvents();
+        g->SetActiveControl(g->DBEditUnitario);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(e.Q_Item_Compra.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 4);
+        g->DBEditUnitario->selectAll();
+        test::typeInto(g->DBEditUnitario, QStringLiteral("5"));
+        g->SetActiveControl(g->DBEditDesconto);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(e.Q_Item_Compra.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 5);
+        g->B_Grava->Click();
+    });
+    detalhes(1002);
+    EXPECT_EQ(db.scalar(QStringLiteral("select concat_ws('|', codigo_material, quantidade, valor_unitario, valor_total)"
+                                       " from korva_mat.item_compra where numero_ordem_compra = 1002")).toString(),
+              QStringLiteral("103|5.000|5.000000|25"));
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                  "select string_agg(concat_ws('|', g.tipo, g.t1, g.t2, g.destino, g.valor_unitario), ';' order by g.tipo)"
+                  " from korva_mat.item_compra_grade g join korva_mat.item_compra i on i.id_item_compra = g.id_item_compra"
+                  " where i.numero_ordem_compra = 1002")).toString(),
+              QStringLiteral("1|31.000|32.000|1;2|3.000|2.000|1|4.000000"));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(CompradorTelaTest, TheBuyerSavesAndApprovesThroughTheScreens)
     clica(tela->b_grava);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Operação confirmada ! ")});
     EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, aprovado, usuario_aprovacao"), numero),
-              QStringLiteral("395.5415|1|S|") + comprador->name());
+              QStringLiteral("395.54|1|S|") + comprador->name());
     EXPECT_EQ(conta(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = $1 and aprovado = 1"),
                     {numero}),
               2);
