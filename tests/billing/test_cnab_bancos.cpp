@@ -175,7 +175,7 @@ TEST(Remessa104Cnab400, SoRegistraTitulosDoBanco) {
 
 TEST(Remessa104Cnab400, SequenciaEDigitoDoNossoNumero) {
     std::vector<TcbTitulo> titulos;
-    for (const char* nn : {"14000000000000123", "14000000000000124", "1"}) titulos.push_back(TituloDoBanco("104", nn, "S"));
+    for (const char* nn : {"1400000123", "001400000124", "1"}) titulos.push_back(TituloDoBanco("104", nn, "S"));
     const auto linhas = Remessa(TLayoutArquivo::laCNAB400, titulos);
     ASSERT_EQ(linhas.size(), 5u);
     for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -186,6 +186,11 @@ TEST(Remessa104Cnab400, SequenciaEDigitoDoNossoNumero) {
         EXPECT_EQ(Pos(linhas[k + 1], 73, 1), titulos[k].CalcularDigitoNossoNumero());
         EXPECT_EQ(Pos(linhas[k + 1], 109, 2), "01");
     }
+    EXPECT_EQ(Pos(linhas[2], 63, 10), "1400000124");
+    // The bar code's 17 digits have no place in the 10 of this layout.
+    EXPECT_EQ(FalhaRemessa(TLayoutArquivo::laCNAB400, {TituloDoBanco("104", "14000000000000123", "S")}),
+              "O campo NossoNumero (14000000000000123) não cabe nos 10 dígitos do arquivo remessa - "
+              "Nosso número: 14000000000000123 / Seu número: S");
 }
 
 // ---- banks 341 and 653 ----
