@@ -273,11 +273,11 @@ void LinhasDaPessoa(std::vector<std::string>& r, const TcbPessoa& p, const TcbRe
     switch (p.TipoInscricao) {
         case TTipoInscricao::tiPessoaFisica:
             r.push_back(" Nome / CPF      : " + p.Nome + " / " +
-                        FormatarMascara("!###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC));
+                        FormatarCPF(p.NumeroCPFCGC));
             break;
         case TTipoInscricao::tiPessoaJuridica:
             r.push_back(" Nome / CNPJ     : " + p.Nome + " / " +
-                        FormatarMascara("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC));
+                        FormatarCNPJ(p.NumeroCPFCGC));
             break;
         case TTipoInscricao::tiOutro:
             r.push_back(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);

@@ -211,6 +211,13 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
                            IdentificarTitulo(titulo) +
                            " é anterior a 07/10/1997 e não tem fator de vencimento");
     }
+    // The base date itself would be written as factor 0000, which says "no due date".
+    if (fator == 0 && titulo.DataVencimento != 0) {
+        throw ErroCobranca("O vencimento " + FormatarData(titulo.DataVencimento) + " do título " +
+                           IdentificarTitulo(titulo) +
+                           " é a data base do fator de vencimento (07/10/1997) e não tem fator: o fator 0000 é o "
+                           "de um título sem vencimento");
+    }
     // The value field holds 10 digits of cents and no sign.
     if (titulo.ValorDocumento < Currency{}) {
         throw ErroCobranca("O valor " + FormatarValor(titulo.ValorDocumento) + " do título " +

@@ -502,6 +502,36 @@ TEST_F(Boletos, CaixaDoCodigoDoBancoAcimaDoLocalDePagamento) {
     }
 }
 
+// A payer's or guarantor's CPF and CNPJ in their masks, typed with or without their
+// punctuation; the alphanumeric CNPJ keeps its letters, upper-cased.
+TEST_F(Boletos, CpfECnpjDoPagadorComoDigitados) {
+    struct Numero {
+        TTipoInscricao tipo;
+        const char* digitado;
+        const char* impresso;
+    };
+    const Numero numeros[] = {
+        {TTipoInscricao::tiPessoaJuridica, "12.ABC.345/01DE-35", "CNPJ: 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12abc34501de35", "CNPJ: 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12.345.678/0001-95", "CNPJ: 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "12345678000195", "CNPJ: 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "ISENTO", "CNPJ: ISENTO"},
+        {TTipoInscricao::tiPessoaFisica, "123.456.789-09", "CPF: 123.456.789-09"},
+        {TTipoInscricao::tiPessoaFisica, "12345678909", "CPF: 123.456.789-09"},
+    };
+    for (const Numero& n : numeros) {
+        SCOPED_TRACE(n.digitado);
+        TcbTitulo t = Titulo("341");
+        t.Sacado.TipoInscricao = n.tipo;
+        t.Sacado.NumeroCPFCGC = n.digitado;
+        t.SacadoAvalista.NumeroCPFCGC = n.digitado;
+        const Folha f = Preparar(t);
+        EXPECT_EQ(f.Texto("txtSacadoCPFCGC3"), n.impresso);
+        EXPECT_EQ(f.Texto("txtSacadoCPFCGC"), n.impresso);
+        if (n.tipo == TTipoInscricao::tiPessoaJuridica) EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso);
+    }
+}
+
 TEST_F(Boletos, ChaveASBACEDeUmTituloNovo) {
     TcbTitulo t = Completo("completo021.json");
     ASSERT_TRUE(t.ChaveASBACE.empty());

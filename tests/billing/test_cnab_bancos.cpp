@@ -279,6 +279,23 @@ TEST(RemessaCamposNumericos, PontuacaoViraDigitosELetraRecusa) {
                                                        "Nosso número: " + t.NossoNumero + " / Seu número: 9"));
         }
     }
+    // The layouts' inscription fields are numeric: an alphanumeric CNPJ of the assignor (in
+    // the header, named by the first title) or of the payer refuses the remittance.
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
+        TcbTitulo cedente = TituloDoBanco(l.banco, "123", "9");
+        cedente.Cedente.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
+        cedente.Cedente.NumeroCPFCGC = "12.ABC.345/01DE-35";
+        EXPECT_EQ(FalhaRemessa(l.layout, {cedente}, l.banco),
+                  "O campo Cedente.NumeroCPFCGC (12.ABC.345/01DE-35) não é numérico e não pode ser gravado no arquivo "
+                  "remessa - Nosso número: 123 / Seu número: 9");
+        TcbTitulo sacado = TituloDoBanco(l.banco, "124", "9");
+        sacado.Sacado.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
+        sacado.Sacado.NumeroCPFCGC = "12ABC34501DE35";
+        EXPECT_EQ(FalhaRemessa(l.layout, {TituloDoBanco(l.banco, "123", "9"), sacado}, l.banco),
+                  "O campo Sacado.NumeroCPFCGC (12ABC34501DE35) não é numérico e não pode ser gravado no arquivo "
+                  "remessa - Nosso número: 124 / Seu número: 9");
+    }
     // The layouts' text fields keep what they are given: a seu número with letters in CNAB 400.
     EXPECT_EQ(Pos(Remessa(TLayoutArquivo::laCNAB400, {TituloDoBanco("341", "1", "S-1")}, "341")[1], 38, 4), "S-1 ");
     // CNAB 240 types the seu número numeric (63-73).

@@ -367,6 +367,38 @@ TEST(Relatorio, BlocoDoTitulo) {
                             "<INSTRUÇÕES>     :", "Pagar em dia\nJuros 1% ao mes\n", "", std::string(80, '-')));
 }
 
+// The report lays a CPF and a CNPJ into their masks from their characters: typed with
+// their punctuation or without, numeric or alphanumeric.
+TEST(Relatorio, CpfECnpjNasMascaras) {
+    struct Numero {
+        TTipoInscricao tipo;
+        const char* digitado;
+        const char* linha;
+    };
+    const Numero numeros[] = {
+        {TTipoInscricao::tiPessoaJuridica, "12.ABC.345/01DE-35", " Nome / CNPJ     : Sacado / 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12ABC34501DE35", " Nome / CNPJ     : Sacado / 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12.345.678/0001-95", " Nome / CNPJ     : Sacado / 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "12345678000195", " Nome / CNPJ     : Sacado / 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaFisica, "123.456.789-09", " Nome / CPF      : Sacado / 123.456.789-09"},
+        {TTipoInscricao::tiPessoaFisica, "12345678909", " Nome / CPF      : Sacado / 123.456.789-09"},
+        {TTipoInscricao::tiOutro, "12.AB-3", " Nome / Inscrição: Sacado / 12.AB-3"},
+    };
+    for (const Numero& n : numeros) {
+        SCOPED_TRACE(n.digitado);
+        TcbCobranca c;
+        TcbTitulo t = teste::TituloDoBanco("104", "1", "S");
+        t.Sacado.Nome = "Sacado";
+        t.Sacado.TipoInscricao = n.tipo;
+        t.Sacado.NumeroCPFCGC = n.digitado;
+        c.Titulos.Add(t);
+        const auto r = c.GerarRelatorio(teste::Registro());
+        const auto sacado = std::find(r.begin(), r.end(), "SACADO");
+        ASSERT_NE(sacado, r.end());
+        EXPECT_EQ(*(sacado + 1), n.linha);
+    }
+}
+
 TEST(Relatorio, TextosDasOcorrencias) {
     const std::vector<TTipoOcorrencia> naoIdentificadas = {
         TTipoOcorrencia::toRemessaAlterarNumeroControle, TTipoOcorrencia::toRetornoLiquidadoEmCartorio,
