@@ -7,6 +7,7 @@
 #include "framework/PesquisaGlobal5Report.h"
 #include "framework/Listagem.h"
 #include "integration/DeDadosParaJSON.h"
+#include "korva/billing/bancos.h"
 #include "materials/Registros.h"
 #include "partners/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
@@ -42,6 +43,8 @@ void LibraryLoad()
 {
     // The installation's settings (database time-outs...), read once per load.
     platform::InstallationSettings::load();
+    // The bank-slip engine's bank classes, found by name by every slip and file operation.
+    billing::RegistrarBancos();
     integration::CriaListasCampos();
     if (!ModuleApplication) ModuleApplication = new Application();
     using namespace framework;
@@ -109,6 +112,7 @@ void LibraryExit()
         delete app;
     }
     integration::LiberaListasCampos();
+    billing::LiberarBancos();
 }
 
 void LeParametrosSessao(QString& Texto)

@@ -118,8 +118,9 @@ struct Desenho {
 };
 
 // The bank's identity at the top left: the logo stack, the name over it, the code beside.
+// `regua`: where the section's first rule runs; the code box's frame ends there.
 void Identidade(const Desenho& d, TSecaoBoleto& secao, Tipo tipo, const Estilo& estilo, const QString& sufixoNome,
-                const QString& sufixoCodigo) {
+                const QString& sufixoCodigo, double regua = 9.5) {
     const auto [inicio, fim] = estilo.Logos();
     for (const Logo* l = inicio; l != fim; ++l) {
         const char* nome = tipo == Tipo::Entrega ? l->entrega
@@ -142,7 +143,7 @@ void Identidade(const Desenho& d, TSecaoBoleto& secao, Tipo tipo, const Estilo& 
     }
     rpt::Label& codigo = d.Rotulo("txtCodigoBanco" + sufixoCodigo, 36, 0, 22, QStringLiteral("000-0"),
                                   tipo == Tipo::Entrega ? 16 : 18, true, Qt::AlignCenter);
-    codigo.Height = 9.5;
+    codigo.Height = regua;
     codigo.Frame.Left = codigo.Frame.Right = true;
     codigo.Frame.Width = 0.4;
     secao.CodigoBanco = &codigo;
@@ -212,7 +213,7 @@ void Ficha(TBoleto& boleto, Tipo tipo, const Estilo& e) {
     const bool cedenteLargo = e.semRegistro && recibo;
     auto Y = [&](double y) { return y + alto + (cedenteLargo && y >= 22.0 ? 8.0 : 0.0); };
 
-    Identidade(d, s, tipo, e, suf, suf);
+    Identidade(d, s, tipo, e, suf, suf, 9.5 + alto);
 
     // Heading right of the identity.
     if (compensacao) {

@@ -24,12 +24,9 @@ QString Hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy
 constexpr double kPx = 25.4 / 96.0;
 // The instruction memo's nine design lines: what a title may print, generated lines included.
 constexpr int kLinhasInstrucao = 9;
-const char* const kMascaraCPF = "!000\\.000\\.000\\-00;0; ";
-const char* const kMascaraCNPJ = "!00\\.000\\.000\\/0000\\-00;0; ";
 
-// A CPF, CNPJ or postal code typed with its punctuation, as its digits: the masks put the
-// separators back, and a separator left in would take a digit's place. Anything else is
-// printed as given.
+// A postal code typed with its punctuation, as its digits: the mask puts the hyphen back,
+// and a separator left in would take a digit's place. Anything else is printed as given.
 std::string DigitosDe(const std::string& texto) {
     std::string digitos;
     for (const char c : texto) {
@@ -255,8 +252,8 @@ QString Preenchimento::NomeCedente(bool entrega, const QString& suf) const {
 QString Preenchimento::DocumentoSacado() const {
     const TcbPessoa& s = t_.Sacado;
     switch (s.TipoInscricao) {
-        case TTipoInscricao::tiPessoaFisica: return "CPF: " + Q(FormatarMascara(kMascaraCPF, DigitosDe(s.NumeroCPFCGC)));
-        case TTipoInscricao::tiPessoaJuridica: return "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, DigitosDe(s.NumeroCPFCGC)));
+        case TTipoInscricao::tiPessoaFisica: return "CPF: " + Q(FormatarCPF(s.NumeroCPFCGC));
+        case TTipoInscricao::tiPessoaJuridica: return "CNPJ: " + Q(FormatarCNPJ(s.NumeroCPFCGC));
         case TTipoInscricao::tiOutro: break;
     }
     return Q(s.NumeroCPFCGC);
@@ -400,7 +397,7 @@ void Preenchimento::Ficha(TSecaoBoleto& secao, const QString& suf) {
         const TcbPessoa& a = t_.SacadoAvalista;
         if (!a.Nome.empty()) {
             Escrever("txtSacadoAvalistaNome" + suf, Maiusculas(a.Nome));
-            Escrever("txtSacadoAvalistaCPFCGC" + suf, "CNPJ: " + Q(FormatarMascara(kMascaraCNPJ, DigitosDe(a.NumeroCPFCGC))));
+            Escrever("txtSacadoAvalistaCPFCGC" + suf, "CNPJ: " + Q(FormatarCNPJ(a.NumeroCPFCGC)));
         } else {
             Escrever("lblSacadoAvalista" + suf, QString());
             Escrever("txtSacadoAvalistaNome" + suf, QString());

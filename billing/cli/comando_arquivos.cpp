@@ -208,7 +208,7 @@ namespace {
 // then to write.
 void RetornoJson(TcbCobranca& cobranca, const std::vector<std::string>& linhas) {
     cobranca.AoLerTitulo = [](const TcbTitulo&) {};
-    if (!LerRetornoLinhas(cobranca, linhas, RegistroBancos())) {
+    if (!LerRetornoLinhas(cobranca, linhas, RegistroBancos(), true)) {
         throw ErroCobranca(FormatarMensagem(
             "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno",
             {cobranca.NomeArquivo}));
@@ -235,7 +235,7 @@ void RetornoJson(TcbCobranca& cobranca, const std::vector<std::string>& linhas) 
         std::cout << (primeiro ? "\n        " : ",\n        ") << titulo.toStdString();
         primeiro = false;
     };
-    LerRetornoLinhas(cobranca, linhas, RegistroBancos());
+    LerRetornoLinhas(cobranca, linhas, RegistroBancos(), true);
     if (primeiro) cabecalho();
     std::cout << "\n    ]\n}\n";
 }
@@ -251,11 +251,13 @@ int ExecutarRetorno(const std::vector<std::string>& argumentos) {
         RetornoJson(cobranca, CarregarRetorno(p[0]));
         return 0;
     }
-    if (!cobranca.LerRetorno()) {
+    // A day without movement (header and trailer only) is a file read whole, without titles.
+    if (!LerRetornoLinhas(cobranca, CarregarRetorno(p[0]), RegistroBancos(), true)) {
         throw ErroCobranca(FormatarMensagem(
             "O arquivo %s não foi lido: tem duas linhas ou menos, ou o banco não lê arquivos retorno", {p[0]}));
     }
     for (const std::string& linha : cobranca.GerarRelatorio()) std::cout << linha << "\n";
+    if (cobranca.Titulos.Count() == 0) std::cout << "\nO arquivo retorno não tem títulos.\n";
     return 0;
 }
 

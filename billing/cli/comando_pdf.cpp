@@ -72,8 +72,9 @@ int ExecutarPdf(const std::vector<std::string>& argumentos) {
 
     TcbCobranca cobranca;
     const std::string json = LerArquivo(entrada);
+    // Either way each title is built once and handed over whole (Insert): Add's copy
+    // leaves out the Julian date, the correspondent bank, CIP and the company's code.
     if (TextoDeCobranca(json)) CobrancaDeJson(json, entrada, cobranca);
-    // Insert keeps the whole title (Add would leave out its Julian date).
     else cobranca.Titulos.Insert(0, std::make_unique<TcbTitulo>(TituloDeJson(json, entrada)));
     if (cobranca.Titulos.Count() == 0) throw ErroCobranca(entrada + ": nenhum título");
 

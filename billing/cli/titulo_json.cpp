@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
@@ -180,7 +181,10 @@ void LerConta(Objeto& o, TcbContaBancaria& conta) {
         .Texto("DigitoContrato", conta.DigitoContrato)
         .Texto("CIP", conta.CIP)
         .Inteiro("ImprimirDigitoBoleto", conta.ImprimirDigitoBoleto)
-        .Texto("BoletoResponsabilidade", conta.BoletoResponsabilidade);
+        .Texto("BoletoResponsabilidade", conta.BoletoResponsabilidade)
+        .Texto("UsoBanco", conta.UsoBanco)
+        .Texto("TipoConta", conta.TipoConta)
+        .Inteiro("NossoNumeroRegraPadrao", conta.NossoNumeroRegraPadrao);
 }
 
 void LerEndereco(Objeto& o, TcbEndereco& e) {
@@ -422,11 +426,14 @@ void LerCobrancaJsonPorTitulo(const std::string& caminho, TcbCobranca& cobranca,
 void CobrancaDeJson(const std::string& json, const std::string& origem, TcbCobranca& cobranca) {
     Objeto raiz(Documento(json, origem, "a cobrança"), "");
     TcbCedente cedente;
+    // Each title is built once and handed over whole: Add's copy would leave out the
+    // account's correspondent bank, CIP and slip options and the company's code at the
+    // bank, which the bar code and the slip read.
     LerMembrosDaCobranca(raiz, cobranca, cedente).Objetos("Titulos", [&](Objeto& o) {
-            TcbTitulo titulo;
-            titulo.Cedente = cedente;
-            LerTitulo(o, titulo);
-            cobranca.Titulos.Add(titulo);
+            auto titulo = std::make_unique<TcbTitulo>();
+            titulo->Cedente = cedente;
+            LerTitulo(o, *titulo);
+            cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(titulo));
         });
     raiz.Fim();
 }

@@ -138,17 +138,33 @@ std::string_view TcbRegistroRemessa::Digitos(std::string_view texto, bool separa
     return digitos_;
 }
 
+void TcbRegistroRemessa::Caber(std::string_view digitos, int len, std::string_view texto, std::string_view campo,
+                               const TcbTitulo* titulo) {
+    // Cut to its last digits an identifier would be another title's or another account's:
+    // only leading zeros may go.
+    const std::size_t primeiro = digitos.find_first_not_of('0');
+    if (primeiro == std::string_view::npos || digitos.size() - primeiro <= static_cast<std::size_t>(len)) return;
+    std::string mensagem = FormatarMensagem("O campo %s (%s) não cabe nos %s dígitos do arquivo remessa",
+                                            {campo, texto, std::to_string(len)});
+    if (titulo != nullptr) mensagem += " - " + IdentificarTituloRemessa(*titulo);
+    throw ErroCobranca(mensagem);
+}
+
 TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto, std::string_view campo,
                                           const TcbTitulo* titulo) {
     Posicao(pos, len);
-    AcrescentarFormatado(linha_, Digitos(texto, false, campo, titulo), len, false, '0');
+    const std::string_view digitos = Digitos(texto, false, campo, titulo);
+    Caber(digitos, len, texto, campo, titulo);
+    AcrescentarFormatado(linha_, digitos, len, false, '0');
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_view texto, std::string_view campo,
                                                   const TcbTitulo* titulo) {
     Posicao(pos, len);
-    AcrescentarFormatado(linha_, Digitos(texto, true, campo, titulo), len, false, '0');
+    const std::string_view digitos = Digitos(texto, true, campo, titulo);
+    Caber(digitos, len, texto, campo, titulo);
+    AcrescentarFormatado(linha_, digitos, len, false, '0');
     return *this;
 }
 

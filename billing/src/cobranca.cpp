@@ -85,7 +85,20 @@ std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo) {
     if (nomeArquivo.empty() || !std::filesystem::exists(nomeArquivo, erro)) {
         throw ErroCobranca(FormatarMensagem("O arquivo %s não foi localizado", {nomeArquivo}));
     }
-    return DividirLinhas(LerArquivo(nomeArquivo));
+    std::vector<std::string> linhas = DividirLinhas(LerArquivo(nomeArquivo));
+    DescartarFimDoRetorno(linhas);
+    return linhas;
+}
+
+void DescartarFimDoRetorno(std::vector<std::string>& linhas) {
+    const auto vazias = [&] {
+        while (!linhas.empty() && linhas.back().empty()) linhas.pop_back();
+    };
+    vazias();
+    if (!linhas.empty() && linhas.back().back() == kFimDeArquivoDos) {
+        linhas.back().pop_back();
+        vazias();
+    }
 }
 
 namespace {
@@ -115,9 +128,13 @@ std::unique_ptr<TcbEscritorRemessa> EscritorDaRemessa(TcbCobranca& cobranca, con
     return BancoDaRemessa(cobranca, primeiro, registro).EscritorRemessa(cobranca);
 }
 
-bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas, const TcbRegistroBancos& registro) {
+bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas, const TcbRegistroBancos& registro,
+                      bool semMovimento) {
     cobranca.Titulos.Clear();
-    if (linhas.size() <= 2) return false;
+    // A CNAB 400 day without movement is a header and a trailer: read, when asked, as a
+    // file without titles (the bank's reader still checks both records).
+    const bool soCabecalhoETrailer = semMovimento && linhas.size() == 2 && linhas.front().size() == 400;
+    if (linhas.size() <= 2 && !soCabecalhoETrailer) return false;
 
     const std::string& primeira = linhas.front();
     std::string codigo;
@@ -256,11 +273,11 @@ void LinhasDaPessoa(std::vector<std::string>& r, const TcbPessoa& p, const TcbRe
     switch (p.TipoInscricao) {
         case TTipoInscricao::tiPessoaFisica:
             r.push_back(" Nome / CPF      : " + p.Nome + " / " +
-                        FormatarMascara("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC));
+                        FormatarCPF(p.NumeroCPFCGC));
             break;
         case TTipoInscricao::tiPessoaJuridica:
             r.push_back(" Nome / CNPJ     : " + p.Nome + " / " +
-                        FormatarMascara("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC));
+                        FormatarCNPJ(p.NumeroCPFCGC));
             break;
         case TTipoInscricao::tiOutro:
             r.push_back(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);

@@ -135,6 +135,12 @@ const TcbBancoBase* TcbRegistroBancos::ProcurarPorCodigo(std::string_view codigo
     return Procurar("TcbBanco" + std::string(codigo));
 }
 
+void TcbRegistroBancos::Limpar() {
+    porNome_.clear();
+    std::fill(porNumero_.begin(), porNumero_.end(), nullptr);
+    classes_.clear();
+}
+
 std::vector<std::string> TcbRegistroBancos::Nomes() const {
     std::vector<std::string> nomes;
     nomes.reserve(classes_.size());
@@ -151,9 +157,21 @@ TcbRegistroBancos& RegistroDoModulo() {
 
 const TcbRegistroBancos& RegistroBancos() { return RegistroDoModulo(); }
 
+namespace {
+std::mutex& TravaDoRegistro() {
+    static std::mutex trava;
+    return trava;
+}
+}  // namespace
+
 void RegistrarBancos() {
-    static std::once_flag feito;
-    std::call_once(feito, [] { RegistrarBancos(RegistroDoModulo(), AgoraDoSistema); });
+    const std::lock_guard<std::mutex> travado(TravaDoRegistro());
+    if (RegistroDoModulo().Vazio()) RegistrarBancos(RegistroDoModulo(), AgoraDoSistema);
+}
+
+void LiberarBancos() {
+    const std::lock_guard<std::mutex> travado(TravaDoRegistro());
+    RegistroDoModulo().Limpar();
 }
 
 std::string NomeBanco(const TcbBanco& banco, const TcbRegistroBancos& registro) {
@@ -192,6 +210,13 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
         throw ErroCobranca("O vencimento " + FormatarData(titulo.DataVencimento) + " do título " +
                            IdentificarTitulo(titulo) +
                            " é anterior a 07/10/1997 e não tem fator de vencimento");
+    }
+    // The base date itself would be written as factor 0000, which says "no due date".
+    if (fator == 0 && titulo.DataVencimento != 0) {
+        throw ErroCobranca("O vencimento " + FormatarData(titulo.DataVencimento) + " do título " +
+                           IdentificarTitulo(titulo) +
+                           " é a data base do fator de vencimento (07/10/1997) e não tem fator: o fator 0000 é o "
+                           "de um título sem vencimento");
     }
     // The value field holds 10 digits of cents and no sign.
     if (titulo.ValorDocumento < Currency{}) {

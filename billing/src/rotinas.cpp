@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,44 @@ std::string FormatarMascara(std::string_view mascara, std::string_view texto) {
         else Codificar(saida, Caixa(valor[proximo++], p.caixa));
     }
     return saida;
+}
+
+namespace {
+
+// The number without its typed punctuation, upper-cased; `letras`: letters may stand in it.
+// Empty optional when another character stands in it.
+std::optional<std::string> SemPontuacao(std::string_view numero, bool letras, bool& temLetra) {
+    std::string limpo;
+    temLetra = false;
+    for (char c : numero) {
+        if (c >= '0' && c <= '9') {
+            limpo += c;
+        } else if (letras && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+            limpo += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+            temLetra = true;
+        } else if (c != '.' && c != '-' && c != '/' && c != ' ') {
+            return std::nullopt;
+        }
+    }
+    return limpo;
+}
+
+}  // namespace
+
+std::string FormatarCPF(std::string_view numero) {
+    bool temLetra = false;
+    const auto limpo = SemPontuacao(numero, false, temLetra);
+    if (!limpo) return std::string(numero);
+    return FormatarMascara("!000\\.000\\.000\\-00;0; ", *limpo);
+}
+
+std::string FormatarCNPJ(std::string_view numero) {
+    bool temLetra = false;
+    const auto limpo = SemPontuacao(numero, true, temLetra);
+    if (!limpo || (temLetra && limpo->size() != 14)) return std::string(numero);
+    if (!temLetra) return FormatarMascara("!00\\.000\\.000\\/0000\\-00;0; ", *limpo);
+    const std::string& c = *limpo;
+    return c.substr(0, 2) + "." + c.substr(2, 3) + "." + c.substr(5, 3) + "/" + c.substr(8, 4) + "-" + c.substr(12, 2);
 }
 
 }  // namespace korva::billing

@@ -458,6 +458,80 @@ TEST_F(Boletos, Variantes) {
     }
 }
 
+// The account's "Uso do Banco", bank 237's standard grouping and bank 453's account type
+// reach the slip from the title file's keys.
+TEST_F(Boletos, ChavesDaContaNoArquivoDoTitulo) {
+    struct CasoChaves {
+        const char* conta;
+        std::vector<std::pair<const char*, std::string>> esperado;
+    };
+    const CasoChaves casos[] = {
+        {R"("Banco": "237", "CodigoAgencia": "1234", "NumeroConta": "123456", "DigitoConta": "0",
+            "UsoBanco": "123", "NossoNumeroRegraPadrao": 1)",
+         {{"txtNossoNumero3", "009/0001/0000001-1"}, {"txtCarteira3", "009"}, {"txtUsoBanco3", "0000123"}}},
+        {R"("Banco": "453", "CodigoAgencia": "1234", "NumeroConta": "7654321", "DigitoConta": "0",
+            "TipoConta": "05", "TipoContrato": "01", "NumeroContrato": "1234567", "DigitoContrato": "8")",
+         {{"txtAgenciaCodigoCedente3", "1234 05.7654321-0"}}},
+    };
+    for (const CasoChaves& c : casos) {
+        SCOPED_TRACE(c.conta);
+        const std::string json = std::string(R"({"Cedente": {"Nome": "Frigorífico Exemplo Ltda", "ContaBancaria": {)") +
+                                 c.conta + R"(}}, "NossoNumero": "1", "Carteira": "9", "ValorDocumento": "100.00",
+                                 "DataVencimento": "2026-12-04"})";
+        TcbTitulo t = korva::cobranca::TituloDeJson(json, "titulo.json");
+        const Folha f = Preparar(t);
+        for (const auto& [campo, valor] : c.esperado) EXPECT_EQ(f.Texto(campo), valor) << campo;
+    }
+}
+
+// The bank-code box of every section ends where the section's first rule runs, above the
+// "Local de Pagamento" caption (the registration slip's grid lies 1 mm higher).
+TEST_F(Boletos, CaixaDoCodigoDoBancoAcimaDoLocalDePagamento) {
+    for (const char* arquivo : {"completo341.json", "completo021.json", "completo104.json", "completo399sr.json"}) {
+        SCOPED_TRACE(arquivo);
+        TcbTitulo t = Completo(arquivo);
+        const Folha f = Preparar(t);
+        for (const QString suf : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
+            SCOPED_TRACE(suf.toStdString());
+            const rpt::PlacedItem* codigo = f.Item(QStringLiteral("txtCodigoBanco") + suf);
+            const rpt::PlacedItem* local = f.Item(QStringLiteral("lblLocalPagamento") + suf);
+            ASSERT_NE(codigo, nullptr);
+            ASSERT_NE(local, nullptr);
+            EXPECT_LE(codigo->rect.bottom(), local->rect.top());
+        }
+    }
+}
+
+// A payer's or guarantor's CPF and CNPJ in their masks, typed with or without their
+// punctuation; the alphanumeric CNPJ keeps its letters, upper-cased.
+TEST_F(Boletos, CpfECnpjDoPagadorComoDigitados) {
+    struct Numero {
+        TTipoInscricao tipo;
+        const char* digitado;
+        const char* impresso;
+    };
+    const Numero numeros[] = {
+        {TTipoInscricao::tiPessoaJuridica, "12.ABC.345/01DE-35", "CNPJ: 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12abc34501de35", "CNPJ: 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12.345.678/0001-95", "CNPJ: 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "12345678000195", "CNPJ: 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "ISENTO", "CNPJ: ISENTO"},
+        {TTipoInscricao::tiPessoaFisica, "123.456.789-09", "CPF: 123.456.789-09"},
+        {TTipoInscricao::tiPessoaFisica, "12345678909", "CPF: 123.456.789-09"},
+    };
+    for (const Numero& n : numeros) {
+        SCOPED_TRACE(n.digitado);
+        TcbTitulo t = Titulo("341");
+        t.Sacado.TipoInscricao = n.tipo;
+        t.Sacado.NumeroCPFCGC = n.digitado;
+        t.SacadoAvalista.NumeroCPFCGC = n.digitado;
+        const Folha f = Preparar(t);
+        EXPECT_EQ(f.Texto("txtSacadoCPFCGC3"), n.impresso);
+        EXPECT_EQ(f.Texto("txtSacadoCPFCGC"), n.impresso);
+        if (n.tipo == TTipoInscricao::tiPessoaJuridica) EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso);
+    }
+}
+
 TEST_F(Boletos, ChaveASBACEDeUmTituloNovo) {
     TcbTitulo t = Completo("completo021.json");
     ASSERT_TRUE(t.ChaveASBACE.empty());

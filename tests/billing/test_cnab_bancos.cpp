@@ -175,7 +175,7 @@ TEST(Remessa104Cnab400, SoRegistraTitulosDoBanco) {
 
 TEST(Remessa104Cnab400, SequenciaEDigitoDoNossoNumero) {
     std::vector<TcbTitulo> titulos;
-    for (const char* nn : {"14000000000000123", "14000000000000124", "1"}) titulos.push_back(TituloDoBanco("104", nn, "S"));
+    for (const char* nn : {"1400000123", "001400000124", "1"}) titulos.push_back(TituloDoBanco("104", nn, "S"));
     const auto linhas = Remessa(TLayoutArquivo::laCNAB400, titulos);
     ASSERT_EQ(linhas.size(), 5u);
     for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -186,6 +186,11 @@ TEST(Remessa104Cnab400, SequenciaEDigitoDoNossoNumero) {
         EXPECT_EQ(Pos(linhas[k + 1], 73, 1), titulos[k].CalcularDigitoNossoNumero());
         EXPECT_EQ(Pos(linhas[k + 1], 109, 2), "01");
     }
+    EXPECT_EQ(Pos(linhas[2], 63, 10), "1400000124");
+    // The bar code's 17 digits have no place in the 10 of this layout.
+    EXPECT_EQ(FalhaRemessa(TLayoutArquivo::laCNAB400, {TituloDoBanco("104", "14000000000000123", "S")}),
+              "O campo NossoNumero (14000000000000123) não cabe nos 10 dígitos do arquivo remessa - "
+              "Nosso número: 14000000000000123 / Seu número: S");
 }
 
 // ---- banks 341 and 653 ----
@@ -273,6 +278,23 @@ TEST(RemessaCamposNumericos, PontuacaoViraDigitosELetraRecusa) {
             EXPECT_THAT(mensagem, ::testing::EndsWith(") não é numérico e não pode ser gravado no arquivo remessa - "
                                                        "Nosso número: " + t.NossoNumero + " / Seu número: 9"));
         }
+    }
+    // The layouts' inscription fields are numeric: an alphanumeric CNPJ of the assignor (in
+    // the header, named by the first title) or of the payer refuses the remittance.
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
+        TcbTitulo cedente = TituloDoBanco(l.banco, "123", "9");
+        cedente.Cedente.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
+        cedente.Cedente.NumeroCPFCGC = "12.ABC.345/01DE-35";
+        EXPECT_EQ(FalhaRemessa(l.layout, {cedente}, l.banco),
+                  "O campo Cedente.NumeroCPFCGC (12.ABC.345/01DE-35) não é numérico e não pode ser gravado no arquivo "
+                  "remessa - Nosso número: 123 / Seu número: 9");
+        TcbTitulo sacado = TituloDoBanco(l.banco, "124", "9");
+        sacado.Sacado.TipoInscricao = TTipoInscricao::tiPessoaJuridica;
+        sacado.Sacado.NumeroCPFCGC = "12ABC34501DE35";
+        EXPECT_EQ(FalhaRemessa(l.layout, {TituloDoBanco(l.banco, "123", "9"), sacado}, l.banco),
+                  "O campo Sacado.NumeroCPFCGC (12ABC34501DE35) não é numérico e não pode ser gravado no arquivo "
+                  "remessa - Nosso número: 124 / Seu número: 9");
     }
     // The layouts' text fields keep what they are given: a seu número with letters in CNAB 400.
     EXPECT_EQ(Pos(Remessa(TLayoutArquivo::laCNAB400, {TituloDoBanco("341", "1", "S-1")}, "341")[1], 38, 4), "S-1 ");

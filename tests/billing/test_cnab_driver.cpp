@@ -92,7 +92,7 @@ TEST(RegistroRemessa, CamposNoLugar) {
     t.NossoNumero = "77";
     t.SeuNumero = "S-1";
     TcbRegistroRemessa r(40);
-    r.X(1, 5, "ação").N(6, 4, "123456", "NossoNumero").CEP(10, 8, "01310", "CEP").UF(18, 3, "sp")
+    r.X(1, 5, "ação").N(6, 4, "003456", "NossoNumero").CEP(10, 8, "01310", "CEP").UF(18, 3, "sp")
         .Valor(21, 5, Currency::FromCents(1234), t, "ValorDocumento")
         .Data(26, 8, EncodeDate(2025, 8, 10), "DataVencimento").Data(34, 6, 0, "DataDocumento")
         .Numero(40, 1, 7, "contador");
@@ -109,7 +109,7 @@ TEST(RegistroRemessa, CamposNoLugar) {
     EXPECT_THROW(fora.Fim(), std::logic_error);
 }
 
-TEST(RegistroRemessa, ValorQueNaoCabeRecusaOTitulo) {
+TEST(RegistroRemessa, ValorOuIdentificadorQueNaoCabeRecusaOTitulo) {
     TcbTitulo t;
     t.NossoNumero = "77";
     t.SeuNumero = "S-1";
@@ -125,6 +125,13 @@ TEST(RegistroRemessa, ValorQueNaoCabeRecusaOTitulo) {
               "Nosso número: 77 / Seu número: S-1");
     EXPECT_EQ(Falha([&] { TcbRegistroRemessa(6).Numero(1, 6, -3, "NumeroArquivo"); }),
               "O campo NumeroArquivo (-3) não cabe nos 6 dígitos do arquivo remessa");
+    // An identifier is never cut to its last digits: that is another title's number.
+    EXPECT_EQ(Falha([&] { TcbRegistroRemessa(4).N(1, 4, "123456", "NossoNumero", &t); }),
+              "O campo NossoNumero (123456) não cabe nos 4 dígitos do arquivo remessa - "
+              "Nosso número: 77 / Seu número: S-1");
+    EXPECT_EQ(Falha([&] { TcbRegistroRemessa(14).Inscricao(1, 14, "123.456.789/0001-955", "Sacado.NumeroCPFCGC"); }),
+              "O campo Sacado.NumeroCPFCGC (123.456.789/0001-955) não cabe nos 14 dígitos do arquivo remessa");
+    EXPECT_EQ(Falha([&] { TcbRegistroRemessa(4).N(1, 4, " 0001234 ", "NossoNumero", &t); }), "");
     EXPECT_EQ(Falha([&] { TcbRegistroRemessa(8).Data(1, 8, 1e9, "DataVencimento", &t); }),
               "A data de DataVencimento está fora do calendário e não pode ser gravada no arquivo remessa - "
               "Nosso número: 77 / Seu número: S-1");
@@ -354,10 +361,42 @@ TEST(Relatorio, BlocoDoTitulo) {
                             " Nome / CNPJ     : Frigorífico Exemplo Ltda / 12.345.678/0001-95",
                             " Banco/Ag./Conta : 104-0 - Caixa Econ. Federal / 1234 / 98765-3",
                             " Código cedente  : 123456-7", "SACADO",
-                            // the mask has 14 digit places: the 11 of a CPF leave 3 blanks in front
-                            " Nome / CPF      : José da Silva /    .123.456.789-09",
+                            // a CPF's own mask: 11 digit places
+                            " Nome / CPF      : José da Silva / 123.456.789-09",
                             " Endereço        : Rua das Flores 123 Apto 4 - Centro - São Paulo - SP - 01310-100",
                             "<INSTRUÇÕES>     :", "Pagar em dia\nJuros 1% ao mes\n", "", std::string(80, '-')));
+}
+
+// The report lays a CPF and a CNPJ into their masks from their characters: typed with
+// their punctuation or without, numeric or alphanumeric.
+TEST(Relatorio, CpfECnpjNasMascaras) {
+    struct Numero {
+        TTipoInscricao tipo;
+        const char* digitado;
+        const char* linha;
+    };
+    const Numero numeros[] = {
+        {TTipoInscricao::tiPessoaJuridica, "12.ABC.345/01DE-35", " Nome / CNPJ     : Sacado / 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12ABC34501DE35", " Nome / CNPJ     : Sacado / 12.ABC.345/01DE-35"},
+        {TTipoInscricao::tiPessoaJuridica, "12.345.678/0001-95", " Nome / CNPJ     : Sacado / 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaJuridica, "12345678000195", " Nome / CNPJ     : Sacado / 12.345.678/0001-95"},
+        {TTipoInscricao::tiPessoaFisica, "123.456.789-09", " Nome / CPF      : Sacado / 123.456.789-09"},
+        {TTipoInscricao::tiPessoaFisica, "12345678909", " Nome / CPF      : Sacado / 123.456.789-09"},
+        {TTipoInscricao::tiOutro, "12.AB-3", " Nome / Inscrição: Sacado / 12.AB-3"},
+    };
+    for (const Numero& n : numeros) {
+        SCOPED_TRACE(n.digitado);
+        TcbCobranca c;
+        TcbTitulo t = teste::TituloDoBanco("104", "1", "S");
+        t.Sacado.Nome = "Sacado";
+        t.Sacado.TipoInscricao = n.tipo;
+        t.Sacado.NumeroCPFCGC = n.digitado;
+        c.Titulos.Add(t);
+        const auto r = c.GerarRelatorio(teste::Registro());
+        const auto sacado = std::find(r.begin(), r.end(), "SACADO");
+        ASSERT_NE(sacado, r.end());
+        EXPECT_EQ(*(sacado + 1), n.linha);
+    }
 }
 
 TEST(Relatorio, TextosDasOcorrencias) {

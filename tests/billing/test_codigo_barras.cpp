@@ -79,6 +79,15 @@ TEST_F(CodigoDeBarras, FatorDeVencimentoDepoisDe2025) {
     EXPECT_EQ(MensagemDe([&] { antigo.CodigoBarra(); }),
               "O vencimento 06/10/1997 do título de nosso número 1 é anterior a 07/10/1997 e não tem fator de "
               "vencimento");
+    // The base date itself would read "0000", the factor of a title without due date.
+    for (const TDateTime base : {EncodeDate(1997, 10, 7), EncodeDate(1997, 10, 7) + 0.75}) {
+        antigo.DataVencimento = base;
+        EXPECT_EQ(MensagemDe([&] { antigo.CodigoBarra(); }),
+                  "O vencimento 07/10/1997 do título de nosso número 1 é a data base do fator de vencimento "
+                  "(07/10/1997) e não tem fator: o fator 0000 é o de um título sem vencimento");
+    }
+    antigo.DataVencimento = EncodeDate(1997, 10, 8);
+    EXPECT_EQ(antigo.CodigoBarra().Codigo.substr(5, 4), "0001");
 }
 
 TEST_F(CodigoDeBarras, ValorCabeEmDezDigitos) {

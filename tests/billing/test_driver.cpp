@@ -213,6 +213,142 @@ TEST(KorvaCobranca, ArquivosRecusados) {
     }
 }
 
+// An identifier wider than its field, cut to its last digits, would be another title's or
+// another account's: the remittance is refused naming the title and the field, and nothing
+// is written. Leading zeros are cut as before.
+TEST(KorvaCobranca, RemessaRecusaIdentificadorMaiorQueOCampo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    struct Caso {
+        const char* cobranca;
+        std::vector<std::pair<const char*, const char*>> trocas;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"cobranca104-240.json",
+         {{"\"NossoNumero\": \"12345678901\"", "\"NossoNumero\": \"912345678901\""},
+          {"\"NossoNumero\": \"12345678902\"", "\"NossoNumero\": \"812345678901\""}},
+         "O campo NossoNumero (912345678901) não cabe nos 11 dígitos do arquivo remessa - "
+         "Nosso número: 912345678901 / Seu número: 1004001"},
+        {"cobranca104-240.json", {{"\"NossoNumero\": \"12345678902\"", "\"NossoNumero\": \"812345678901\""}},
+         "O campo NossoNumero (812345678901) não cabe nos 11 dígitos do arquivo remessa - "
+         "Nosso número: 812345678901 / Seu número: 1004002"},
+        {"cobranca104-400.json", {{"\"NossoNumero\": \"1400000124\"", "\"NossoNumero\": \"14000000000000124\""}},
+         "O campo NossoNumero (14000000000000124) não cabe nos 10 dígitos do arquivo remessa - "
+         "Nosso número: 14000000000000124 / Seu número: A-1002"},
+        {"cobranca341.json", {{"\"NumeroConta\": \"12345\"", "\"NumeroConta\": \"1234567\""}},
+         "O campo Cedente.ContaBancaria.NumeroConta (1234567) não cabe nos 5 dígitos do arquivo remessa - "
+         "Nosso número: 12345678 / Seu número: S-2001"},
+    };
+    const QString saida = pasta.filePath(QStringLiteral("saida.rem"));
+    const auto gravar = [&](const char* fixture, const std::vector<std::pair<const char*, const char*>>& trocas) {
+        QByteArray texto = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/") + QLatin1String(fixture))));
+        for (const auto& [de, para] : trocas) {
+            EXPECT_TRUE(texto.contains(de)) << de;
+            texto.replace(de, para);
+        }
+        const QString caminho = pasta.filePath(QStringLiteral("cobranca.json"));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+        return caminho;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        const Resultado r = Executar({QStringLiteral("remessa"), gravar(c.cobranca, c.trocas), saida});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.saida, "");
+        EXPECT_THAT(r.erros, HasSubstr(c.mensagem));
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("cobranca.json")});
+    }
+    // Leading zeros are no digits of the number: the file is the one without them.
+    const Resultado zeros = Executar(
+        {QStringLiteral("remessa"),
+         gravar("cobranca341.json", {{"\"NumeroConta\": \"12345\"", "\"NumeroConta\": \"0000012345\""},
+                                     {"\"NossoNumero\": \"12345678\"", "\"NossoNumero\": \"00012345678\""}}),
+         saida});
+    ASSERT_EQ(zeros.status, 0) << zeros.erros;
+    EXPECT_EQ(Ler(saida), Ler(Fixture(QStringLiteral("cnab/remessa341.rem"))));
+}
+
+// What banks and Windows tools leave after the trailer of a complete return (empty lines,
+// a DOS end-of-file byte) is no part of it; anything else after the trailer still refuses
+// the file. A CNAB 400 day without movement (header and trailer) is a file without titles.
+TEST(KorvaCobranca, RetornoCompletoComFimDeArquivoOuSemMovimento) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const auto gravar = [&](const QString& nome, const QByteArray& conteudo) {
+        const QString caminho = pasta.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+        return caminho;
+    };
+    for (const char* fixture : {"ret104-240.ret", "ret104-400.ret", "ret341.ret"}) {
+        const QByteArray inteiro = QByteArray::fromStdString(Ler(Fixture(QStringLiteral("cnab/retorno/") + QLatin1String(fixture))));
+        ASSERT_TRUE(inteiro.endsWith("\r\n"));
+        const Resultado esperado = Executar({QStringLiteral("retorno"), QStringLiteral("--json"),
+                                             gravar(QStringLiteral("arquivo.ret"), inteiro)});
+        ASSERT_EQ(esperado.status, 0) << esperado.erros;
+        struct Fim {
+            const char* nome;
+            QByteArray depois;
+            bool aceito;
+        };
+        const Fim fins[] = {
+            {"linha vazia", "\r\n", true},
+            {"linhas vazias", "\r\n\n\r\n", true},
+            {"0x1A", "\x1A", true},
+            {"linha vazia e 0x1A", "\r\n\x1A", true},
+            {"0x1A e linha vazia", "\x1A\r\n", true},
+            {"dois 0x1A", "\x1A\x1A", false},
+            {"linha de brancos", "   \r\n", false},
+            {"texto", "FIM\r\n", false},
+        };
+        for (const Fim& f : fins) {
+            SCOPED_TRACE(std::string(fixture) + ": " + f.nome);
+            const QString caminho = gravar(QStringLiteral("arquivo.ret"), inteiro + f.depois);
+            const Resultado json = Executar({QStringLiteral("retorno"), QStringLiteral("--json"), caminho});
+            const Resultado texto = Executar({QStringLiteral("retorno"), caminho});
+            if (f.aceito) {
+                EXPECT_EQ(json.status, 0) << json.erros;
+                EXPECT_EQ(json.saida, esperado.saida);
+                EXPECT_EQ(texto.status, 0) << texto.erros;
+            } else {
+                EXPECT_EQ(json.status, 1);
+                EXPECT_EQ(json.saida, "");
+                EXPECT_THAT(json.erros, HasSubstr("O arquivo retorno está incompleto"));
+                EXPECT_EQ(texto.status, 1);
+            }
+        }
+    }
+
+    // Bank 341's return of its header and trailer only (the trailer counting two records).
+    const std::string ret341 = Ler(Fixture(QStringLiteral("cnab/retorno/ret341.ret")));
+    const std::string header = ret341.substr(0, 400);
+    std::string trailer = ret341.substr(ret341.size() - 402, 400);
+    trailer.replace(394, 6, "000002");
+    const QString semMovimento =
+        gravar(QStringLiteral("sem-movimento.ret"), QByteArray::fromStdString(header + "\r\n" + trailer + "\r\n"));
+    const Resultado texto = Executar({QStringLiteral("retorno"), semMovimento});
+    EXPECT_EQ(texto.status, 0) << texto.erros;
+    EXPECT_THAT(texto.saida, HasSubstr("Layout do arquivo: CNAB400\nTipo de movimento: Retorno\n"));
+    EXPECT_THAT(texto.saida, HasSubstr("O arquivo retorno não tem títulos."));
+    EXPECT_EQ(texto.saida.find("Tipo ocorrência"), std::string::npos);
+    const Resultado json = Executar({QStringLiteral("retorno"), QStringLiteral("--json"), semMovimento});
+    EXPECT_EQ(json.status, 0) << json.erros;
+    const QJsonObject raiz = QJsonDocument::fromJson(QByteArray::fromStdString(json.saida)).object();
+    EXPECT_EQ(raiz.value("LayoutArquivo").toString(), QStringLiteral("laCNAB400"));
+    EXPECT_TRUE(raiz.value("Titulos").isArray());
+    EXPECT_EQ(raiz.value("Titulos").toArray().size(), 0);
+    // A second line that is no trailer is still a file that lost its end.
+    const Resultado cortado = Executar({QStringLiteral("retorno"),
+                                        gravar(QStringLiteral("cortado.ret"),
+                                               QByteArray::fromStdString(header + "\r\n" + ret341.substr(402, 400) + "\r\n"))});
+    EXPECT_EQ(cortado.status, 1);
+    EXPECT_THAT(cortado.erros, HasSubstr("O arquivo retorno está incompleto"));
+}
+
 // The remittance is written as the titles are read: a title refused at the end of the
 // collection leaves no file, nor a half-written one beside the target, and an existing
 // file keeps its contents.

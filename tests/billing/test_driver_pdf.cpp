@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +38,40 @@ int PaginasPdf(const QString& caminho) {
     return 0;
 }
 
+// The text of one page by pdftotext, its blanks run together; empty when poppler-utils is missing.
+std::string TextoDaPagina(const QString& pdf, int pagina) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) return {};
+    const QString n = QString::number(pagina);
+    const Resultado r = Executar({QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")}, pdftotext);
+    return QString::fromStdString(r.saida).simplified().toStdString();
+}
+
+// The bar code that zbarimg reads on one page; empty when a program is missing.
+std::string BarrasDaPagina(const QString& pdf, int pagina, const QString& prefixo) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (pdftoppm.isEmpty() || zbarimg.isEmpty()) return {};
+    const QString n = QString::number(pagina);
+    Executar({QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"), n,
+              QStringLiteral("-l"), n, QStringLiteral("-singlefile"), pdf, prefixo},
+             pdftoppm);
+    const Resultado r = Executar({QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                  QStringLiteral("-Si25.enable"), prefixo + QStringLiteral(".png")},
+                                 zbarimg);
+    return QString::fromStdString(r.saida).trimmed().toStdString();
+}
+
+// The line of `codigo`'s output that starts with `rotulo`, without it.
+std::string SaidaDoCodigo(const QString& titulo, const std::string& rotulo) {
+    const Resultado r = Executar({QStringLiteral("codigo"), titulo});
+    EXPECT_EQ(r.status, 0) << r.erros;
+    const auto inicio = r.saida.find(rotulo);
+    if (inicio == std::string::npos) return "<ausente>";
+    const auto fim = r.saida.find('\n', inicio);
+    return r.saida.substr(inicio + rotulo.size(), fim - inicio - rotulo.size());
+}
+
 TEST(KorvaCobrancaPdf, BoletosDosVinteESeteBancos) {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
@@ -47,6 +84,82 @@ TEST(KorvaCobrancaPdf, BoletosDosVinteESeteBancos) {
         EXPECT_EQ(r.status, 0) << r.erros;
         EXPECT_THAT(r.saida, HasSubstr("1 boleto, 1 página"));
         EXPECT_TRUE(EhPdf(pdf));
+        // The slip prints the line that `codigo` gives for the same title.
+        const std::string texto = TextoDaPagina(pdf, 1);
+        if (!texto.empty()) EXPECT_THAT(texto, HasSubstr(SaidaDoCodigo(Fixture(titulo), "Linha digitável: ")));
+    }
+}
+
+// A slip printed from a collection is the slip of the same title printed alone: the
+// correspondent bank, CIP, the printed check digit and the company's code at the bank
+// reach it (bank 653's bar code, 237 under 707, 001).
+TEST(KorvaCobrancaPdf, CobrancaIgualAosTitulosSozinhos) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext ausente";
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const auto titulo = [](const char* nossoNumero, const char* documento, const char* valor, const char* vencimento,
+                           const char* carteira) {
+        QJsonObject t{{"NossoNumero", nossoNumero}, {"NumeroDocumento", documento}, {"ValorDocumento", valor},
+                      {"DataDocumento", "2026-11-02"}, {"DataVencimento", vencimento},
+                      {"EspecieDocumento", "edDuplicataMercantil"},
+                      {"Sacado", QJsonObject{{"TipoInscricao", "tiPessoaFisica"}, {"NumeroCPFCGC", "12345678909"},
+                                             {"Nome", "José da Silva"}}}};
+        if (*carteira != '\0') t.insert("Carteira", carteira);
+        return t;
+    };
+    struct Caso {
+        const char* nome;
+        QJsonObject cedente;
+        QList<QJsonObject> titulos;
+    };
+    const Caso casos[] = {
+        {"653",
+         QJsonObject{{"Nome", "Frigorífico Exemplo Ltda"}, {"CodigoEmpresaBanco", "87654321"},
+                     {"ContaBancaria", QJsonObject{{"Banco", "653"}}}},
+         {titulo("12345678", "NF 1", "3678.98", "2027-06-07", ""), titulo("2345", "NF 2", "10.00", "2027-01-15", "")}},
+        {"237-707",
+         QJsonObject{{"Nome", "Frigorífico Exemplo Ltda"}, {"CodigoCedente", "7654321"}, {"DigitoCodigoCedente", "3"},
+                     {"ContaBancaria", QJsonObject{{"Banco", "237"}, {"CodigoAgencia", "1234"}, {"NumeroConta", "123456"},
+                                                   {"DigitoConta", "0"}, {"BancoCorrespondente", "707"},
+                                                   {"CIP", "865"}}}},
+         {titulo("1", "NF 3", "2012.33", "2026-12-29", "9"), titulo("98765", "NF 4", "77.70", "2027-02-01", "9")}},
+        {"001",
+         QJsonObject{{"Nome", "Frigorífico Exemplo Ltda"}, {"CodigoConvenio", "1234567"}, {"CodigoCedente", "12345678"},
+                     {"ContaBancaria", QJsonObject{{"Banco", "001"}, {"CodigoAgencia", "3456"}, {"CIP", "865"},
+                                                   {"ImprimirDigitoBoleto", 1}}}},
+         {titulo("12345678901", "NF 5", "1234.56", "2026-12-15", "18"), titulo("77", "NF 6", "5.00", "2027-03-01", "18")}},
+    };
+    const auto gravar = [&](const QString& nome, const QJsonObject& objeto) {
+        const QString caminho = pasta.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(objeto).toJson());
+        return caminho;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = QString::fromLatin1(c.nome);
+        QJsonArray lista;
+        for (const QJsonObject& t : c.titulos) lista.append(t);
+        const QString cobranca = gravar(nome + QStringLiteral(".json"), QJsonObject{{"Cedente", c.cedente}, {"Titulos", lista}});
+        const QString pdf = pasta.filePath(nome + QStringLiteral(".pdf"));
+        const Resultado r = Executar({QStringLiteral("pdf"), cobranca, pdf});
+        ASSERT_EQ(r.status, 0) << r.erros;
+        for (int i = 0; i < c.titulos.size(); ++i) {
+            SCOPED_TRACE(i);
+            QJsonObject sozinho = c.titulos[i];
+            sozinho.insert("Cedente", c.cedente);
+            const QString arquivo = gravar(nome + QString::number(i) + QStringLiteral("-titulo.json"), sozinho);
+            const QString pdfSozinho = pasta.filePath(nome + QString::number(i) + QStringLiteral("-titulo.pdf"));
+            const Resultado s = Executar({QStringLiteral("pdf"), arquivo, pdfSozinho});
+            ASSERT_EQ(s.status, 0) << s.erros;
+            // Every box: bank code, nosso número with its digit, CIP, digitable line...
+            const std::string pagina = TextoDaPagina(pdf, i + 1);
+            EXPECT_EQ(pagina, TextoDaPagina(pdfSozinho, 1));
+            EXPECT_THAT(pagina, HasSubstr(SaidaDoCodigo(arquivo, "Linha digitável: ")));
+            const std::string barras = BarrasDaPagina(pdf, i + 1, pasta.filePath(QStringLiteral("pagina")));
+            if (!barras.empty()) EXPECT_EQ(barras, SaidaDoCodigo(arquivo, "Código de barras: "));
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 #include "framework/PesquisaGlobal5Report.h"
 #include "module/Erro.h"
 
+#include "korva/billing/bancos.h"
+#include "korva/billing/erros.h"
+
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
 #include "tests/support/LoginRole.h"
@@ -186,4 +189,36 @@ TEST_F(LibraryTest, LibExitLeavesNothingAlive)
     EXPECT_EQ(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
     module::LibraryLoad();
     EXPECT_NE(platform::db::Database::Find(QStringLiteral("DATA_BASE")), nullptr);
+}
+
+// The bank-slip engine is part of the module: its 27 bank classes are found by name from
+// the load on, and freed at LibExit.
+TEST_F(LibraryTest, TheBanksAreRegisteredAtLoadAndFreedAtLibExit)
+{
+    const billing::TcbRegistroBancos& registro = billing::RegistroBancos();
+    const std::vector<std::string> nomes = registro.Nomes();
+    ASSERT_EQ(nomes.size(), 27u);
+    EXPECT_EQ(nomes.front(), "TcbBanco707");
+    EXPECT_EQ(nomes.back(), "TcbBanco457");
+
+    billing::TcbTitulo titulo;
+    titulo.Cedente.ContaBancaria.Banco.Codigo = "237";
+    titulo.Cedente.ContaBancaria.CodigoAgencia = "1234";
+    titulo.Cedente.ContaBancaria.NumeroConta = "123456";
+    titulo.Carteira = "9";
+    titulo.NossoNumero = "1";
+    titulo.DataVencimento = billing::EncodeDate(2010, 1, 1);
+    titulo.ValorDocumento = billing::Currency::FromCents(10000);
+    EXPECT_EQ(titulo.CodigoBarra().Codigo, "23797446900000100001234090000000000101234560");
+
+    module::LibraryExit();
+    EXPECT_TRUE(registro.Vazio());
+    try {
+        titulo.CodigoBarra();
+        ADD_FAILURE() << "sem os bancos registrados";
+    } catch (const billing::ErroCobranca& e) {
+        EXPECT_STREQ(e.what(), "Os boletos para o banco 237 não estão disponíveis");
+    }
+    module::LibraryLoad();
+    EXPECT_EQ(registro.Nomes().size(), 27u);
 }

@@ -102,6 +102,8 @@ public:
     // Class names in the order of registration.
     std::vector<std::string> Nomes() const;
     bool Vazio() const { return classes_.empty(); }
+    // Frees every class: the registry is empty again.
+    void Limpar();
 
 private:
     std::vector<std::shared_ptr<const TcbBancoBase>> classes_;
@@ -111,9 +113,12 @@ private:
 
 // The module's registry; empty until RegistrarBancos() has run.
 const TcbRegistroBancos& RegistroBancos();
-// Registers the 27 banks in the module's registry, with the computer's clock. Called
-// once at load (by the module, the driver and the tests); later calls do nothing.
+// Registers the 27 banks in the module's registry, with the computer's clock. Called at
+// load (by the module, the driver and the tests); while the registry is filled, later
+// calls do nothing.
 void RegistrarBancos();
+// Frees the module's registry (the module's LibExit); RegistrarBancos fills it again.
+void LiberarBancos();
 // Registers the 27 banks into `registro`, reading the time from `relogio`.
 void RegistrarBancos(TcbRegistroBancos& registro, TcbRelogio relogio);
 

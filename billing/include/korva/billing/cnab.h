@@ -45,10 +45,10 @@ public:
 
     // Alphanumeric: formatted, left-aligned, blank-filled, cut on the right.
     TcbRegistroRemessa& X(int pos, int len, std::string_view texto);
-    // Numeric identifier: right-aligned, zero-filled, rightmost digits kept. Anything but
-    // digits (after the blanks around it) refuses the remittance naming the field, and
-    // the title when one is given: a letter or a dot in a numeric position is a record
-    // the bank reads as another number.
+    // Numeric identifier: right-aligned, zero-filled. Anything but digits (after the blanks
+    // around it), or more digits than the field holds once leading zeros are dropped,
+    // refuses the remittance naming the field, and the title when one is given: a letter
+    // in a numeric position, or a number cut to its last digits, is another number.
     TcbRegistroRemessa& N(int pos, int len, std::string_view texto, std::string_view campo,
                           const TcbTitulo* titulo = nullptr);
     // CPF or CNPJ: its digits, without the dots, slash, hyphen and blanks it is written
@@ -84,6 +84,9 @@ private:
     // The digits of `texto` (trimmed; separators dropped when `separadores`), or the refusal.
     std::string_view Digitos(std::string_view texto, bool separadores, std::string_view campo,
                              const TcbTitulo* titulo);
+    // Refuses digits wider than the field (leading zeros aside).
+    static void Caber(std::string_view digitos, int len, std::string_view texto, std::string_view campo,
+                      const TcbTitulo* titulo);
     std::string digitos_;
     std::size_t tamanho_;
     std::string linha_;
@@ -123,9 +126,17 @@ private:
 // file, or one that changes while it is read fails with a message naming the file.
 std::string LerArquivo(const std::string& caminho);
 
-// The lines of the return file as `TcbCobranca::LerRetorno` loads them; a missing file
-// fails with "O arquivo %s não foi localizado".
+// The lines of the return file as `TcbCobranca::LerRetorno` loads them (what follows the
+// trailer dropped, as DescartarFimDoRetorno); a missing file fails with "O arquivo %s não
+// foi localizado".
 std::vector<std::string> CarregarRetorno(const std::string& nomeArquivo);
+
+// The DOS end-of-file byte that Windows tools and some banks put after the last record.
+inline constexpr char kFimDeArquivoDos = '\x1A';
+
+// Drops what may follow the trailer of a complete return: empty lines and one DOS
+// end-of-file byte. Anything else after the trailer stays (and the file is refused).
+void DescartarFimDoRetorno(std::vector<std::string>& linhas);
 
 // The lines of a file's contents: a line ends at CR LF, at a lone LF or at a lone CR;
 // the last line may lack its end.
@@ -133,10 +144,14 @@ std::vector<std::string> DividirLinhas(std::string_view conteudo);
 // The lines joined, each ended by CR LF.
 std::string JuntarLinhas(const std::vector<std::string>& linhas);
 
-// The return's lines read as `cobranca.LerRetorno` does after loading the file: layout
-// and bank detected from the first line, the bank's reader called. Returns its answer.
+// The return's lines read as `cobranca.LerRetorno` does after loading the file (lines
+// held in memory pass through DescartarFimDoRetorno first when they may carry what
+// follows a trailer): layout and bank detected from the first line, the bank's reader
+// called. Returns its answer (false for two lines or fewer). With `semMovimento`, a
+// CNAB 400 file of only its header and trailer (a day without movement) is read as a
+// file without titles instead.
 bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& linhas,
-                      const TcbRegistroBancos& registro);
+                      const TcbRegistroBancos& registro, bool semMovimento = false);
 // The remittance's lines as `cobranca.GerarRemessa` builds them, without saving them;
 // false when the bank writes none.
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas,

@@ -47,6 +47,14 @@ std::string RemoverZerosEsquerda(std::string_view texto);
 // places, '\' makes the next character a literal, a leading '!' aligns right.
 std::string FormatarMascara(std::string_view mascara, std::string_view texto);
 
+// A CPF or CNPJ as printed: the number without the punctuation it was typed with (".",
+// "-", "/", blanks) laid into its mask ("123.456.789-09", "12.345.678/0001-95"). A CNPJ
+// of 14 digits and upper-case letters (the alphanumeric CNPJ, letters typed in lower case
+// upper-cased) is laid the same way ("12.ABC.345/01DE-35"); a number with any other
+// character, or a lettered one of another length, prints as typed.
+std::string FormatarCPF(std::string_view numero);
+std::string FormatarCNPJ(std::string_view numero);
+
 // The text without leading and trailing blanks (and control characters).
 std::string_view Aparar(std::string_view texto);
 
