@@ -501,7 +501,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     {
         ui::GridColumn motivo{u"MOTIVO"_s, u"Motivo"_s, 380};
         motivo.Stretch = true;
-        GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 130}, motivo, {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 110},
+        GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 150}, motivo, {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 110},
                                   {u"USUARIO"_s, u"Usuário"_s, 120}});
     }
     blq->addWidget(GridBloqueio);
@@ -557,6 +557,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
 
     criaArmazem();
     criaContasBancarias();
+    seguePorLinhas(linhasOcorrencia_, DS_Ocorrencia, *Ocorrencias);
+    seguePorLinhas(linhasContas_, DS_ContasBancarias, *ContasBancarias);
     PageControl1->OnChange = [this](QObject*) {
         limpaModelos();
         if (PageControl1->ActivePage() == TS_Fornecimento) edtPesquisaGrupo->setFocus();
@@ -1120,6 +1122,25 @@ void TF_Entidade2_Fornecedor::FormShow()
         tamanhoChave_ = tipo == u"02"_s ? 77 : tipo == u"04"_s ? 32 : 14;
         edtChavePix->setMaxLength(tamanhoChave_);
     }
+}
+
+void TF_Entidade2_Fornecedor::AtualizaGrava()
+{
+    B_Grava->setEnabled(Pendente() && (Q_Papel.State() != db::DataSetState::Insert || Q_Papel.Modified()));
+}
+
+void TF_Entidade2_Fornecedor::seguePorLinhas(db::CallbackLink& elo, db::DataSource& fonte, ListaDependente& lista)
+{
+    elo.OnEvent = [this, &fonte, &lista](db::DataEvent e, db::Field*) {
+        if (e != db::DataEvent::ActiveChange && e != db::DataEvent::DataSetChange && e != db::DataEvent::StateChange) return;
+        db::DataSet* q = fonte.dataSet();
+        const bool linhas = q && q->Active() && !q->IsEmpty() && F_Entidade2_Detalhe && Hub().Ativa();
+        for (QObject* c : {static_cast<QObject*>(lista.Modifica), static_cast<QObject*>(lista.Exclui)})
+            static_cast<QWidget*>(c)->setEnabled(linhas);
+        lista.Modifica1->setEnabled(linhas);
+        lista.Exclui1->setEnabled(linhas);
+    };
+    elo.SetDataSource(&fonte);
 }
 
 void TF_Entidade2_Fornecedor::B_GravaClick(QObject* sender)
