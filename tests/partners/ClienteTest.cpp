@@ -3,12 +3,14 @@
 #include "framework/Globais.h"
 #include "integration/Sefaz.h"
 #include "partners/Entidade2Cliente.h"
+#include "partners/Entidade2ClienteRegistros.h"
 #include "platform/db/Database.h"
 
 #include "tests/partners/PartnersFixture.h"
 #include "tests/support/StandInServer.h"
 
 #include <QLabel>
+#include <string_view>
 
 using namespace korva;
 using namespace korva::partners;
@@ -188,7 +190,11 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
             case Caminho::AdicionaEFecha:
                 f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
                 // A refused save opens no dialog (strict driver: one opened without a script fails the test).
-                if (aceita) ui::ModalDriver::push([](ui::Form& d) { d.SetModalResult(ui::mrCancel); });
+                if (aceita)
+                    ui::ModalDriver::push([this](ui::Form& d) {
+                        dialogs.push(ui::IDNO);
+                        click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Sair);
+                    });
                 click(f.LocaisEntrega->Adiciona);
                 if (aceita) {
                     EXPECT_TRUE(ui::ModalDriver::empty());
@@ -339,8 +345,8 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
          "DBEdit20"},
         {u"update korva.config_korva set aprovacao_limite_credito = 1"_s, {}, u"Preencher o campo Tipo Cadastro !"_s, T::Warning,
          "DBEdit20", u"update korva.config_korva set aprovacao_limite_credito = 0"_s},
-        {{}, campo("CONTA", 9999), u"Conta Contábil não cadastrada!"_s, T::Error},
-        {{}, campo("CONTA", 3110), u"Conta Contábil informada está desativada!"_s, T::Error},
+        {{}, campo("CONTA", 9999), u"Conta Contábil não cadastrada!"_s, T::Error, "DBEdit2"},
+        {{}, campo("CONTA", 3110), u"Conta Contábil informada está desativada!"_s, T::Error, "DBEdit2"},
         {{}, campo("CONTA", 3120), u"A conta contábil não é do último nível !"_s, T::Error},
         {u"update korva_ven.parametros set obrig_inf_adic_pre_cadastro = 1"_s, {},
          u"Dados da Aba \"Informações Comerciais\" não Conferem!\nVerifique o Cadastro de Tipo de Atendimento."_s, T::Warning,
@@ -399,13 +405,17 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
             if (c.tipo == T::Custom) EXPECT_EQ(d.kind, platform::ui::DialogCall::ShowMessage);
             else EXPECT_EQ(d.type, c.tipo);
             if (c.foco) {
-                QWidget* foco = controle(f, c.foco);
+                // The account edit of "Contabilidade" (its name is also that of other pages' edits).
+                QWidget* foco = std::string_view(c.foco) == "DBEdit2" ? f.Contabilidade->ContaUnica->Edit : controle(f, c.foco);
+                if (std::string_view(c.foco) == "DBEdit2") EXPECT_EQ(f.PageControl1->ActivePage(), f.Contabilidade->tsContabilidade);
                 EXPECT_TRUE(f.focusWidget() == foco || foco->isAncestorOf(f.focusWidget()));
             }
             EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente"_s), u"0"_s);
             if (!c.desfaz.isEmpty()) db.exec(c.desfaz);
+            // The buyer leaves the field the refusal focused before trying the next case.
+            f.SetActiveControl(nullptr);
         }
         // The item total may equal the limit; a type the user may not take warns and the save goes on.
         base();
