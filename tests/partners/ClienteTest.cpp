@@ -192,6 +192,7 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
                 // A refused save opens no dialog (strict driver: one opened without a script fails the test).
                 if (aceita)
                     ui::ModalDriver::push([this](ui::Form& d) {
+                        QApplication::setActiveWindow(&d);
                         dialogs.push(ui::IDNO);
                         click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Sair);
                     });
@@ -408,6 +409,8 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
                 // The account edit of "Contabilidade" (its name is also that of other pages' edits).
                 QWidget* foco = std::string_view(c.foco) == "DBEdit2" ? f.Contabilidade->ContaUnica->Edit : controle(f, c.foco);
                 if (std::string_view(c.foco) == "DBEdit2") EXPECT_EQ(f.PageControl1->ActivePage(), f.Contabilidade->tsContabilidade);
+                // The buyer empties the refused account before the next case.
+                if (std::string_view(c.foco) == "DBEdit2") clear(foco);
                 EXPECT_TRUE(f.focusWidget() == foco || foco->isAncestorOf(f.focusWidget()));
             }
             EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);

@@ -274,7 +274,11 @@ TEST_F(FornecedorTest, AnOccurrenceCommitsThePendingPartnerAndAReadOneKeepsItsTe
 
 TEST_F(FornecedorTest, AnInactivePartnerOpensTheFormReadOnly)
 {
-    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // "&Grava" waits for a change.
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        click(f.B_Grava);
+    });
     hub_->Free();
     hub_ = nullptr;
     db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = "_s + QString::number(id));
@@ -534,7 +538,11 @@ TEST_F(FornecedorTest, AGroupAnotherWorkstationAddedFirstIsRefusedAndNothingElse
 {
     db.exec(u"insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS');"
             "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FITAS')"_s);
-    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // "&Grava" waits for a change.
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        click(f.B_Grava);
+    });
     const QString codigo = linha(u"select codigo_fornecedor from korva_mat.fornecedor where id_entidade = $1"_s, {id});
     abrePapel(Papel::Fornecedor, [&](ui::Form& fm) {
         auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
