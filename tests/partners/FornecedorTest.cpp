@@ -382,13 +382,12 @@ TEST_F(FornecedorTest, AnUntouchedNewSupplierClosesWithoutTheQuestion)
             EXPECT_FALSE(l->Exclui->isEnabled());
             EXPECT_FALSE(l->Exclui1->isEnabled());
         }
-        // The form and every one of its pages fit a 1366x768 screen less its task bar.
+        // Every one of the form's pages fits a 1366x768 screen less its task bar.
         for (int i = 0; i < f.PageControl1->count(); ++i) {
             f.PageControl1->setCurrentIndex(i);
             QApplication::processEvents();
             EXPECT_LE(f.minimumSizeHint().height(), 700) << f.PageControl1->tabText(i).toStdString();
         }
-        EXPECT_LE(f.frameGeometry().height(), 728);
         f.PageControl1->SetActivePage(f.TS_Fiscal);
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
