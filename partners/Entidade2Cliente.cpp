@@ -95,11 +95,10 @@ QString sqlCliente()
                   "  LEFT JOIN KORVA_FIN.TIPO_ANALISE_CREDITO TA ON TA.ID_TIPO_ANALISE_CREDITO = C.FORMA_ANALISE_CREDITO\n"
                   "  LEFT JOIN KORVA_VEN.LAYOUT_EXP LE ON LE.ID_LAYOUT_EXP = C.LAYOUT_ETQ_CLIENTE_EXPEDICAO\n"
                   "  LEFT JOIN KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC LA ON LA.ID_LAYOUT_ARQUIVO_EXP_REC = V.ID_LAYOUT_ARQUIVO_EXP_REC\n"
-                  "  LEFT JOIN (SELECT L.CODIGO_CLIENTE, L.VALOR_SOLICITADO, L.SITUACAO, L.ID_LIMITE_SOLICITACAO\n"
+                  "  LEFT JOIN (SELECT L.CODIGO_CLIENTE, L.VALOR_SOLICITADO, L.SITUACAO, MAX(L.ID_LIMITE_SOLICITACAO) ID_LIMITE_SOLICITACAO\n"
                   "               FROM KORVA_FIN.LIMITE_SOLICITACAO L\n"
                   "              WHERE L.CODIGO_CLIENTE = (SELECT CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE)\n"
-                  "                AND L.ID_LIMITE_SOLICITACAO = (SELECT MAX(M.ID_LIMITE_SOLICITACAO) FROM KORVA_FIN.LIMITE_SOLICITACAO M\n"
-                  "                                                WHERE M.CODIGO_CLIENTE = L.CODIGO_CLIENTE)) LS\n"
+                  "              GROUP BY L.CODIGO_CLIENTE, L.VALOR_SOLICITADO, L.SITUACAO) LS\n"
                   "         ON LS.ID_LIMITE_SOLICITACAO = C.ID_LIMITE_SOLICITACAO\n"
                   " WHERE V.ID_ENTIDADE = :ID_ENTIDADE\n"
                   " ORDER BY V.RAZAO_SOCIAL"_s;
@@ -157,6 +156,36 @@ QVariant consulta(const QString& sql, const std::vector<std::pair<QString, QVari
 }
 
 } // namespace
+
+QString CepFormatado(const QString& cep)
+{
+    const QString t = cep.trimmed();
+    const QString digitos = SoNumeros(t);
+    if (digitos.size() != 8) return t;
+    for (QChar c : t)
+        if (!c.isDigit() && c != u'-' && c != u'.' && c != u' ') return t;
+    return digitos.left(5) + u'-' + digitos.mid(5);
+}
+
+QString ComMascara(const QString& valor, const QString& mascara)
+{
+    const QString digitos = SoNumeros(valor);
+    const QString m = mascara.section(u';', 0, 0);
+    QString saida;
+    int n = 0;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == u'\\') {
+            if (++i < m.size()) saida += m[i];
+        } else if (QStringLiteral("09#").contains(c)) {
+            if (n >= digitos.size()) return valor;
+            saida += digitos[n++];
+        } else if (c != u'>' && c != u'<' && c != u'!') {
+            saida += c;
+        }
+    }
+    return n == digitos.size() && n > 0 ? saida : valor;
+}
 
 bool FiltraTeclaCoordenada(const QString& texto, QChar tecla)
 {
@@ -226,7 +255,17 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
         v->addWidget(memo);
     }
     PageControl1->OnChange = [this](QObject*) {
-        if (PageControl1->ActivePage() == tsEnderecoCobranca && qryCliente.State() == db::DataSetState::Insert) dbeCEPExit();
+        ui::TabSheet* pagina = PageControl1->ActivePage();
+        if (pagina == tsEnderecoCobranca && qryCliente.State() == db::DataSetState::Insert) dbeCEPExit();
+        if (!Abas) return;
+        // Entering "Agentes de Vendas" shows the links as they are now (the agent form may have changed them).
+        if (pagina == Abas->Agentes->TbsCliente_Repres) Abas->Agentes->Abre();
+        if (pagina == tsPreferencias) {
+            Abas->PagePreferencias->SetActivePage(Abas->Cobranca->TsEspecieCobranca);
+            // A read-only form (inactive partner, another origin) keeps the reason closed.
+            Abas->Expedicao->HabilitaMotivoAntecipacaoICMSST(Hub().Ativa() && OrigemPropria() &&
+                                                             Campo(qryCliente, "CALCULA_ICMSST_ANTECIPADO").AsInteger() == 1);
+        }
     };
     Abas = std::make_unique<AbasCliente>(*this);
     Contabilidade = std::make_unique<ContabilidadeCliente>(*this);
@@ -399,7 +438,7 @@ bool TF_Entidade2_Cliente::ValidaCEPCobranca(const QString& cep)
 {
     if (texto(qryCliente, "TIPO_PESSOA") == u"E"_s) return true;
     if (SoNumeros(cep).isEmpty()) return false;
-    if (!consulta(kTag + u" SELECT CEP FROM KORVA_FIN.CEP WHERE CEP = :CEP"_s, {{u"CEP"_s, cep}}).isNull()) return true;
+    if (!consulta(kTag + u" SELECT CEP FROM KORVA_FIN.CEP WHERE CEP = :CEP"_s, {{u"CEP"_s, CepFormatado(cep)}}).isNull()) return true;
     ui::Dialogs::MessageDlg(u"O CEP %1 não está cadastrado."_s.arg(cep), ui::MsgDlgType::Information, ui::mbOK);
     return false;
 }
@@ -525,6 +564,10 @@ void TF_Entidade2_Cliente::criaRede()
                                    " WHERE C.CGC_MATRIZ = :CGC_MATRIZ AND E.CPF_CNPJ <> C.CGC_MATRIZ\n"
                                    " ORDER BY E.NOME"_s);
     qryFilial.SetDataSource(&dsMatriz);
+    // The head office's CNPJ in MASK_CNPJ, however it was stored.
+    qryMatriz.AfterOpen = [this](db::DataSet& q) {
+        Campo(q, "CGC").OnGetText = [this](db::Field& f, QString& texto, bool) { texto = ComMascara(f.AsString(), MASK_CNPJ); };
+    };
     auto* v = new QVBoxLayout(tsRede);
     auto* g = new QHBoxLayout;
     DBTextNomeMatriz = Liga(new ui::DBText(tsRede), &dsMatriz, "NOME", "DBTextNomeMatriz");
@@ -572,7 +615,7 @@ void TF_Entidade2_Cliente::criaBloqueios()
     GridBloqueio->SetReadOnly(true);
     ui::GridColumn motivo{u"MOTIVO"_s, u"Motivo"_s, 300};
     motivo.Stretch = true;
-    GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 90}, {u"TIPO"_s, u"Tipo"_s, 50}, motivo, {u"USUARIO"_s, u"Usuário"_s, 120}});
+    GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 150}, {u"TIPO"_s, u"Tipo"_s, 50}, motivo, {u"USUARIO"_s, u"Usuário"_s, 120}});
     v->addWidget(GridBloqueio, 1);
     Q_ValidaPanel.SQL().SetText(kTag + u" SELECT P.ATIVAR_CONTROLE_ANALI_CREDITO, PA.SOLICITAR_CREDITO FROM KORVA_VEN.PARAMETROS P\n"
                                        "  JOIN KORVA_VEN.PERMISSAO_ANALISE_CREDITO PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
@@ -682,6 +725,8 @@ void TF_Entidade2_Cliente::antesDeGravar()
                                     {{u"CEP"_s, cep}});
         return v.isNull() ? QVariant(0) : v;
     };
+    if (texto(q, "CEP_COBRANCA") != CepFormatado(texto(q, "CEP_COBRANCA")))
+        Campo(q, "CEP_COBRANCA").SetAsString(CepFormatado(texto(q, "CEP_COBRANCA")));
     Campo(q, "CODIGO_CIDADE").SetValue(cidade(texto(q, "CEP")));
     Campo(q, "CODIGO_CIDADE_COBRANCA").SetValue(cidade(texto(q, "CEP_COBRANCA")));
     // 7
@@ -718,8 +763,10 @@ void TF_Entidade2_Cliente::antesDeGravar()
                                "  FROM KORVA_FIS.CONTA_CONTABIL WHERE CONTA = :CONTA ORDER BY CODIGO_CONTA_CONTABIL LIMIT 1"_s);
         c.ParamByName(u"CONTA"_s).SetValue(Valor(q, "CONTA"));
         c.Open();
-        if (c.IsEmpty()) recusa(pc, nullptr, u"Conta Contábil não cadastrada!"_s, T::Error);
-        if (Campo(c, "ATIVA").AsInteger() == 0) recusa(pc, nullptr, u"Conta Contábil informada está desativada!"_s, T::Error);
+        // The account edit of "Contabilidade", in front and focused.
+        QWidget* conta = Contabilidade ? Contabilidade->ContaUnica->Edit : nullptr;
+        if (c.IsEmpty()) recusa(pc, conta, u"Conta Contábil não cadastrada!"_s, T::Error);
+        if (Campo(c, "ATIVA").AsInteger() == 0) recusa(pc, conta, u"Conta Contábil informada está desativada!"_s, T::Error);
         if (Campo(c, "FILHOS").AsInteger() != 0) recusa(pc, nullptr, u"A conta contábil não é do último nível !"_s, T::Error);
         Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(c, "CODIGO_CONTA_CONTABIL"));
     }
@@ -877,17 +924,32 @@ void TF_Entidade2_Cliente::InsereLimiteCredito(db::DataSet& q)
     i.ExecSQL();
 }
 
+bool TF_Entidade2_Cliente::GravaCliente()
+{
+    SolicitouAlteracaoCredito = DBE_LimiteCliente->text() != GuardaValorCredito;
+    if (Hub().Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && !ValidaCEPCobranca(texto(qryCliente, "CEP_COBRANCA"))) {
+        PageControl1->FocusControl(dbeCEP);
+        return false;
+    }
+    if (!ValidaCNPJMatriz()) {
+        PageControl1->FocusControl(dbeCgcMatriz);
+        return false;
+    }
+    if (!GravaDadosCliente()) return false;
+    if (SolicitouAlteracaoCredito) {
+        InsereLimiteCredito(qryCliente);
+        // Asked once: a later save of the same form asks again only for another value.
+        GuardaValorCredito = DBE_LimiteCliente->text();
+        SolicitouAlteracaoCredito = false;
+    }
+    return true;
+}
+
 void TF_Entidade2_Cliente::B_GravaClick(QObject*)
 {
     SetActiveControl(nullptr);
-    SolicitouAlteracaoCredito = DBE_LimiteCliente->text() != GuardaValorCredito;
     try {
-        if (Hub().Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && !ValidaCEPCobranca(texto(qryCliente, "CEP_COBRANCA"))) {
-            PageControl1->FocusControl(dbeCEP);
-            return;
-        }
-        if (!ValidaCNPJMatriz() || !GravaDadosCliente()) return;
-        if (SolicitouAlteracaoCredito) InsereLimiteCredito(qryCliente);
+        if (!GravaCliente()) return;
     } catch (const platform::Abort&) {
         return;
     }

@@ -30,6 +30,14 @@ extern TF_Entidade2_Cliente_Local_Entrega* F_Entidade2_Cliente_Local_Entrega;
 extern TF_Entidade2_Cliente_Solicitacao_Credito* F_Entidade2_Cliente_Solicitacao_Credito;
 extern TF_Entidade2_Cliente_Documento_Credito* F_Entidade2_Cliente_Documento_Credito;
 
+// A postal code typed as eight digits written as the postal-code table keeps it (NNNNN-NNN);
+// anything else (a foreign code, an empty one) as typed, trimmed.
+QString CepFormatado(const QString& cep);
+
+// The digits of `valor` laid into a numeric edit mask ("00\.000\.000\/0000\-00;1;_"); `valor` as it is
+// when its digits do not fill the mask.
+QString ComMascara(const QString& valor, const QString& mascara);
+
 // A key typed into a coordinate edit holding `texto`: kept (true) or dropped.
 bool FiltraTeclaCoordenada(const QString& texto, QChar tecla);
 
@@ -110,7 +118,10 @@ public:
     ui::DBGrid* GridBloqueio;
 
     bool GravaDadosCliente();
-    bool Grava() override { return GravaDadosCliente(); }
+    // Every road that stores the customer ("&Grava", "Yes" on closing, a tab's "Adiciona"):
+    // the collection postal code of the service, the head office, the row, the initial credit request.
+    bool GravaCliente();
+    bool Grava() override { return GravaCliente(); }
     void HabilitaSituacaoCliente(qint64 idEntidade);
     bool PodeAlterarRegiaoVenda();
     bool ValidaCNPJMatriz();

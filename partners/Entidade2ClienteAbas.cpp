@@ -5,8 +5,15 @@
 #include "framework/Controles.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
+#include "platform/ui/Exceptions.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +30,7 @@ bool GravaClienteAntes(TF_Entidade2_Cliente& c, bool sempre)
     c.SetActiveControl(nullptr);
     bool gravou = false;
     try {
-        gravou = c.GravaDadosCliente();
+        gravou = c.GravaCliente();
     } catch (const platform::Abort&) {
     }
     if (novo && q.State() == db::DataSetState::Insert) return false;
@@ -42,6 +49,70 @@ void DeclaraEscrita(db::UpdateSQL& u, const QString& tabela, const QString& chav
     u.InsertSQL().SetText(tag + u" INSERT INTO %1 (%2)\nVALUES (%3)"_s.arg(tabela, colunas.join(u", "_s), valores.join(u", "_s)));
     u.ModifySQL().SetText(tag + u" UPDATE %1 SET %2\n WHERE %3 = :OLD_%3"_s.arg(tabela, sets.join(u", "_s), chave));
     u.DeleteSQL().SetText(tag + u" DELETE FROM %1 WHERE %2 = :OLD_%2"_s.arg(tabela, chave));
+}
+
+namespace {
+
+class MarcaDelegate : public QStyledItemDelegate {
+public:
+    MarcaDelegate(QObject* pai, db::DataSet& lista, QString campo, bool editavel)
+        : QStyledItemDelegate(pai), lista_(lista), campo_(std::move(campo)), editavel_(editavel) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const bool marcado = o.text.trimmed() == u"1"_s;
+        o.text.clear();
+        QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        QStyleOptionViewItem caixa = o;
+        caixa.rect = caixaEm(option.rect, estilo, o.widget);
+        caixa.state = (o.state & ~QStyle::State_HasFocus) | (marcado ? QStyle::State_On : QStyle::State_Off);
+        estilo->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &caixa, p, o.widget);
+    }
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+    bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        if (!editavel_) return false;
+        const QWidget* grade = option.widget;
+        if (grade && !grade->isEnabled()) return false;
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) return false;
+            QStyle* estilo = grade ? grade->style() : QApplication::style();
+            if (!caixaEm(option.rect, estilo, grade).contains(m->position().toPoint())) return false;
+        } else if (e->type() == QEvent::KeyPress) {
+            if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Space) return false;
+        } else {
+            return e->type() == QEvent::MouseButtonDblClick;
+        }
+        ui::guarded([&] {
+            if (lista_.State() == db::DataSetState::Browse && lista_.RecNo() != index.row() + 1) lista_.SetRecNo(index.row() + 1);
+            if (lista_.State() == db::DataSetState::Browse) lista_.Edit();
+            db::Field& f = lista_.FieldByName(campo_);
+            f.SetAsString(f.AsString().trimmed() == u"1"_s ? u"0"_s : u"1"_s);
+            lista_.Post();
+        });
+        return true;
+    }
+
+private:
+    static QRect caixaEm(const QRect& celula, QStyle* estilo, const QWidget* w)
+    {
+        const int lado = estilo->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+        return QRect(celula.center().x() - lado / 2, celula.center().y() - lado / 2, lado, lado);
+    }
+    db::DataSet& lista_;
+    QString campo_;
+    bool editavel_;
+};
+
+} // namespace
+
+void ColunaMarca(ui::DBGrid* grade, int coluna, db::DataSet& lista, const QString& campo, bool editavel)
+{
+    grade->setItemDelegateForColumn(coluna, new MarcaDelegate(grade, lista, campo, editavel));
 }
 
 ui::DBGrid* GradeDaPagina(QWidget* pagina, db::DataSource* ds, const QString& nome, QList<ui::GridColumn> colunas)

@@ -195,7 +195,6 @@ public:
     db::DataSource DS_TabelaPreco;
     ui::DBGrid* cxGridTabelaPreco;
     ui::SpeedButton *btnAdicionaTabelaPreco, *btnExcluiTabelaPreco;
-    ui::DBCheckBox* Padrao; // the current row's "Padrão", posted at once
     void Abre();
     // The tables offered: not cancelled, not the customer's yet, the company's when decentralised.
     QString SqlPesquisa() const;
@@ -395,6 +394,10 @@ void DeclaraEscrita(db::UpdateSQL& u, const QString& tabela, const QString& chav
                     const QStringList& altera);
 // A page's read-only grid in a row layout of the page (the list's buttons go beside it).
 ui::DBGrid* GradeDaPagina(QWidget* pagina, db::DataSource* ds, const QString& nome, QList<ui::GridColumn> colunas);
+// A grid column of "1"/"0" shown as a check box. With `editavel` a click (or the space bar) on the
+// box writes the other value into that row and posts it at once; a refused post leaves the row
+// in editing, as the list's rule left it.
+void ColunaMarca(ui::DBGrid* grade, int coluna, db::DataSet& lista, const QString& campo, bool editavel);
 
 // ---- every tab ---------------------------------------------------------------------------
 

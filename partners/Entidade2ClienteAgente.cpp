@@ -368,7 +368,7 @@ bool TF_Entidade2_Cliente_Agente::AgenteBloqueado(qint64 agente)
 {
     db::Query b;
     b.SQL().SetText(kTag + u" SELECT TIPO FROM KORVA_FIN.HIST_BLOQUEIO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = :AGENTE"
-                           " ORDER BY ID_HIST_BLOQUEIO_REPRESENTANTE DESC LIMIT 1"_s);
+                           " ORDER BY ID_HISTORICO_BLOQUEIO DESC LIMIT 1"_s);
     b.ParamByName(u"AGENTE"_s).SetAsInteger(agente);
     b.Open();
     return !b.IsEmpty() && b.Fields(0).AsString() == u"B"_s;

@@ -187,8 +187,16 @@ void TF_Entidade2_Cliente::criaCredito()
         HabilitaBotoesCredito();
     };
     Documentos->PodeExcluir = [this] {
-        if (Campo(Q_Documentacao, "DATA_ENTREGA").IsNull()) return true;
+        // Delivered meanwhile at another workstation counts as delivered.
+        const bool entregue = !Campo(Q_Documentacao, "DATA_ENTREGA").IsNull() ||
+                              !Vazio(RetornaCampo(u"KORVA_FIN.CLIENTE_DOCUMENTOS"_s, u"DATA_ENTREGA"_s, u"ID_CLIENTE_DOCUMENTO"_s, {},
+                                                  Valor(Q_Documentacao, "ID_CLIENTE_DOCUMENTO")));
+        if (!entregue) return true;
         ui::Dialogs::ShowMessage(u"Documentação já foi entregue, não pode ser excluída!"_s);
+        const QVariant id = Valor(Q_Documentacao, "ID_CLIENTE_DOCUMENTO");
+        AbreCredito();
+        Q_Documentacao.Locate(u"ID_CLIENTE_DOCUMENTO"_s, id);
+        HabilitaBotoesCredito();
         return false;
     };
     Documentos->ExcluiRegistro = [this](db::Query& q) {
@@ -252,7 +260,7 @@ bool TF_Entidade2_Cliente::gravaClienteAntes()
     const bool novo = qryCliente.State() == db::DataSetState::Insert;
     SetActiveControl(nullptr);
     try {
-        GravaDadosCliente();
+        GravaCliente();
     } catch (const platform::Abort&) {
         if (novo) return false;
     }

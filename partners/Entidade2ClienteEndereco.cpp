@@ -283,7 +283,9 @@ void TF_Entidade2_Cliente::dbeCEPExit()
 {
     if (!Editando(qryCliente)) return;
     TF_Entidade2_Detalhe& hub = Hub();
-    const QString cep = Campo(qryCliente, "CEP_COBRANCA").AsString().trimmed();
+    // Eight digits or with the hyphen alike, kept as the postal-code table writes it.
+    const QString cep = CepFormatado(Campo(qryCliente, "CEP_COBRANCA").AsString());
+    if (cep != Campo(qryCliente, "CEP_COBRANCA").AsString()) Campo(qryCliente, "CEP_COBRANCA").SetAsString(cep);
     if (hub.Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && hub.F_CEP) {
         const int r = hub.F_CEP->Consulta(cep);
         if (r != 0) falhaCep(r, Campo(qryCliente, "TIPO_PESSOA").AsString() != u"E"_s, dbeCEP);
@@ -324,8 +326,9 @@ TF_Entidade2_Cliente_Local_Entrega::TF_Entidade2_Cliente_Local_Entrega(TF_Entida
         {.rotulo = u"UF"_s, .campo = u"UF"_s, .nome = u"dbeUF"_s, .largura = 40, .somenteLeitura = true, .mesmaLinha = true},
         {.rotulo = u"Telefone"_s, .campo = u"TELEFONE"_s, .nome = u"dbeTelefone"_s, .largura = 130, .tamanho = 20,
          .caixa = Caixa::Maiusculas},
+        // A mask edit: its mask follows the legal form when the dialog is shown.
         {.rotulo = u"CNPJ"_s, .campo = u"CNPJ_COBRANCA"_s, .nome = u"dbeCnpj"_s, .largura = 160, .tamanho = 20,
-         .mesmaLinha = true, .nomeRotulo = u"lblDocumento"_s},
+         .mascara = u"C"_s, .mesmaLinha = true, .nomeRotulo = u"lblDocumento"_s},
         {.rotulo = u"Insc. Estadual"_s, .campo = u"INSCRICAO_ESTADUAL"_s, .nome = u"dbeInscricaoEstadual"_s, .largura = 140,
          .tamanho = 20, .caixa = Caixa::Maiusculas, .mesmaLinha = true, .nomeRotulo = u"lblInscricao"_s},
         {.rotulo = u"Razão Social"_s, .campo = u"RAZAO_SOCIAL"_s, .nome = u"dbeRazaoSocial"_s, .tamanho = 150,
@@ -368,11 +371,22 @@ void TF_Entidade2_Cliente_Local_Entrega::FormShow()
     TF_Entidade2_Detalhe& hub = c_.Hub();
     const bool exterior = Campo(c_.qryCliente, "TIPO_PESSOA").AsString() == u"E"_s;
     HabilitaCamposEndereco(exterior || hub.Config("UTILIZA_WEBSERVICE_CEP").toInt() == 0);
+    // The place's document by the partner's legal form: its caption and its mask.
     const QString forma = Campo(hub.qryEntidade, "TIPO_ENTIDADE").AsString();
-    QString documento = forma == u"F"_s ? u"CPF"_s : u"CNPJ"_s;
-    const QVariant nomenclatura = hub.Config(forma == u"F"_s ? "EXTERIOR_NOMENCLATURA_FISICA" : "NOMENCLATURA_REGISTRO_EXTERIOR");
-    if (forma != u"E"_s && !hub.NoBrasil() && !Vazio(nomenclatura)) documento = nomenclatura.toString();
+    const bool fisica = forma == u"F"_s;
+    QString documento = fisica ? u"CPF"_s : u"CNPJ"_s;
+    QString mascara;
+    const QVariant nomenclatura = hub.Config(fisica ? "EXTERIOR_NOMENCLATURA_FISICA" : "NOMENCLATURA_REGISTRO_EXTERIOR");
+    if (forma == u"J"_s || fisica) {
+        if (hub.NoBrasil()) {
+            mascara = fisica ? c_.MASK_CPF : c_.MASK_CNPJ;
+        } else if (!Vazio(nomenclatura)) {
+            documento = nomenclatura.toString();
+            mascara = hub.Config(fisica ? "EXTERIOR_MASCARA_PESSOA_FISICA" : "EXTERIOR_MASCARA_PESSOA_JURID").toString();
+        }
+    }
     Campos->rotulo(u"dbeCnpj"_s)->SetCaption(documento);
+    if (auto* e = qobject_cast<ui::DBMaskEdit*>(Campos->controle(u"dbeCnpj"_s))) e->SetEditMask(mascara);
     if (exterior) Campos->rotulo(u"dbeInscricaoEstadual"_s)->SetCaption(u"Insc. Estadual"_s);
 }
 
@@ -413,10 +427,9 @@ void TF_Entidade2_Cliente_Local_Entrega::dbeCEPExit()
     TF_Entidade2_Detalhe& hub = c_.Hub();
     QString cep = Campo(q, "CEP").AsString().trimmed();
     // Typed as digits, kept as NNNNN-NNN like the postal-code table.
-    const QString digitos = SoNumeros(cep);
-    if (digitos.isEmpty()) cep.clear();
-    else if (digitos.size() == 8 && cep != digitos.left(5) + u'-' + digitos.mid(5)) {
-        cep = digitos.left(5) + u'-' + digitos.mid(5);
+    if (SoNumeros(cep).isEmpty()) cep.clear();
+    else if (CepFormatado(cep) != cep) {
+        cep = CepFormatado(cep);
         Campo(q, "CEP").SetAsString(cep);
     }
     CampoCodificado* codigo = Campos->codificado(u"dbeCEP"_s);
@@ -441,6 +454,12 @@ void TF_Entidade2_Cliente_Local_Entrega::dbeCEPExit()
     if (achou || ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() == 1) {
         Campo(q, "CIDADE").SetAsString(cidade);
         Campo(q, "UF").SetAsString(uf);
+    } else if (q.State() == db::DataSetState::Edit) {
+        // A place being modified whose postal code is not in the tables takes the partner's city:
+        // the partner edited in the hub (on the list's "Altera" road the list's current row; on its
+        // "Novo" road the one being created, not whichever partner the list has current).
+        Campo(q, "CIDADE").SetValue(Valor(hub.qryEntidade, "CIDADE"));
+        Campo(q, "UF").SetValue(Valor(hub.qryEntidade, "UF"));
     }
     if (!cep.isEmpty() && !achou) ui::Dialogs::MessageDlg(u"CEP Inválido!!"_s, ui::MsgDlgType::Warning, ui::mbOK);
 }

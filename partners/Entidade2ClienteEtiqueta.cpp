@@ -82,6 +82,7 @@ AbaEtiquetas::AbaEtiquetas(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
     TabSheet6 = paginas->AddSheet(u"TabSheet6"_s, u"CNAE"_s);
     CXG_CNAE = GradeDaPagina(TabSheet6, &DS_CNAECliente, u"CXG_CNAE"_s,
                              {{u"CODIGO_CNAE"_s, u"Código"_s, 90}, {u"DESCRICAO"_s, u"Descrição"_s, 300}, {u"REVENDA"_s, u"Revenda"_s, 70}});
+    ColunaMarca(CXG_CNAE, 2, Q_CNAECliente, u"REVENDA"_s, false);
     CNAE = new ListaDependente(TabSheet6, CXG_CNAE, Q_CNAECliente, {.sufixo = u"CNAE"_s, .sufixoMenu = u"16"_s,
                                                                     .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {}});
     CNAE->Adiciona->setObjectName(u"B_AddCNAE"_s);

@@ -64,21 +64,15 @@ AbaTabelaPreco::AbaTabelaPreco(TF_Entidade2_Cliente& cliente, ui::PageControl* p
     };
 
     TabSheet4 = paginas->AddSheet(u"TabSheet4"_s, u"Tabela Preço"_s);
+    // "Padrão" ticked in the grid, posted (and so written) at once; no cell is typed into.
     cxGridTabelaPreco = GradeDaPagina(TabSheet4, &DS_TabelaPreco, u"cxGridTabelaPreco"_s,
-                                      {{u"NUMERO_TABELA"_s, u"Número"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 260}});
+                                      {{u"NUMERO_TABELA"_s, u"Número"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 260},
+                                       {u"PADRAO"_s, u"Padrão"_s, 70}});
+    ColunaMarca(cxGridTabelaPreco, 2, Q_TabelaPreco, u"PADRAO"_s, true);
     auto* botoes = new QVBoxLayout;
     btnAdicionaTabelaPreco = Botao(TabSheet4, u"btnAdicionaTabelaPreco"_s, u"Adiciona"_s, u"adiciona"_s, 100);
     btnExcluiTabelaPreco = Botao(TabSheet4, u"btnExcluiTabelaPreco"_s, u"Exclui"_s, u"exclui"_s, 100);
-    // The grid's "Padrão": the current row's tick, posted at once.
-    Padrao = Liga(new ui::DBCheckBox(u"Padrão"_s, TabSheet4), &DS_TabelaPreco, "PADRAO", "chkPadrao");
-    Padrao->ValueChecked = u"1"_s;
-    Padrao->ValueUnchecked = u"0"_s;
-    // A refused tick keeps the row in editing, ticked, until the user unticks it.
-    Padrao->OnClick = [this](QObject*) {
-        if (Editando(Q_TabelaPreco)) Q_TabelaPreco.Post();
-    };
-    for (QWidget* w : {static_cast<QWidget*>(btnAdicionaTabelaPreco), static_cast<QWidget*>(btnExcluiTabelaPreco),
-                       static_cast<QWidget*>(Padrao)})
+    for (QWidget* w : {static_cast<QWidget*>(btnAdicionaTabelaPreco), static_cast<QWidget*>(btnExcluiTabelaPreco)})
         botoes->addWidget(w);
     botoes->addStretch(1);
     qobject_cast<QHBoxLayout*>(TabSheet4->layout())->addLayout(botoes);

@@ -522,7 +522,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     {
         ui::GridColumn motivo{u"MOTIVO"_s, u"Motivo"_s, 380};
         motivo.Stretch = true;
-        GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 130}, motivo, {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 110},
+        GridBloqueio->SetColumns({{u"DATA"_s, u"Data"_s, 150}, motivo, {u"DESCRICAO_TIPO"_s, u"Tipo"_s, 110},
                                   {u"USUARIO"_s, u"Usuário"_s, 120}});
     }
     blq->addWidget(GridBloqueio);
@@ -578,6 +578,8 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
 
     criaArmazem();
     criaContasBancarias();
+    seguePorLinhas(linhasOcorrencia_, DS_Ocorrencia, *Ocorrencias);
+    seguePorLinhas(linhasContas_, DS_ContasBancarias, *ContasBancarias);
     PageControl1->OnChange = [this](QObject*) {
         limpaModelos();
         if (PageControl1->ActivePage() == TS_Fornecimento) edtPesquisaGrupo->setFocus();
@@ -1132,6 +1134,9 @@ void TF_Entidade2_Fornecedor::FormShow()
     Informacoes->controle(u"edtCbo"_s)->setVisible(sefip);
     if (auto* r = Informacoes->rotulo(u"edtCbo"_s)) r->setVisible(sefip);
     PageControl1->SetTabVisible(TS_Armazem, RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
+    // Within a 1366x768 screen less its task bar, whatever the pages asked for while they were made.
+    const int alvo = 728 - std::max(0, frameGeometry().height() - height());
+    if (height() > alvo) resize(width(), std::max(alvo, minimumSizeHint().height()));
     if (!hub.Ativa()) return;
     tipoFornecedorMudou();
     Habilita(Pagamento->controle(u"edtAgencia"_s), !Campo(Q_Papel, "DESCRICAO_BANCO").AsString().isEmpty() ||
@@ -1141,6 +1146,25 @@ void TF_Entidade2_Fornecedor::FormShow()
         tamanhoChave_ = tipo == u"02"_s ? 77 : tipo == u"04"_s ? 32 : 14;
         edtChavePix->setMaxLength(tamanhoChave_);
     }
+}
+
+void TF_Entidade2_Fornecedor::AtualizaGrava()
+{
+    B_Grava->setEnabled(Pendente() && (Q_Papel.State() != db::DataSetState::Insert || Q_Papel.Modified()));
+}
+
+void TF_Entidade2_Fornecedor::seguePorLinhas(db::CallbackLink& elo, db::DataSource& fonte, ListaDependente& lista)
+{
+    elo.OnEvent = [this, &fonte, &lista](db::DataEvent e, db::Field*) {
+        if (e != db::DataEvent::ActiveChange && e != db::DataEvent::DataSetChange && e != db::DataEvent::StateChange) return;
+        db::DataSet* q = fonte.dataSet();
+        const bool linhas = q && q->Active() && !q->IsEmpty() && F_Entidade2_Detalhe && Hub().Ativa();
+        for (QObject* c : {static_cast<QObject*>(lista.Modifica), static_cast<QObject*>(lista.Exclui)})
+            static_cast<QWidget*>(c)->setEnabled(linhas);
+        lista.Modifica1->setEnabled(linhas);
+        lista.Exclui1->setEnabled(linhas);
+    };
+    elo.SetDataSource(&fonte);
 }
 
 void TF_Entidade2_Fornecedor::B_GravaClick(QObject* sender)

@@ -158,8 +158,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+protected:
+    // "&Grava" waits for a change: a new row started at show is no change yet.
+    void AtualizaGrava() override;
+
 private:
     int tamanhoChave_ = 100;
+    // "Modifica" and "Exclui" of a list only while it has rows (and the partner is active).
+    db::CallbackLink linhasOcorrencia_, linhasContas_;
+    void seguePorLinhas(db::CallbackLink& elo, db::DataSource& fonte, framework::ListaDependente& lista);
     void validaAntesDeGravar();
     void novaLinha();
     void tipoFornecedorMudou();

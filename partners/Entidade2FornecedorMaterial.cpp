@@ -100,7 +100,7 @@ TF_Entidade2_Fornecedor_Material::TF_Entidade2_Fornecedor_Material(TF_Entidade2_
     // The client area may have its layout already: the rows go into it.
     if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
     ClientLayout()->addStretch(1);
-    resize(560, 320);
+    resize(760, 320); // a long material name shows whole beside its code
 }
 
 TF_Entidade2_Fornecedor_Material::~TF_Entidade2_Fornecedor_Material()

@@ -225,7 +225,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     administrador_ = UsuarioPossuiRole(u"korva_admin"_s) && UsuarioBanco().toUpper() != u"KORVA"_s;
 
     qryFuncEmpresa.SQL().Add(kTag + u" SELECT FE.SEQUENCIAL_FUNCIONARIO_EMPRESA, FE.CODIGO_FUNCIONARIO, FE.CODIGO_EMPRESA,"
-                                    " E.RAZAO_SOCIAL, E.CNPJ CGC FROM KORVA_RH.FUNCIONARIO_EMPRESA FE"
+                                    " E.RAZAO_SOCIAL, E.CGC FROM KORVA_RH.FUNCIONARIO_EMPRESA FE"
                                     " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = FE.CODIGO_EMPRESA"
                                     " WHERE FE.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO ORDER BY FE.CODIGO_EMPRESA"_s);
     qryFuncSubordinado.SQL().Add(kTag + u" SELECT S.SEQUENCIAL_SUBORDINADO, S.CODIGO_FUNCIONARIO, S.CODIGO_SUBORDINADO,"

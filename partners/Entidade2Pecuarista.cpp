@@ -562,7 +562,7 @@ void TF_Entidade2_Pecuarista::IncluiCartaoAssinatura()
         // Inside the hub's transaction a failure undoes the card only.
         base.Savepoint([&] {
             db::Query fecha;
-            fecha.SQL().SetText(kTag + u" UPDATE KORVA_PEC.PECUARISTA_ASSINATURA SET DATA_VIGENCIA = LOCALTIMESTAMP(0)"
+            fecha.SQL().SetText(kTag + u" UPDATE KORVA_PEC.PECUARISTA_ASSINATURA SET DATA_VIGENCIA = SYSDATE()"
                                        " WHERE ID_PECUARISTA = :ID_PECUARISTA AND DATA_VIGENCIA IS NULL"_s);
             fecha.ParamByName(u"ID_PECUARISTA"_s).SetValue(Valor(Q_Pecuarista, "ID_PECUARISTA"));
             fecha.ExecSQL();

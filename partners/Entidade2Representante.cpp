@@ -170,7 +170,7 @@ TF_Entidade2_Representante::TF_Entidade2_Representante(QWidget* owner) : TF_Enti
     criaEquipe();
     criaOutrasListas();
 
-    Q_Historico.SQL().SetText(kTag + u" SELECT H.ID_HIST_BLOQUEIO_REPRESENTANTE ID_HISTORICO_BLOQUEIO, H.DATA, H.MOTIVO,"
+    Q_Historico.SQL().SetText(kTag + u" SELECT H.ID_HISTORICO_BLOQUEIO, H.DATA, H.MOTIVO,"
                                      " CASE H.TIPO WHEN 'B' THEN 'Bloqueado' ELSE 'Desbloqueado' END TIPO, H.USUARIO\n"
                                      "  FROM KORVA_FIN.HIST_BLOQUEIO_REPRESENTANTE H\n"
                                      " WHERE H.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE ORDER BY H.DATA"_s);

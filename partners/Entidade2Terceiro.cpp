@@ -209,7 +209,7 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
     qryFuncionario.BeforePost = [this](db::DataSet&) { antesDeGravar(); };
 
     qryFuncEmpresa.SQL().SetText(kTag + u" SELECT FE.SEQUENCIAL_FUNCIONARIO_EMPRESA, FE.CODIGO_EMPRESA, FE.CODIGO_FUNCIONARIO,"
-                                        " E.RAZAO_SOCIAL, E.CNPJ CGC FROM KORVA_RH.FUNCIONARIO_EMPRESA FE"
+                                        " E.RAZAO_SOCIAL, E.CGC FROM KORVA_RH.FUNCIONARIO_EMPRESA FE"
                                         " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = FE.CODIGO_EMPRESA"
                                         " WHERE FE.CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO ORDER BY FE.CODIGO_EMPRESA"_s);
     qryFuncDependente.SQL().SetText(kTag + u" SELECT D.ID_DEPENDENTE, D.CODIGO_FUNCIONARIO, D.NOME, D.CPF, D.DATA_NASCIMENTO,"

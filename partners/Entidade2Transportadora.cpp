@@ -166,7 +166,7 @@ TF_Entidade2_Transportadora::TF_Entidade2_Transportadora(QWidget* owner)
                                        " CTE_ESPECIE_TITULO_CIOT FROM KORVA.CONFIG_KORVA"_s);
     Q_ConfigKorva.Open();
     MASK_CPF = ParametroSistema(u"MASCARA_CPF"_s).toString();
-    CNPJ_Empresa = RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"CNPJ"_s, u"CODIGO_EMPRESA"_s, {}, EmpresaAtual()).toString();
+    CNPJ_Empresa = RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"CGC"_s, u"CODIGO_EMPRESA"_s, {}, EmpresaAtual()).toString();
 
     criaCabecalho();
     PageControl1 = new ui::PageControl(Client());

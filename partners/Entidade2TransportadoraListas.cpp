@@ -330,6 +330,8 @@ void TF_Entidade2_Transportadora::criaGradeFreteVenda(QWidget* pai, QBoxLayout* 
                                   {u"DESCRICAO_CALCULO_TRANSBORDO"_s, u"Descrição Cálculo Transbordo"_s, 180}};
     colunas[0].SearchButton = colunas[2].SearchButton = colunas[4].SearchButton = true;
     colunas[1].ReadOnly = colunas[3].ReadOnly = colunas[5].ReadOnly = true;
+    // The last column takes what the others leave: its title stays whole in view.
+    colunas[5].Stretch = true;
     gridFreteVenda = grade(pai, "gridFreteVenda", &DS_Transportadora_Frete_Venda, colunas, false);
     gridFreteVenda->OnSearch = [this](ui::DBGrid&, int c) { freteVendaPesquisa(c); };
     gridFreteVenda->OnColExit = [this](ui::DBGrid&, int c) { freteVendaSaiColuna(c); };

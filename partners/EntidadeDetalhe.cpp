@@ -320,7 +320,7 @@ void TF_Entidade2_Detalhe::monta()
         {.rotulo = u"Inscr. Municipal"_s, .campo = u"INSCRICAO_MUNICIPAL"_s, .nome = u"edtInscricaoMunicipal"_s,
          .largura = 150, .tamanho = 20, .mesmaLinha = true},
         {.rotulo = u"RG"_s, .campo = u"NUMERO_RG"_s, .nome = u"edtRG"_s, .largura = 150, .tamanho = 20, .mesmaLinha = true},
-        {.rotulo = u"Contato"_s, .campo = u"CONTATO"_s, .nome = u"edtContato"_s, .tamanho = 150, .caixa = Caixa::Maiusculas},
+        {.rotulo = u"Contato"_s, .campo = u"CONTATO"_s, .nome = u"edtContato"_s, .tamanho = 150},
         {.rotulo = u"Código Integração"_s, .campo = u"CODIGO_ANTIGO"_s, .nome = u"edtCodigoAntigo"_s, .largura = 120,
          .tamanho = 30, .mesmaLinha = true},
         {.rotulo = u"Cadastro"_s, .campo = u"CADASTRO"_s, .tipo = TipoCampo::Exibe, .nome = u"edtCadastro"_s,
@@ -472,6 +472,17 @@ void TF_Entidade2_Detalhe::PreparaDetalhe(qint64 IDEnt, bool Insere)
         ~Fim() { f = false; }
     } fim{abrindo_};
     for (db::Query& q : Q_Papeis) q.Close();
+    // Another partner (a new one included) starts with no role chosen: "&Detalhe" waits for a choice.
+    const bool outro = Insere || !qryEntidade.Active() || qryEntidade.IsEmpty() ||
+                       Campo(qryEntidade, "ID_ENTIDADE").AsInteger() != IDEnt;
+    if (outro) {
+        for (ui::RadioButton* rb : rbPapel) {
+            if (!rb || !rb->isChecked()) continue;
+            rb->setAutoExclusive(false);
+            rb->setChecked(false);
+            rb->setAutoExclusive(true);
+        }
+    }
     qryEntidade.Close();
     qryEntidade.ParamByName(u"ID_ENTIDADE"_s).SetAsInteger(IDEnt);
     qryEntidade.Open();

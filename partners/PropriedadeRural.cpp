@@ -312,7 +312,7 @@ void TF_PropriedadeRuralDetalheArrendatario::ValidadeExit()
     if (!Editando(q_) || Campo(q_, "VALIDADE_CONTRATO").IsNull()) return;
     // The server's day plus the term; a day the month lacks becomes its last day.
     db::Query d;
-    d.SQL().SetText(u"SELECT CAST(CURRENT_DATE + MAKE_INTERVAL(MONTHS => CAST(:MESES AS integer)) AS timestamp(0)) VENCIMENTO"_s);
+    d.SQL().SetText(u"SELECT CAST(CAST(statement_timestamp() AS pg_catalog.date) + MAKE_INTERVAL(MONTHS => CAST(:MESES AS integer)) AS timestamp(0)) VENCIMENTO"_s);
     d.ParamByName(u"MESES"_s).SetAsInteger(Campo(q_, "VALIDADE_CONTRATO").AsInteger());
     d.Open();
     Campo(q_, "DATA_VENCIMENTO").SetValue(Valor(d, "VENCIMENTO"));

@@ -101,7 +101,8 @@ void TF_Simulador_Credito::FormShow()
     TFilter::FormShow();
     edValor->SetValue(valor);
     edDataBase->SetDate(DataHoraServidor().date());
-    edValor->setFocus(Qt::OtherFocusReason);
+    // The crop is what the analyst types next; the value stays shown in its display format.
+    edCultura->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Simulador_Credito::edCulturaExit()

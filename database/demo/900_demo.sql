@@ -11,7 +11,7 @@ END
 $$;
 GRANT korva_user TO comprador;
 
-INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, ramo_atividade) VALUES
+INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, ramo_atividade) VALUES
   (1, 'Frigorífico Vale do Korva Ltda', 'Vale do Korva', '12.345.678/0001-95', 'FRIG');
 
 INSERT INTO korva.config_korva (sugestao_compra, fornecedor_grupo_usuario, sequencial_tab_preco_default, compra_grade,

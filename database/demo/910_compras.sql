@@ -5,7 +5,7 @@
 
 UPDATE korva_fis.empresa
    SET endereco = 'Rodovia BR-364, km 12', numero = 's/n', bairro = 'Distrito Industrial', cidade = 'Rondonópolis',
-       cep = '78740-000', fone = '(66) 3421-0000', inscricao_estadual = '13.123.456-7', cgc = cnpj
+       cep = '78740-000', fone = '(66) 3421-0000', inscricao_estadual = '13.123.456-7'
  WHERE codigo_empresa = 1;
 
 INSERT INTO korva_fin.indice (codigo_indice, descricao, sigla) VALUES (1, 'Real', 'R$'), (2, 'Dólar comercial', 'US$');

@@ -4,7 +4,7 @@
 -- addresses, an "AGRI" company and a company of another line of business,
 -- and the demo buyer allowed to change tares.
 
-INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, ramo_atividade) VALUES
+INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, ramo_atividade) VALUES
   (3, 'Korva Agro Insumos Ltda', 'Korva Agro', '12.345.678/0003-57', 'AGRI'),
   (4, 'Korva Comércio de Alimentos Ltda', 'Korva Comércio', '12.345.678/0004-38', 'COME')
   ON CONFLICT DO NOTHING;

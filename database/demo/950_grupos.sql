@@ -10,7 +10,7 @@ END
 $$;
 GRANT korva_user TO almoxarife;
 
-INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, ramo_atividade) VALUES
+INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, ramo_atividade) VALUES
   (2, 'Korva Alimentos Coligada Ltda', 'Korva Coligada', '12.345.678/0002-76', 'FRIG');
 INSERT INTO korva_fis.filial (codigo_empresa, codigo_empresa_filial, coligada) VALUES (1, 2, 1);
 INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('comprador', 2), ('almoxarife', 1);

@@ -5,7 +5,7 @@
 -- The buyer gives rights to the staff.
 GRANT korva_admin TO comprador;
 
-INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, ramo_atividade)
+INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, ramo_atividade)
 VALUES (2, 'Frigorífico Vale do Korva Ltda - Filial Cáceres', 'Korva Cáceres', '12.345.678/0002-76', 'FRIG')
 ON CONFLICT DO NOTHING;
 

@@ -123,7 +123,7 @@ BEGIN
   UPDATE korva_mat.ordem_compra
      SET aprovado = 'S',
          usuario_aprovacao = v_aprovador,
-         data_aprovacao = localtimestamp(0)
+         data_aprovacao = CAST(statement_timestamp() AS timestamp(0))
    WHERE ano_ordem_compra = p_ano::integer
      AND numero_ordem_compra = p_numero::bigint;
   UPDATE korva_mat.item_compra

@@ -71,7 +71,7 @@ BEGIN
   VALUES (v_id, v_id, upper(p.razao_social), upper(p.fantasia), p.endereco, p.endereco_numero, p.endereco_complemento,
           p.endereco_bairro, p.cidade, p.cep, p.uf, p.id_pais, lower(p.e_mail), p.caixa_postal, p.fone, p.fax, p.celular,
           p.contato, coalesce(p.tipo_entidade, 'J'), p.cpf_cnpj, coalesce(p.rg_inscricao, 'ISENTO'),
-          p.inscricao_municipal, p.data_nascimento, p.observacao, 'S', trunc(localtimestamp(0)), session_user, 1);
+          p.inscricao_municipal, p.data_nascimento, p.observacao, 'S', trunc(CAST(statement_timestamp() AS timestamp(0))), session_user, 1);
   INSERT INTO korva_fin.cliente (codigo_cliente, id_entidade, tipo_pessoa, razao_social, nome_fantazia, cgc,
                                  inscricao_estadual, cep, endereco, numero, bairro, cidade, uf, caixa_postal, e_mail,
                                  fone, fax, limite_credito, tipo_troca, origem)
@@ -82,7 +82,7 @@ BEGIN
   SELECT nextval('korva_ven.sq_relacionamento_entidade'), v_id, id_tipo_entidade
     FROM korva_ven.tipo_entidade WHERE codigo_tipo_entidade = 1;
   UPDATE korva_ven.entidade_pre_cadastro
-     SET id_entidade = v_id, situacao = 'E', data_efetivacao = localtimestamp(0), usuario_criacao_efetiva = session_user
+     SET id_entidade = v_id, situacao = 'E', data_efetivacao = CAST(statement_timestamp() AS timestamp(0)), usuario_criacao_efetiva = session_user
    WHERE id_entidade_pre_cadastro = p_id_entidade_pre_cadastro;
 END
 $$;

@@ -493,6 +493,15 @@ TEST_F(ClienteAbasTest, TheFirstPriceTableIsTheDefaultASecondTickIsRefusedAndOnl
             " (1, '10', 'PADRÃO', 1, 0), (2, '20', 'PROMOÇÃO', 1, 0), (3, '30', 'ANTIGA', 1, 1), (4, '40', 'DA FILIAL', 2, 0)"_s);
     cliente([this](TF_Entidade2_Cliente& f) {
         AbaTabelaPreco& a = *f.Abas->TabelaPreco;
+        f.PageControl1->SetActivePage(f.tsPreferencias);
+        f.Abas->PagePreferencias->SetActivePage(a.TabSheet4);
+        // The buyer clicks the current row's "Padrão" box in the grid.
+        auto padrao = [&a] {
+            ui::DBGrid* g = a.cxGridTabelaPreco;
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(a.Q_TabelaPreco.RecNo() - 1, 2)).center());
+        };
+        auto marcada = [&a](int linha) { return a.cxGridTabelaPreco->model()->index(linha, 2).data().toString() == u"1"_s; };
         auto adiciona = [&](const QString& numero, QStringList* oferecidas = nullptr) {
             ui::ModalDriver::push([=](ui::Form& p) {
                 auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
@@ -510,10 +519,13 @@ TEST_F(ClienteAbasTest, TheFirstPriceTableIsTheDefaultASecondTickIsRefusedAndOnl
         const QString tabelas = u"select string_agg(sequencial_tabela_preco || ':' || padrao, ',' order by sequencial_tabela_preco)"
                                 " from korva_fin.cliente_tabela_preco"_s;
         EXPECT_EQ(linha(tabelas), u"1:1,2:0"_s);
+        // Every row shows its own default.
+        EXPECT_TRUE(marcada(0));
+        EXPECT_FALSE(marcada(1));
 
         ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"20"_s));
         dialogs.clear();
-        click(a.Padrao);
+        padrao();
         EXPECT_EQ(dialogs.texts(), QStringList{u"Atenção! Marque somente uma tabela de preço como padrão!"_s});
         EXPECT_TRUE(framework::Editando(a.Q_TabelaPreco));
         EXPECT_EQ(linha(tabelas), u"1:1,2:0"_s);
@@ -525,17 +537,19 @@ TEST_F(ClienteAbasTest, TheFirstPriceTableIsTheDefaultASecondTickIsRefusedAndOnl
         EXPECT_EQ(linha(u"select coalesce(contato, '-') from korva_fin.cliente"_s), u"-"_s);
         f.PageControl1->SetActivePage(f.tsPreferencias);
         f.Abas->PagePreferencias->SetActivePage(a.TabSheet4);
-        click(a.Padrao);
+        padrao();
         EXPECT_FALSE(framework::Editando(a.Q_TabelaPreco));
         click(f.B_Grava);
         EXPECT_EQ(linha(u"select coalesce(contato, '-') from korva_fin.cliente"_s), u"MARIA"_s);
         // Moving the default: untick the old one, then tick the new one.
         ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"10"_s));
-        click(a.Padrao);
+        padrao();
         ASSERT_TRUE(a.Q_TabelaPreco.Locate(u"NUMERO_TABELA"_s, u"20"_s));
-        click(a.Padrao);
+        padrao();
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(linha(tabelas), u"1:0,2:1"_s);
+        EXPECT_FALSE(marcada(0));
+        EXPECT_TRUE(marcada(1));
 
         // Centralised tables: another company's table is offered too, a cancelled one never.
         db.exec(u"update korva_ven.parametros set tabela_preco_descentralizada = 0"_s);
@@ -705,12 +719,27 @@ TEST_F(ClienteAbasTest, TheEndConsumerFlagFollowsTheActivitiesCommittedAndKeepsW
             EXPECT_EQ(Campo(f.qryCliente, "CONSUMIDOR_FINAL").AsString(), c.depois.left(1));
             EXPECT_TRUE(framework::Editando(f.qryCliente));
         }
+        // An activity another workstation removed while the search was open is refused.
+        ui::ModalDriver::push([this](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            ASSERT_TRUE(pesquisa.Query.Locate(u"Código"_s, u"5611"_s));
+            db.exec(u"delete from korva_ven.cnae where codigo_cnae = '5611'"_s);
+            pesquisa.B_OK->Click();
+        });
+        dialogs.clear();
+        click(a.CNAE->Adiciona);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Código CNAE não encontrado! Por favor, verifique."_s});
         // The key off: the lists leave the flag alone.
         config(u"atualiza_consumidor_final"_s, 0);
         escolheOperador(u"Código"_s, u"1011"_s);
         click(a.CNAE->Adiciona);
         EXPECT_EQ(linha(u"select consumidor_final || ':' || (select count(*) from korva_ven.cnae_cliente) from korva_fin.cliente"_s),
                   u"0:1"_s);
+        // "Revenda" is a check box of the activity, shown only: a click changes nothing.
+        EXPECT_TRUE(a.CXG_CNAE->itemDelegateForColumn(2));
+        QTest::mouseClick(a.CXG_CNAE->viewport(), Qt::LeftButton, {}, a.CXG_CNAE->visualRect(a.CXG_CNAE->model()->index(0, 2)).center());
+        EXPECT_FALSE(framework::Editando(a.Q_CNAECliente));
+        EXPECT_EQ(linha(u"select string_agg(revenda::text, ',') from korva_ven.cnae where codigo_cnae = '1011'"_s), u"0"_s);
         sair(f, dialogs);
     });
 }

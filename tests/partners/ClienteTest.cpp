@@ -3,10 +3,14 @@
 #include "framework/Globais.h"
 #include "integration/Sefaz.h"
 #include "partners/Entidade2Cliente.h"
+#include "partners/Entidade2ClienteRegistros.h"
 #include "platform/db/Database.h"
 
 #include "tests/partners/PartnersFixture.h"
 #include "tests/support/StandInServer.h"
+
+#include <QLabel>
+#include <string_view>
 
 using namespace korva;
 using namespace korva::partners;
@@ -150,6 +154,166 @@ TEST_F(ClienteTest, ANewLegalEntityCustomerIsWrittenWithThePartnersDataDefaultsO
               u"1:1"_s);
 }
 
+// "&Grava", "Yes" on closing and a tab's "Adiciona" followed by closing store a new customer
+// alike: the head office is checked first, and the limit typed becomes one pending request.
+TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksTheTypedLimitOnce)
+{
+    db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
+            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1);"
+            "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
+    enum class Caminho { Grava, FechaSim, AdicionaEFecha };
+    struct Caso {
+        const char* caso;
+        Caminho caminho;
+        QString cnpj;
+    };
+    const Caso casos[] = {
+        {"Grava", Caminho::Grava, u"11222333000181"_s},
+        {"close, Yes", Caminho::FechaSim, u"11444777000161"_s},
+        {"delivery place's Adiciona, then close", Caminho::AdicionaEFecha, u"12345678000195"_s},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (hub_) hub_->Free();
+        hub_ = nullptr;
+        db.exec(u"delete from korva_fin.limite_solicitacao"_s);
+        // The road taken, once; `aceita`: the save is expected to pass.
+        auto salva = [&](TF_Entidade2_Cliente& f, bool aceita) {
+            switch (c.caminho) {
+            case Caminho::Grava:
+                click(f.B_Grava);
+                break;
+            case Caminho::FechaSim:
+                dialogs.push(ui::IDYES);
+                click(f.B_Sair);
+                break;
+            case Caminho::AdicionaEFecha:
+                f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+                // A refused save opens no dialog (strict driver: one opened without a script fails the test).
+                if (aceita)
+                    ui::ModalDriver::push([this](ui::Form& d) {
+                        QApplication::setActiveWindow(&d);
+                        dialogs.push(ui::IDNO);
+                        click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Sair);
+                    });
+                click(f.LocaisEntrega->Adiciona);
+                if (aceita) {
+                    EXPECT_TRUE(ui::ModalDriver::empty());
+                    dialogs.push(ui::IDYES);
+                    click(f.B_Sair);
+                }
+                break;
+            }
+        };
+        const qint64 id = novoCliente(
+            [&](TF_Entidade2_Cliente& f) {
+                digita(f, "DBESITUACAO", u"1"_s);
+                digita(f, "DBE_LimiteCliente", u"2500"_s);
+                // An invalid head office stops every road before anything is written.
+                digita(f, "dbeCgcMatriz", u"11222333000100"_s);
+                dialogs.clear();
+                salva(f, false);
+                EXPECT_EQ(dialogs.texts().filter(u"CNPJ Matriz"_s), QStringList{u"CNPJ Matriz inválido! "_s});
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);
+                EXPECT_EQ(linha(u"select count(*) || ':' || (select count(*) from korva_fin.limite_solicitacao)"
+                                " from korva_fin.cliente where cgc_matriz = '11.222.333/0001-00'"_s),
+                          u"0:0"_s);
+                digita(f, "dbeCgcMatriz", c.cnpj);
+                dialogs.clear();
+                salva(f, true);
+                EXPECT_EQ(dialogs.texts().filter(u"CNPJ Matriz"_s), QStringList{});
+            },
+            c.cnpj);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(cliente(id, u"replace(replace(replace(cgc_matriz, '.', ''), '/', ''), '-', '')"_s), c.cnpj);
+        EXPECT_EQ(linha(u"select string_agg(concat_ws(':', l.valor_solicitado, l.situacao, l.motivo, l.origem, l.usuario = current_user,"
+                        " l.codigo_cliente = c.codigo_cliente), ',') from korva_fin.limite_solicitacao l, korva_fin.cliente c"
+                        " where c.id_entidade = $1"_s,
+                        {id}),
+                  u"2500.00:P:LIMITE DE CRÉDITO INICIAL:EN:t:t"_s);
+    }
+}
+
+// The panel shows the request the customer row points to, also when a newer one followed it.
+TEST_F(ClienteTest, TheCreditPanelShowsTheRequestTheCustomerPointsToNotTheNewest)
+{
+    db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
+            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1)"_s);
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        click(f.B_Grava);
+    });
+    struct Caso {
+        QString apontada;  // value:situation of the request pointed to
+        QString limite;    // what the panel shows
+        QString situacao;
+    };
+    // A refused request keeps its own word, not "Pendente".
+    const Caso casos[] = {{u"2000:A"_s, u"2.000,00"_s, u"Aprovado"_s},
+                          {u"1500:C"_s, u"1.500,00"_s, u"Recusada"_s},
+                          {u"1800:E"_s, u"1.800,00"_s, u"Em Avaliação"_s}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.apontada.toStdString());
+        const QStringList a = c.apontada.split(u':');
+        db.exec(u"delete from korva_fin.limite_solicitacao;"
+                "insert into korva_fin.limite_solicitacao (id_limite_solicitacao, codigo_cliente, valor_solicitado, situacao)"
+                " select 1, codigo_cliente, %1, '%2' from korva_fin.cliente;"
+                "insert into korva_fin.limite_solicitacao (id_limite_solicitacao, codigo_cliente, valor_solicitado, situacao)"
+                " select 2, codigo_cliente, 9000, 'P' from korva_fin.cliente;"
+                "update korva_fin.cliente set id_limite_solicitacao = 1, limite_credito = 0"_s.arg(a[0], a[1]));
+        hub_->PreparaDetalhe(id, false);
+        abreCliente([&](TF_Entidade2_Cliente& f) {
+            EXPECT_TRUE(f.panLimiteCredito->isVisible());
+            EXPECT_EQ(f.DBE_LimiteCliente->text(), c.limite);
+            EXPECT_EQ(f.DBT_Situacao->text(), c.situacao);
+            EXPECT_FALSE(f.DBE_LimiteCliente->isEnabled());
+            dialogs.push(ui::IDNO);
+            click(f.B_Sair);
+        });
+        EXPECT_EQ(errors, QStringList{});
+    }
+}
+
+// The collection postal code is one code typed as eight digits or with its hyphen; an unknown one is told twice
+// as it is left and refused by the save, which leaves the form open.
+TEST_F(ClienteTest, TheCollectionPostalCodeTakesEightDigitsOrTheHyphenAlikeAndAnUnknownOneIsTold)
+{
+    db.exec(u"insert into korva_fin.cidade (id_cidade, codigo, descricao, uf) values (8, 5108402, 'Várzea Grande', 'MT');"
+            "insert into korva_fin.cep values ('78110-000', 'AVENIDA CENTRAL', 8, 'CENTRO')"_s);
+    const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        f.PageControl1->SetActivePage(f.tsEnderecoCobranca);
+        for (const QString& typed : {u"78110000"_s, u"78110-000"_s}) {
+            SCOPED_TRACE(typed.toStdString());
+            dialogs.clear();
+            Campo(f.qryCliente, "ENDERECO_COBRANCA").Clear();
+            type(f.dbeCEP, typed);
+            leave(f.dbeCEP);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_EQ(Campo(f.qryCliente, "CEP_COBRANCA").AsString(), u"78110-000"_s);
+            EXPECT_EQ(Campo(f.qryCliente, "CIDADE_COBRANCA").AsString() + u":"_s + Campo(f.qryCliente, "UF_COBRANCA").AsString() +
+                          u":"_s + Campo(f.qryCliente, "ENDERECO_COBRANCA").AsString(),
+                      u"Várzea Grande:MT:AVENIDA CENTRAL"_s);
+        }
+        dialogs.clear();
+        type(f.dbeCEP, u"78999000"_s);
+        leave(f.dbeCEP);
+        EXPECT_EQ(dialogs.texts(), (QStringList{u"O CEP 78999-000 não está cadastrado."_s, u"CEP Inválido!!"_s}));
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"CEP não encontrado!"_s});
+        EXPECT_TRUE(f.isVisible());
+        type(f.dbeCEP, u"78110000"_s);
+        leave(f.dbeCEP);
+        dialogs.clear();
+        click(f.B_Grava);
+        EXPECT_EQ(dialogs.texts(), QStringList{});
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(cliente(id, u"cep_cobranca, cidade_cobranca, codigo_cidade_cobranca"_s), u"78110-000:Várzea Grande:8"_s);
+}
+
 TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusAndWriteNothing)
 {
     db.exec(u"insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai, ativa)"
@@ -182,8 +346,8 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
          "DBEdit20"},
         {u"update korva.config_korva set aprovacao_limite_credito = 1"_s, {}, u"Preencher o campo Tipo Cadastro !"_s, T::Warning,
          "DBEdit20", u"update korva.config_korva set aprovacao_limite_credito = 0"_s},
-        {{}, campo("CONTA", 9999), u"Conta Contábil não cadastrada!"_s, T::Error},
-        {{}, campo("CONTA", 3110), u"Conta Contábil informada está desativada!"_s, T::Error},
+        {{}, campo("CONTA", 9999), u"Conta Contábil não cadastrada!"_s, T::Error, "DBEdit2"},
+        {{}, campo("CONTA", 3110), u"Conta Contábil informada está desativada!"_s, T::Error, "DBEdit2"},
         {{}, campo("CONTA", 3120), u"A conta contábil não é do último nível !"_s, T::Error},
         {u"update korva_ven.parametros set obrig_inf_adic_pre_cadastro = 1"_s, {},
          u"Dados da Aba \"Informações Comerciais\" não Conferem!\nVerifique o Cadastro de Tipo de Atendimento."_s, T::Warning,
@@ -242,13 +406,19 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
             if (c.tipo == T::Custom) EXPECT_EQ(d.kind, platform::ui::DialogCall::ShowMessage);
             else EXPECT_EQ(d.type, c.tipo);
             if (c.foco) {
-                QWidget* foco = controle(f, c.foco);
+                // The account edit of "Contabilidade" (its name is also that of other pages' edits).
+                QWidget* foco = std::string_view(c.foco) == "DBEdit2" ? f.Contabilidade->ContaUnica->Edit : controle(f, c.foco);
+                if (std::string_view(c.foco) == "DBEdit2") EXPECT_EQ(f.PageControl1->ActivePage(), f.Contabilidade->tsContabilidade);
+                // The buyer empties the refused account before the next case.
+                if (std::string_view(c.foco) == "DBEdit2") clear(foco);
                 EXPECT_TRUE(f.focusWidget() == foco || foco->isAncestorOf(f.focusWidget()));
             }
             EXPECT_EQ(f.qryCliente.State(), platform::db::DataSetState::Insert);
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(linha(u"select count(*) from korva_fin.cliente"_s), u"0"_s);
             if (!c.desfaz.isEmpty()) db.exec(c.desfaz);
+            // The buyer leaves the field the refusal focused before trying the next case.
+            f.SetActiveControl(nullptr);
         }
         // The item total may equal the limit; a type the user may not take warns and the save goes on.
         base();
@@ -314,6 +484,8 @@ TEST_F(ClienteTest, CoordinatesTakeOneLeadingMinusOneDotAndDigits)
 
 TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog)
 {
+    db.exec(u"insert into korva_fin.cidade (id_cidade, codigo, descricao, uf) values (8, 5108402, 'Várzea Grande', 'MT');"
+            "insert into korva_fin.cep values ('78110-000', 'AVENIDA CENTRAL', 8, 'CENTRO')"_s);
     auto outro = db.connect();
     auto local = [&outro](const QString& colunas) {
         return outro->scalar(u"select string_agg(concat_ws(':', %1), ',') from korva_fin.local_entrega"_s.arg(colunas)).toString();
@@ -341,21 +513,37 @@ TEST_F(ClienteTest, ADeliveryPlaceIsKeyedByItsDrawnNumberAndCommittedByItsDialog
             leave(cep);
             EXPECT_EQ(qobject_cast<QLineEdit*>(d.findChild<QWidget*>(u"dbeEndereco"_s))->text(), u"AVENIDA GETÚLIO VARGAS"_s);
             type(d.findChild<QWidget*>(u"dbeNumero"_s), u"55"_s);
+            // A legal person's place takes its CNPJ in the CNPJ mask.
+            EXPECT_EQ(qobject_cast<QLabel*>(d.findChild<QWidget*>(u"lblDocumento"_s))->text(), u"CNPJ"_s);
+            type(d.findChild<QWidget*>(u"dbeCnpj"_s), u"11222333000181"_s);
+            leave(d.findChild<QWidget*>(u"dbeCnpj"_s));
             click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Grava);
         });
         click(f.LocaisEntrega->Adiciona);
+        EXPECT_EQ(local(u"cnpj_cobranca"_s), u"11.222.333/0001-81"_s);
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(local(u"sequencial_local_entrega = codigo_local, codigo_cliente = (select codigo_cliente from korva_fin.cliente),"
                         " cep, endereco, numero, cidade, uf"_s),
                   u"t:t:78005-000:AVENIDA GETÚLIO VARGAS:55:CUIABÁ:MT"_s);
 
-        ui::ModalDriver::push([this](ui::Form& d) {
+        // Modified with a postal code the tables do not know, the place takes the partner's city.
+        ui::ModalDriver::push([&](ui::Form& d) {
             QApplication::setActiveWindow(&d);
+            auto* cep = d.findChild<QWidget*>(u"dbeCEP"_s);
+            type(cep, u"78110000"_s);
+            leave(cep);
+            EXPECT_EQ(Campo(f.qryLocalEntrega, "CIDADE").AsString(), u"Várzea Grande"_s);
+            dialogs.clear();
+            type(cep, u"78999000"_s);
+            leave(cep);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"CEP Inválido!!"_s});
+            EXPECT_EQ(Campo(f.qryLocalEntrega, "CIDADE").AsString() + u":"_s + Campo(f.qryLocalEntrega, "UF").AsString(),
+                      u"CUIABÁ:MT"_s);
             type(d.findChild<QWidget*>(u"dbeNumero"_s), u"77"_s);
             click(static_cast<TF_Entidade2_Cliente_Local_Entrega&>(d).B_Grava);
         });
         click(f.LocaisEntrega->Modifica);
-        EXPECT_EQ(local(u"numero"_s), u"77"_s);
+        EXPECT_EQ(local(u"numero, cep, cidade"_s), u"77:78999-000:CUIABÁ"_s);
 
         dialogs.push(ui::mrYes);
         click(f.LocaisEntrega->Exclui);
@@ -441,6 +629,11 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
         for (f.qryFilial.First(); !f.qryFilial.Eof(); f.qryFilial.Next()) filiais << Campo(f.qryFilial, "NOME").AsString();
         EXPECT_EQ(filiais, (QStringList{u"FILIAL DOIS"_s, u"FILIAL UM"_s}));
         shot(&f, u"cliente-rede"_s);
+        // A head office stored as bare digits shows its CNPJ in the CNPJ mask.
+        db.exec(u"update korva_fin.cliente set cgc = '11222333000181', cgc_matriz = '11222333000181' where id_entidade = 51"_s);
+        Campo(f.qryCliente, "CGC_MATRIZ").SetAsString(u"11222333000181"_s);
+        EXPECT_EQ(f.DBTextNomeMatriz->text(), u"MATRIZ SA"_s);
+        EXPECT_EQ(f.DBTextCnpjMatriz->text(), u"11.222.333/0001-81"_s);
         // A head-office CNPJ of nobody: no head office, no branches.
         Campo(f.qryCliente, "CGC_MATRIZ").SetAsString(u"99.888.777/0001-66"_s);
         EXPECT_TRUE(f.qryMatriz.IsEmpty());
@@ -604,6 +797,17 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
         EXPECT_EQ(ve(u"select string_agg(id_tipo_cadastro_documento || ':' || coalesce(cast(data_vencimento as text), '-'), ','"
                      " order by 1) from korva_fin.cliente_documentos where data_entrega is null"_s),
                   u"2:-"_s);
+        ASSERT_TRUE(f.Q_Documentacao.Locate(u"ID_TIPO_CADASTRO_DOCUMENTO"_s, 2));
+        EXPECT_TRUE(f.Documentos->Exclui->isEnabled());
+        // Delivered meanwhile at another workstation: refused, and the list shows the delivery.
+        outro->execScript(u"update korva_fin.cliente_documentos set data_entrega = localtimestamp(0) where id_tipo_cadastro_documento = 2"_s);
+        dialogs.clear();
+        click(f.Documentos->Exclui);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Documentação já foi entregue, não pode ser excluída!"_s});
+        EXPECT_FALSE(f.Documentos->Exclui->isEnabled());
+        EXPECT_EQ(ve(u"select count(*) from korva_fin.cliente_documentos"_s), u"2"_s);
+        outro->execScript(u"update korva_fin.cliente_documentos set data_entrega = null where id_tipo_cadastro_documento = 2"_s);
+        f.AbreCredito();
         ASSERT_TRUE(f.Q_Documentacao.Locate(u"ID_TIPO_CADASTRO_DOCUMENTO"_s, 2));
         EXPECT_TRUE(f.Documentos->Exclui->isEnabled());
         dialogs.push(ui::mrYes);

@@ -59,6 +59,14 @@ TEST_F(EntidadeTest, ANewLegalPersonIsSavedWithItsRoleAndOneLinkAfterTwoSaves)
               u"1:13"_s);
     EXPECT_EQ(linha(u"select nome_vendedor from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"MARIA"_s);
     EXPECT_EQ(errors, QStringList{});
+    // Back from the role form the partner keeps its role chosen; a new partner starts with none.
+    EXPECT_TRUE(h->rbPapel[size_t(Papel::Fornecedor)]->isChecked());
+    EXPECT_TRUE(h->bbEditTipoEntidade->isEnabled());
+    click(h->B_Novo);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(h->qryEntidade.State(), platform::db::DataSetState::Insert);
+    for (ui::RadioButton* rb : h->rbPapel) EXPECT_FALSE(rb->isChecked()) << rb->objectName().toStdString();
+    EXPECT_FALSE(h->bbEditTipoEntidade->isEnabled());
 }
 
 TEST_F(EntidadeTest, TextTypedInTheLastFieldCountsWhenTheRoleFormCloses)

@@ -204,7 +204,12 @@ TEST_F(FornecedorTest, ReceptionFormsNeedTheirModelAndRawMaterialNeedsTheSanitar
 
 TEST_F(FornecedorTest, BlockingThenUnblockingWritesBThenDAndThePurchasingScreenSeesIt)
 {
-    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+    auto outro = db.connect();
+    QString antes;
+    const qint64 id = novoFornecedor([&](TF_Entidade2_Fornecedor& f) {
+        // The block is dated by the click, not by the partner form's transaction opened a while ago.
+        QTest::qWait(1200);
+        antes = outro->scalar(u"select to_char(localtimestamp(0), 'YYYY-MM-DD HH24:MI:SS')"_s).toString();
         // No supplier row yet: the click saves first.
         dialogs.push(ui::mrOk, u"protesto em cartório"_s);
         click(f.B_Bloqueio);
@@ -227,6 +232,25 @@ TEST_F(FornecedorTest, BlockingThenUnblockingWritesBThenDAndThePurchasingScreenS
                     " order by h.sequencial_historico_bloqueio) from korva_mat.historico_bloqueio_fornecedor h"
                     " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
               u"B/protesto em cartório/true,D/acordo/true,B/-/true"_s);
+    EXPECT_EQ(linha(u"select bool_and(to_char(data, 'YYYY-MM-DD HH24:MI:SS') >= $1) from korva_mat.historico_bloqueio_fornecedor"_s,
+                    {antes}),
+              u"true"_s);
+}
+
+// Oracle's SYSDATE is the statement's time: no column default nor routine of the module's schemas
+// dates a row by the start of its transaction (the partner form keeps one open while the buyer works).
+TEST_F(FornecedorTest, NoDefaultNorRoutineOfTheSchemaDatesARowByItsTransactionsStart)
+{
+    const QString modulo = u"(n.nspname like 'korva%' or n.nspname = 'velmorra$aud' or n.nspname like 'pkg\\_%')"_s;
+    const QString transacao = u"'(localtimestamp|current_timestamp|transaction_timestamp|now\\(\\))'"_s;
+    EXPECT_EQ(linha(u"select coalesce(string_agg(c.relname || '.' || a.attname, ','), '-') from pg_attrdef d"
+                    " join pg_class c on c.oid = d.adrelid join pg_namespace n on n.oid = c.relnamespace"
+                    " join pg_attribute a on a.attrelid = d.adrelid and a.attnum = d.adnum"
+                    " where "_s + modulo + u" and c.relname <> 'versao_schema' and pg_get_expr(d.adbin, d.adrelid) ~* "_s + transacao),
+              u"-"_s);
+    EXPECT_EQ(linha(u"select coalesce(string_agg(n.nspname || '.' || p.proname, ','), '-') from pg_proc p"
+                    " join pg_namespace n on n.oid = p.pronamespace where "_s + modulo + u" and p.prosrc ~* "_s + transacao),
+              u"-"_s);
 }
 
 TEST_F(FornecedorTest, AnOccurrenceCommitsThePendingPartnerAndAReadOneKeepsItsText)
@@ -264,7 +288,11 @@ TEST_F(FornecedorTest, AnOccurrenceCommitsThePendingPartnerAndAReadOneKeepsItsTe
 
 TEST_F(FornecedorTest, AnInactivePartnerOpensTheFormReadOnly)
 {
-    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // "&Grava" waits for a change.
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        click(f.B_Grava);
+    });
     hub_->Free();
     hub_ = nullptr;
     db.exec(u"update korva_ven.entidade set ativa = 0 where id_entidade = "_s + QString::number(id));
@@ -360,6 +388,20 @@ TEST_F(FornecedorTest, GroupsAndMaterialsOfTheSupplierThroughTheFornecimentoTab)
 TEST_F(FornecedorTest, AnUntouchedNewSupplierClosesWithoutTheQuestion)
 {
     const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // "&Grava" waits for a change; an empty list offers nothing to modify or delete.
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        for (framework::ListaDependente* l : {f.Ocorrencias, f.ContasBancarias}) {
+            EXPECT_TRUE(l->Adiciona->isEnabled());
+            EXPECT_FALSE(l->Modifica->isEnabled());
+            EXPECT_FALSE(l->Exclui->isEnabled());
+            EXPECT_FALSE(l->Exclui1->isEnabled());
+        }
+        // Every one of the form's pages fits a 1366x768 screen less its task bar.
+        for (int i = 0; i < f.PageControl1->count(); ++i) {
+            f.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            EXPECT_LE(f.minimumSizeHint().height(), 700) << f.PageControl1->tabText(i).toStdString();
+        }
         f.PageControl1->SetActivePage(f.TS_Fiscal);
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
@@ -370,6 +412,7 @@ TEST_F(FornecedorTest, AnUntouchedNewSupplierClosesWithoutTheQuestion)
     abrePapel(Papel::Fornecedor, [this](ui::Form& fm) {
         auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);
         type(controle(f, "edtVendedor"), u"joana"_s);
+        EXPECT_TRUE(f.B_Grava->isEnabled());
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -508,7 +551,11 @@ TEST_F(FornecedorTest, AGroupAnotherWorkstationAddedFirstIsRefusedAndNothingElse
 {
     db.exec(u"insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS');"
             "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FITAS')"_s);
-    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) { click(f.B_Grava); });
+    const qint64 id = novoFornecedor([this](TF_Entidade2_Fornecedor& f) {
+        // "&Grava" waits for a change.
+        type(controle(f, "edtVendedor"), u"joana"_s);
+        click(f.B_Grava);
+    });
     const QString codigo = linha(u"select codigo_fornecedor from korva_mat.fornecedor where id_entidade = $1"_s, {id});
     abrePapel(Papel::Fornecedor, [&](ui::Form& fm) {
         auto& f = static_cast<TF_Entidade2_Fornecedor&>(fm);

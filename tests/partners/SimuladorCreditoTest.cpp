@@ -111,6 +111,8 @@ TEST_F(SimuladorCreditoTest, OnlyAnEnabledOkHandsTheEditedValueBack)
         SCOPED_TRACE(c.ok * 10 + c.habilitado);
         TF_Simulador_Credito* f = abreSimulador(1000);
         ui::FreeAtExit libera(f);
+        // The value handed over shows with its thousands separator.
+        EXPECT_EQ(f->edValor->text(), u"1.000,00"_s);
         f->B_OK->setEnabled(c.habilitado);
         digita(f->edValor, u"2500"_s);
         if (c.ok) f->B_OK->Click();

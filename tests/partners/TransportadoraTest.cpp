@@ -27,7 +27,7 @@ namespace {
 
 const char* const kRegistros =
     "update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
-    "insert into korva_fis.empresa (codigo_empresa, razao_social, cnpj) values (1, 'Frigorífico', '12.345.678/0001-95'),"
+    "insert into korva_fis.empresa (codigo_empresa, razao_social, cgc) values (1, 'Frigorífico', '12.345.678/0001-95'),"
     " (2, 'Filial', '12.345.678/0002-76');"
     "insert into korva_fin.especie_titulo (codigo_especie, descricao) values ('DM', 'DUPLICATA MERCANTIL');"
     "insert into korva_ger.grupo_empenho values (1, 'Receitas', 'R'), (2, 'Despesas', 'D');"
@@ -743,7 +743,7 @@ TEST_F(TransportadoraTest, SalesFreightRowsSearchWithF3SayWhatF3SearchesAndAreDr
 
 TEST_F(TransportadoraTest, DeletingASeriesOfOneKindOnlyBlanksItWhileTheOtherKindIsSetAndTheCompanySearchOffersTheFreeOnes)
 {
-    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social, cnpj) values (3, 'Terceira', null), (4, 'Quarta', null),"
+    db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social, cgc) values (3, 'Terceira', null), (4, 'Quarta', null),"
             " (5, 'Quinta', null)"_s);
     const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"SERIES LTDA"_s);
     db.exec(u"insert into korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, gerar_conhecimento_transporte,"
