@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace korva::test {
@@ -74,14 +75,46 @@ QString TestDatabase::conninfoAs(const QString& user, const QString& password) c
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5").arg(host, port, name_, user, password);
 }
 
+template <typename F> auto TestDatabase::asOwner(F&& f)
+{
+    if (role_.isEmpty()) return f();
+    connection_->execScript(QStringLiteral("RESET ROLE"));
+    // Back to the role afterwards; in a failed transaction the rollback does it.
+    auto back = [this] {
+        try {
+            connection_->execScript(QStringLiteral("SET ROLE ") + role_);
+        } catch (...) {
+        }
+    };
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            back();
+        } else {
+            auto r = f();
+            back();
+            return r;
+        }
+    } catch (...) {
+        back();
+        throw;
+    }
+}
+
 void TestDatabase::exec(const QString& sql)
 {
-    connection_->execScript(sql);
+    asOwner([&] { connection_->execScript(sql); });
 }
 
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
-    return connection_->scalar(sql, values);
+    return asOwner([&] { return connection_->scalar(sql, values); });
+}
+
+void TestDatabase::actAs(const QString& role)
+{
+    connection_->execScript(role.isEmpty() ? QStringLiteral("RESET ROLE") : QStringLiteral("SET ROLE ") + role);
+    role_ = role;
 }
 
 } // namespace korva::test

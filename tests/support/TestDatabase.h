@@ -32,16 +32,25 @@ public:
     // checks its password (a socket may trust the operating-system user).
     QString conninfoAs(const QString& user, const QString& password) const;
 
-    // Runs a script on the main connection (set-up and checks).
+    // Runs a script on the main connection (set-up and checks), always as the
+    // cluster's owner, whatever role the connection acts as otherwise.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // The role the main connection's other statements (the module's, bound
+    // to it) run as: "korva_user" as the host sets up a buyer's session, so
+    // that a screen writes with the buyer's rights, not the owner's; empty
+    // for the owner.
+    void actAs(const QString& role);
 
     // Applies the demo files on top of the schema and gives the loader's
     // output; throws when the loader fails.
     QString loadDemo();
 
 private:
+    template <typename F> auto asOwner(F&& f);
+
     QString name_;
+    QString role_;
     std::unique_ptr<platform::db::Connection> connection_;
 };
 
