@@ -2,12 +2,14 @@
 -- rights of the screen in use) lives in the session's settings.
 
 -- The connected company is one of the login's permitted companies (a
--- superuser's session, the database's owner, is not held). Checked where it
--- is read too: the setting itself can be set by any client.
+-- superuser's session, the database's owner, is not held; a company that does
+-- not exist opens nothing). Checked where it is read too: the setting itself
+-- can be set by any client.
 CREATE OR REPLACE FUNCTION pkg_korva.empresa_permitida(p_empresa numeric) RETURNS boolean
 LANGUAGE sql STABLE AS $$
   SELECT coalesce(p_empresa, 0) = 0
       OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)
+      OR NOT EXISTS (SELECT 1 FROM korva_fis.empresa e WHERE e.codigo_empresa = p_empresa)
       OR EXISTS (SELECT 1 FROM korva.usuario_empresa u
                   WHERE u.usuario = session_user AND u.codigo_empresa = p_empresa);
 $$;

@@ -97,7 +97,7 @@ struct Codigo {
 Codigo leCodigo()
 {
     static const QRegularExpression dinamico(
-        QStringLiteral("\\b(?:insert\\s+into|update|delete\\s+from)\\s*(?:%\\d+\\s*(?:\\(|set\\b|where\\b|values\\b)|$)"),
+        QStringLiteral("\\b(?:insert\\s+into|update|delete\\s+from)\\s*(?:(?:\"?korva\\w*\"?\\.)?%\\d+\\s*(?:\\(|set\\b|where\\b|values\\b)|$)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression nomeTabela(QStringLiteral("^\\s*\"?([a-z_$][a-z_0-9$]*)\"?\\.\"?([a-z_][a-z_0-9$]*)\"?\\s*$"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -144,6 +144,10 @@ Codigo leCodigo()
         for (qsizetype k = 0; k < ls.size(); ++k) {
             const auto m = nomeTabela.match(ls[k]);
             if (m.hasMatch()) c.candidatas << (m.captured(1) + u'.' + m.captured(2)).toLower();
+            // a table's bare name, its schema in the statement ("KORVA_MAT.%1")
+            if (nomeSimples.match(ls[k]).hasMatch())
+                for (const QString& e : {u"korva_mat"_s, u"korva_ven"_s, u"korva_fin"_s, u"korva_fis"_s, u"korva"_s})
+                    c.candidatas << (e + u'.' + ls[k]).toLower();
             // the schema and the table apart: ("korva_mat", "material")
             if (k + 1 < ls.size() && ls[k].startsWith(u"korva", Qt::CaseInsensitive) && nomeSimples.match(ls[k]).hasMatch()
                 && nomeSimples.match(ls[k + 1]).hasMatch())
