@@ -2,8 +2,8 @@
 
 ------------------------------------------------------------------------------
 -- Audit log of materials and products: one row per inserted, changed or
--- deleted record, its entries "FIELD:old»new" joined by "#" (an insert has
--- no old values, a delete no new ones). A product's row is keyed by its
+-- deleted record; a change's entries "FIELD:old»new" joined by "#", a
+-- deletion's the old values ("FIELD:old»"), an insertion's none. A product's row is keyed by its
 -- material, so the material's history finds it. The row is written with the
 -- owner's rights, the login from session_user and the server's time; the
 -- application role cannot run the function (nor attach it to a table).
@@ -12,7 +12,9 @@ CREATE OR REPLACE FUNCTION "velmorra$aud".registra_alteracao() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   antes  jsonb := CASE WHEN TG_OP <> 'INSERT' THEN to_jsonb(OLD) ELSE '{}' END;
-  depois jsonb := CASE WHEN TG_OP <> 'DELETE' THEN to_jsonb(NEW) ELSE '{}' END;
+  -- a new record's row names no field: its values are the record itself
+  depois jsonb := CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(NEW) ELSE '{}' END;
+  chave  text := CASE WHEN TG_OP = 'DELETE' THEN to_jsonb(OLD) ELSE to_jsonb(NEW) END ->> 'codigo_material';
   campo  text;
   texto  text := '';
 BEGIN
@@ -27,7 +29,7 @@ BEGIN
   END LOOP;
   IF texto <> '' OR TG_OP <> 'UPDATE' THEN
     INSERT INTO "velmorra$aud".log_auditoria (dono, tabela, chave, operacao, data, usuario, valores1)
-    VALUES (upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME), coalesce(depois ->> 'codigo_material', antes ->> 'codigo_material', ''),
+    VALUES (upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME), coalesce(chave, ''),
             left(TG_OP, 1), localtimestamp(0), session_user, texto);
   END IF;
   RETURN NULL;

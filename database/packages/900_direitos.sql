@@ -275,3 +275,11 @@ BEGIN
   RETURN NEW;
 END
 $$;
+
+-- Copying one employee's payroll data to another (salary included, which the
+-- application role does not update itself) runs with the owner's rights: it
+-- copies what is stored, never a value the caller chooses.
+ALTER FUNCTION pkg_funcionario.copiar_dados_funcionario(numeric, numeric)
+  SECURITY DEFINER SET search_path = oracle, pg_catalog, public, pg_temp;
+REVOKE ALL ON FUNCTION pkg_funcionario.copiar_dados_funcionario(numeric, numeric) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION pkg_funcionario.copiar_dados_funcionario(numeric, numeric) TO korva_user;

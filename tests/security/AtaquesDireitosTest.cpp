@@ -275,7 +275,7 @@ TEST_F(AtaquesDireitosTest, TheModulesOwnRoadsStillWork)
     EXPECT_EQ(db.scalar(u"select string_agg(operacao || ':' || usuario || ':' || (valores1 like '%%NOME:%%'), ',' order by id_log_auditoria)"
                         " from \"velmorra$aud\".log_auditoria where chave = '990001' and usuario <> session_user"_s)
                   .toString(),
-              u"D:%1:true,I:%1:true"_s.arg(comprador.name()));
+              u"D:%1:true,I:%1:false"_s.arg(comprador.name()));
     // The taxpayer cache takes the server's date.
     c->execScript(u"insert into korva.cache_cadastro (cnpj, uf, xml, data) values ('00000000000191', 'MT', '<x/>', '2099-01-01')"_s);
     EXPECT_TRUE(db.scalar(u"select data <= localtimestamp(0) from korva.cache_cadastro where cnpj = '00000000000191'"_s).toBool());

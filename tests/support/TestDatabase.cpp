@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QUuid>
 #include <stdexcept>
 #include <type_traits>
@@ -103,11 +104,25 @@ template <typename F> auto TestDatabase::asOwner(F&& f)
 
 void TestDatabase::exec(const QString& sql)
 {
-    asOwner([&] { connection_->execScript(sql); });
+    // A test that sets a role itself runs as it until it resets it.
+    static const QRegularExpression poe(QStringLiteral("^\\s*set\\s+role\\s+\\S+\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tira(QStringLiteral("^\\s*reset\\s+role\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (poe.match(sql).hasMatch()) {
+        connection_->execScript(sql);
+        explicito_ = true;
+    } else if (tira.match(sql).hasMatch()) {
+        explicito_ = false;
+        connection_->execScript(role_.isEmpty() ? QStringLiteral("RESET ROLE") : QStringLiteral("SET ROLE ") + role_);
+    } else if (explicito_) {
+        connection_->execScript(sql);
+    } else {
+        asOwner([&] { connection_->execScript(sql); });
+    }
 }
 
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
+    if (explicito_) return connection_->scalar(sql, values);
     return asOwner([&] { return connection_->scalar(sql, values); });
 }
 
@@ -115,6 +130,7 @@ void TestDatabase::actAs(const QString& role)
 {
     connection_->execScript(role.isEmpty() ? QStringLiteral("RESET ROLE") : QStringLiteral("SET ROLE ") + role);
     role_ = role;
+    explicito_ = false;
 }
 
 } // namespace korva::test

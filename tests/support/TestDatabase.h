@@ -51,6 +51,7 @@ private:
 
     QString name_;
     QString role_;
+    bool explicito_ = false; // the test set a role itself
     std::unique_ptr<platform::db::Connection> connection_;
 };
 
