@@ -72,7 +72,7 @@ INSERT INTO korva.tabela_gravada (tabela) VALUES
   ('korva_mat.historico_bloqueio_material'), ('korva_mat.unidade_equivalente'), ('korva_mat.unidade_medida'),
   ('korva_mat.conversao_unidade'), ('korva_mat.estoque'), ('korva_mat.composicao'), ('korva_mat.familia'),
   ('korva_mat.grupo'), ('korva_mat.identificacao'), ('korva_mat.marca'), ('korva_mat.conta_categoria'),
-  ('korva_mat.grupo_conta_contabil'), ('korva_mat.grupo_conta_venda_categoria'), ('korva_mat.grupo_conta_est_categoria'), ('korva_mat.grupo_objeto_empenho'), ('korva_mat.grupo_parametro_transferencia'),
+  ('korva_mat.grupo_conta_contabil'), ('korva_mat.grupo_conta_venda_categoria'), ('korva_mat.grupo_objeto_empenho'), ('korva_mat.grupo_parametro_transferencia'),
   ('korva_mat.almoxarifado'), ('korva_mat.endereco_almoxarifado'), ('korva_mat.historico_bloqueio_endereco'),
   ('korva_mat.armazem'),
   ('korva_ven.produto'), ('korva_ven.produto_ean'), ('korva_ven.produto_pcp'), ('korva_ven.produto_similar_pallet'),
