@@ -863,7 +863,7 @@ bool TF_Entidade2_Cliente::GravaDadosCliente()
         cancelaExportacoesPdv_ = false;
         db::Query c;
         c.SQL().SetText(kTag + u" UPDATE KORVA_PDV.TABELA_EXPORTAR_PONTO_VENDA SET DATA_CANCELAMENTO = SYSDATE(),"
-                               " USUARIO_CANCELAMENTO = CURRENT_USER\n"
+                               " USUARIO_CANCELAMENTO = SESSION_USER\n"
                                " WHERE DATA_CANCELAMENTO IS NULL AND USUARIO_CANCELAMENTO IS NULL\n"
                                "   AND ID_TABELA_EXPORTAR IN ("_s + sqlExportacoesCliente() + u")"_s);
         c.ParamByName(u"CHAVE"_s).SetAsString(QString::number(CodigoCliente()));
@@ -918,7 +918,7 @@ void TF_Entidade2_Cliente::InsereLimiteCredito(db::DataSet& q)
     i.SQL().SetText(kTag + u" INSERT INTO KORVA_FIN.LIMITE_SOLICITACAO (ID_LIMITE_SOLICITACAO, CODIGO_CLIENTE, VALOR_SOLICITADO,"
                            " DATA, USUARIO, SITUACAO, MOTIVO, ORIGEM)\n"
                            "VALUES (nextval('korva_fin.sq_limite_solicitacao'), :CODIGO_CLIENTE, :VALOR_SOLICITADO, SYSDATE(),"
-                           " CURRENT_USER, 'P', 'LIMITE DE CRÉDITO INICIAL', 'EN')"_s);
+                           " SESSION_USER, 'P', 'LIMITE DE CRÉDITO INICIAL', 'EN')"_s);
     i.ParamByName(u"CODIGO_CLIENTE"_s).SetValue(Valor(q, "CODIGO_CLIENTE"));
     i.ParamByName(u"VALOR_SOLICITADO"_s).SetAsFloat(Campo(q, "LIMITE_CREDITO_AJUSTADO").AsFloat());
     i.ExecSQL();

@@ -182,7 +182,7 @@ void AbaAgentes::ExcluiClick()
     if (!Lista->Exclui->isEnabled() || Q_ClienteRepresentante.IsEmpty() || !c.Hub().Verifica_Permissao_Manutencao_Agente()) return;
     if (ui::Dialogs::MessageDlg(u"Deseja excluir registro?"_s, ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
     db::Query agora;
-    agora.SQL().SetText(u"Select SYSDATE() SYSDATE, CURRENT_USER \"USER\" From Dual"_s);
+    agora.SQL().SetText(u"Select SYSDATE() SYSDATE, SESSION_USER \"USER\" From Dual"_s);
     agora.Open();
     auto& q = Q_ClienteRepresentante;
     q.Edit();

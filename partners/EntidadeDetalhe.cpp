@@ -1038,7 +1038,7 @@ void TF_Entidade2_Detalhe::ConsultarDadosSefaz(const QString& CNPJ, const QStrin
         o.SQL().SetText(u"INSERT INTO KORVA_FIN.OCORRENCIA_CLIENTE (SEQUENCIAL_OCORRENCIA_CLIENTE, CODIGO_CLIENTE, DATA,"
                         " DATA_CRIACAO, TIPO_CONSULTA, TIPO_OCORRENCIA, HISTORICO, USUARIO, NOME_ARQUIVO, ARQUIVO)\n"
                         "VALUES (nextval('korva_fin.sq_ocorrencia_cliente'), :CODIGO_CLIENTE, SYSDATE(), SYSDATE(), 'Z', 0,"
-                        " 'Consulta Automática Sefaz', CURRENT_USER, :NOME_ARQUIVO, :ARQUIVO)"_s);
+                        " 'Consulta Automática Sefaz', SESSION_USER, :NOME_ARQUIVO, :ARQUIVO)"_s);
         o.ParamByName(u"CODIGO_CLIENTE"_s).SetAsFloat(codigoCliente);
         o.ParamByName(u"NOME_ARQUIVO"_s).SetAsString(CNPJ + QDate::currentDate().toString(u"ddMMyyyy"_s) + u".xml"_s);
         o.ParamByName(u"ARQUIVO"_s).SetAsString(x.XML);
@@ -1048,7 +1048,7 @@ void TF_Entidade2_Detalhe::ConsultarDadosSefaz(const QString& CNPJ, const QStrin
             b.SQL().SetText(u"INSERT INTO KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE (ID_HISTORICO_BLOQUEIO, DATA, MOTIVO, TIPO,"
                             " CODIGO_CLIENTE, USUARIO, TIPO_MOTIVO)\n"
                             "VALUES (nextval('korva_fin.sq_historico_bloqueio_cliente'), TRUNC(SYSDATE()),"
-                            " 'NEGATIVADO - INATIVO NA SEFAZ', 'B', :CODIGO_CLIENTE, CURRENT_USER, 7)"_s);
+                            " 'NEGATIVADO - INATIVO NA SEFAZ', 'B', :CODIGO_CLIENTE, SESSION_USER, 7)"_s);
             b.ParamByName(u"CODIGO_CLIENTE"_s).SetAsFloat(codigoCliente);
             b.ExecSQL();
         }

@@ -74,9 +74,9 @@ TF_ConsultaPreCadastroEntidade::TF_ConsultaPreCadastroEntidade(QWidget* owner)
         "  LEFT JOIN KORVA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO\n"
         "  LEFT JOIN KORVA_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = P.SEQUENCIAL_REGIAO_VENDA\n"
         " WHERE P.SITUACAO = 'P'\n"
-        "   AND (P.USUARIO_CRIACAO = CURRENT_USER\n"
+        "   AND (P.USUARIO_CRIACAO = SESSION_USER\n"
         "        OR EXISTS (SELECT 1 FROM KORVA_RH.FUNCIONARIO F\n"
-        "                    WHERE F.USERNAME = CURRENT_USER AND F.PERMITE_EFETIVAR_PRE_CAD_ENTID = 1))\n"
+        "                    WHERE F.USERNAME = SESSION_USER AND F.PERMITE_EFETIVAR_PRE_CAD_ENTID = 1))\n"
         ") TMP"_s);
     sqlOriginal_ = Q_PreCadastro.SQL().Text();
     QStringList sets;

@@ -1,14 +1,41 @@
 -- The shared package KORVA.PKG_KORVA. Its state (the current company, the
 -- rights of the screen in use) lives in the session's settings.
 
+-- The connected company is one of the login's permitted companies (a
+-- superuser's session, the database's owner, is not held; a company that does
+-- not exist opens nothing). Checked where it is read too: the setting itself
+-- can be set by any client.
+CREATE OR REPLACE FUNCTION pkg_korva.empresa_permitida(p_empresa numeric) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(p_empresa, 0) = 0
+      OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)
+      OR NOT EXISTS (SELECT 1 FROM korva_fis.empresa e WHERE e.codigo_empresa = p_empresa)
+      OR EXISTS (SELECT 1 FROM korva.usuario_empresa u
+                  WHERE u.usuario = session_user AND u.codigo_empresa = p_empresa);
+$$;
+
 CREATE OR REPLACE FUNCTION pkg_korva.set_empresa(p_empresa numeric) RETURNS void
-LANGUAGE sql AS $$
-  SELECT set_config('korva.empresa', coalesce(p_empresa, 0)::text, false);
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF NOT pkg_korva.empresa_permitida(p_empresa) THEN
+    RAISE EXCEPTION 'A empresa % não está entre as empresas permitidas ao usuário %.', p_empresa, session_user
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  PERFORM set_config('korva.empresa', coalesce(p_empresa, 0)::text, false);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION pkg_korva.get_empresa() RETURNS numeric
-LANGUAGE sql STABLE AS $$
-  SELECT coalesce(nullif(current_setting('korva.empresa', true), ''), '0')::numeric;
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v numeric := coalesce(nullif(current_setting('korva.empresa', true), ''), '0')::numeric;
+BEGIN
+  IF NOT pkg_korva.empresa_permitida(v) THEN
+    RAISE EXCEPTION 'A empresa % não está entre as empresas permitidas ao usuário %.', v, session_user
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN v;
+END
 $$;
 
 -- Rights of the user on the screen in use: 1 denies. The host sets them when it
@@ -42,11 +69,3 @@ LANGUAGE sql AS $$
   SELECT set_config('datestyle', 'ISO, DMY', false);
 $$;
 
--- One database session, as no other session before or after it: a process id
--- is reused by later sessions, this key is not. Kept in the session's settings.
-CREATE OR REPLACE FUNCTION korva.sessao_atual() RETURNS varchar
-LANGUAGE sql VOLATILE AS $$
-  SELECT coalesce(nullif(current_setting('korva.sessao', true), ''),
-                  set_config('korva.sessao', pg_backend_pid()::text || '-' || md5(random()::text || clock_timestamp()::text),
-                             false));
-$$;

@@ -6,10 +6,10 @@ LANGUAGE sql AS $$
                                                         sessao)
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, korva.sessao_atual()
     FROM korva_fis.inconsistencia_pendente
-   WHERE sessao = pg_backend_pid();
+   WHERE sessao = korva.sessao_atual();
 $$;
 
 CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.zera_inconsistencia() RETURNS void
 LANGUAGE sql AS $$
-  DELETE FROM korva_fis.inconsistencia_pendente WHERE sessao = pg_backend_pid();
+  DELETE FROM korva_fis.inconsistencia_pendente WHERE sessao = korva.sessao_atual();
 $$;

@@ -75,7 +75,8 @@ $$;
 -- Approves an order through the approval level of the connected user (the
 -- login, whatever the caller names) for the order's company: the level with
 -- the best priority must be of priority 1 and cover the order's value (a
--- limit of 0 covers any value). Marks the order and its items approved and
+-- limit of 0 covers any value), the value computed from the order's items.
+-- Marks the order and its items approved and
 -- records who approved it and when. Runs with the owner's rights: the
 -- application role cannot mark an order approved by itself.
 CREATE OR REPLACE FUNCTION korva_mat.aprova_ordem_compra(p_ano numeric, p_numero numeric, p_usuario varchar,
@@ -83,6 +84,7 @@ CREATE OR REPLACE FUNCTION korva_mat.aprova_ordem_compra(p_ano numeric, p_numero
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_aprovador  varchar := session_user;
+  v_ordem      record;
   v_valor      numeric;
   v_limite     numeric;
   v_prioridade integer;
@@ -91,7 +93,7 @@ BEGIN
     RAISE EXCEPTION 'A ordem de compra é aprovada pelo usuário conectado (%), não por %.', v_aprovador, trim(p_usuario)
       USING ERRCODE = 'insufficient_privilege';
   END IF;
-  SELECT oc.valor_total INTO v_valor
+  SELECT oc.frete, oc.desconto, oc.desconto2, oc.desconto3, oc.desconto4, oc.desconto5, oc.desconto6 INTO v_ordem
     FROM korva_mat.ordem_compra oc
    WHERE oc.ano_ordem_compra = p_ano::integer
      AND oc.numero_ordem_compra = p_numero::bigint
@@ -100,6 +102,18 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Ordem de compra %/% não encontrada na empresa %.', p_ano, p_numero, p_empresa;
   END IF;
+  -- The value approved is the items', as the screen totals them (each
+  -- discount in turn, then the freight), never the stored total, which the
+  -- application role writes.
+  PERFORM 1 FROM korva_mat.item_compra ic
+   WHERE ic.ano_ordem_compra = p_ano::integer AND ic.numero_ordem_compra = p_numero::bigint
+   FOR UPDATE;
+  SELECT coalesce(sum(ic.valor_total), 0) INTO v_valor
+    FROM korva_mat.item_compra ic
+   WHERE ic.ano_ordem_compra = p_ano::integer AND ic.numero_ordem_compra = p_numero::bigint;
+  v_valor := v_valor * (1 - v_ordem.desconto / 100) * (1 - v_ordem.desconto2 / 100) * (1 - v_ordem.desconto3 / 100)
+             * (1 - v_ordem.desconto4 / 100) * (1 - v_ordem.desconto5 / 100) * (1 - v_ordem.desconto6 / 100)
+             + v_ordem.frete;
   SELECT a.valor_limite, ua.prioridade INTO v_limite, v_prioridade
     FROM korva_mat.alcada a
     JOIN korva_mat.usuario_alcada ua ON ua.sequencial_alcada = a.sequencial_alcada

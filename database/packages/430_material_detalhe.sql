@@ -1,39 +1,46 @@
 -- Routines of the material record form.
 
 ------------------------------------------------------------------------------
--- Audit log of materials and products: one row per changed record, its
--- entries "FIELD:old»new" joined by "#". A product's row is keyed by its
--- material, so the material's history finds it.
+-- Audit log of materials and products: one row per inserted, changed or
+-- deleted record; a change's entries "FIELD:old»new" joined by "#", a
+-- deletion's the old values ("FIELD:old»"), an insertion's none. A product's row is keyed by its
+-- material, so the material's history finds it. The row is written with the
+-- owner's rights, the login from session_user and the server's time; the
+-- application role cannot run the function (nor attach it to a table).
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION "velmorra$aud".registra_alteracao() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  antes  jsonb := to_jsonb(OLD);
-  depois jsonb := to_jsonb(NEW);
+  antes  jsonb := CASE WHEN TG_OP <> 'INSERT' THEN to_jsonb(OLD) ELSE '{}' END;
+  -- a new record's row names no field: its values are the record itself
+  depois jsonb := CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(NEW) ELSE '{}' END;
+  chave  text := CASE WHEN TG_OP = 'DELETE' THEN to_jsonb(OLD) ELSE to_jsonb(NEW) END ->> 'codigo_material';
   campo  text;
   texto  text := '';
 BEGIN
-  FOR campo IN SELECT k FROM jsonb_object_keys(depois) k ORDER BY k LOOP
-    IF antes -> campo IS DISTINCT FROM depois -> campo THEN
+  FOR campo IN SELECT k FROM jsonb_object_keys(antes || depois) k ORDER BY k LOOP
+    IF antes -> campo IS DISTINCT FROM depois -> campo
+       AND coalesce(antes -> campo, 'null') IS DISTINCT FROM coalesce(depois -> campo, 'null') THEN
       -- The separators cannot occur inside a value, or the entry could not be read back.
       texto := texto || CASE WHEN texto = '' THEN '' ELSE '#' END || upper(campo) || ':'
                || coalesce(translate(antes ->> campo, '#»', '  '), '') || '»'
                || coalesce(translate(depois ->> campo, '#»', '  '), '');
     END IF;
   END LOOP;
-  IF texto <> '' THEN
-    INSERT INTO "velmorra$aud".log_auditoria (dono, tabela, chave, operacao, valores1)
-    VALUES (upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME), (depois ->> 'codigo_material'), 'U', texto);
+  IF texto <> '' OR TG_OP <> 'UPDATE' THEN
+    INSERT INTO "velmorra$aud".log_auditoria (dono, tabela, chave, operacao, data, usuario, valores1)
+    VALUES (upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME), coalesce(chave, ''),
+            left(TG_OP, 1), localtimestamp(0), session_user, texto);
   END IF;
   RETURN NULL;
 END;
 $$;
-REVOKE ALL ON FUNCTION "velmorra$aud".registra_alteracao() FROM PUBLIC;
+REVOKE ALL ON FUNCTION "velmorra$aud".registra_alteracao() FROM PUBLIC, korva_user;
 DROP TRIGGER IF EXISTS material_auditoria ON korva_mat.material;
-CREATE TRIGGER material_auditoria AFTER UPDATE ON korva_mat.material
+CREATE TRIGGER material_auditoria AFTER INSERT OR UPDATE OR DELETE ON korva_mat.material
   FOR EACH ROW EXECUTE FUNCTION "velmorra$aud".registra_alteracao();
 DROP TRIGGER IF EXISTS produto_auditoria ON korva_ven.produto;
-CREATE TRIGGER produto_auditoria AFTER UPDATE ON korva_ven.produto
+CREATE TRIGGER produto_auditoria AFTER INSERT OR UPDATE OR DELETE ON korva_ven.produto
   FOR EACH ROW EXECUTE FUNCTION "velmorra$aud".registra_alteracao();
 
 ------------------------------------------------------------------------------

@@ -308,6 +308,8 @@ const char* const kMateriais =
 
 TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
 {
+    // The group's users and their flags are rights: the administrator's.
+    db.actAs(u"korva_admin"_s);
     db.exec(QString::fromUtf8(kMateriais));
     LoginRole ana(db, u"ana"_s);
     db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username)"
@@ -405,6 +407,8 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
 
 TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlags)
 {
+    // The group's users and their flags are rights: the administrator's.
+    db.actAs(u"korva_admin"_s);
     const QString eu = db.scalar(u"select session_user"_s).toString();
     auto* lista = abre<TF_Grupo>();
     ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));

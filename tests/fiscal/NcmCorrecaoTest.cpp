@@ -42,7 +42,7 @@ protected:
         StandInServer::useTestSettings(u"[fiscal]\npassword=segredo"_s);
         NcmFixture::SetUp();
         db.exec(u"insert into korva.config_korva default values"_s);
-        db.connection().run(u"update korva.config_korva set url_base_webservice_fiscal = $1"_s, {server.url()});
+        db.scalar(u"update korva.config_korva set url_base_webservice_fiscal = $1"_s, {server.url()});
         classificacao(2, u"84139190"_s, {}, u"2022-04-01"_s);
         classificacao(5, u"0202.30.00"_s, {}, u"2022-04-01"_s);
         classificacao(20, u"73181500"_s, {}, {}, u"2030-12-31"_s);

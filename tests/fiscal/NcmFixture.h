@@ -31,7 +31,7 @@ protected:
     void classificacao(int id, const QString& ncm, const QString& cest = {}, const QString& inicio = {}, const QString& fim = {},
                        int codigo = -1)
     {
-        db.connection().run(
+        db.scalar(
             QStringLiteral("insert into korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_classificacao, descricao,"
                            " codigo_ncm, codigo_cest, inicio_vigencia, fim_vigencia) values ($1, $2, $3, $4, $5, $6::timestamp, $7::timestamp)"),
             {id, codigo < 0 ? id : codigo, QStringLiteral("CLASSIFICAÇÃO %1").arg(id), ncm, cest.isEmpty() ? QVariant() : cest,

@@ -42,7 +42,7 @@ protected:
     }
     void endereco(const QString& url)
     {
-        db.connection().run(u"update korva.config_korva set url_base_webservice_fiscal = $1"_s, {url.isNull() ? QVariant() : url});
+        db.scalar(u"update korva.config_korva set url_base_webservice_fiscal = $1"_s, {url.isNull() ? QVariant() : url});
     }
     // Asks and stores, as the update does; the status.
     QString atualiza()

@@ -26,7 +26,9 @@ const char* const kKitSchema =
     " grupo bigint references korva.kit_grupo, primary key (codigo, linha));"
     "insert into korva.kit_grupo values (1, 'Insumos'), (2, 'Embalagens');"
     "insert into korva.kit values (1, 'SAL GROSSO', 1, 'S', '2026-01-05', 10.5, 'VI', null), (2, 'CAIXA', null, 'N', null, 2, 'PR', null);"
-    "insert into korva.kit_item (codigo, linha, texto, unidade, grupo) values (1, 1, 'primeira', 'KG', 1), (1, 2, 'segunda', null, null);";
+    "insert into korva.kit_item (codigo, linha, texto, unidade, grupo) values (1, 1, 'primeira', 'KG', 1), (1, 2, 'segunda', null, null);"
+    // the screens write them as the buyer's role
+    "grant insert, update, delete on korva.kit_grupo, korva.kit, korva.kit_item to korva_user;";
 
 class TF_KitCadastro;
 class TF_KitItem;

@@ -49,6 +49,8 @@ public:
 
 const char* const kExemploSchema =
     "create table korva.exemplo (codigo bigint primary key, nome varchar(60) not null, ativo varchar(1),"
-    " data timestamp(0), valor numeric(12,2), obs varchar(400));";
+    " data timestamp(0), valor numeric(12,2), obs varchar(400));"
+    // the screens write it as the buyer's role
+    "grant insert, update, delete on korva.exemplo to korva_user;";
 
 } // namespace korva::test

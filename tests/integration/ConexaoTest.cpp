@@ -335,7 +335,7 @@ TEST_F(ConexaoTest, NoResourceNoRowAndContainedServicePathMatches)
 TEST_F(ConexaoTest, LogRowsOutliveTheHostsRollback)
 {
     database().connection().StartTransaction();
-    db.connection().run("insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,"
+    db.scalar("insert into korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,"
                         " stored_procedure) values (9, 1, 'Produtos', 'webhooks/produto')", {});
     {
         TConexao conexao;

@@ -92,7 +92,7 @@ protected:
     }
     void parametros(const QString& host, int porta)
     {
-        db.connection().run(u"insert into korva_nfe.parametros values (1, $1, $2, 'GRUPO A&B', 'usuário', 's3nh@:x')"
+        db.scalar(u"insert into korva_nfe.parametros values (1, $1, $2, 'GRUPO A&B', 'usuário', 's3nh@:x')"
                             u" on conflict (codigo_empresa) do update set edoc_host = excluded.edoc_host, edoc_porta = excluded.edoc_porta"_s,
                             {host, porta});
     }

@@ -102,7 +102,9 @@ TEST_F(MaterialDetalheLinhasTest, TheHistoryJoinsBothLogsOfTheMaterialAndItsProd
     todas.sort();
     EXPECT_EQ(historico(u"<<TODAS>>"_s), todas);
     EXPECT_EQ(historico(u"PRODUTO"_s), (QStringList{u"PRODUTO|CODIGO_BARRA|1|2"_s, u"PRODUTO|DESCRICAO|SAL GROSSO CX|SAL G"_s}));
-    EXPECT_EQ(linha(u"select count(*) from \"velmorra$aud\".log_auditoria where chave = '7' and usuario = session_user"_s), u"4"_s);
+    EXPECT_EQ(linha(u"select count(*) from \"velmorra$aud\".log_auditoria where chave = '7' and usuario = session_user"
+                    " and operacao = 'U'"_s),
+              u"4"_s);
     EXPECT_EQ(dialogs.texts(), QStringList{});
 }
 
@@ -122,7 +124,7 @@ TEST_F(MaterialDetalheLinhasTest, TheHistoryNeedsBothDatesInOrderAndUsersCannotW
     // A user's change is still audited, by the trigger.
     db.exec(u"update korva_mat.material set lead_time = 9 where codigo_material = 7"_s);
     db.exec(u"reset role"_s);
-    EXPECT_EQ(linha(u"select valores1 from \"velmorra$aud\".log_auditoria"_s), u"LEAD_TIME:»9"_s);
+    EXPECT_EQ(linha(u"select valores1 from \"velmorra$aud\".log_auditoria where operacao = 'U'"_s), u"LEAD_TIME:»9"_s);
 }
 
 TEST_F(MaterialDetalheLinhasTest, StockFiguresPerWarehouseComeFromTheMovements)

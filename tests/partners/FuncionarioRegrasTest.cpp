@@ -90,9 +90,11 @@ TEST_F(FuncionarioRegrasTest, RightsAreGivenByAdministratorsOnly)
                         " || permite_incluir_agente, ',' order by 1) from korva_rh.funcionario"_s).toString(),
               u"1:Trocado:%1:00,2:Nome 2:outro:00"_s.arg(comprador.name()));
     EXPECT_EQ(c->scalar(u"select korva_mat.permite_observacao_sigilosa()"_s).toInt(), 0);
-    // Dismissal clears the user name.
+    // A dismissal keeps the user name: only an administrator clears it (an
+    // approver is not stripped of his rights by a colleague).
     c->execScript(u"update korva_rh.funcionario set situacao = 'D', username = null where codigo_funcionario = 2"_s);
-    EXPECT_TRUE(db.scalar(u"select username from korva_rh.funcionario where codigo_funcionario = 2"_s).isNull());
+    EXPECT_EQ(db.scalar(u"select situacao || ':' || username from korva_rh.funcionario where codigo_funcionario = 2"_s).toString(),
+              u"D:outro"_s);
     // A new row gets its kind's defaults and no user name, whatever the statement says.
     c->execScript(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
                   " observacao_sigilosa, permite_incluir_agente) values (3, 30, 1, 'PR', 'Carla', session_user, 1, 0),"

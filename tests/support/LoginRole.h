@@ -32,7 +32,14 @@ public:
 
     const QString& name() const { return name_; }
     const QString& password() const { return password_; }
-    QString conninfo() const { return db_.conninfoAs(name_, password_); }
+    // The login may enter the test's companies (those there when it connects).
+    QString conninfo() const
+    {
+        db_.exec(QStringLiteral("insert into korva.usuario_empresa (usuario, codigo_empresa)"
+                                " select '%1', codigo_empresa from korva_fis.empresa on conflict do nothing")
+                     .arg(name_));
+        return db_.conninfoAs(name_, password_);
+    }
     std::unique_ptr<platform::db::Connection> connect() const
     {
         return std::make_unique<platform::db::Connection>(platform::db::ConnectionOptions::parse(conninfo()));

@@ -19,12 +19,18 @@ protected:
     {
         module::LibraryLoad();
         module::DBSync(&db.connection());
+        // The screens write as a buyer would, with the application role's rights.
+        db.actAs(QStringLiteral("korva_user"));
     }
     void TearDown() override
     {
         if (recording_) platform::ui::setExceptionHandler(previous_);
         recording_ = false;
         module::LibraryExit();
+        try {
+            db.actAs(QString());
+        } catch (...) {
+        }
     }
 
     // Errors a screen lets through reach `errors` instead of the error form,

@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QThread>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QUuid>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace korva::test {
@@ -109,14 +111,61 @@ QString TestDatabase::conninfoAs(const QString& user, const QString& password) c
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5").arg(host, port, name_, user, password);
 }
 
+template <typename F> auto TestDatabase::asOwner(F&& f)
+{
+    if (role_.isEmpty()) return f();
+    connection_->execScript(QStringLiteral("RESET ROLE"));
+    // Back to the role afterwards; in a failed transaction the rollback does it.
+    auto back = [this] {
+        try {
+            connection_->execScript(QStringLiteral("SET ROLE ") + role_);
+        } catch (...) {
+        }
+    };
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            back();
+        } else {
+            auto r = f();
+            back();
+            return r;
+        }
+    } catch (...) {
+        back();
+        throw;
+    }
+}
+
 void TestDatabase::exec(const QString& sql)
 {
-    connection_->execScript(sql);
+    // A test that sets a role itself runs as it until it resets it.
+    static const QRegularExpression poe(QStringLiteral("^\\s*set\\s+role\\s+\\S+\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tira(QStringLiteral("^\\s*reset\\s+role\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (poe.match(sql).hasMatch()) {
+        connection_->execScript(sql);
+        explicito_ = true;
+    } else if (tira.match(sql).hasMatch()) {
+        explicito_ = false;
+        connection_->execScript(role_.isEmpty() ? QStringLiteral("RESET ROLE") : QStringLiteral("SET ROLE ") + role_);
+    } else if (explicito_) {
+        connection_->execScript(sql);
+    } else {
+        asOwner([&] { connection_->execScript(sql); });
+    }
 }
 
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
-    return connection_->scalar(sql, values);
+    if (explicito_) return connection_->scalar(sql, values);
+    return asOwner([&] { return connection_->scalar(sql, values); });
+}
+
+void TestDatabase::actAs(const QString& role)
+{
+    connection_->execScript(role.isEmpty() ? QStringLiteral("RESET ROLE") : QStringLiteral("SET ROLE ") + role);
+    role_ = role;
+    explicito_ = false;
 }
 
 } // namespace korva::test

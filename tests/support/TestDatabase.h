@@ -39,9 +39,15 @@ public:
     // checks its password (a socket may trust the operating-system user).
     QString conninfoAs(const QString& user, const QString& password) const;
 
-    // Runs a script on the main connection (set-up and checks).
+    // Runs a script on the main connection (set-up and checks), always as the
+    // cluster's owner, whatever role the connection acts as otherwise.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // The role the main connection's other statements (the module's, bound
+    // to it) run as: "korva_user" as the host sets up a buyer's session, so
+    // that a screen writes with the buyer's rights, not the owner's; empty
+    // for the owner.
+    void actAs(const QString& role);
 
     // The demo files on top of the schema, and the loader's output; throws
     // when the loader fails. A database cloned from the demo template has
@@ -50,9 +56,12 @@ public:
 
 private:
     QString runLoader();
+    template <typename F> auto asOwner(F&& f);
 
     QString name_;
     QString demo_; // the loader's output once the demo is in
+    QString role_;
+    bool explicito_ = false; // the test set a role itself
     std::unique_ptr<platform::db::Connection> connection_;
 };
 
