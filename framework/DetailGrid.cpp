@@ -1,4 +1,6 @@
 #include "framework/DetailGrid.h"
+#include "framework/LinhasPendentes.h"
+#include "framework/Tela.h"
 
 #include "framework/EntryGrid.h"
 #include "framework/Rotinas.h"
@@ -90,12 +92,13 @@ void TF_DetailGridBase::FormCreate()
 {
     OnCommit = OnCommitPadrao;
     SavedObjectsCount = 0;
-    if (generation5_) siLang.Apply();
+    // Both generations show their captions in the session's language.
+    siLang.Apply();
 }
 
 void TF_DetailGridBase::FormShow()
 {
-    if (generation5_) siLang.Apply();
+    siLang.Apply();
     FocaPrimeiroCampo(FirstTabField);
 }
 
@@ -249,6 +252,8 @@ void TF_DetailGridBase::Cancela()
 void TF_DetailGridBase::Grava()
 {
     if (!generation5_) ExecutaOnExit();
+    // Rows typed into the form's lists are saved with the record.
+    PostaLinhasPendentes(*this, MainTable);
     platform::db::Database& db = MainTable->database();
     if (!db.InTransaction()) db.StartTransaction();
     try {
@@ -312,7 +317,7 @@ void TF_DetailGridBase::FormClose(ui::CloseAction& action)
     if (!MainTable || NO_Update || !MainTable->CachedUpdates()) return;
     // What is typed in a field but not yet written counts as a change too.
     MainTable->UpdateRecord();
-    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
+    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable) && !LinhasPendentes(*this, MainTable)) return;
     const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (answer == ui::mrYes) {
         try {

@@ -2,6 +2,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/LinhasPendentes.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditaCoordenada.h"
 
 #include <QApplication>
 #include <QDate>
@@ -158,15 +160,7 @@ QVariant consulta(const QString& sql, const std::vector<std::pair<QString, QVari
 
 } // namespace
 
-bool FiltraTeclaCoordenada(const QString& texto, QChar tecla)
-{
-    const char16_t c = tecla.unicode();
-    if (c == 3 || c == 22 || c == 24) return true;
-    if (c == 8 || c == 13 || c == 15) return true;
-    if (c == u'-') return texto.isEmpty();
-    if (c == u'.') return !texto.contains(u'.');
-    return tecla.isDigit() && c < 128;
-}
+bool FiltraTeclaCoordenada(const QString& texto, QChar tecla) { return !ui::TeclaCoordenada(texto, tecla).isNull(); }
 
 TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     : TF_Entidade2_Papel(owner, 1), qryCliente(Q_Papel), dsCliente(DS_Papel), dsLocalEntrega(&qryLocalEntrega),
@@ -882,6 +876,8 @@ void TF_Entidade2_Cliente::B_GravaClick(QObject*)
     SetActiveControl(nullptr);
     SolicitouAlteracaoCredito = DBE_LimiteCliente->text() != GuardaValorCredito;
     try {
+        // Rows typed into the lists (a contact) are saved with the customer.
+        framework::PostaLinhasPendentes(*this, &qryCliente);
         if (Hub().Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && !ValidaCEPCobranca(texto(qryCliente, "CEP_COBRANCA"))) {
             PageControl1->FocusControl(dbeCEP);
             return;
@@ -1066,8 +1062,6 @@ bool TF_Entidade2_Cliente::eventFilter(QObject* watched, QEvent* e)
             if (btnPesquisaCEPCobranca->isEnabled()) ui::guarded([this] { btnPesquisaCEPCobrancaClick(); });
             return true;
         }
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && coordenadas_.contains(watched) && !k->text().isEmpty() && !FiltraTeclaCoordenada(edit->text(), k->text().at(0))) return true;
     }
     return TF_Entidade2_Papel::eventFilter(watched, e);
 }
