@@ -80,6 +80,16 @@ QString ListaCadastros()
 
 // ---- a register's list ----------------------------------------------------------
 
+namespace {
+
+// The list's watch on its rows, gone with the form.
+struct Imprimivel : QObject {
+    using QObject::QObject;
+    platform::db::CallbackLink link;
+};
+
+} // namespace
+
 TF_Cadastro::TF_Cadastro(QWidget* owner, platform::db::Query& tabela, platform::db::DataSource& fonte)
     : TF_EntryGrid2(owner), tabela_(tabela), fonte_(fonte)
 {
@@ -104,6 +114,16 @@ void TF_Cadastro::FormCreate()
     TF_EntryGrid2::FormCreate();
     MainTable = &tabela_;
     if (CriaRegistro) Registro = CriaRegistro();
+    // "Imprime" prints the list while it has rows, as every register's list does.
+    auto* imprimivel = new Imprimivel(this);
+    imprimivel->link.OnEvent = [this](platform::db::DataEvent e, platform::db::Field*) {
+        if (e == platform::db::DataEvent::ActiveChange || e == platform::db::DataEvent::DataSetChange) {
+            B_Print->setEnabled(temLinha());
+            Imprime1->setEnabled(B_Print->isEnabled());
+        }
+    };
+    imprimivel->link.SetDataSource(&fonte_);
+    imprimivel->link.OnEvent(platform::db::DataEvent::DataSetChange, nullptr);
 }
 
 void TF_Cadastro::FormDestroy()

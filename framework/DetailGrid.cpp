@@ -1,4 +1,6 @@
 #include "framework/DetailGrid.h"
+#include "framework/LinhasPendentes.h"
+#include "framework/Tela.h"
 
 #include "framework/EntryGrid.h"
 #include "framework/Rotinas.h"
@@ -131,12 +133,13 @@ void TF_DetailGridBase::FormCreate()
 {
     OnCommit = OnCommitPadrao;
     SavedObjectsCount = 0;
-    if (generation5_) siLang.Apply();
+    // Both generations show their captions in the session's language.
+    siLang.Apply();
 }
 
 void TF_DetailGridBase::FormShow()
 {
-    if (generation5_) siLang.Apply();
+    siLang.Apply();
     FocaPrimeiroCampo(FirstTabField);
 }
 
@@ -290,6 +293,8 @@ void TF_DetailGridBase::Cancela()
 void TF_DetailGridBase::Grava()
 {
     if (!generation5_) ExecutaOnExit();
+    // Rows typed into the form's lists are saved with the record.
+    PostaLinhasPendentes(*this, MainTable);
     platform::db::Database& db = MainTable->database();
     if (!db.InTransaction()) db.StartTransaction();
     auto volta = [&] {
@@ -402,9 +407,10 @@ void TF_DetailGridBase::FormClose(ui::CloseAction& action)
     if (!MainTable || NO_Update || !MainTable->CachedUpdates()) return;
     // What is typed in a field but not yet written counts as a change too.
     MainTable->UpdateRecord();
-    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
-    // Only a stored value asks.
-    if (!alteraGravado(*MainTable)) return;
+    // Only a stored value asks, or a row typed into a list and not posted.
+    const bool linhas = LinhasPendentes(*this, MainTable);
+    if (!linhas && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
+    if (!linhas && !alteraGravado(*MainTable)) return;
     const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (answer == ui::mrYes) {
         try {

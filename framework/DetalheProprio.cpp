@@ -1,12 +1,19 @@
 #include "framework/DetalheProprio.h"
 
 #include "framework/Tela.h"
+#include "framework/LinhasPendentes.h"
 #include "platform/core/Error.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
 namespace korva::framework {
+
+namespace {
+// A row saved first for a list it is about to take.
+bool salvandoPrimeiro = false;
+} // namespace
 
 TF_DetalheProprio::TF_DetalheProprio(QWidget* owner, platform::db::DataSet& linha)
     : TF_BaseForm(owner), linha_(linha)
@@ -41,6 +48,9 @@ void TF_DetalheProprio::AtualizaGrava() { B_Grava->setEnabled(Pendente()); }
 bool TF_DetalheProprio::GravaComMensagem()
 {
     try {
+        // Rows typed into the form's lists are saved with it (not while the
+        // row is saved first for one of them: that list posts its own row).
+        if (!salvandoPrimeiro) PostaLinhasPendentes(*this, &linha_);
         return Grava();
     } catch (const platform::Error& e) {
         const QString m = platform::db::ConstraintMessage(e, MensagensRestricao);
@@ -54,6 +64,10 @@ bool TF_DetalheProprio::GravaComMensagem()
 bool TF_DetalheProprio::SalvaPrimeiro()
 {
     if (!linha_.Active() || linha_.State() != platform::db::DataSetState::Insert) return true;
+    salvandoPrimeiro = true;
+    struct Fim {
+        ~Fim() { salvandoPrimeiro = false; }
+    } fim;
     if (!GravaComMensagem()) return false;
     if (linha_.Active() && !linha_.IsEmpty() && !Editando(linha_)) linha_.Edit();
     return true;
@@ -70,14 +84,27 @@ void TF_DetalheProprio::B_SairClick(QObject*) { Close(); }
 void TF_DetalheProprio::FormCloseQuery(bool& canClose)
 {
     TF_BaseForm::FormCloseQuery(canClose);
-    if (!canClose || !Pendente()) return;
+    // A row typed into one of the form's lists is a change too.
+    if (!canClose || (!Pendente() && !LinhasPendentes(*this, &linha_))) return;
     switch (ui::Dialogs::MessageBox(u"Deseja gravar os dados?"_s, u"Mensagem"_s, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION)) {
     case ui::IDYES:
         SetActiveControl(nullptr);
-        canClose = GravaComMensagem();
+        try {
+            if (Pendente()) {
+                canClose = GravaComMensagem();
+            } else {
+                PostaLinhasPendentes(*this, &linha_);
+                canClose = true;
+            }
+        } catch (const platform::Abort&) {
+            canClose = false;
+        }
         break;
     case ui::IDNO:
-        linha_.Cancel();
+        if (Editando(linha_)) linha_.Cancel();
+        for (auto* g : findChildren<ui::DBGrid*>())
+            if (auto* d = g->DataSource() ? g->DataSource()->dataSet() : nullptr; d && d != &linha_ && d->Active() && Editando(*d))
+                d->Cancel();
         break;
     default:
         canClose = false;

@@ -770,6 +770,12 @@ void TF_FiltroGlobal2::Filtro(Query& MTable)
         trabalho = trabalho.mid(0, orderBy);
     }
     if (where > 0 && where < trabalho.size()) trabalho = trabalho.mid(0, where);
+    // A statement without the marker is filtered as a derived table: its own
+    // WHERE (and an ORDER BY without its marker) stay inside.
+    if (where < 0) {
+        trabalho.prepend(QStringLiteral("SELECT * FROM ("));
+        trabalho.append(QStringLiteral(") X"));
+    }
 
     std::vector<ValorLigado> valores;
     auto marca = [&](const QVariant& v) {

@@ -157,7 +157,13 @@ bool UsuarioPossuiRole(const QString& Role)
                        "                            and privs.roleid = role.oid",
                        "                            and role.rolname = :ROLE)",
                        "      AND u.rolname = session_user"});
-    q->ParamByName(QStringLiteral("ROLE")).SetAsString(Role);
+    // The name as the server reads it in SQL: unquoted it folds to lower case
+    // (where Oracle folded to upper), so "KORVA_ADMIN" is korva_admin; a
+    // quoted name keeps its case.
+    const QString nome = Role.trimmed();
+    const bool entreAspas = nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"'));
+    q->ParamByName(QStringLiteral("ROLE")).SetAsString(entreAspas ? nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                                                                   : nome.toLower());
     q->Open();
     return !q->IsEmpty();
 }

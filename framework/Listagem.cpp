@@ -283,8 +283,10 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* e)
         }
         // The viewer's keys work from the page-number edit.
         const int key = k->key();
+        // Home and End (top and bottom of the page) and the arrows (one step) too:
+        // the page number is typed, not walked through.
         const bool viewerKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down ||
-                               ((key == Qt::Key_Home || key == Qt::Key_End) && (k->modifiers() & Qt::ControlModifier));
+                               key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right;
         if (viewerKey && ppViewer1->handleKey(key, k->modifiers())) return true;
     }
     return ui::Form::eventFilter(watched, e);

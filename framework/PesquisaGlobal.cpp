@@ -1,10 +1,13 @@
 #include "framework/PesquisaGlobal.h"
 
 #include "framework/Controles.h"
+#include "platform/core/Error.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QRegularExpression>
+#include <functional>
 
 namespace korva::framework {
 
@@ -73,6 +76,44 @@ ui::SpeedButton* botaoDoPainel(QWidget* parent, const QString& name, const QStri
     b->setAutoRaise(false);
     b->setIconSize(QSize(16, 16));
     return b;
+}
+
+// The one text comparison of every search dialog: LIKE regardless of case
+// and accents (the operator of database/schema/910), between a text and a pattern.
+const QString kComparaTexto = QStringLiteral("OPERATOR(korva.~~~)");
+
+// The caller's "x LIKE :WordSearch" (and "x LIKE UPPER(:WordSearch)", of
+// callers that folded the case themselves) compared that way.
+QString ComparacaoSemCaixa(const QString& sql)
+{
+    static const QRegularExpression like(
+        QStringLiteral("\\bLIKE\\s+(?:(?:UPPER|LOWER)\\s*\\(\\s*(:WordSearch)\\s*\\)|(:WordSearch)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(like, kComparaTexto + QStringLiteral(" \\1\\2"));
+    return out;
+}
+
+// Opens the query after `prepara` changed it; a refusal of the database (a
+// value that does not fit the column) puts the list back as it was and
+// reaches the buyer in the dialog's words, the database's text kept as the
+// technical one.
+void abrePesquisa(platform::db::Query& q, const std::function<void()>& prepara)
+{
+    const QStringList antes = q.SQL().lines();
+    try {
+        prepara();
+        q.Open();
+    } catch (const platform::DatabaseError& e) {
+        try {
+            q.Close();
+            q.SQL().Assign(antes);
+            q.Open();
+        } catch (const platform::Error&) {
+        }
+        throw platform::Error(QStringLiteral("Não foi possível pesquisar com o valor informado.\rVerifique o valor e a coluna escolhida."),
+                              e.technical(), e.sqlState());
+    }
 }
 
 } // namespace
@@ -242,7 +283,12 @@ QVariant TF_PesquisaGlobal::Open()
     Word_Search->clear();
     Panel1->setVisible(WordSearch);
     Query.Close();
-    if (WordSearch) BindWordSearch();
+    if (WordSearch) {
+        // The caller's parameters keep their values across the new text.
+        const QString semCaixa = ComparacaoSemCaixa(Query.SQL().Text());
+        if (semCaixa != Query.SQL().Text()) Query.SQL().SetText(semCaixa);
+        BindWordSearch();
+    }
     Query.Open();
     if (ShowModal() != ui::mrOk) return QVariant();
     Results.clear();
@@ -279,9 +325,10 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject* sender)
 {
     (void)sender;
     ui::HourGlass wait;
-    Query.Close();
-    BindWordSearch();
-    Query.Open();
+    abrePesquisa(Query, [this] {
+        Query.Close();
+        BindWordSearch();
+    });
 }
 
 // ---- the dialogs with operators -------------------------------------------------
@@ -351,7 +398,13 @@ void TF_PesquisaGlobalOperador::InsereCondicao()
     const QString text = comoTexto(column, Query.FindField(column));
     QString value = Word_Search->Text().trimmed();
     QString expression;
-    if (RadioMaiuscula->Checked()) {
+    // The case options of a text search both find any case (and accents);
+    // "Idêntico" matches as typed.
+    const bool semCaixa = like && !RadioIdentico->Checked();
+    if (semCaixa) {
+        expression = text;
+        value = RadioMaiuscula->Checked() ? value.toUpper() : value.toLower();
+    } else if (RadioMaiuscula->Checked()) {
         expression = QStringLiteral("Upper(%1)").arg(text);
         value = value.toUpper();
     } else if (RadioMinuscula->Checked()) {
@@ -367,7 +420,7 @@ void TF_PesquisaGlobalOperador::InsereCondicao()
         if (op == QLatin1String("Contendo")) value = QLatin1Char('%') + literal + QLatin1Char('%');
         else if (op == QLatin1String("Iniciado")) value = literal + QLatin1Char('%');
         else value = QLatin1Char('%') + literal;
-        predicate = QStringLiteral("LIKE :WordSearch ESCAPE '\\'");
+        predicate = semCaixa ? kComparaTexto + QStringLiteral(" :WordSearch") : QStringLiteral("LIKE :WordSearch ESCAPE '\\'");
     } else {
         predicate = op + QStringLiteral(" :WordSearch");
     }
@@ -395,9 +448,10 @@ void TF_PesquisaGlobalOperador::OrdenaPelaColuna(int column)
     if (order >= 0) lines.erase(lines.begin() + order, lines.end());
     lines << kClausulaOrderBy << QStringLiteral("ORDER BY ") + aspas(name);
     // The search value survives: the parameter keeps its value across the new text.
-    Query.Close();
-    Query.SQL().Assign(lines);
-    Query.Open();
+    abrePesquisa(Query, [&] {
+        Query.Close();
+        Query.SQL().Assign(lines);
+    });
 }
 
 // ---- TF_PesquisaGlobal2 ---------------------------------------------------------
@@ -433,6 +487,8 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     Query.SQL().Assign({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"), kClausulaWhere, kClausulaOrderBy});
     for (auto v = Values.begin(); v != Values.end(); ++v) Query.ParamByName(v.key()).SetValue(v.value());
     Query.Open();
+    // The box shows the filter applied: none yet.
+    Word_Search->clear();
     const bool search = Style == pgWordSearch;
     Panel1->setVisible(search);
     B_Pesquisa->setVisible(search);
@@ -465,8 +521,7 @@ void TF_PesquisaGlobal2::B_PesquisaClick(QObject* sender)
 {
     (void)sender;
     ui::HourGlass wait;
-    InsereCondicao();
-    Query.Open();
+    abrePesquisa(Query, [this] { InsereCondicao(); });
 }
 
 // ---- TF_PesquisaGlobal5 ---------------------------------------------------------
@@ -521,7 +576,11 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Query.Close();
     QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"), kClausulaWhere, kClausulaOrderBy};
     const QString order = OrderField.trimmed();
-    if (!order.isEmpty()) {
+    static const QRegularExpression posicao(QStringLiteral("^[0-9]+(\\s+(asc|desc))?$"), QRegularExpression::CaseInsensitiveOption);
+    if (posicao.match(order).hasMatch()) {
+        // A column given by its position in the list.
+        lines << QStringLiteral("ORDER BY ") + order;
+    } else if (!order.isEmpty()) {
         // A name the caller quoted in its query keeps its case; any other is
         // folded as PostgreSQL folds unquoted names.
         QString quoted = order.startsWith(QLatin1Char('"')) ? order : aspas(order);
@@ -532,6 +591,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     for (auto v = Values.begin(); v != Values.end(); ++v) Query.ParamByName(v.key()).SetValue(v.value());
     Query.Open();
     style_ = Style;
+    // The box shows the filter applied: none yet.
+    Word_Search->clear();
     const bool search = Style == pgWordSearch;
     Panel1->setVisible(search);
     B_Localiza->setVisible(search);
@@ -576,8 +637,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject* sender)
     (void)sender;
     {
         ui::HourGlass wait;
-        InsereCondicao();
-        Query.Open();
+        abrePesquisa(Query, [this] { InsereCondicao(); });
     }
     if (Query.IsEmpty()) return;
     // One hit is the answer; more leave the buyer on the first.

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/inscricao/InscricaoEstadual.h"
+#include "platform/ui/Controls.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -688,10 +689,15 @@ void CarregaPreferenciaUsuario(const QString& Formulario, QWidget* Grupo)
         const auto value = checked.constFind(box->objectName().toUpper());
         if (value == checked.constEnd()) continue; // the default: as it is
         // An unreadable value leaves the box as it was.
-        if (value->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            box->setChecked(true);
-        else if (value->compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            box->setChecked(false);
+        bool marcada;
+        if (value->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) marcada = true;
+        else if (value->compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) marcada = false;
+        else continue;
+        if (box->isChecked() == marcada) continue;
+        box->setChecked(marcada);
+        // A box set from the preference runs its click handler, as ticking it does:
+        // what the box switches on or off follows it.
+        if (auto* c = qobject_cast<platform::ui::CheckBox*>(box); c && c->OnClick) c->OnClick(c);
     }
 }
 

@@ -1,5 +1,13 @@
 #include "framework/Tela.h"
+#include "framework/LinhasPendentes.h"
+#include "framework/OperadorPesquisa.h"
 #include "platform/ui/Edits.h"
+#include "platform/core/Error.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
 
 namespace korva::framework {
 
@@ -99,6 +107,24 @@ QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, int op
     return escolhido(F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, TF_PesquisaGlobal5::pgWordSearch, ordem, valores));
 }
 
+int PosicaoOperador(const TF_PesquisaGlobalOperador& dialogo, Operador operador)
+{
+    static const char* const nomes[] = {"Contendo", "Iniciado", "Finalizado", "="};
+    const int i = dialogo.ComboBox2->findText(QString::fromLatin1(nomes[int(operador)]));
+    return i < 0 ? 1 : i + 1;
+}
+
+QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, Operador operador, const QVariantMap& valores)
+{
+    return PesquisaCodigo2(sql, coluna, campoPadrao, PosicaoOperador(*F_PesquisaGlobal2, operador), valores);
+}
+
+QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, Operador operador, const QString& ordem,
+                         const QVariantMap& valores)
+{
+    return PesquisaCodigo5(sql, coluna, campoPadrao, PosicaoOperador(*F_PesquisaGlobal5, operador), ordem, valores);
+}
+
 void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()>& passo)
 {
     const bool propria = !base.InTransaction();
@@ -121,6 +147,65 @@ void AplicaPendentes(platform::db::DataSet& q)
         throw;
     }
     q.CommitUpdates();
+}
+
+namespace {
+
+struct LinhaPendente {
+    platform::ui::DBGrid* grade;
+    platform::db::DataSet* linhas;
+};
+
+std::vector<LinhaPendente> linhasPendentes(QWidget& form, const platform::db::DataSet* exceto)
+{
+    std::vector<LinhaPendente> out;
+    for (auto* g : form.findChildren<platform::ui::DBGrid*>()) {
+        platform::db::DataSet* d = g->DataSource() ? g->DataSource()->dataSet() : nullptr;
+        if (!d || d == exceto || g->ReadOnly() || !d->Active() || !Editando(*d)) continue;
+        bool repetida = false;
+        for (const auto& p : out) repetida = repetida || p.linhas == d;
+        if (repetida) continue;
+        // The text still in a cell's editor goes into its field first.
+        d->UpdateRecord();
+        if (d->Modified()) out.push_back({g, d});
+        // A new row nobody typed into is no change.
+        else if (d->State() == platform::db::DataSetState::Insert) d->Cancel();
+    }
+    return out;
+}
+
+// Brings the page that holds the grid to the front and focuses it.
+void mostra(platform::ui::DBGrid* g)
+{
+    for (QWidget* w = g; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) pilha->setCurrentWidget(w);
+    if (g->isVisible()) g->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+int LinhasPendentes(QWidget& form, const platform::db::DataSet* exceto)
+{
+    return int(linhasPendentes(form, exceto).size());
+}
+
+void PostaLinhasPendentes(QWidget& form, const platform::db::DataSet* exceto)
+{
+    for (const auto& p : linhasPendentes(form, exceto)) {
+        try {
+            p.linhas->Post();
+        } catch (const platform::Abort&) {
+            // The list refused without a word (its required cells are empty).
+            mostra(p.grade);
+            platform::ui::Dialogs::MessageDlg(
+                QStringLiteral("Há uma linha digitada na lista e não gravada: complete-a ou tecle Esc para descartá-la."),
+                platform::ui::MsgDlgType::Warning, platform::ui::mbOK);
+            throw;
+        } catch (...) {
+            mostra(p.grade);
+            throw;
+        }
+    }
 }
 
 } // namespace korva::framework

@@ -2,6 +2,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/LinhasPendentes.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditaCoordenada.h"
 
 #include <QApplication>
 #include <QDate>
@@ -169,33 +171,36 @@ QString CepFormatado(const QString& cep)
 
 QString ComMascara(const QString& valor, const QString& mascara)
 {
-    const QString digitos = SoNumeros(valor);
+    // The value's letters and digits fill the mask's places in turn: a digit
+    // place takes a digit, a letter or any-character place either (a CNPJ may
+    // hold letters), in capitals after ">".
+    QString bruto;
+    for (QChar c : valor)
+        if (c.isLetterOrNumber()) bruto += c;
     const QString m = mascara.section(u';', 0, 0);
     QString saida;
     int n = 0;
+    bool maiusculas = false;
     for (int i = 0; i < m.size(); ++i) {
         const QChar c = m[i];
         if (c == u'\\') {
             if (++i < m.size()) saida += m[i];
+        } else if (c == u'>' || c == u'<') {
+            maiusculas = c == u'>' && !(i + 1 < m.size() && m[i + 1] == u'<');
         } else if (QStringLiteral("09#").contains(c)) {
-            if (n >= digitos.size()) return valor;
-            saida += digitos[n++];
-        } else if (c != u'>' && c != u'<' && c != u'!') {
+            if (n >= bruto.size() || !bruto[n].isDigit()) return valor;
+            saida += bruto[n++];
+        } else if (QStringLiteral("LlAaCc").contains(c)) {
+            if (n >= bruto.size()) return valor;
+            saida += maiusculas ? bruto[n++].toUpper() : bruto[n++];
+        } else if (c != u'!') {
             saida += c;
         }
     }
-    return n == digitos.size() && n > 0 ? saida : valor;
+    return n == bruto.size() && n > 0 ? saida : valor;
 }
 
-bool FiltraTeclaCoordenada(const QString& texto, QChar tecla)
-{
-    const char16_t c = tecla.unicode();
-    if (c == 3 || c == 22 || c == 24) return true;
-    if (c == 8 || c == 13 || c == 15) return true;
-    if (c == u'-') return texto.isEmpty();
-    if (c == u'.') return !texto.contains(u'.');
-    return tecla.isDigit() && c < 128;
-}
+bool FiltraTeclaCoordenada(const QString& texto, QChar tecla) { return !ui::TeclaCoordenada(texto, tecla).isNull(); }
 
 TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     : TF_Entidade2_Papel(owner, 1), qryCliente(Q_Papel), dsCliente(DS_Papel), dsLocalEntrega(&qryLocalEntrega),
@@ -949,6 +954,8 @@ void TF_Entidade2_Cliente::B_GravaClick(QObject*)
 {
     SetActiveControl(nullptr);
     try {
+        // Rows typed into the lists (a contact) are saved with the customer.
+        framework::PostaLinhasPendentes(*this, &qryCliente);
         if (!GravaCliente()) return;
     } catch (const platform::Abort&) {
         return;
@@ -1128,8 +1135,6 @@ bool TF_Entidade2_Cliente::eventFilter(QObject* watched, QEvent* e)
             if (btnPesquisaCEPCobranca->isEnabled()) ui::guarded([this] { btnPesquisaCEPCobrancaClick(); });
             return true;
         }
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && coordenadas_.contains(watched) && !k->text().isEmpty() && !FiltraTeclaCoordenada(edit->text(), k->text().at(0))) return true;
     }
     return TF_Entidade2_Papel::eventFilter(watched, e);
 }

@@ -5,6 +5,7 @@
 // code changed since it last ran.
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
@@ -30,7 +31,7 @@ void aviso(const QString& m) { ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Warnin
 QVariant pesquisaClasse(const QString& tabela, const QString& chave, const QString& filtro = {}, const QVariantMap& valores = {})
 {
     return PesquisaCodigo5(kTag + u" SELECT %1 \"Código\", DESCRICAO \"Descrição\" FROM %2 %3 ORDER BY %1"_s.arg(chave, tabela, filtro), 1,
-                           1, 2, {}, valores);
+                           2, Operador::Contendo, {}, valores);
 }
 
 CampoTela classe(const QString& rotulo, const char* campo, const char* nome, const char* botao, const QString& tabela,
@@ -117,7 +118,7 @@ AbaClassificacao::AbaClassificacao(TF_Entidade2_Cliente& cliente) : c(cliente)
                         return PesquisaCodigo5(kTag + u" SELECT R.ID_CIDADE_REGIAO \"Código\", C.DESCRICAO \"Cidade\", C.UF \"UF\","
                                                       " R.KM_ROTA \"Km Rota\" FROM KORVA_FIN.CIDADE_REGIAO R"
                                                       " JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = R.ID_CIDADE"_s,
-                                               1, 1, 2);
+                                               1, 2, Operador::Contendo);
                     },
                     .aoSair = [this](CampoCodificado&) { edtRotaExit(); }, .nomeBotao = u"btnRota"_s,
                     .nomeDescricao = u"lblDescricaoRota"_s}},

@@ -10,6 +10,7 @@
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditaCoordenada.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -145,8 +146,7 @@ void TF_Entidade2_Cliente::criaEnderecos()
     for (const char* n : {"dbeCidadeCobranca", "dbeUFCobranca"}) Cobranca->controle(QString::fromLatin1(n))->setEnabled(false);
     for (QWidget* w : {Principal->controle(u"dbeLatitude"_s), Principal->controle(u"dbeLongitude"_s),
                        Cobranca->controle(u"dbeLatitudeCobranca"_s), Cobranca->controle(u"dbeLongitudeCobranca"_s)}) {
-        w->installEventFilter(this);
-        coordenadas_ << w;
+        ui::EditaCoordenada(qobject_cast<QLineEdit*>(w));
     }
 
     // Delivery places and the delivery time.
@@ -346,6 +346,8 @@ TF_Entidade2_Cliente_Local_Entrega::TF_Entidade2_Cliente_Local_Entrega(TF_Entida
     });
     // The dialog's client area has its own layout: the rows join it.
     if (Campos->layout() != Client()->layout()) ClientLayout()->addLayout(Campos->layout());
+    // Coordinates in the one notation the customer form stores.
+    for (const char* n : {"dbeLatitude", "dbeLongitude"}) ui::EditaCoordenada(Campos->get<QLineEdit>(n));
     for (const char* n : {"dbeCidade", "dbeUF"}) Campos->controle(QString::fromLatin1(n))->setEnabled(false);
     CampoCodificado* cep = Campos->codificado(u"dbeCEP"_s);
     cep->Descricao->setVisible(false);

@@ -3,6 +3,7 @@
 // ICMS-ST anticipation, fixed due days, freight, and the "ECF" tab.
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
@@ -51,9 +52,18 @@ AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
                 "b_tipo_tabela"),
         simples(u"Tipo Faturamento"_s, "ID_TIPO_FATURAMENTO", "dbeTipoFaturamento", u"KORVA_VEN.Tipo_Faturamento"_s, u"Descricao"_s,
                 u"Id_Tipo_Faturamento"_s, "b_TipoFaturamento", "DESCRICAO_TIPO_FATURAMENTO"),
-        simples(u"Arquivo Exportar Faturamento"_s, "ID_ARQUIVO_FATURAMENTO", "edtArquivoExportarFaturamento",
-                u"KORVA_VEN.ARQUIVO_FATURAMENTO"_s, u"DESCRICAO"_s, u"ID_ARQUIVO_FATURAMENTO"_s, "btnArquivoExportarFaturamento",
-                "DESCRICAO_ARQUIVO_FATURAMENTO"),
+        [] {
+            // The operator search, as the layouts below.
+            CampoTela c = simples(u"Arquivo Exportar Faturamento"_s, "ID_ARQUIVO_FATURAMENTO", "edtArquivoExportarFaturamento",
+                                  u"KORVA_VEN.ARQUIVO_FATURAMENTO"_s, u"DESCRICAO"_s, u"ID_ARQUIVO_FATURAMENTO"_s,
+                                  "btnArquivoExportarFaturamento", "DESCRICAO_ARQUIVO_FATURAMENTO");
+            c.codigo.pesquisar = [] {
+                return PesquisaCodigo5(kTag + u" SELECT ID_ARQUIVO_FATURAMENTO \"Código\", DESCRICAO \"Descrição\""
+                                              " FROM KORVA_VEN.ARQUIVO_FATURAMENTO ORDER BY DESCRICAO"_s,
+                                       1, 1, Operador::Finalizado);
+            };
+            return c;
+        }(),
         {.rotulo = u"Layout Etiqueta"_s, .campo = u"LAYOUT_ETQ_CLIENTE_EXPEDICAO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBE_LayoutEtiqueta"_s,
          .largura = 70,
          .codigo = {.pesquisar = [] {

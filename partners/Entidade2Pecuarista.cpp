@@ -3,6 +3,7 @@
 #include "framework/Controles.h"
 #include "framework/EntryGrid.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteRegistros.h"
@@ -755,13 +756,13 @@ void TF_Entidade2_Pecuarista::validaProcesso()
 void TF_Entidade2_Pecuarista::IncluiProcesso()
 {
     GravaPecuaristaAntes();
-    const QVariant escolhido = PesquisaCodigo2(
+    const QVariant escolhido = PesquisaCodigo5(
         u" SELECT P.ID_REINF_PROCESSO \"Chave Processo\", P.NUMERO_PROCESSO \"Número Processo\", P.CODIGO_EMPRESA \"Empresa\",\n"
         "        P.INICIO_VALIDADE \"Início Validade\", P.FIM_VALIDADE \"Fim Validade\"\n"
         "   FROM KORVA_FIS.REINF_PROCESSO P\n"
         "  WHERE NOT EXISTS (SELECT 1 FROM KORVA_PEC.PECUARISTA_PROCESSO_JUDICIAL L WHERE L.ID_REINF_PROCESSO = P.ID_REINF_PROCESSO"
         " AND L.ID_PECUARISTA = :ID_PECUARISTA)"_s,
-        1, 2, 3, {{u"ID_PECUARISTA"_s, Valor(Q_Pecuarista, "ID_PECUARISTA")}});
+        1, 2, Operador::Contendo, {}, {{u"ID_PECUARISTA"_s, Valor(Q_Pecuarista, "ID_PECUARISTA")}});
     if (escolhido.isNull()) return;
     auto& q = Q_Processos;
     try {

@@ -6,6 +6,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
@@ -476,7 +477,7 @@ TF_Entidade2_RepresentanteCateg::TF_Entidade2_RepresentanteCateg(TF_Entidade2_Re
                                                " FROM KORVA_VEN.CATEGORIA_PEDIDO C WHERE C.ATIVA = 1 AND "_s +
                                                    naoVinculado(u"KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE"_s,
                                                                 u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"C"_s),
-                                               1, 2, 1, {}, {{u"AGENTE"_s, double(f->CodigoRepresentante())}});
+                                               1, 2, Operador::Contendo, {}, {{u"AGENTE"_s, double(f->CodigoRepresentante())}});
                     },
                     .aoSair = [f](CampoCodificado& c) {
                         db::Query& q = f->Categorias.Q;

@@ -866,8 +866,10 @@ void TF_Entidade2_Transportadora::B_GravaClick(QObject*)
 void TF_Entidade2_Transportadora::FormCloseQuery(bool& canClose)
 {
     if (ModalResult() != ui::mrOk) SetActiveControl(nullptr);
+    // The rows left in edit are written on leaving, before the close question
+    // (which counts rows still typed into the lists).
+    postaPendentes();
     TF_Entidade2_Papel::FormCloseQuery(canClose);
-    if (canClose) postaPendentes();
 }
 
 // ---- transport documents ----------------------------------------------------------

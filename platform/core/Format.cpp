@@ -1,4 +1,5 @@
 #include "platform/core/Format.h"
+#include "platform/core/FormatoEdicao.h"
 
 #include <QRegularExpression>
 
@@ -191,6 +192,66 @@ QString FormatFloat(const QString& picture, double value)
     return sign + sec.prefix + digits + sec.suffix;
 }
 
+namespace {
+
+// The first section of a picture, quotes kept.
+QString firstSection(const QString& picture)
+{
+    bool q = false;
+    QChar qc;
+    for (int i = 0; i < picture.size(); ++i) {
+        const QChar c = picture[i];
+        if (q) {
+            if (c == qc) q = false;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            q = true;
+            qc = c;
+        } else if (c == QLatin1Char(';')) {
+            return picture.left(i);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+int DecimalsOf(const QString& picture)
+{
+    return parseSection(firstSection(picture)).maxDec;
+}
+
+QString EditPictureOf(const QString& displayPicture)
+{
+    constexpr int kDecimals = 8;
+    const QString s = firstSection(displayPicture);
+    if (s.isEmpty()) return s;
+    // Where the digits end: after the decimals, or after the last integer place.
+    int point = -1, end = -1;
+    bool q = false;
+    QChar qc;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (q) {
+            if (c == qc) q = false;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            q = true;
+            qc = c;
+        } else if (c == QLatin1Char('.')) {
+            if (point < 0) point = i;
+            end = i + 1;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')) {
+            end = i + 1;
+        }
+    }
+    if (end < 0) return s;
+    const int shown = parseSection(s).maxDec;
+    if (shown >= kDecimals) return s;
+    const QString more = QString(kDecimals - shown, QLatin1Char('#'));
+    return s.left(end) + (point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
+}
+
 QString FloatToStr(double value)
 {
     if (std::isnan(value)) return QStringLiteral("NAN");
@@ -274,6 +335,9 @@ std::optional<QDate> TryStrToDate(const QString& text)
     QDate d = QDate::fromString(t, formatSettings().shortDateFormat);
     if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
     if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+    // Typed without the slashes, as the date edits take it: "10052000".
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{8}$"));
+    if (!d.isValid() && digitos.match(t).hasMatch()) d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
     if (!d.isValid()) return std::nullopt;
     return d;
 }

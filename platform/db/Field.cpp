@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/core/FormatoEdicao.h"
 #include "platform/db/DataSet.h"
 
 #include <cmath>
@@ -312,8 +313,9 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
     case FieldType::Currency:
     case FieldType::Integer:
     case FieldType::LargeInt: {
-        // A number is edited in its display format unless it has one for editing.
-        const QString& number = forDisplay || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
+        // A number is edited in its display format (with every decimal it
+        // holds: editing never rounds it) unless it has one for editing.
+        const QString number = forDisplay ? DisplayFormat : !EditFormat.isEmpty() ? EditFormat : EditPictureOf(DisplayFormat);
         if (!number.isEmpty()) return FormatFloat(number, v.toDouble());
         if (type_ == FieldType::Currency)
             return forDisplay ? QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), v.toDouble())

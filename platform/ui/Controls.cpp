@@ -1,6 +1,8 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/core/Format.h"
+#include "platform/core/FormatoEdicao.h"
+#include "platform/ui/ValorExato.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace korva::platform::ui {
@@ -586,14 +589,57 @@ CurrencyEdit::CurrencyEdit(QWidget* parent) : Control<QLineEdit>(parent)
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
 }
 
+namespace {
+
+// The display picture: the edit's own, else its field's, else the default.
+QString exibicao(const CurrencyEdit* e)
+{
+    if (e->DisplayFormat != QLatin1String("#,##0.00")) return e->DisplayFormat;
+    const QString campo = e->property(kFormatoDoCampo).toString();
+    return campo.isEmpty() ? e->DisplayFormat : campo;
+}
+
+// While typing: plain digits, no fewer decimals than shown, none cut off.
+QString edicao(const CurrencyEdit* e)
+{
+    if (e->EditFormat != QLatin1String("0.00##")) return e->EditFormat;
+    const int d = DecimalsOf(exibicao(e));
+    return EditPictureOf(d > 0 ? QStringLiteral("0.") + QString(d, QLatin1Char('0')) : QStringLiteral("0"));
+}
+
+// The value the text was made from, while the text is still that one.
+std::optional<double> exato(const QLineEdit* e)
+{
+    const QVariant v = e->property(kValorExato);
+    if (!v.isValid() || e->text() != e->property(kTextoDoValorExato).toString()) return std::nullopt;
+    return v.toDouble();
+}
+
+void guarda(QLineEdit* e, double v)
+{
+    e->setProperty(kValorExato, v);
+    e->setProperty(kTextoDoValorExato, e->text());
+}
+
+// The number behind the text: the exact one it was made from, else the typed one.
+std::optional<double> valorDe(const QLineEdit* e)
+{
+    if (const auto v = exato(e)) return v;
+    return TryStrToFloat(e->text());
+}
+
+} // namespace
+
 double CurrencyEdit::Value() const
 {
+    if (const auto v = exato(this)) return *v;
     return numberIn(this);
 }
 
 void CurrencyEdit::SetValue(double v)
 {
-    setText(hasFocus() ? FormatFloat(EditFormat, v) : FormatFloat(DisplayFormat, v));
+    setText(FormatFloat(hasFocus() ? edicao(this) : exibicao(this), v));
+    guarda(this, v);
 }
 
 void CurrencyEdit::SomenteInteiros()
@@ -605,14 +651,21 @@ void CurrencyEdit::SomenteInteiros()
 
 void CurrencyEdit::focusInEvent(QFocusEvent* e)
 {
-    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(EditFormat, *v));
+    if (const auto v = valorDe(this)) {
+        reformat(FormatFloat(edicao(this), *v));
+        guarda(this, *v);
+    }
     Control<QLineEdit>::focusInEvent(e);
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent* e)
 {
-    // A text that is no number stays as typed: the exit step refuses it.
-    if (const auto v = TryStrToFloat(text())) reformat(FormatFloat(DisplayFormat, *v));
+    // A text that is no number stays as typed: the exit step refuses it. The
+    // number typed is kept whole behind its shorter display.
+    if (const auto v = valorDe(this)) {
+        reformat(FormatFloat(exibicao(this), *v));
+        guarda(this, *v);
+    }
     Control<QLineEdit>::focusOutEvent(e);
 }
 

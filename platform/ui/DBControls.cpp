@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/ui/ValorExato.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -416,8 +417,14 @@ void DBCurrencyEdit::reformat(const QString& text)
 void DBCurrencyEdit::display()
 {
     db::Field* f = Field();
-    if (!f || !f->dataSet().Active() || f->IsNull()) clear();
-    else SetValue(f->AsFloat());
+    // Shown in its field's format unless the edit has one of its own.
+    setProperty(kFormatoDoCampo, f ? f->DisplayFormat : QString());
+    if (!f || !f->dataSet().Active() || f->IsNull()) {
+        setProperty(kValorExato, QVariant());
+        clear();
+    } else {
+        SetValue(f->AsFloat());
+    }
 }
 
 void DBCurrencyEdit::writeValue()

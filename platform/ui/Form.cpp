@@ -344,6 +344,15 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
                 int key = k->key();
                 if (key == Qt::Key_Enter) key = Qt::Key_Return;
                 bool swallowed = false;
+                // An edit that gives Enter a meaning of its own (a search)
+                // keeps it: the form's Enter (the next field) comes second.
+                if (key == Qt::Key_Return) {
+                    if (auto* edit = qobject_cast<Edit*>(w); edit && edit->OnKeyDown) {
+                        int own = k->key();
+                        guarded([&] { edit->OnKeyDown(edit, own); });
+                        if (own == 0) return true;
+                    }
+                }
                 if (key != 0) {
                     guarded([&] {
                         FormKeyPress(key);

@@ -7,6 +7,7 @@
 #include "fiscal/GrupoIcmsObservacoes.h"
 #include "framework/Tela.h"
 #include "tests/materials/MateriaisFixture.h"
+#include "tests/support/LoginRole.h"
 
 #include <QPlainTextEdit>
 #include <QSemaphore>
@@ -956,4 +957,55 @@ TEST_F(GrupoIcmsTest, AFailedPostOfAGroupDropsTheListsChangesNotYetApplied)
     q.ApplyUpdates();
     EXPECT_EQ(linha(u"select string_agg(descricao, ',' order by codigo_grupo_icms) from korva_ven.grupo_icms"_s),
               u"Carnes,Insumos"_s);
+}
+
+TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            auto* reducao = qobject_cast<QLineEdit*>(c(*r.CamposGeral, "REDUCAO"));
+            ASSERT_NE(reducao, nullptr);
+            EXPECT_EQ(reducao->text(), u"5,0000"_s);
+            type(reducao, u"41,1875"_s);
+            leave(reducao);
+            EXPECT_EQ(reducao->text(), u"41,1875"_s);
+            click(r.B_Grava);
+        });
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+    EXPECT_EQ(linha(u"select reducao::float8::text from korva_ven.item_grupo_icms"_s), u"41.1875"_s);
+}
+
+// The aggregated tax's formulas are the administrator's: a direct member of
+// korva_admin edits them (the screen names the role in capitals, as the
+// server reads an unquoted name), anyone else reads them.
+TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_fis.empresa set ramo_atividade = 'FRIG';"
+            "insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null)"_s);
+    test::LoginRole adm{db, u"adm"_s, u"korva_user, korva_admin"_s};
+    test::LoginRole comum{db, u"comum"_s, u"korva_user"_s};
+    for (const test::LoginRole* quem : {&adm, &comum}) {
+        bool editavel = false;
+        db.exec(u"set session authorization %1"_s.arg(quem->name()));
+        auto* l = lista();
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+            regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                ui::ModalDriver::push([&](ui::Form& f) {
+                    auto& t = static_cast<TF_Grupo_Icms_Item_Imposto&>(f);
+                    editavel = !t.Campos->get<ui::DBMemo>("DBMemo1")->ReadOnly();
+                    dialogs.push(ui::mrNo);
+                    click(t.B_Sair);
+                });
+                r.Impostos->Altera();
+                dialogs.push(ui::mrNo);
+                click(r.B_Sair);
+            });
+        });
+        db.exec(u"reset session authorization"_s);
+        EXPECT_EQ(editavel, quem == &adm) << quem->name().toStdString();
+    }
 }

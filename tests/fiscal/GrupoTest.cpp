@@ -933,3 +933,14 @@ TEST_F(GrupoTest, TheMarginIsShownOnlyForAgriculturalCompanies)
         });
     }
 }
+
+TEST_F(GrupoTest, TheListPrintsWhileItHasRows)
+{
+    auto* lista = abre<TF_Grupo>();
+    ASSERT_GT(lista->Q_Grupo.RecordCount(), 0);
+    EXPECT_TRUE(lista->B_Print->isEnabled());
+    EXPECT_TRUE(lista->Imprime1->isEnabled());
+    lista->Q_Grupo.Close();
+    EXPECT_FALSE(lista->B_Print->isEnabled());
+    EXPECT_FALSE(lista->Imprime1->isEnabled());
+}

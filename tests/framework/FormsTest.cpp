@@ -859,3 +859,17 @@ TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
     f->Free();
     QApplication::processEvents();
 }
+
+TEST_F(FormsTest, AFirstGenerationRecordFormMadeInASpanishOrEnglishSessionShowsThatLanguage)
+{
+    const struct {
+        int idioma;
+        const char* sair;
+    } casos[] = {{2, "&Salir"}, {3, "E&xit"}, {1, "&Sair"}};
+    for (const auto& c : casos) {
+        module::DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(c.idioma);
+        auto* d2 = ui::Form::Create<framework::TF_DetailGrid2>();
+        EXPECT_EQ(d2->B_Sair->Caption(), QString::fromUtf8(c.sair)) << c.idioma;
+        d2->Free();
+    }
+}

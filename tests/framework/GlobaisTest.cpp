@@ -137,9 +137,21 @@ TEST_F(GlobaisTest, RolesMustBeGrantedDirectly)
 {
     db.exec(QStringLiteral("create role korva_t_direta; create role korva_t_indireta; grant korva_t_indireta to korva_t_direta;"
                            "grant korva_t_direta to current_user;"));
-    EXPECT_TRUE(UsuarioPossuiRole(QStringLiteral("korva_t_direta")));
-    EXPECT_FALSE(UsuarioPossuiRole(QStringLiteral("korva_t_indireta")));
-    EXPECT_FALSE(UsuarioPossuiRole(QStringLiteral("KORVA_T_DIRETA")));
+    // The name is read as the server reads an unquoted one (folded to lower case).
+    const struct {
+        const char* papel;
+        bool possui;
+    } casos[] = {
+        {"korva_t_direta", true},     // as stored
+        {"KORVA_T_DIRETA", true},     // as the callers write it
+        {"Korva_T_Direta", true},
+        {"\"korva_t_direta\"", true}, // quoted: exact
+        {"\"KORVA_T_DIRETA\"", false},
+        {"korva_t_indireta", false},  // held through another role
+        {"KORVA_T_INDIRETA", false},
+        {"korva_t_nenhuma", false},   // not held
+    };
+    for (const auto& c : casos) EXPECT_EQ(UsuarioPossuiRole(QString::fromUtf8(c.papel)), c.possui) << c.papel;
     db.exec(QStringLiteral("revoke korva_t_direta from current_user; drop role korva_t_direta; drop role korva_t_indireta;"));
     EXPECT_TRUE(PermissaoAcao(QStringLiteral("b_altera"), QStringLiteral("F_Qualquer")));
 }

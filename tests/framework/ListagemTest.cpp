@@ -165,6 +165,16 @@ TEST_F(ListagemTest, ThePrintCommandPreviewsWhatItPrints)
         preview.NumEdit1->setText(QStringLiteral("2"));
         QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
         EXPECT_EQ(preview.ppViewer1->currentPage(), 2);
+        // Home, End and the arrows move the page, not the edit's cursor.
+        preview.NumEdit1->setCursorPosition(1);
+        for (Qt::Key k : {Qt::Key_Home, Qt::Key_Left, Qt::Key_End, Qt::Key_Right}) {
+            QTest::keyClick(preview.NumEdit1, k);
+            EXPECT_EQ(preview.NumEdit1->cursorPosition(), 1) << int(k);
+        }
+        preview.NumEdit1->setCursorPosition(0);
+        QTest::keyClick(preview.NumEdit1, Qt::Key_End);
+        EXPECT_EQ(preview.NumEdit1->cursorPosition(), 0);
+        EXPECT_EQ(preview.ppViewer1->currentPage(), 2);
         status = preview.L_Status->text();
         QTest::keyClick(&preview, Qt::Key_P, Qt::ControlModifier); // print from the menu shortcut
         QTest::mouseClick(preview.B_Sair, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/ui/Controls.h"
 #include "tests/support/ModuleFixture.h"
 
 #include <QCheckBox>
@@ -581,3 +582,19 @@ TEST_F(PreferenciaTest, PlantedLinkIsRefusedNotFollowed)
 }
 
 } // namespace
+
+TEST_F(PreferenciaTest, ARestoredBoxRunsItsClickHandlerOnlyWhenItChanges)
+{
+    auto* vendas = new korva::platform::ui::CheckBox(QStringLiteral("Vendas"), &grupo);
+    vendas->setObjectName(QStringLiteral("cbVendas"));
+    QStringList cliques;
+    vendas->OnClick = [&](QObject*) { cliques << (vendas->Checked() ? QStringLiteral("marcada") : QStringLiteral("desmarcada")); };
+    vendas->SetChecked(true);
+    GravaPreferenciaUsuario(QStringLiteral("F_Cotacao"), &grupo);
+    vendas->SetChecked(false);
+    CarregaPreferenciaUsuario(QStringLiteral("F_Cotacao"), &grupo);
+    EXPECT_TRUE(vendas->Checked());
+    // Already as stored: no click.
+    CarregaPreferenciaUsuario(QStringLiteral("F_Cotacao"), &grupo);
+    EXPECT_EQ(cliques, QStringList{QStringLiteral("marcada")});
+}

@@ -343,3 +343,62 @@ TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsR
     EXPECT_EQ(linha(u"select nome from korva_mat.material where codigo_material = 500"_s), u"SAL GROSSO 50 KG"_s);
     EXPECT_EQ(lista->Q_Material.FieldByName(u"NOME"_s).AsString(), u"SAL GROSSO 50 KG"_s);
 }
+
+TEST_F(MaterialDetalheTest, TypedWeightsAndAmountsAreStoredExactlyAndShownInTheListsFormat)
+{
+    // The list's query gives the weights their format as it opens.
+    Campo(Q_Material, "PESO_BRUTO").DisplayFormat = Campo(Q_Material, "PESO_LIQUIDO").DisplayFormat = u"#0.000"_s;
+    struct Caso {
+        QWidget* controle;
+        QString digitado, exibido;
+    };
+    ui::ModalDriver::push([this](ui::Form&) {
+        preenche(0);
+        auto* custo = form->findChild<ui::DBCurrencyEdit*>(u"DBEditCustoMercado"_s);
+        ASSERT_NE(custo, nullptr);
+        const Caso casos[] = {
+            {form->DBEditPesoBruto, u"26,375"_s, u"26,375"_s},
+            {form->DBEditPesoLiquido, u"0,155"_s, u"0,155"_s},
+            {custo, u"1.234,56"_s, u"1.234,56"_s},
+        };
+        for (const Caso& c : casos) {
+            digita(c.controle, c.digitado);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(c.controle)->text(), c.exibido) << c.controle->objectName().toStdString();
+        }
+        conversaoPadrao();
+        click(form->B_Grava);
+    });
+    form->Tipo_Operacao = u"I"_s;
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', peso_bruto::float8, peso_liquido::float8, custo_mercado::float8)"
+                    " from korva_mat.material where codigo_material = 500"_s),
+              u"26.375:0.155:1234.56"_s);
+}
+
+TEST_F(MaterialDetalheTest, BrandAndWarehouseSearchesFindMixedCaseNamesByALowerCaseWord)
+{
+    db.exec(u"insert into korva_mat.marca (codigo_marca, descricao) values (2, 'Paranaíba'), (3, 'Outra');"
+            "insert into korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) values (30, 'Vestiário - Uniformes', 1)"_s);
+    struct Caso {
+        const char* campo;
+        QString palavra;
+        int codigo;
+    };
+    const Caso casos[] = {{"CODIGO_MARCA", u"para"_s, 2}, {"CODIGO_MARCA", u"PARANAIBA"_s, 2},
+                          {"CODIGO_ALMOXARIFADO", u"vest"_s, 30}, {"CODIGO_ALMOXARIFADO", u"uniformes"_s, 30}};
+    ui::ModalDriver::push([&](ui::Form&) {
+        preenche(0);
+        for (const Caso& c : casos) {
+            QStringList achados;
+            test::escolheNaPesquisa(u"Código"_s, c.codigo, c.palavra, &achados);
+            click(form->codigo(c.campo)->Botao);
+            EXPECT_EQ(achados.size(), 1) << c.palavra.toStdString() << ": " << achados.join(u',').toStdString();
+            EXPECT_EQ(Campo(Q_Material, c.campo).AsInteger(), c.codigo) << c.palavra.toStdString();
+        }
+        dialogs.push(ui::mrNo);
+        click(form->B_Sair);
+    });
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+}

@@ -189,7 +189,8 @@ const std::vector<Entrada>& entradas()
         {"DBEditEmbalagemColetiva", u"0,4"_s, u"0,45"_s, "EMBALAGEM_COLETIVA"},
         {"DBEditEmbalagemIndividual", u"0,1"_s, u"0,15"_s, "EMBALAGEM_INDIVIDUAL"},
         {"CB_Gancheira", u"1"_s, u"-"_s, "UTILIZA_GANCHEIRA", {}, u"1"_s},
-        {"DBEditTaraGancheira", u"0,3"_s, u"0,35"_s, "TARA_GANCHEIRA"},
+        // Shown in its format (",0.0"), one decimal.
+        {"DBEditTaraGancheira", u"0,3"_s, u"0,4"_s, "TARA_GANCHEIRA"},
         {"DBEditTaraCarretilha", u"0,2"_s, u"0,25"_s, "TARA_CARRETILHA"},
         {"DBEditTaraVara", u"0,6"_s, u"0,65"_s, "TARA_VARA"},
         {"DBEditTaraBalancim", u"0,7"_s, u"0,75"_s, "TARA_BALANCIM"},
@@ -453,7 +454,7 @@ TEST_F(ProdutoFormularioTest, AStoredProductShowsItsOptionsAndNumbersInTheirForm
         {"RG_TipoFrete", u"2"_s, u"0"_s},      {"RG_Sexo", u"2"_s, u"0"_s},              {"DBEditPesoBruto", u"1,200"_s, u"2,400"_s},
         {"DBEditPesoLiquido", u"1,000"_s, u"2,000"_s}, {"DBEditPesoMinimo", u"1,250"_s, {}}, {"DBEditDiasValidade", u"20"_s, u"45"_s},
         {"DBEditQtdPecas", u"12"_s, {}},       {"DBEditVolume", u"0,10"_s, u"0,20"_s},   {"DBEditLimitePeso", u"80,00"_s, {}},
-        {"DBEditTaraGancheira", u"0,30"_s, {}}, {"DBEditEmbalagemColetiva", u"0,400"_s, {}}, {"CB_EmitirEtiqueta", u"0"_s, u"1"_s},
+        {"DBEditTaraGancheira", u"0,3"_s, {}}, {"DBEditEmbalagemColetiva", u"0,400"_s, {}}, {"CB_EmitirEtiqueta", u"0"_s, u"1"_s},
     };
     const auto confere = [&](TF_Material_Detalhe_Produto& p, bool primeiro) {
         QStringList diferentes;

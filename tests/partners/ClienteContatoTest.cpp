@@ -137,3 +137,153 @@ TEST_F(ClienteContatoTest, ASectionTakesTheConnectedCompanysPriceTableAndIsWritt
     });
     EXPECT_EQ(errors, QStringList{});
 }
+
+TEST_F(ClienteContatoTest, AContactTypedAndSavedAtOnceIsStoredItsDateTypedWithoutSlashes)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Contatos;
+        f.PageControl1->SetActivePage(t.tsContatos);
+        ui::DBGrid* g = t.DBGrid16;
+        click(t.Contatos->Adiciona);
+        celula(g, 0, u"Maria Souza"_s);
+        celula(g, 1, u"10052000"_s);
+        EXPECT_EQ(Campo(t.qryContatoCliente, "DATA_ANIVERSARIO").AsDateTime().date(), QDate(2000, 5, 10));
+        // The last cell still in its editor, and straight to "Grava".
+        vaiPara(g, 2);
+        g->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(g, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(e, nullptr);
+        typeInto(e, u"65 3322-1100"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(contatos(), u"Maria Souza/65 3322-1100/10/05/2000"_s);
+}
+
+TEST_F(ClienteContatoTest, ClosingAsksForAPendingContactAndAnIncompleteOneIsRefusedWithAMessage)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        // The customer stored first.
+        click(f.B_Grava);
+    });
+    cliente([this](TF_Entidade2_Cliente& f) {
+        auto& t = *f.Contatos;
+        f.PageControl1->SetActivePage(t.tsContatos);
+        ui::DBGrid* g = t.DBGrid16;
+        if (framework::Editando(f.qryCliente)) f.qryCliente.Cancel();
+        click(t.Contatos->Adiciona);
+        celula(g, 0, u"João"_s);
+        // Incomplete: the save is refused with a word, the row kept.
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_Sair);
+        ASSERT_TRUE(f.isVisible());
+        ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(dialogs.texts()[0], u"Deseja gravar os dados?"_s);
+        EXPECT_TRUE(dialogs.texts()[1].startsWith(u"Há uma linha digitada na lista"_s));
+        EXPECT_EQ(Campo(t.qryContatoCliente, "NOME").AsString(), u"João"_s);
+        celula(g, 1, u"01/02/1975"_s);
+        celula(g, 2, u"65 9999-0000"_s);
+        if (framework::Editando(f.qryCliente)) f.qryCliente.Cancel();
+        dialogs.clear();
+        dialogs.push(ui::mrYes);
+        click(f.B_Sair);
+        EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(contatos(), u"João/65 9999-0000/01/02/1975"_s);
+}
+
+// The look-ups of the customer's classification, route and billing
+// references open the dialog, column and operator their screen names.
+TEST_F(ClienteContatoTest, EachLookUpOpensOnItsDialogColumnAndOperator)
+{
+    struct Caso {
+        const char* campo;
+        QString dialogo, coluna, operador;
+    };
+    const QString cinco = u"F_PesquisaGlobal5"_s;
+    const Caso casos[] = {
+        {"edtTipoCliente", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtTamanho", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtTipoAtendimento", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtMetragem", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtFuncionarios", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtPublico", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtNivel", cinco, u"Descrição"_s, u"Contendo"_s},
+        {"edtRota", cinco, u"Cidade"_s, u"Contendo"_s},
+        {"edtArquivoExportarFaturamento", cinco, u"Código"_s, u"Finalizado"_s},
+        {"DBE_LayoutEtiqueta", cinco, u"Código"_s, u"Finalizado"_s},
+    };
+    cliente([&](TF_Entidade2_Cliente& f) {
+        // The service type the floor area, employees and level searches ask for.
+        if (!framework::Editando(f.qryCliente)) f.qryCliente.Edit();
+        Campo(f.qryCliente, "ID_TIPO_ATENDIMENTO").SetAsInteger(1);
+        for (const Caso& c : casos) {
+            QString dialogo, coluna, operador;
+            ui::ModalDriver::push([&](ui::Form& p) {
+                dialogo = p.objectName();
+                if (auto* o = dynamic_cast<framework::TF_PesquisaGlobalOperador*>(&p)) {
+                    coluna = o->ComboBox1->Text();
+                    operador = o->ComboBox2->Text();
+                }
+                dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
+            });
+            auto* edit = f.findChild<QLineEdit*>(QString::fromLatin1(c.campo));
+            ASSERT_NE(edit, nullptr) << c.campo;
+            f.PageControl1->FocusControl(edit);
+            QTest::keyClick(edit, Qt::Key_F3);
+            QApplication::processEvents();
+            EXPECT_EQ(dialogo, c.dialogo) << c.campo;
+            EXPECT_EQ(coluna, c.coluna) << c.campo;
+            EXPECT_EQ(operador, c.operador) << c.campo;
+        }
+    });
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
+}
+
+TEST_F(ClienteContatoTest, TheRegistrationTypeSearchListsTheUsersTypesInTheOrderOfItsSecondColumn)
+{
+    db.exec(u"insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (1, 20, 'VAREJO'), (2, 10, 'ATACADO');"
+            "insert into korva_fin.tipo_cadastro_usuario (id_tipo_cadastro, usuario) select id_tipo_cadastro, session_user"
+            " from korva_fin.tipo_cadastro"_s);
+    QStringList codigos;
+    cliente([&](TF_Entidade2_Cliente& f) {
+        ui::ModalDriver::push([&](ui::Form& p) {
+            auto& pesquisa = dynamic_cast<framework::TF_PesquisaGlobalBase&>(p);
+            for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next()) codigos << pesquisa.Query.Fields(1).AsString();
+            pesquisa.B_Cancela->Click();
+        });
+        click(f.TipoCadastro->Botao);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(codigos, (QStringList{u"10"_s, u"20"_s}));
+}
+
+TEST_F(ClienteContatoTest, CoordinatesTakeACommaAsTheirPointAndTheUsualEditingKeys)
+{
+    cliente([this](TF_Entidade2_Cliente& f) {
+        auto* lat = f.findChild<QLineEdit*>(u"dbeLatitude"_s);
+        ASSERT_NE(lat, nullptr);
+        f.PageControl1->FocusControl(lat);
+        lat->selectAll();
+        QTest::keyClick(lat, Qt::Key_Delete);
+        typeInto(lat, u"-15,5989x-."_s);
+        EXPECT_EQ(lat->text(), u"-15.5989"_s);
+        // Ctrl+A selects the whole text, the minus goes back in front.
+        QTest::keyClick(lat, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(lat->selectedText(), u"-15.5989"_s);
+        typeInto(lat, u"-56,1"_s);
+        EXPECT_EQ(lat->text(), u"-56.1"_s);
+        QTest::keyClick(lat, Qt::Key_Home);
+        QTest::keyClick(lat, Qt::Key_Delete);
+        typeInto(lat, u"-"_s);
+        EXPECT_EQ(lat->text(), u"-56.1"_s);
+        leave(lat);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select latitude from korva_fin.cliente"_s), u"-56.1"_s);
+}

@@ -476,7 +476,7 @@ TEST_F(ClienteTest, CoordinatesTakeOneLeadingMinusOneDotAndDigits)
     };
     const Caso casos[] = {
         {{}, u'-', true},  {u"-"_s, u'-', false}, {u"1"_s, u'-', false}, {u"-12"_s, u'.', true}, {u"-12.5"_s, u'.', false},
-        {u"1"_s, u'a', false}, {u"1"_s, u'7', true}, {u"1"_s, QChar(8), true}, {u"1"_s, QChar(22), true}, {u"1"_s, u',', false},
+        {u"1"_s, u'a', false}, {u"1"_s, u'7', true}, {u"1"_s, QChar(8), true}, {u"1"_s, QChar(22), true}, {u"1"_s, u',', true}, {u"1.5"_s, u',', false}, {u"1"_s, QChar(1), true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(FiltraTeclaCoordenada(c.texto, c.tecla), c.passa) << c.texto.toStdString() << " + " << int(c.tecla.unicode());

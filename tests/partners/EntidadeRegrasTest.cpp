@@ -178,9 +178,12 @@ TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
     EXPECT_EQ(nomes(), QStringList{u"INATIVO"_s});
     clickOption(lista->rgAtivas, 0);
 
+    // Enter in "Conteúdo" searches: the form's Enter (the next field) does not take it first.
     type(lista->edtConteudo, u"d'água"_s);
-    click(lista->B_Pesquisar);
+    lista->edtConteudo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(lista->edtConteudo, Qt::Key_Return);
     EXPECT_EQ(nomes(), QStringList{u"FORNECEDOR D'ÁGUA"_s});
+    EXPECT_EQ(lista->ActiveControl(), lista->edtConteudo);
 
     // A partner other data refers to stays.
     ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"FORNECEDOR D'ÁGUA"_s));

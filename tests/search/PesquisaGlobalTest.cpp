@@ -109,7 +109,7 @@ TEST_F(PesquisaGlobal5Test, QuotesPercentSignsAndBackslashesAreJustText)
         EXPECT_EQ(pesquisa(QStringLiteral("nome"), c.operador, Maiusculas, QString::fromUtf8(c.texto), &sql), c.esperados);
         // The text is the same whatever was typed: the value is a parameter.
         const QString condicao = sql.split(QLatin1Char('\n')).value(4);
-        EXPECT_TRUE(condicao == QStringLiteral("WHERE Upper(\"nome\") LIKE :WordSearch ESCAPE '\\'") ||
+        EXPECT_TRUE(condicao == QStringLiteral("WHERE \"nome\" OPERATOR(korva.~~~) :WordSearch") ||
                     condicao == QStringLiteral("WHERE Upper(\"nome\") = :WordSearch"))
             << condicao.toStdString();
     }
@@ -135,10 +135,10 @@ TEST_F(PesquisaGlobal5Test, TheConditionIsReplacedAndTheValueBound)
         QTest::keyClick(&f, Qt::Key_Escape);
     });
     EXPECT_FALSE(dlg->Open(QString::fromLatin1(kProdutos), 1, 2, 1, TF_PesquisaGlobal5::pgWordSearch, QStringLiteral(" VALOR ")).isValid());
-    EXPECT_EQ(first, QStringLiteral("SELECT * FROM (\n%1\n) X\n/* Clausula WHERE */\nWHERE Upper(\"nome\") LIKE :WordSearch ESCAPE '\\'\n"
+    EXPECT_EQ(first, QStringLiteral("SELECT * FROM (\n%1\n) X\n/* Clausula WHERE */\nWHERE \"nome\" OPERATOR(korva.~~~) :WordSearch\n"
                                     "/* Clausula ORDER BY */\nORDER BY \"valor\"")
                          .arg(QString::fromLatin1(kProdutos)));
-    EXPECT_EQ(second.count(QStringLiteral("WHERE Upper")), 1);
+    EXPECT_EQ(second.count(QStringLiteral("OPERATOR(korva.~~~)")), 1);
     EXPECT_EQ(second.count(QStringLiteral("/* Clausula WHERE */")), 1);
     EXPECT_FALSE(dlg->Query.Active());
 }
@@ -258,13 +258,14 @@ TEST_F(PesquisaGlobal5Test, TheDialogKeepsItsStateBetweenUses)
     EXPECT_FALSE(dlg->Open(QString::fromLatin1(kProdutos), 1, 2, 1, TF_PesquisaGlobal5::pgWordSearch, QString()).isValid());
     QApplication::processEvents(); // what the buyer's session runs between two uses
     ui::ModalDriver::push([&](ui::Form& f) {
-        EXPECT_EQ(dlg->Word_Search->text(), QStringLiteral("Sal"));
-        EXPECT_EQ(dlg->Word_Search->selectedText(), QStringLiteral("Sal"));
+        // The box shows the filter applied: none, as every row is listed.
+        EXPECT_EQ(dlg->Word_Search->text(), QString());
         EXPECT_EQ(f.ActiveControl(), dlg->Word_Search);
         EXPECT_TRUE(dlg->RadioIdentico->isChecked());
-        EXPECT_TRUE(dlg->B_Localiza->isEnabled());
+        EXPECT_FALSE(dlg->B_Localiza->isEnabled());
         EXPECT_EQ(dlg->ComboBox2->Text(), QStringLiteral("Contendo")); // the caller's operator, every time
         EXPECT_EQ(dlg->Query.RecordCount(), 9);                        // no condition from the last use
+        digita(dlg->Word_Search, QStringLiteral("Sal"));
         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
         EXPECT_EQ(coluna(dlg->Query, QStringLiteral("codigo")), (QStringList{"1", "8", "9"}));
         digita(dlg->Word_Search, QString());
@@ -302,15 +303,18 @@ TEST_F(PesquisaGlobal5Test, FailuresReachTheCallerOrTheBuyer)
         QTest::mouseClick(dlg->RadioIdentico, Qt::LeftButton);
         digita(dlg->Word_Search, QStringLiteral("abc"));
         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-        EXPECT_EQ(errors.size(), 1);
+        // In the dialog's words, the list as it was.
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Não foi possível pesquisar com o valor informado."))) << errors[0].toStdString();
+        EXPECT_FALSE(errors[0].contains(QStringLiteral("invalid"))) << errors[0].toStdString();
         EXPECT_TRUE(f.isVisible());
-        EXPECT_FALSE(dlg->Query.Active());
+        EXPECT_EQ(dlg->Query.RecordCount(), 9);
         failed = dlg->Query.SQL().Text();
         digita(dlg->Word_Search, QStringLiteral("20"));
         QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
     });
     EXPECT_EQ(dlg->Open(QString::fromLatin1(kProdutos), 1, 2, 1, TF_PesquisaGlobal5::pgWordSearch, QString()).toInt(), 2);
-    EXPECT_TRUE(failed.contains(QStringLiteral("WHERE \"valor\" = :WordSearch")));
+    EXPECT_FALSE(failed.contains(QStringLiteral("WHERE \"valor\" = :WordSearch")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass went away
 }
 
@@ -483,4 +487,40 @@ TEST_F(PesquisaGlobalTest, WithoutWordSearchTheListIsPlainAndTitlesAlternate)
     EXPECT_EQ(up.first(), QStringLiteral("Cal virgem"));
     std::reverse(down.begin(), down.end());
     EXPECT_EQ(down, up);
+}
+
+// ---- every dialog: any case, any accent; an order by position ----------------------
+
+TEST_F(PesquisaGlobalTest, ACallerComparingAsStoredFindsAnyCaseAndAccent)
+{
+    // The caller compares the column as stored, not upper-cased.
+    dlg->Query.SQL().SetText(QStringLiteral("select codigo, nome from korva.pesquisa_teste where nome like :wordsearch order by codigo"));
+    const struct {
+        const char* texto;
+        QStringList esperados;
+    } casos[] = {{"sal", {"1", "7", "8", "9"}}, {"Caustica", {"3"}}, {"ÁGUA", {"4"}}, {"sal_", {"8"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(pesquisa(dlg->RadioButton1, QString::fromUtf8(c.texto)), c.esperados);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PesquisaGlobal5Test, AnyCaseAndAccentIsFoundAndAnOrderIsAPositionOrAName)
+{
+    EXPECT_EQ(pesquisa(QStringLiteral("nome"), 3, Maiusculas, QStringLiteral("CAUSTICA")), QStringList{"3"});
+    EXPECT_EQ(pesquisa(QStringLiteral("nome"), 3, Minusculas, QStringLiteral("Água")), QStringList{"4"});
+    EXPECT_EQ(pesquisa(QStringLiteral("nome"), 3, Identico, QStringLiteral("caustica")), QStringList{});
+    for (const QString& ordem : {QStringLiteral("2"), QStringLiteral("nome"), QStringLiteral("2 desc")}) {
+        SCOPED_TRACE(ordem.toStdString());
+        QStringList nomes;
+        ui::ModalDriver::push([&](ui::Form& f) {
+            nomes = coluna(dlg->Query, QStringLiteral("nome"));
+            QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(dlg->Open(QString::fromLatin1(kProdutos), 1, 2, 1, TF_PesquisaGlobal5::pgSingle, ordem).isValid());
+        ASSERT_EQ(nomes.size(), 9);
+        EXPECT_EQ(ordem.endsWith(QStringLiteral("desc")) ? nomes.last() : nomes.first(), QStringLiteral("Cal virgem"));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }

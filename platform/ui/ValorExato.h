@@ -1,0 +1,12 @@
+#pragma once
+
+// What a currency edit keeps beside its text (properties of the edit): the
+// value the text was made from, so that showing it in fewer decimals never
+// changes it, and the display format of the field it is bound to.
+namespace korva::platform::ui {
+
+inline constexpr const char* kValorExato = "korvaValorExato";
+inline constexpr const char* kTextoDoValorExato = "korvaTextoDoValorExato";
+inline constexpr const char* kFormatoDoCampo = "korvaFormatoDoCampo";
+
+} // namespace korva::platform::ui
