@@ -30,7 +30,7 @@ BEGIN
   IF texto <> '' OR TG_OP <> 'UPDATE' THEN
     INSERT INTO "velmorra$aud".log_auditoria (dono, tabela, chave, operacao, data, usuario, valores1)
     VALUES (upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME), coalesce(chave, ''),
-            left(TG_OP, 1), localtimestamp(0), session_user, texto);
+            left(TG_OP, 1), CAST(statement_timestamp() AS timestamp(0)), session_user, texto);
   END IF;
   RETURN NULL;
 END;

@@ -70,7 +70,7 @@ BEGIN
     END IF;
     NEW.situacao := 'P';
     NEW.usuario := session_user;
-    NEW.data := coalesce(NEW.data, localtimestamp(0));
+    NEW.data := coalesce(NEW.data, CAST(statement_timestamp() AS timestamp(0)));
     NEW.valor_aprovado := NULL;
     NEW.situacao_aprovada := NULL;
     NEW.data_aprovacao := NULL;
@@ -157,7 +157,7 @@ LANGUAGE plpgsql AS $$
 BEGIN
   IF NOT korva.rotina_do_banco() THEN
     NEW.usuario := session_user;
-    NEW.data_alteracao := localtimestamp(0);
+    NEW.data_alteracao := CAST(statement_timestamp() AS timestamp(0));
   END IF;
   RETURN NEW;
 END
@@ -188,7 +188,7 @@ CREATE OR REPLACE FUNCTION korva.cache_cadastro_data() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   IF NOT korva.rotina_do_banco() THEN
-    NEW.data := localtimestamp(0);
+    NEW.data := CAST(statement_timestamp() AS timestamp(0));
   END IF;
   RETURN NEW;
 END
