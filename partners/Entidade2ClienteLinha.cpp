@@ -360,8 +360,11 @@ void TF_Entidade2_ClienteLinha::gravaLinha()
 void TF_Entidade2_ClienteLinha::b_addRestricaoClick()
 {
     if (!b_addRestricao->isEnabled()) return;
-    gravaLinha();
     auto& s = a_.Q_RestricaoSIFCliente;
+    // A new row left empty is refused before the line is saved (which would
+    // drop it as an untouched row).
+    if (s.State() == platform::db::DataSetState::Insert && !s.Modified()) s.Post();
+    gravaLinha();
     if (Editando(s)) s.Post();
     s.Append();
     if (GridSIF->isEnabled() && GridSIF->isVisible()) GridSIF->setFocus(Qt::OtherFocusReason);

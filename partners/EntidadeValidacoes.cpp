@@ -147,12 +147,15 @@ bool TF_Entidade2_Detalhe::ValidaCpfCnpj()
     };
     if (tipo == u"F"_s) {
         const QByteArray d = texto.toLatin1();
-        if (platform::cpfcnpj::CpfValido(std::string_view(d.constData(), size_t(d.size())))) {
-            if (!platform::cpfcnpj::DigitosRepetidos(std::string_view(d.constData(), size_t(d.size())))) return true;
+        const std::string_view cpf(d.constData(), size_t(d.size()));
+        // Eleven alike digits pass the check-digit arithmetic but are no CPF:
+        // the number becomes provisional.
+        if (platform::cpfcnpj::DigitosRepetidos(cpf) && framework::SoNumeros(texto).size() == 11) {
             ui::Dialogs::MessageDlg(u"CPF inválido !"_s, ui::MsgDlgType::Error, ui::mbOK);
             provisorio();
             return false;
         }
+        if (platform::cpfcnpj::CpfValido(cpf)) return true;
         ui::Dialogs::MessageDlg(u"CPF inválido !"_s, ui::MsgDlgType::Error, ui::mbOK);
         if (!temporario) return false;
         provisorio();

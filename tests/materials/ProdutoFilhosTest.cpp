@@ -222,8 +222,8 @@ TEST_F(ProdutoFilhosTest, WithoutTheRightToChangeTheProductAndItsListsAreOnlySho
         click(form->Produtos->Modifica);
         db.scalar(u"select pkg_korva.set_direitos(0, 0, 0)"_s);
     });
-    // Only the material's own question: its row took the product's code.
-    EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+    // No question: the product's code copied into the material's list row is no stored change.
+    EXPECT_EQ(dialogs.texts(), QStringList{});
     EXPECT_EQ(linha(u"select coalesce(embalagem, '-') from korva_ven.produto where sequencial_produto = 9100"_s), u"-"_s);
     EXPECT_EQ(linha(u"select count(*) from korva_ven.composicao"_s), u"1"_s);
     EXPECT_EQ(errors, QStringList{});

@@ -256,9 +256,12 @@ TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplie
         QTest::mouseClick(p.B_Cancela, Qt::LeftButton);
     });
     dialogs.clear();
+    // Purchase permissions are the administrator's to grant.
+    db.actAs(QStringLiteral("korva_admin"));
     auto* permissao = ui::Form::Create<fiscal::TF_GrupoAdicionaPermissao>(nullptr);
     permissao->ShowModal();
     permissao->Free();
+    db.actAs(QStringLiteral("korva_user"));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Permissão concluída!")});
 
     dialogs.clear();
