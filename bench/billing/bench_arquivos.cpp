@@ -1,10 +1,11 @@
 // Rate of the collection files: titles written as a remittance file and read back from
 // the bank's return file, in each layout, single-threaded.
 //
-//   korva_billing_arquivos_bench [titles]     (default 100 000)
+//   korva-bench-billing-arquivos [titles]     (default 100 000)
 //
-// Then the peak memory of korva-cobranca per title for `remessa` and `retorno --json` over
-// a collection of that many titles (target: under 2 KB a title).
+// First the peak memory of korva-cobranca per title for `remessa` and `retorno --json` over
+// a collection of that many titles. Targets: writing 1 000 000 records/s, `remessa` at most
+// 1 KB a title (`retorno --json` 2 KB). A failure ends the program with a non-zero status.
 //
 // Writing is TcbCobranca::GerarRemessa (records built and the file saved); reading is
 // TcbCobranca::LerRetorno (the file loaded, split into lines and parsed into titles). The
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +39,12 @@
 using namespace korva::billing;
 
 namespace {
+
+constexpr double kAlvoEscrita = 1'000'000;  // records/s
+constexpr double kAlvoRemessa = 1024;       // bytes of peak memory a title
+constexpr double kAlvoRetorno = 2048;
+
+const char* Marca(bool errou, const char* marca) { return errou ? marca : ""; }
 
 // The tests' title, with numbers, dates and amounts that vary from one title to the next.
 TcbTitulo Titulo(const char* banco, int i) {
@@ -113,8 +121,10 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
     });
     if (lidos != titulos) std::abort();
 
-    std::printf("%-16s %7d títulos  escrita %6.3f s  %9.0f registros/s  %9.0f títulos/s\n", l.nome, titulos, escrita,
-                static_cast<double>(registrosEscritos) / escrita, titulos / escrita);
+    const double taxa = static_cast<double>(registrosEscritos) / escrita;
+    std::printf("%-16s %7d títulos  escrita %6.3f s  %9.0f registros/s  %9.0f títulos/s  alvo >= %.0f registros/s%s\n",
+                l.nome, titulos, escrita, taxa, titulos / escrita, kAlvoEscrita,
+                Marca(taxa < kAlvoEscrita, "  BELOW TARGET"));
     std::printf("%-16s %7s          leitura %6.3f s  %9.0f registros/s  %9.0f títulos/s\n", "", "", leitura,
                 static_cast<double>(registrosLidos) / leitura, titulos / leitura);
 }
@@ -219,8 +229,12 @@ void MedirMemoria(int titulos, const std::filesystem::path& pasta) {
     const Medida cheio = medir(titulos);
     const auto porTitulo = [&](long pico, long vazio) { return (pico - vazio) * 1024.0 / (titulos - poucos); };
     std::printf("memória (pico, korva-cobranca, 104 CNAB 400, %d títulos):\n", titulos);
-    std::printf("  remessa         %7.0f MiB  %6.0f bytes/título\n", cheio.remessa / 1024.0, porTitulo(cheio.remessa, base.remessa));
-    std::printf("  retorno --json  %7.0f MiB  %6.0f bytes/título\n", cheio.retorno / 1024.0, porTitulo(cheio.retorno, base.retorno));
+    const double remessa = porTitulo(cheio.remessa, base.remessa);
+    const double retorno = porTitulo(cheio.retorno, base.retorno);
+    std::printf("  remessa         %7.0f MiB  %6.0f bytes/título  alvo <= %.0f%s\n", cheio.remessa / 1024.0, remessa,
+                kAlvoRemessa, Marca(remessa > kAlvoRemessa, "  ABOVE TARGET"));
+    std::printf("  retorno --json  %7.0f MiB  %6.0f bytes/título  alvo <= %.0f%s\n", cheio.retorno / 1024.0, retorno,
+                kAlvoRetorno, Marca(retorno > kAlvoRetorno, "  ABOVE TARGET"));
 }
 
 }  // namespace
@@ -236,9 +250,15 @@ int main(int argc, char** argv) {
         {"104 CNAB 400", "104", TLayoutArquivo::laCNAB400, titulos, korva::billing::teste::Retorno104Cnab400},
         {"341 CNAB 400", "341", TLayoutArquivo::laCNAB400, titulos, korva::billing::teste::RetornoItau400},
     };
-    // Memory first, while this process is small (see MedirMemoria).
-    MedirMemoria(titulos, pasta);
-    for (const Layout& l : layouts) Medir(l, titulos, pasta);
+    try {
+        // Memory first, while this process is small (see MedirMemoria).
+        MedirMemoria(titulos, pasta);
+        for (const Layout& l : layouts) Medir(l, titulos, pasta);
+    } catch (const std::exception& e) {
+        std::printf("FALHOU: %s\n", e.what());
+        std::filesystem::remove_all(pasta);
+        return 1;
+    }
     std::filesystem::remove_all(pasta);
     return 0;
 }

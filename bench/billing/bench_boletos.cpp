@@ -3,10 +3,12 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "boleto.h"
 #include "korva/billing/bancos.h"
@@ -14,6 +16,8 @@
 using namespace korva::billing;
 
 namespace {
+
+constexpr double kAlvo = 500;  // slips/s, end to end
 
 TcbTitulo Titulo(int i) {
     TcbTitulo t;
@@ -50,28 +54,49 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (n <= 0) {
+        std::fprintf(stderr, "uso: %s [boletos]\n", argv[0]);
+        return 2;
+    }
     RegistrarBancos();
     QTemporaryDir pasta;
+    if (!pasta.isValid()) {
+        std::printf("FALHOU: sem pasta temporária\n");
+        return 1;
+    }
 
     QElapsedTimer relogio;
-    relogio.start();
     rpt::PageModel documento;
-    const QDateTime agora = QDateTime::currentDateTime();
     qint64 preencher = 0;
-    for (int i = 0; i < n; ++i) {
-        TcbTitulo t = Titulo(i);
-        rpt::PageModel paginas = PaginasBoleto(t, agora);
-        for (rpt::Page& p : paginas.pages) documento.pages.push_back(std::move(p));
+    qint64 total = 0;
+    const QString caminho = pasta.filePath(QStringLiteral("boletos.pdf"));
+    try {
+        relogio.start();
+        const QDateTime agora = QDateTime::currentDateTime();
+        for (int i = 0; i < n; ++i) {
+            TcbTitulo t = Titulo(i);
+            rpt::PageModel paginas = PaginasBoleto(t, agora);
+            for (rpt::Page& p : paginas.pages) documento.pages.push_back(std::move(p));
+        }
+        preencher = relogio.elapsed();
+        GravarArquivoPDF(documento, caminho.toStdString());
+        total = relogio.elapsed();
+    } catch (const std::exception& e) {
+        std::printf("FALHOU: %s\n", e.what());
+        return 1;
     }
-    preencher = relogio.elapsed();
-    const std::string caminho = pasta.filePath(QStringLiteral("boletos.pdf")).toStdString();
-    GravarArquivoPDF(documento, caminho);
-    const qint64 total = relogio.elapsed();
+    // A figure for a file that was not written would be no figure.
+    if (QFileInfo(caminho).size() <= 0 || documento.pageCount() < n) {
+        std::printf("FALHOU: o PDF de %d boletos não foi gravado (%d páginas)\n", n, documento.pageCount());
+        return 1;
+    }
 
     auto porSegundo = [n](qint64 ms) { return ms > 0 ? n * 1000.0 / static_cast<double>(ms) : 0.0; };
     std::printf("%d boletos, %d páginas\n", n, documento.pageCount());
     std::printf("preenchimento e layout: %lld ms (%.0f boletos/s)\n", static_cast<long long>(preencher), porSegundo(preencher));
     std::printf("PDF: %lld ms (%.0f boletos/s)\n", static_cast<long long>(total - preencher), porSegundo(total - preencher));
-    std::printf("total: %lld ms (%.0f boletos/s)\n", static_cast<long long>(total), porSegundo(total));
+    const double taxa = porSegundo(total);
+    std::printf("total: %lld ms (%.0f boletos/s), alvo >= %.0f boletos/s%s\n", static_cast<long long>(total), taxa,
+                kAlvo, taxa < kAlvo ? "  BELOW TARGET" : "");
     return 0;
 }

@@ -119,8 +119,8 @@ int main(int argc, char** argv)
     }
     const auto [ms, minimo] = bench::mede(21, publica);
     std::printf("\npublication (own connection, request, log write): %.1f ms (median of 21, fastest %.1f ms; target < 100 ms;"
-                " result %s; %d requests received)\n",
-                ms, minimo, qPrintable(resultado), int(peer.requests().size()));
+                " result %s; %d requests received)%s\n",
+                ms, minimo, qPrintable(resultado), int(peer.requests().size()), bench::marca(ms, 100));
     std::printf("resolved by the runs: %lld\n",
                 c->scalar(QStringLiteral("select count(*) from korva_mat.integracao_log where id_resolve_integracao > 1000000"))
                     .toLongLong());

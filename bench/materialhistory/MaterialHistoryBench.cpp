@@ -93,8 +93,8 @@ int main(int argc, char** argv)
                 linhas.PesquisaHistorico(QStringLiteral("<<TODAS>>"), inicio, hoje);
                 linhasLidas = linhas.Q_Historico.RecordCount();
             });
-            std::printf("history of one material, %s, all tables: %.1f ms (median of 21, fastest %.1f ms; %d rows; target < 200 ms)\n",
-                        nome, t.mediana, t.menor, linhasLidas);
+            std::printf("history of one material, %s, all tables: %.1f ms (median of 21, fastest %.1f ms; %d rows; target < 200 ms)%s\n",
+                        nome, t.mediana, t.menor, linhasLidas, bench::marca(t.mediana, 200));
         }
         QString sql = linhas.Q_Historico.SQL().Text();
         sql.replace(QStringLiteral(":CODIGO_MATERIAL"), QStringLiteral("'12345'"))

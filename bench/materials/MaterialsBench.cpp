@@ -2,8 +2,9 @@
 // 12 000 sales products and 200 family/group pairs, in a copy of the given
 // database dropped at the end. Each step of the list is timed beside the bare
 // forward-only read of the statement it runs (every value read), in turns, on
-// the same connection: the ratio is what counts, the machine's load moves
-// both alike. Steps: the list's open (until the grid holds every row), a
+// the same connection, and beside a plain read of the same rows copied into a
+// plain table. Targets: each step at most 400 ms median and at most 1.5x the
+// plain read; a miss is marked, a failed read exits non-zero. Steps: the list's open (until the grid holds every row), a
 // "Contendo" search, a kind switch, a title click, a block with its reload.
 //   korva-bench-materials [dbname]   (server from the PG* variables)
 #include "bench/support/CopiaBanco.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
@@ -50,6 +53,53 @@ insert into korva_mat.historico_bloqueio_material (codigo_material, tipo, data, 
 select setval('korva_mat.sq_codigo_material', 50000);
 )SQL";
 
+constexpr double kAlvoMs = 400;
+constexpr double kAlvoRazao = 1.5;
+int falhas = 0;
+
+// Every row of a forward-only statement, every value; the rows read.
+qint64 leTudo(QSqlQuery& s)
+{
+    const int n = s.record().count();
+    qint64 linhas = 0;
+    while (s.next()) {
+        for (int i = 0; i < n; ++i) (void)s.value(i);
+        ++linhas;
+    }
+    return linhas;
+}
+
+// The rows the list's query gives now, copied into a plain table (its
+// parameters written in as literals): the read of that table is what the
+// list is held against.
+void criaPlana(platform::db::Connection& c, platform::db::Query& q)
+{
+    QString sql = q.SQL().Text();
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        const QVariant v = q.ParamAt(i).Value();
+        QSqlField campo(QString(), v.metaType());
+        campo.setValue(v);
+        sql.replace(QRegularExpression(QStringLiteral("(?<!:):%1\\b").arg(QRegularExpression::escape(q.ParamAt(i).Name())),
+                                       QRegularExpression::CaseInsensitiveOption),
+                    c.database().driver()->formatValue(campo));
+    }
+    c.execScript(QStringLiteral("SET client_min_messages = warning; DROP TABLE IF EXISTS korva_bench_material_plana; CREATE TABLE korva_bench_material_plana AS ") + sql);
+    c.execScript(QStringLiteral("VACUUM (ANALYZE) korva_bench_material_plana"));
+}
+
+void leituraPlana(platform::db::Connection& c, int esperadas)
+{
+    QSqlQuery s(c.database());
+    s.setForwardOnly(true);
+    if (!s.exec(QStringLiteral("SELECT * FROM korva_bench_material_plana"))) {
+        std::printf("FAILED: plain read\n");
+        ++falhas;
+        return;
+    }
+    const qint64 linhas = leTudo(s);
+    if (linhas != esperadas) std::printf("  (plain read %lld rows, list %d)\n", linhas, esperadas);
+}
+
 // The bare read of what the list's query runs now: forward only, every value.
 // `ajusta` may change a parameter's value first (the search's own value).
 void leitura(platform::db::Connection& c, platform::db::Query& q,
@@ -62,23 +112,30 @@ void leitura(platform::db::Connection& c, platform::db::Query& q,
         const QVariant v = q.ParamAt(i).Value();
         s.bindValue(u':' + q.ParamAt(i).Name(), ajusta ? ajusta(q.ParamAt(i).Name(), v) : v);
     }
-    if (!s.exec()) std::printf("bare read failed\n");
-    const int n = s.record().count();
-    qint64 linhas = 0;
-    while (s.next()) {
-        for (int i = 0; i < n; ++i) (void)s.value(i);
-        ++linhas;
+    if (!s.exec()) {
+        std::printf("FAILED: bare read\n");
+        ++falhas;
+        return;
     }
+    const qint64 linhas = leTudo(s);
     if (!ajusta && linhas != q.RecordCount()) std::printf("  (bare read %lld rows, list %d)\n", linhas, q.RecordCount());
 }
 
 int acima = 0;
-void relata(const char* passo, bench::Tempos lista, bench::Tempos bare, int linhas)
+// The plain read is timed here, on the rows the list holds after the step.
+void relata(platform::db::Connection& c, platform::db::Query& q, const char* passo, bench::Tempos lista, bench::Tempos bare,
+            int runs)
 {
-    const double r = lista.mediana / bare.mediana;
-    if (r > 2.0) ++acima;
-    std::printf("%-22s %6d rows  list %8.1f ms (fastest %8.1f)  bare %8.1f ms (fastest %8.1f)  ratio %.2f\n", passo, linhas,
-                lista.mediana, lista.menor, bare.mediana, bare.menor, r);
+    const int linhas = q.RecordCount();
+    criaPlana(c, q);
+    const bench::Tempos plana = bench::mede(runs, [&] { leituraPlana(c, linhas); });
+    const double r = lista.mediana / plana.mediana;
+    const bool errou = lista.mediana > kAlvoMs || r > kAlvoRazao;
+    if (errou) ++acima;
+    std::printf("%-22s %6d rows  list %8.1f ms (fastest %8.1f)  bare %8.1f ms (fastest %8.1f)  plain %8.1f ms (fastest %8.1f)"
+                "  ratio to plain %.2f (target <= %.0f ms, <= %.1fx)%s\n",
+                passo, linhas, lista.mediana, lista.menor, bare.mediana, bare.menor, plana.mediana, plana.menor, r, kAlvoMs,
+                kAlvoRazao, errou ? "  ABOVE TARGET" : "");
 }
 
 } // namespace
@@ -111,8 +168,8 @@ int main(int argc, char** argv)
         auto& q = l->Q_Material;
         auto grade = [&] { return l->DBGrid1->model()->rowCount(); };
 
-        relata("open", bench::mede(runs, [&] { l->MudaQueries(); (void)grade(); }), bench::mede(runs, [&] { leitura(*c, q); }),
-               q.RecordCount());
+        relata(*c, q, "open", bench::mede(runs, [&] { l->MudaQueries(); (void)grade(); }),
+               bench::mede(runs, [&] { leitura(*c, q); }), runs);
 
         l->ComboBox1->SetItemIndex(1);
         l->ComboBox2->SetItemIndex(0);
@@ -133,7 +190,7 @@ int main(int argc, char** argv)
                 return QVariant(v.toString().replace(QRegularExpression(QStringLiteral("MATERIAL \\d")), valor));
             });
         });
-        relata("search \"Contendo\"", busca, buscaBare, q.RecordCount());
+        relata(*c, q, "search \"Contendo\"", busca, buscaBare, runs);
         l->Word_Search->clear();
         l->B_PesquisaClick(nullptr);
 
@@ -142,10 +199,10 @@ int main(int argc, char** argv)
             l->MudaTipo(QStringLiteral("M"));
             (void)grade();
         });
-        relata("kind switch (S, M)", tipo, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        relata(*c, q, "kind switch (S, M)", tipo, bench::mede(runs, [&] { leitura(*c, q); }), runs);
 
-        relata("title click", bench::mede(runs, [&] { l->DBGrid1->OnTitleClick(*l->DBGrid1, 1); (void)grade(); }),
-               bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        relata(*c, q, "title click", bench::mede(runs, [&] { l->DBGrid1->OnTitleClick(*l->DBGrid1, 1); (void)grade(); }),
+               bench::mede(runs, [&] { leitura(*c, q); }), runs);
 
         platform::db::Query bloqueio;
         bloqueio.SQL().SetText(l->Q_Bloquear.SQL().Text());
@@ -158,11 +215,11 @@ int main(int argc, char** argv)
             l->ReabreLista();
             (void)grade();
         });
-        relata("block and reload", bloqueia, bench::mede(runs, [&] { leitura(*c, q); }), q.RecordCount());
+        relata(*c, q, "block and reload", bloqueia, bench::mede(runs, [&] { leitura(*c, q); }), runs);
         l->Free();
         module::LibraryExit();
     }
     admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
-    std::printf("\n%s\n", acima == 0 ? "every step within 2x of its bare read" : "some step above 2x of its bare read");
-    return 0;
+    std::printf("\n%s\n", acima == 0 ? "every step within its targets" : "some step ABOVE TARGET");
+    return falhas == 0 ? 0 : 1;
 }

@@ -85,19 +85,19 @@ int main(int argc, char** argv)
         const bench::Tempos todos{vezes[1], vezes[0]};
         const long long links = c->scalar(QStringLiteral("select count(*) from korva_fin.cliente_representante")).toLongLong();
         std::printf("\"Todos\" adding %lld customers, the list reopened: %.1f ms (median of 3, fastest %.1f ms; target < 2 s);"
-                    " of which the statement and its commit %.1f ms\n",
-                    links, todos.mediana, todos.menor, insercoes[1]);
+                    " of which the statement and its commit %.1f ms%s\n",
+                    links, todos.mediana, todos.menor, insercoes[1], bench::marca(todos.mediana, 2000));
         const auto abre = bench::mede(7, [&] { f->AbreClientes(); });
-        std::printf("customer list of %d rows opened: %.1f ms (median of 7, fastest %.1f ms; target < 500 ms)\n",
-                    f->Clientes.Q.RecordCount(), abre.mediana, abre.menor);
+        std::printf("customer list of %d rows opened: %.1f ms (median of 7, fastest %.1f ms; target < 500 ms)%s\n",
+                    f->Clientes.Q.RecordCount(), abre.mediana, abre.menor, bench::marca(abre.mediana, 500));
         const auto marca = bench::mede(7, [&] {
             f->MarcaClientes(0);
             f->MarcaClientes(1);
         });
         const auto so = bench::mede(7, [&] { f->MarcaClientes(2); });
         std::printf("\"Desmarcar Todos\" then \"Selecionar Todos\": %.1f ms (median of 7); \"Inverter Seleção\" alone %.1f ms"
-                    " (target < 1 s)\n",
-                    marca.mediana, so.mediana);
+                    " (target < 1 s)%s\n",
+                    marca.mediana, so.mediana, bench::marca(std::max(marca.mediana, so.mediana), 1000));
         f->Q_Papel.Cancel();
         f->Free();
         hub->Free();

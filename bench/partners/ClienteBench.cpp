@@ -82,8 +82,8 @@ int main(int argc, char** argv)
             f->Free();
             QApplication::processEvents();
         });
-        std::printf("open on %d branches and %d block rows: %.1f ms (median of 7, fastest %.1f ms; target < 1 s)\n", filiais,
-                    bloqueios, abre.mediana, abre.menor);
+        std::printf("open on %d branches and %d block rows: %.1f ms (median of 7, fastest %.1f ms; target < 1 s)%s\n", filiais,
+                    bloqueios, abre.mediana, abre.menor, bench::marca(abre.mediana, 1000));
         if (filiais != kFiliais || bloqueios != kBloqueios) std::printf("  (expected %d and %d rows)\n", kFiliais, kBloqueios);
 
         auto* f = platform::ui::Form::Create<partners::TF_Entidade2_Cliente>(nullptr);
@@ -125,9 +125,10 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             const double saida = double(sai.nsecsElapsed()) / 1e6;
             std::printf("a keystroke in %s: %.2f ms (median of %lld, slowest %.2f ms; target < 30 ms); leaving it %.1f ms;"
-                        " %s now \"%s\", %d branches listed\n",
+                        " %s now \"%s\", %d branches listed%s\n",
                         c.edit, t.mediana, qlonglong(c.texto.size()), maior, saida, c.coluna,
-                        qPrintable(framework::Campo(f->qryCliente, c.coluna).AsString()), f->qryFilial.RecordCount());
+                        qPrintable(framework::Campo(f->qryCliente, c.coluna).AsString()), f->qryFilial.RecordCount(),
+                        bench::marca(t.mediana, 30));
         }
         f->qryCliente.Cancel();
         f->Free();

@@ -102,8 +102,9 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         });
         std::printf("\"Fornecimento\" of a supplier with %d materials (%d groups, %d in the current one): lists %.1f ms"
-                    " (median of 11, fastest %.1f ms; target < 300 ms); the whole form opening %.1f ms (median of 7)\n",
-                    5000, f->Q_Grupos.RecordCount(), f->Q_Materiais.RecordCount(), listas.mediana, listas.menor, abre.mediana);
+                    " (median of 11, fastest %.1f ms; target < 300 ms); the whole form opening %.1f ms (median of 7)%s\n",
+                    5000, f->Q_Grupos.RecordCount(), f->Q_Materiais.RecordCount(), listas.mediana, listas.menor, abre.mediana,
+                    bench::marca(listas.mediana, 300));
         f->Free();
         hub->Free();
 
@@ -128,10 +129,10 @@ int main(int argc, char** argv)
             if (linhas != 2000) std::printf("bulk add listed %d materials, not 2000\n", linhas);
         }
         std::sort(tempos.begin(), tempos.end());
-        std::printf("adding the %lld materials of one group: %.0f ms (median of 3, fastest %.0f ms; target < 4 s)\n",
+        std::printf("adding the %lld materials of one group: %.0f ms (median of 3, fastest %.0f ms; target < 4 s)%s\n",
                     c->scalar(QStringLiteral("select count(*) from korva_mat.material_fornecedor where codigo_fornecedor = 2"))
                         .toLongLong(),
-                    tempos[1], tempos[0]);
+                    tempos[1], tempos[0], bench::marca(tempos[1], 4000));
     }
     platform::ui::Dialogs::setResponder(nullptr);
     module::LibraryExit();

@@ -61,8 +61,8 @@ int main(int argc, char** argv)
             f->qryFuncionario.Cancel();
             f->Free();
         });
-        std::printf("open on %d cost objects: %.1f ms (median of 7, fastest %.1f ms; target < 500 ms)\n", 5000, abre.mediana,
-                    abre.menor);
+        std::printf("open on %d cost objects: %.1f ms (median of 7, fastest %.1f ms; target < 500 ms)%s\n", 5000, abre.mediana,
+                    abre.menor, bench::marca(abre.mediana, 500));
         auto* f = platform::ui::Form::Create<partners::TF_Entidade2_Funcionario>(nullptr);
         f->Show();
         QApplication::processEvents();
@@ -72,9 +72,10 @@ int main(int argc, char** argv)
         });
         const auto so = bench::mede(7, [&] { f->SelecionarTodos(); });
         std::printf("\"Desmarcar Todos\" then \"Selecionar Todos\": %.1f ms (median of 7); \"Selecionar Todos\" alone %.1f ms"
-                    " (target < 1 s); %lld rows linked\n",
+                    " (target < 1 s); %lld rows linked%s\n",
                     todos.mediana, so.mediana,
-                    c->scalar(QStringLiteral("select count(*) from korva_ger.objeto_custo_funcionario")).toLongLong());
+                    c->scalar(QStringLiteral("select count(*) from korva_ger.objeto_custo_funcionario")).toLongLong(),
+                    bench::marca(std::max(todos.mediana, so.mediana), 1000));
         f->qryFuncionario.Cancel();
         f->Free();
         hub->Free();

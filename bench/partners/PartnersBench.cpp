@@ -69,8 +69,8 @@ int main(int argc, char** argv)
         lista->Show();
         QApplication::processEvents();
         const auto todas = bench::mede(11, [&] { lista->Atualiza_Grid(); });
-        std::printf("\"Todas\" (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 400 ms)\n",
-                    lista->qryEntidades.RecordCount(), todas.mediana, todas.menor);
+        std::printf("\"Todas\" (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 400 ms)%s\n",
+                    lista->qryEntidades.RecordCount(), todas.mediana, todas.menor, bench::marca(todas.mediana, 400));
         // Where the time goes: the server's own run of the list's query, then the
         // open with the grid detached (query and fetch), the rest is the grid.
         {
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
         lista->cbOperador->SetText(QStringLiteral("Contendo"));
         lista->edtConteudo->SetText(QStringLiteral("abc"));
         const auto busca = bench::mede(11, [&] { lista->Pesquisa(); });
-        std::printf("\"Contendo\" on nome (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 300 ms)\n",
-                    lista->qryEntidades.RecordCount(), busca.mediana, busca.menor);
+        std::printf("\"Contendo\" on nome (%d rows): %.1f ms (median of 11, fastest %.1f ms; target < 300 ms)%s\n",
+                    lista->qryEntidades.RecordCount(), busca.mediana, busca.menor, bench::marca(busca.mediana, 300));
         lista->Free();
     }
     module::LibraryExit();

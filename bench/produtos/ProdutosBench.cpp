@@ -6,6 +6,7 @@
 // the given database, dropped at the end.
 //   korva-bench-produtos [dbname]     (server from the PG* variables)
 #include "bench/support/CopiaBanco.h"
+#include "bench/support/Medicao.h"
 #include "framework/Tela.h"
 #include "materials/Material.h"
 #include "materials/MaterialDetalhe.h"
@@ -177,8 +178,8 @@ int main(int argc, char** argv)
         const int gravados =
             c->scalar(QStringLiteral("select count(*) from korva_ven.produto where codigo_material = 123")).toInt();
         std::printf("generating the %d sizes of a family on entering \"Produtos\": %.0f ms (median of 5, fastest %.0f ms;"
-                    " target < 2 s), %.0f ms with the record form's opening and closing; %d listed, %d stored\n",
-                    40, entradas[2], entradas[0], inteiras[2], gerados, gravados);
+                    " target < 2 s), %.0f ms with the record form's opening and closing; %d listed, %d stored%s\n",
+                    40, entradas[2], entradas[0], inteiras[2], gerados, gravados, bench::marca(entradas[2], 2000));
 
         // The product form: from the "Modifica" click until it is shown with its lists.
         std::vector<double> aberturas;
@@ -201,9 +202,10 @@ int main(int argc, char** argv)
             }
         });
         std::sort(aberturas.begin(), aberturas.end());
-        std::printf("opening the product form with its 14 lists (%d rows): %.1f ms (median of %zu, fastest %.1f ms; target < 300 ms)\n",
+        std::printf("opening the product form with its 14 lists (%d rows): %.1f ms (median of %zu, fastest %.1f ms; target < 300 ms)%s\n",
                     linhas, aberturas.empty() ? 0.0 : aberturas[aberturas.size() / 2], aberturas.size(),
-                    aberturas.empty() ? 0.0 : aberturas.front());
+                    aberturas.empty() ? 0.0 : aberturas.front(),
+                    bench::marca(aberturas.empty() ? 0.0 : aberturas[aberturas.size() / 2], 300));
         if (!platform::ui::ModalDriver::failures().isEmpty() || !platform::ui::ModalDriver::empty())
             std::printf("a form was left open: %s\n", qPrintable(platform::ui::ModalDriver::failures().join(u", ")));
         m->Free();

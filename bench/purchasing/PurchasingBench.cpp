@@ -198,6 +198,9 @@ Abertura abre(const QString& sql, const std::function<void(platform::db::Query&)
     return a;
 }
 
+// A list may take at most this many times the plain read of its rows (median).
+constexpr double kAlvoRazao = 1.3;
+
 int mede(platform::db::Connection& c, const Forma& f, int vezes)
 {
     module::LibraryLoad();
@@ -234,14 +237,14 @@ int mede(platform::db::Connection& c, const Forma& f, int vezes)
         std::sort(tr.begin(), tr.end());
         const double ml = tl[tl.size() / 2], mp = tp[tp.size() / 2];
         const double razao = ml / mp, razaoMenor = tl.front() / tp.front();
-        if (razao > 1.5) ++acima;
+        if (razao > kAlvoRazao) ++acima;
         std::printf("\n%s %s: %d materials (suggestions sum %.0f; plain table %d rows, sum %.0f)\n"
                     "  list        %7.1f ms median of %d, fastest %7.1f ms\n"
                     "  plain read  %7.1f ms median of %d, fastest %7.1f ms\n"
-                    "  ratio       %7.2f median, %.2f fastest (target <= 1.5 median)%s\n"
+                    "  ratio       %7.2f median, %.2f fastest (target <= %.1f median)%s\n"
                     "  routine     %7.1f ms median of %d, fastest %7.1f ms (its rows alone, through the dataset)\n",
                     f.nome, qPrintable(purchasing::NomeMetodo(m)), lista.linhas, lista.soma, plana.linhas, plana.soma,
-                    ml, vezes, tl.front(), mp, vezes, tp.front(), razao, razaoMenor, razao > 1.5 ? "  ABOVE TARGET" : "",
+                    ml, vezes, tl.front(), mp, vezes, tp.front(), razao, razaoMenor, kAlvoRazao, razao > kAlvoRazao ? "  ABOVE TARGET" : "",
                     tr[tr.size() / 2], vezes, tr.front());
 
         QSqlQuery& plan = c.run(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + comValores(sql, p), {});
@@ -303,6 +306,6 @@ int main(int argc, char** argv)
         c.reset();
         if (admin && !guarda) admin->execScript(QStringLiteral("DROP DATABASE %1").arg(copia));
     }
-    std::printf("\n%s\n", acima == 0 ? "every list within 1.5x of its plain read" : "some list above 1.5x of its plain read");
+    std::printf("\n%s %.1fx of its plain read\n", acima == 0 ? "every list within" : "some list ABOVE TARGET:", kAlvoRazao);
     return 0;
 }

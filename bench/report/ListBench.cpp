@@ -146,7 +146,14 @@ int main(int argc, char** argv)
     };
     std::printf("list report: %d rows, %d pages, %lld bytes -> %s\n", rows, pages,
                 static_cast<long long>(QFileInfo(file).size()), qPrintable(file));
-    std::printf("layout %.1f ms, PDF %.1f ms, total %.1f ms (median of 5; target under 1000 ms)\n", median(layoutMs),
-                median(pdfMs), median(totalMs));
+    // Layout and PDF together, for 1 000 rows.
+    constexpr double alvoMs = 100;
+    const double total = median(totalMs);
+    std::printf("layout %.1f ms, PDF %.1f ms, total %.1f ms (median of 5; target <= %.0f ms)%s\n", median(layoutMs),
+                median(pdfMs), total, alvoMs, total > alvoMs ? "  ABOVE TARGET" : "");
+    if (pages <= 0 || QFileInfo(file).size() <= 0) {
+        std::printf("FAILED: no PDF written\n");
+        return 1;
+    }
     return 0;
 }

@@ -13,6 +13,12 @@ struct Tempos {
     double menor = 0;
 };
 
+// The mark beside a figure above its target ("" when it is within).
+inline const char* marca(double figura, double alvo)
+{
+    return figura > alvo ? "  ABOVE TARGET" : "";
+}
+
 template <class F>
 Tempos mede(int runs, F&& f)
 {
