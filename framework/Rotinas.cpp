@@ -101,6 +101,23 @@ struct CabecalhoJpeg {
     bool adobe = false; // Adobe's inverted CMYK
 };
 
+// Called after the caller's setjmp, so that libjpeg's errors jump back there.
+void abreJpeg(jpeg_decompress_struct& cinfo, const unsigned char* dados, unsigned long tamanho)
+{
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMemoriaJpeg;
+    jpeg_mem_src(&cinfo, dados, tamanho);
+    jpeg_read_header(&cinfo, TRUE);
+}
+
+// The output in RGB (CMYK for a CMYK picture) at 1/denominador.
+void escalaJpeg(jpeg_decompress_struct& cinfo, bool cmyk, int denominador)
+{
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominador);
+}
+
 bool leCabecalhoJpeg(const unsigned char* dados, unsigned long tamanho, int denominador, CabecalhoJpeg* c, char* mensagem)
 {
     jpeg_decompress_struct cinfo;
@@ -113,18 +130,13 @@ bool leCabecalhoJpeg(const unsigned char* dados, unsigned long tamanho, int deno
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMemoriaJpeg;
-    jpeg_mem_src(&cinfo, dados, tamanho);
-    jpeg_read_header(&cinfo, TRUE);
+    abreJpeg(cinfo, dados, tamanho);
     c->largura = cinfo.image_width;
     c->altura = cinfo.image_height;
     c->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     c->adobe = cinfo.saw_Adobe_marker;
     if (denominador > 0) {
-        cinfo.out_color_space = c->cmyk ? JCS_CMYK : JCS_RGB;
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = unsigned(denominador);
+        escalaJpeg(cinfo, c->cmyk, denominador);
         jpeg_calc_output_dimensions(&cinfo);
         c->saidaLargura = cinfo.output_width;
         c->saidaAltura = cinfo.output_height;
@@ -150,13 +162,8 @@ bool decodificaJpeg(const unsigned char* dados, unsigned long tamanho, int denom
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMemoriaJpeg;
-    jpeg_mem_src(&cinfo, dados, tamanho);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = c->cmyk ? JCS_CMYK : JCS_RGB;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(denominador);
+    abreJpeg(cinfo, dados, tamanho);
+    escalaJpeg(cinfo, c->cmyk, denominador);
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width != c->saidaLargura || cinfo.output_height != c->saidaAltura ||
         cinfo.output_components != c->saidaComponentes) {

@@ -37,6 +37,8 @@ struct Section {
     int maxDec = 0;
     bool grouping = false;
     bool hasDigits = false;
+    // Where the digit places start and end, and the decimal point (-1: none).
+    int first = -1, last = -1, point = -1;
 };
 
 Section parseSection(const QString& s)
@@ -82,6 +84,10 @@ Section parseSection(const QString& s)
         return sec;
     }
     sec.hasDigits = true;
+    sec.first = first;
+    sec.last = last;
+    sec.point = s.indexOf(QLatin1Char('.'), first);
+    if (sec.point > last) sec.point = -1;
     sec.prefix = literal(s.left(first));
     sec.suffix = literal(s.mid(last + 1));
     bool afterPoint = false;
@@ -224,32 +230,13 @@ QString EditPictureOf(const QString& displayPicture)
 {
     constexpr int kDecimals = 8;
     const QString s = firstSection(displayPicture);
-    if (s.isEmpty()) return s;
-    // Where the digits end: after the decimals, or after the last integer place.
-    int point = -1, end = -1;
-    bool q = false;
-    QChar qc;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (q) {
-            if (c == qc) q = false;
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            q = true;
-            qc = c;
-        } else if (c == QLatin1Char('.')) {
-            if (point < 0) point = i;
-            end = i + 1;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')) {
-            end = i + 1;
-        }
-    }
-    if (end < 0) return s;
-    const int shown = parseSection(s).maxDec;
-    if (shown >= kDecimals) return s;
-    const QString more = QString(kDecimals - shown, QLatin1Char('#'));
-    return s.left(end) + (point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
+    const Section sec = parseSection(s);
+    if (!sec.hasDigits || sec.maxDec >= kDecimals) return s;
+    // More optional decimals after the digits (after the last integer place
+    // when there are none yet).
+    const int end = sec.last + 1;
+    const QString more = QString(kDecimals - sec.maxDec, QLatin1Char('#'));
+    return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
 }
 
 QString FloatToStr(double value)
