@@ -1,5 +1,5 @@
 // Rate of the collection files: titles written as a remittance file and read back from
-// the bank's return file, in each layout, single-threaded.
+// the bank's return file, in each layout, single-threaded; each rate is the median of five runs.
 //
 //   korva-bench-billing-arquivos [titles]     (default 100 000)
 //
@@ -13,6 +13,7 @@
 // CNAB 240 lot numbers its segments in five digits, so its titles go in files of at most
 // 49 999.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +69,15 @@ double Segundos(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
+// The median of several runs: one run can fall on a moment the machine is busy.
+constexpr int kExecucoes = 5;
+double Mediana(const std::function<void()>& f) {
+    std::vector<double> tempos;
+    for (int r = 0; r < kExecucoes; ++r) tempos.push_back(Segundos(f));
+    std::sort(tempos.begin(), tempos.end());
+    return tempos[tempos.size() / 2];
+}
+
 struct Layout {
     const char* nome;
     const char* banco;
@@ -88,7 +98,7 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
     }
 
     long long registrosEscritos = 0;
-    const double escrita = Segundos([&] {
+    const double escrita = Mediana([&] {
         for (TcbCobranca& c : cobrancas) {
             if (!c.GerarRemessa()) std::abort();
         }
@@ -112,14 +122,16 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
     // A process writes or reads a file, not both at once: the titles written are let go.
     cobrancas.clear();
 
-    int lidos = 0;
-    const double leitura = Segundos([&] {
+    const double leitura = Mediana([&] {
+        int lidos = 0;
         for (TcbCobranca& r : leituras) {
             if (!r.LerRetorno()) std::abort();
             lidos += r.Titulos.Count();
         }
+        if (lidos != titulos) std::abort();
+        // What was read is let go before the next run, as a caller would.
+        for (TcbCobranca& r : leituras) r.Titulos.Clear();
     });
-    if (lidos != titulos) std::abort();
 
     const double taxa = static_cast<double>(registrosEscritos) / escrita;
     std::printf("%-16s %7d títulos  escrita %6.3f s  %9.0f registros/s  %9.0f títulos/s  alvo >= %.0f registros/s%s\n",
@@ -253,6 +265,7 @@ int main(int argc, char** argv) {
     try {
         // Memory first, while this process is small (see MedirMemoria).
         MedirMemoria(titulos, pasta);
+        std::printf("escrita e leitura (medianas de %d execuções):\n", kExecucoes);
         for (const Layout& l : layouts) Medir(l, titulos, pasta);
     } catch (const std::exception& e) {
         std::printf("FALHOU: %s\n", e.what());

@@ -1,11 +1,12 @@
 // Rate of the slip engine: for each title its nosso-número check digit, its bar code and
-// its digitable line, single-threaded, over titles of all 27 banks.
+// its digitable line, single-threaded, over titles of all 27 banks; the median of five runs.
 //
 //   korva-bench-billing-codigo [titles]     (default 1 000 000)
 //
 // Exit status 1 when a bank refuses its model title (the figure would not be the
 // engine's) or the work throws.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@ using namespace korva::billing;
 namespace {
 
 constexpr double kAlvo = 1'500'000;  // titles/s, single-threaded
+constexpr int kExecucoes = 5;
 
 // A title every bank's bar code takes: each value fits the narrowest place any bank gives
 // its field (agency 4 digits, account 5 at 341, 399 and 748, assignor code 5 at 748), so no bank refuses it.
@@ -98,20 +100,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    double segundos = 0;
+    // Several runs, the median taken: one run can fall on a moment the machine is busy.
+    std::vector<double> tempos;
     try {
-        const auto inicio = std::chrono::steady_clock::now();
-        for (long long i = 0; i < total; ++i) Trabalha(titulos[static_cast<std::size_t>(i) % titulos.size()], i, conferencia);
-        segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        for (int r = 0; r < kExecucoes; ++r) {
+            const auto inicio = std::chrono::steady_clock::now();
+            for (long long i = 0; i < total; ++i) Trabalha(titulos[static_cast<std::size_t>(i) % titulos.size()], i, conferencia);
+            tempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+        }
     } catch (const std::exception& e) {
         std::printf("FALHOU: %s\n", e.what());
         return 1;
     }
+    std::sort(tempos.begin(), tempos.end());
+    const double segundos = tempos[tempos.size() / 2];
 
     const double taxa = static_cast<double>(total) / segundos;
-    std::printf("títulos: %lld (27 bancos)\n", total);
-    std::printf("tempo: %.3f s\n", segundos);
-    std::printf("taxa: %.0f títulos/s (%.0f ns por título), alvo >= %.0f títulos/s%s\n", taxa,
+    std::printf("títulos: %lld (27 bancos), %d execuções\n", total, kExecucoes);
+    std::printf("tempo (mediana): %.3f s (de %.3f a %.3f s)\n", segundos, tempos.front(), tempos.back());
+    std::printf("taxa (mediana): %.0f títulos/s (%.0f ns por título), alvo >= %.0f títulos/s%s\n", taxa,
                 segundos * 1e9 / static_cast<double>(total), kAlvo, taxa < kAlvo ? "  BELOW TARGET" : "");
     std::printf("conferência: %zu\n", conferencia);
     return 0;
