@@ -5,16 +5,13 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "comandos.h"
 #include "korva/billing/bancos.h"
@@ -133,69 +130,34 @@ int ExecutarRemessa(const std::vector<std::string>& argumentos) {
     TcbCobranca cobranca;
     cobranca.NomeArquivo = destino;
     std::unique_ptr<TcbEscritorRemessa> escritor;
-    std::vector<std::string> linhas;
-    std::string temporario;
-    int fd = -1;
+    std::string texto;  // the records not yet written to the file
+    std::optional<TcbArquivoRemessa> arquivo;
     long long titulos = 0;
     std::string bancoPrimeiro;
-    const auto gravar = [&] {
-        const std::string texto = JuntarLinhas(linhas);
-        linhas.clear();
-        for (std::size_t feito = 0; feito < texto.size();) {
-            const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
-            feito += static_cast<std::size_t>(n);
-        }
-    };
-    const auto descartar = [&] {
-        if (fd >= 0) ::close(fd);
-        if (!temporario.empty()) ::unlink(temporario.c_str());
-    };
-    try {
-        LerCobrancaJsonPorTitulo(p[0], cobranca, [&](TcbTitulo& titulo) {
-            if (titulos == 0) {
-                bancoPrimeiro = Formatar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
-                escritor = EscritorDaRemessa(cobranca, titulo, RegistroBancos());
-                ++titulos;
-                if (!escritor) return;
-                temporario = destino + ".XXXXXX";
-                fd = ::mkstemp(temporario.data());
-                if (fd < 0) {
-                    temporario.clear();
-                    throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
-                }
-                escritor->Inicio(titulo, linhas);
-            } else {
-                ++titulos;
-            }
+    LerCobrancaJsonPorTitulo(p[0], cobranca, [&](TcbTitulo& titulo) {
+        if (titulos == 0) {
+            bancoPrimeiro = Formatar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), 3, false, '0');
+            escritor = EscritorDaRemessa(cobranca, titulo, RegistroBancos());
+            ++titulos;
             if (!escritor) return;
-            escritor->Titulo(titulo, linhas);
-            if (linhas.size() >= 1024) gravar();
-        });
-        if (titulos == 0) throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
-        if (!escritor) {
-            throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
-                                                {bancoPrimeiro, NomeMembro(cobranca.LayoutArquivo)}));
+            arquivo.emplace(destino);
+            arquivo->Gravar(texto);  // the file is made before the first record
+            escritor->Inicio(titulo, texto);
+        } else {
+            ++titulos;
         }
-        escritor->Fim(linhas);
-        gravar();
-        // The file gets the permissions a new file of this user gets, as before.
-        const mode_t mascara = ::umask(0);
-        ::umask(mascara);
-        if (::fchmod(fd, 0666 & ~mascara) != 0 || ::close(fd) != 0) {
-            fd = -1;
-            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
-        }
-        fd = -1;
-        if (::rename(temporario.c_str(), destino.c_str()) != 0) {
-            throw ErroCobranca("Não foi possível gravar o arquivo " + destino + ": " + std::strerror(errno));
-        }
-        temporario.clear();
-    } catch (...) {
-        descartar();
-        throw;
+        if (!escritor) return;
+        escritor->Titulo(titulo, texto);
+        if (texto.size() >= kBlocoRemessa) arquivo->Gravar(texto);
+    });
+    if (titulos == 0) throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+    if (!escritor) {
+        throw ErroCobranca(FormatarMensagem("Nenhum arquivo remessa foi gravado: o banco %s não gera remessa no layout %s",
+                                            {bancoPrimeiro, NomeMembro(cobranca.LayoutArquivo)}));
     }
+    escritor->Fim(texto);
+    arquivo->Gravar(texto);
+    arquivo->Concluir();
     std::cout << "Arquivo remessa gravado: " << destino << " (" << titulos << (titulos == 1 ? " título)\n" : " títulos)\n");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "korva/billing/cnab.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -105,10 +106,10 @@ void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std
 }
 
 void TcbRegistroRemessa::Posicao(int pos, int len) {
-    if (pos < 1 || len < 1 || linha_.size() != static_cast<std::size_t>(pos - 1)) {
+    if (pos < 1 || len < 1 || Escritos() != static_cast<std::size_t>(pos - 1)) {
         throw std::logic_error("Campo de " + std::to_string(len) + " posições escrito na posição " +
                                std::to_string(pos) + " de um registro que está na posição " +
-                               std::to_string(linha_.size() + 1));
+                               std::to_string(Escritos() + 1));
     }
 }
 
@@ -116,6 +117,43 @@ TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view tex
     Posicao(pos, len);
     AcrescentarFormatado(linha_, texto, len, true, ' ');
     return *this;
+}
+
+template <class Partes>
+TcbRegistroRemessa& TcbRegistroRemessa::Juntos(int pos, int len, const Partes& partes, std::string_view separador) {
+    // Joined on the stack when they fit, as nearly all do.
+    char local[512];
+    std::string grande;
+    std::size_t total = 0;
+    bool primeira = true;
+    for (const auto& p : partes) {
+        total += std::string_view(p).size() + (primeira ? 0 : separador.size());
+        primeira = false;
+    }
+    char* junto = local;
+    if (total > sizeof local) {
+        grande.resize(total);
+        junto = grande.data();
+    }
+    char* fim = junto;
+    primeira = true;
+    for (const auto& p : partes) {
+        if (!primeira) fim = std::copy(separador.begin(), separador.end(), fim);
+        const std::string_view parte(p);
+        fim = std::copy(parte.begin(), parte.end(), fim);
+        primeira = false;
+    }
+    return X(pos, len, std::string_view(junto, static_cast<std::size_t>(fim - junto)));
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::span<const std::string_view> partes,
+                                          std::string_view separador) {
+    return Juntos(pos, len, partes, separador);
+}
+
+TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, const std::vector<std::string>& partes,
+                                          std::string_view separador) {
+    return Juntos(pos, len, partes, separador);
 }
 
 std::string_view TcbRegistroRemessa::Digitos(std::string_view texto, bool separadores, std::string_view campo,
@@ -256,12 +294,24 @@ TcbRegistroRemessa& TcbRegistroRemessa::Hora(int pos, TDateTime data) {
     return *this;
 }
 
-std::string TcbRegistroRemessa::Fim() {
-    if (linha_.size() != tamanho_) {
-        throw std::logic_error("Registro de " + std::to_string(linha_.size()) + " posições num layout de " +
-                               std::to_string(tamanho_));
+namespace {
+void ExigirTamanhoRegistro(std::size_t escritos, std::size_t tamanho) {
+    if (escritos != tamanho) {
+        throw std::logic_error("Registro de " + std::to_string(escritos) + " posições num layout de " +
+                               std::to_string(tamanho));
     }
+}
+}  // namespace
+
+std::string TcbRegistroRemessa::Fim() {
+    if (&linha_ != &proprio_) throw std::logic_error("Registro escrito no texto do arquivo: termina com Encerrar");
+    ExigirTamanhoRegistro(Escritos(), tamanho_);
     return std::move(linha_);
+}
+
+void TcbRegistroRemessa::Encerrar() {
+    ExigirTamanhoRegistro(Escritos(), tamanho_);
+    linha_ += "\r\n";
 }
 
 // ---- reading ----

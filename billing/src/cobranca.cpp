@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include <fcntl.h>
@@ -28,15 +27,6 @@ const TcbBancoBase& ProcurarBanco(const TcbRegistroBancos& registro, const std::
     const TcbBancoBase* regras = registro.Procurar("TcbBanco" + codigo);
     if (regras == nullptr) throw ErroCobranca(FormatarMensagem(kSemClasse, {TextoDoArquivo(codigo)}));
     return *regras;
-}
-
-void Gravar(const std::string& caminho, const std::string& conteudo) {
-    std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-    if (arquivo) arquivo.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-    if (arquivo) arquivo.close();
-    if (!arquivo) {
-        throw ErroCobranca("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
-    }
 }
 
 // The whole file, read to its end. Only a regular file is read: a directory or a device
@@ -169,10 +159,59 @@ bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& lin
 bool TcbCobranca::GerarRemessa() { return GerarRemessa(RegistroBancos()); }
 
 bool TcbCobranca::GerarRemessa(const TcbRegistroBancos& registro) {
-    std::vector<std::string> linhas;
-    if (!GerarRemessaLinhas(*this, linhas, registro)) return false;
-    Gravar(NomeArquivo, JuntarLinhas(linhas));
+    arquivos::ExigirTitulos(*this);
+    const std::unique_ptr<TcbEscritorRemessa> escritor =
+        BancoDaRemessa(*this, Titulos[0], registro).EscritorRemessa(*this);
+    if (!escritor) return false;
+    TcbArquivoRemessa arquivo(NomeArquivo);
+    std::string texto;
+    EscreverRemessa(*escritor, *this, texto, [&](std::string& bloco) { arquivo.Gravar(bloco); });
+    arquivo.Concluir();
     return true;
+}
+
+TcbArquivoRemessa::~TcbArquivoRemessa() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporario_.empty()) ::unlink(temporario_.c_str());
+}
+
+void TcbArquivoRemessa::Falhar() const {
+    throw ErroCobranca("Não foi possível gravar o arquivo " + destino_ + ": " + std::strerror(errno));
+}
+
+void TcbArquivoRemessa::Gravar(std::string& texto) {
+    if (fd_ < 0) {
+        std::string modelo = destino_ + ".XXXXXX";
+        fd_ = ::mkstemp(modelo.data());
+        if (fd_ < 0) Falhar();
+        temporario_ = std::move(modelo);
+    }
+    for (std::size_t feito = 0; feito < texto.size();) {
+        const ssize_t n = ::write(fd_, texto.data() + feito, texto.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Falhar();
+        feito += static_cast<std::size_t>(n);
+    }
+    texto.clear();
+}
+
+void TcbArquivoRemessa::Concluir() {
+    std::string vazio;
+    if (fd_ < 0) Gravar(vazio);  // an empty remittance is still a file
+    // mkstemp makes the file for its owner alone; it gets what a new file of this user gets.
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fchmod(fd, 0666 & ~mascara) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        errno = erro;
+        Falhar();
+    }
+    if (::close(fd) != 0) Falhar();
+    if (::rename(temporario_.c_str(), destino_.c_str()) != 0) Falhar();
+    temporario_.clear();
 }
 
 bool TcbCobranca::LerRetorno() { return LerRetorno(RegistroBancos()); }

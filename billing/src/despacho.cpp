@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "korva/billing/bancos.h"
+#include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/rotinas.h"
 
@@ -89,15 +90,34 @@ std::unique_ptr<TcbEscritorRemessa> TcbBancoBase::EscritorRemessa(const TcbCobra
                                         {codigo_, GetNomeBanco()}));
 }
 
-void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas) {
-    linhas.clear();
-    if (cobranca.Titulos.Count() == 0) {
+void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
+                     const std::function<void(std::string&)>& descarregar) {
+    texto.clear();
+    const int titulos = cobranca.Titulos.Count();
+    if (titulos == 0) {
         throw ErroCobranca("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
     }
-    linhas.reserve(2 * static_cast<std::size_t>(cobranca.Titulos.Count()) + 4);
-    escritor.Inicio(cobranca.Titulos[0], linhas);
-    for (int k = 0; k < cobranca.Titulos.Count(); ++k) escritor.Titulo(cobranca.Titulos[k], linhas);
-    escritor.Fim(linhas);
+    escritor.Inicio(cobranca.Titulos[0], texto);
+    const std::size_t cabecalhos = texto.size();
+    escritor.Titulo(cobranca.Titulos[0], texto);
+    // Every title takes as many records as the first, and the trailers no more than the
+    // headers: the text grows once (to a block and a title when it is handed on).
+    const std::size_t porTitulo = texto.size() - cabecalhos;
+    texto.reserve(descarregar ? kBlocoRemessa + 2 * (porTitulo + cabecalhos)
+                              : 2 * cabecalhos + porTitulo * static_cast<std::size_t>(titulos));
+    for (int k = 1; k < titulos; ++k) {
+        escritor.Titulo(cobranca.Titulos[k], texto);
+        if (descarregar && texto.size() >= kBlocoRemessa) descarregar(texto);
+    }
+    escritor.Fim(texto);
+    if (descarregar) descarregar(texto);
+}
+
+void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas) {
+    linhas.clear();
+    std::string texto;
+    EscreverRemessa(escritor, cobranca, texto);
+    linhas = DividirLinhas(texto);
 }
 
 bool TcbBancoBase::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {

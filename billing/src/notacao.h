@@ -51,14 +51,37 @@ inline std::string operator+(const Campo& a, std::string_view b) {
 inline std::string operator+(const Campo& a, const char* b) { return a + std::string_view(b); }
 inline std::string operator+(const Campo& a, const std::string& b) { return a + std::string_view(b); }
 
+// A field formatted on the stack, for a check digit taken over it alone.
+class CampoLocal {
+public:
+    explicit CampoLocal(const Campo& c) {
+        const auto n = static_cast<std::size_t>(c.largura > 0 ? c.largura : 0);
+        char* destino = local_;
+        if (n > sizeof local_) {
+            grande_.resize(n);
+            destino = grande_.data();
+        }
+        FormatarEm(destino, c.texto, c.largura, c.esquerda, c.preenchimento);
+        texto_ = std::string_view(destino, n);
+    }
+    CampoLocal(const CampoLocal&) = delete;
+    CampoLocal& operator=(const CampoLocal&) = delete;
+    operator std::string_view() const { return texto_; }  // NOLINT: read as its text
+
+private:
+    char local_[64];
+    std::string grande_;
+    std::string_view texto_;
+};
+
 // The check-digit routines over a field written in place.
-inline std::string Modulo10(const Campo& c) { return korva::billing::Modulo10(std::string(c)); }
+inline std::string Modulo10(const Campo& c) { return korva::billing::Modulo10(CampoLocal(c)); }
 inline std::string Modulo11(const Campo& c, int base, bool resto = false) {
-    return korva::billing::Modulo11(std::string(c), base, resto);
+    return korva::billing::Modulo11(CampoLocal(c), base, resto);
 }
-inline std::string Modulo11Peso9(const Campo& c) { return korva::billing::Modulo11Peso9(std::string(c)); }
+inline std::string Modulo11Peso9(const Campo& c) { return korva::billing::Modulo11Peso9(CampoLocal(c)); }
 inline std::string Modulo11ZeroUm(const Campo& c, int base, bool resto = false) {
-    return korva::billing::Modulo11ZeroUm(std::string(c), base, resto);
+    return korva::billing::Modulo11ZeroUm(CampoLocal(c), base, resto);
 }
 
 // The fields of a title the rules read, by their short names.

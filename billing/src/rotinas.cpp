@@ -1,8 +1,10 @@
 #include "korva/billing/rotinas.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,6 @@ constexpr char DobrarLatin1(unsigned ponto) {
     if (ponto >= 0xD9 && ponto <= 0xDC) return 'U';
     return ' ';
 }
-
-bool ByteEmBranco(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // Maps the trimmed text into ASCII field characters, one per character of the text.
 template <class Saida>
@@ -110,14 +110,6 @@ std::string Texto(int valor) {
 
 }  // namespace
 
-std::string_view Aparar(std::string_view texto) {
-    std::size_t inicio = 0;
-    std::size_t fim = texto.size();
-    while (inicio < fim && ByteEmBranco(texto[inicio])) ++inicio;
-    while (fim > inicio && ByteEmBranco(texto[fim - 1])) --fim;
-    return texto.substr(inicio, fim - inicio);
-}
-
 long long FatorVencimento(TDateTime data) {
     if (data == 0) return 0;
     const long long dias = static_cast<long long>(std::trunc(data)) - kDia07Out1997;
@@ -128,25 +120,26 @@ long long FatorVencimento(TDateTime data) {
 
 std::string CalcularFatorVencimento(TDateTime data) { return std::to_string(FatorVencimento(data)); }
 
-void AcrescentarFormatado(std::string& destino, std::string_view texto, int largura,
-                          bool alinharEsquerda, char preenchimento) {
+void FormatarEm(char* destino, std::string_view texto, int largura, bool alinharEsquerda, char preenchimento) {
     if (largura <= 0) return;
     const auto w = static_cast<std::size_t>(largura);
     const char fill = AjustarPreenchimento(preenchimento);
     texto = Aparar(texto);
 
-    const std::size_t pad = [&] {
-        bool ascii = true;
-        for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        return ascii ? (texto.size() < w ? w - texto.size() : 0) : std::string::npos;
-    }();
-    if (pad != std::string::npos) {  // plain ASCII: one field character per byte
+    bool ascii = true;
+    for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {  // plain ASCII: one field character per byte
         const std::size_t usar = std::min(texto.size(), w);
+        const std::size_t pad = w - usar;
         const std::string_view parte = alinharEsquerda ? texto.substr(0, usar) : texto.substr(texto.size() - usar);
-        const std::size_t inicio = destino.size();
-        destino.append(w, fill);
-        char* saida = destino.data() + inicio + (alinharEsquerda ? 0 : pad);
-        for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
+        char* saida = destino;
+        if (alinharEsquerda) {
+            for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
+            std::fill_n(saida, pad, fill);
+        } else {
+            saida = std::fill_n(saida, pad, fill);
+            for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
+        }
         return;
     }
 
@@ -163,15 +156,21 @@ void AcrescentarFormatado(std::string& destino, std::string_view texto, int larg
     }
     const char* campo = grande.empty() ? local : grande.data();
 
-    const std::size_t vazio = n < w ? w - n : 0;
+    const std::size_t usar = std::min(n, w);
+    const std::size_t vazio = w - usar;
     if (alinharEsquerda) {
-        destino.append(campo, std::min(n, w));
-        destino.append(vazio, fill);
+        std::fill_n(std::copy_n(campo, usar, destino), vazio, fill);
     } else {
-        destino.append(vazio, fill);
-        const std::size_t usar = std::min(n, w);
-        destino.append(campo + (n - usar), usar);
+        std::copy_n(campo + (n - usar), usar, std::fill_n(destino, vazio, fill));
     }
+}
+
+void AcrescentarFormatado(std::string& destino, std::string_view texto, int largura,
+                          bool alinharEsquerda, char preenchimento) {
+    if (largura <= 0) return;
+    const std::size_t inicio = destino.size();
+    destino.resize(inicio + static_cast<std::size_t>(largura));
+    FormatarEm(destino.data() + inicio, texto, largura, alinharEsquerda, preenchimento);
 }
 
 std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, char preenchimento) {
@@ -181,16 +180,27 @@ std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, 
     return saida;
 }
 
+namespace {
+// The first character that is not a digit fails the conversion; called once a sum found one.
+[[noreturn]] void FalharNaoDigito(std::string_view digitos) {
+    for (std::size_t i = digitos.size(); i-- > 0;) Digito(digitos, i);  // from the right, as the sums read
+    throw std::logic_error("dígito inválido não encontrado");
+}
+}  // namespace
+
 int DigitoModulo10(std::string_view digitos) {
     // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
     static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     int soma = 0;
-    bool dobra = true;
-    for (std::size_t i = digitos.size(); i-- > 0;) {
-        const int d = Digito(digitos, i);
-        soma += dobra ? kDobro[d] : d;
-        dobra = !dobra;
+    unsigned invalidos = 0;
+    // From the right: the last digit doubled, then every other one.
+    const std::size_t n = digitos.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[n - 1 - k]) - '0');
+        invalidos |= d > 9 ? 1u : 0u;
+        soma += (k & 1) == 0 ? kDobro[d % 10] : static_cast<int>(d % 10);
     }
+    if (invalidos != 0) FalharNaoDigito(digitos);
     const int dv = 10 - soma % 10;
     return dv == 10 ? 0 : dv;
 }
@@ -200,10 +210,14 @@ std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(dig
 int RestoModulo11(std::string_view digitos, int base) {
     int soma = 0;
     int peso = 2;
+    unsigned invalidos = 0;
     for (std::size_t i = digitos.size(); i-- > 0;) {
-        soma += Digito(digitos, i) * peso;
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[i]) - '0');
+        invalidos |= d > 9 ? 1u : 0u;
+        soma += static_cast<int>(d % 10) * peso;
         peso = peso >= base ? 2 : peso + 1;
     }
+    if (invalidos != 0) FalharNaoDigito(digitos);
     return soma % 11;
 }
 

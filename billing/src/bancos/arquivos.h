@@ -4,6 +4,7 @@
 // address line, the inscription types, the messages, the CNAB 400 trailer and amounts, and
 // the fresh title of each detail read.
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,7 +27,8 @@ inline std::string CodigoBanco(const TcbTitulo& t) {
     return codigo.empty() ? std::string("000") : codigo;
 }
 
-inline std::string EnderecoSacado(const TcbEndereco& e) { return e.Rua + " " + e.Numero + " " + e.Complemento; }
+// The payer's address line: street, number and complement, joined by blanks (TcbRegistroRemessa::X).
+inline std::array<std::string_view, 3> EnderecoSacado(const TcbEndereco& e) { return {e.Rua, e.Numero, e.Complemento}; }
 
 // "01", "02", "03" of the CNAB 400 layouts.
 inline std::string_view Inscricao400(TTipoInscricao tipo) {
@@ -45,10 +47,10 @@ inline TTipoInscricao InscricaoLida400(std::string_view codigo) {
 }
 
 // The last record of a CNAB 400 remittance: its sequence follows the header and the details.
-inline std::string Trailer400(int titulos) {
-    TcbRegistroRemessa trailer(400);
+inline void Trailer400(int titulos, std::string& texto) {
+    TcbRegistroRemessa trailer(texto, 400);
     trailer.Fixo(1, "9").Brancos(2, 393).Numero(395, 6, titulos + 2LL, "sequência do registro");
-    return trailer.Fim();
+    trailer.Encerrar();
 }
 
 // The amounts a CNAB 400 return detail carries at the same positions in every bank's layout.

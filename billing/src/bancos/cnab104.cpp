@@ -38,8 +38,10 @@ TTipoInscricao InscricaoLida240(char c) {
 
 // Modulo 11 over the agency (5 digits) and the account (12 digits).
 std::string DvAgenciaConta(const TcbContaBancaria& conta) {
-    return Modulo11(Formatar(conta.CodigoAgencia, 5, false, '0') + Formatar(conta.NumeroConta, 12, false, '0'), 9,
-                    false);
+    char digitos[17];
+    FormatarEm(digitos, conta.CodigoAgencia, 5, false, '0');
+    FormatarEm(digitos + 5, conta.NumeroConta, 12, false, '0');
+    return Modulo11(std::string_view(digitos, sizeof digitos), 9, false);
 }
 
 std::string_view Movimento240(TTipoOcorrencia o) {
@@ -173,10 +175,10 @@ bool RemessaTeste(const TcbCobranca& c) { return c.TipoMovimento == TTipoMovimen
 
 // ---- CNAB 240 records ----
 
-std::string HeaderArquivo240(const TcbCobranca& c, const TcbTitulo& t) {
+void HeaderArquivo240(const TcbCobranca& c, const TcbTitulo& t, std::string& texto) {
     const TcbCedente& ced = t.Cedente;
     const TcbContaBancaria& conta = ced.ContaBancaria;
-    TcbRegistroRemessa r(240);
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0000").Fixo(8, "0").Brancos(9, 9)
         .Fixo(18, Inscricao240Cedente(ced.TipoInscricao))
         .Inscricao(19, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
@@ -199,13 +201,13 @@ std::string HeaderArquivo240(const TcbCobranca& c, const TcbTitulo& t) {
         .Brancos(172, 20)
         .X(192, 20, RemessaTeste(c) ? "REMESSA-TESTE" : "")
         .Brancos(212, 29);
-    return r.Fim();
+    r.Encerrar();
 }
 
-std::string HeaderLote240(const TcbCobranca& c, const TcbTitulo& t) {
+void HeaderLote240(const TcbCobranca& c, const TcbTitulo& t, std::string& texto) {
     const TcbCedente& ced = t.Cedente;
     const TcbContaBancaria& conta = ced.ContaBancaria;
-    TcbRegistroRemessa r(240);
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "1").Fixo(9, "R").Fixo(10, "01").Fixo(12, "00").Fixo(14, "020")
         .Brancos(17, 1)
         .Fixo(18, Inscricao240Cedente(ced.TipoInscricao))
@@ -224,13 +226,13 @@ std::string HeaderLote240(const TcbCobranca& c, const TcbTitulo& t) {
         .Data(192, 8, c.DataArquivo, "DataArquivo")
         .Brancos(200, 8)
         .Brancos(208, 33);
-    return r.Fim();
+    r.Encerrar();
 }
 
-std::string SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento) {
+void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, std::string& texto) {
     const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
     const Currency zero{};
-    TcbRegistroRemessa r(240);
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "3")
         .Numero(9, 5, 2 * k + 1, "sequência do registro no lote", &t)
         .Fixo(14, "P").Brancos(15, 1)
@@ -279,13 +281,13 @@ std::string SegmentoP(const TcbTitulo& t, long long k, std::string_view moviment
         r.Fixo(224, "2").Fixo(225, "000");
     }
     r.Fixo(228, "09").Brancos(230, 10).Brancos(240, 1);
-    return r.Fim();
+    r.Encerrar();
 }
 
-std::string SegmentoQ(const TcbTitulo& t, long long k, std::string_view movimento) {
+void SegmentoQ(const TcbTitulo& t, long long k, std::string_view movimento, std::string& texto) {
     const TcbPessoa& sacado = t.Sacado;
     const TcbEndereco& e = sacado.Endereco;
-    TcbRegistroRemessa r(240);
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "3")
         .Numero(9, 5, 2 * k + 2, "sequência do registro no lote", &t)
         .Fixo(14, "Q").Brancos(15, 1)
@@ -293,7 +295,7 @@ std::string SegmentoQ(const TcbTitulo& t, long long k, std::string_view moviment
         .Fixo(18, Inscricao240Sacado(sacado.TipoInscricao))
         .Inscricao(19, 15, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
         .X(34, 40, sacado.Nome)
-        .X(74, 40, EnderecoSacado(e))
+        .X(74, 40, EnderecoSacado(e), " ")
         .X(114, 15, e.Bairro)
         .CEP(129, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
         .X(137, 15, e.Cidade)
@@ -304,58 +306,49 @@ std::string SegmentoQ(const TcbTitulo& t, long long k, std::string_view moviment
         .Brancos(210, 3)
         .Brancos(213, 20)
         .Brancos(233, 8);
-    return r.Fim();
+    r.Encerrar();
 }
 
-std::string TrailerLote240(long long registros) {
-    TcbRegistroRemessa r(240);
+void TrailerLote240(long long registros, std::string& texto) {
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "5").Brancos(9, 9)
         .Numero(18, 6, registros, "quantidade de registros do lote")
         .Zeros(24, 6).Zeros(30, 17).Brancos(47, 23).Zeros(70, 6).Zeros(76, 17).Brancos(93, 31).Brancos(124, 117);
-    return r.Fim();
+    r.Encerrar();
 }
 
-std::string TrailerArquivo240(long long registros) {
-    TcbRegistroRemessa r(240);
+void TrailerArquivo240(long long registros, std::string& texto) {
+    TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "9999").Fixo(8, "9").Brancos(9, 9)
         .Fixo(18, "000001")
         .Numero(24, 6, registros, "quantidade de registros do arquivo")
         .Brancos(30, 6).Brancos(36, 205);
-    return r.Fim();
+    r.Encerrar();
 }
 
-// ---- CNAB 400 records ----
-
-std::string Instrucoes400(const TcbTitulo& t) {
-    std::string texto;
-    for (std::size_t i = 0; i < t.Instrucoes.size(); ++i) {
-        if (i > 0) texto += "  ";
-        texto += t.Instrucoes[i];
-    }
-    return texto;
-}
+// ---- writers ----
 
 // One lot, number 1: file header, lot header, segments P and Q of each title, lot
 // trailer, file trailer. The counts are kept here: the records go out as they are made.
 class Escritor240 final : public TcbEscritorRemessa {
 public:
     explicit Escritor240(const TcbCobranca& c) : c_(c) {}
-    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+    void Inicio(const TcbTitulo& primeiro, std::string& texto) override {
         if (CodigoBanco(primeiro) != kCodigo) throw ErroCobranca(NaoPertence240(primeiro));
-        linhas.push_back(HeaderArquivo240(c_, primeiro));
-        linhas.push_back(HeaderLote240(c_, primeiro));
+        HeaderArquivo240(c_, primeiro, texto);
+        HeaderLote240(c_, primeiro, texto);
     }
-    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+    void Titulo(const TcbTitulo& t, std::string& texto) override {
         if (CodigoBanco(t) != kCodigo) throw ErroCobranca(NaoPertence240(t));
         const std::string_view movimento = Movimento240(t.TipoOcorrencia);
         if (movimento.empty()) throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
-        linhas.push_back(SegmentoP(t, k_, movimento));
-        linhas.push_back(SegmentoQ(t, k_, movimento));
+        SegmentoP(t, k_, movimento, texto);
+        SegmentoQ(t, k_, movimento, texto);
         ++k_;
     }
-    void Fim(std::vector<std::string>& linhas) override {
-        linhas.push_back(TrailerLote240(2 * k_ + 2));
-        linhas.push_back(TrailerArquivo240(2 * k_ + 4));
+    void Fim(std::string& texto) override {
+        TrailerLote240(2 * k_ + 2, texto);
+        TrailerArquivo240(2 * k_ + 4, texto);
     }
 
 private:
@@ -366,9 +359,9 @@ private:
 class Escritor400 final : public TcbEscritorRemessa {
 public:
     Escritor400(const TcbCobranca& c, const TcbBanco104& banco) : c_(c), banco_(banco) {}
-    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+    void Inicio(const TcbTitulo& primeiro, std::string& texto) override {
         const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
-        TcbRegistroRemessa h(400);
+        TcbRegistroRemessa h(texto, 400);
         h.Fixo(1, "01REMESSA01")
             .X(12, 15, "COBRANCA")
             .N(27, 4, contaCedente.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &primeiro)
@@ -382,9 +375,9 @@ public:
             .Brancos(101, 289)
             .Numero(390, 5, c_.NumeroArquivo, "NumeroArquivo")
             .Fixo(395, "000001");
-        linhas.push_back(h.Fim());
+        h.Encerrar();
     }
-    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+    void Titulo(const TcbTitulo& t, std::string& texto) override {
         if (CodigoBanco(t) != kCodigo) {
             throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {kCodigo, "Caixa Econ. Federal"}));
         }
@@ -393,24 +386,24 @@ public:
         if (t.TipoOcorrencia != TTipoOcorrencia::toRemessaRegistrar) {
             throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
         }
-        linhas.push_back(Detalhe400(t, k_));
+        Detalhe400(t, k_, texto);
         ++k_;
     }
-    void Fim(std::vector<std::string>& linhas) override { linhas.push_back(Trailer400(k_)); }
+    void Fim(std::string& texto) override { Trailer400(k_, texto); }
 
 private:
-    std::string Detalhe400(const TcbTitulo& t, int k) const;
+    void Detalhe400(const TcbTitulo& t, int k, std::string& texto) const;
     const TcbCobranca& c_;
     const TcbBanco104& banco_;
     int k_ = 0;
 };
 
-std::string Escritor400::Detalhe400(const TcbTitulo& t, int k) const {
+void Escritor400::Detalhe400(const TcbTitulo& t, int k, std::string& texto) const {
     const TcbCedente& ced = t.Cedente;
     const TcbContaBancaria& conta = ced.ContaBancaria;
     const TcbPessoa& sacado = t.Sacado;
     const TcbEndereco& e = sacado.Endereco;
-    TcbRegistroRemessa r(400);
+    TcbRegistroRemessa r(texto, 400);
     r.Fixo(1, "1")
         .Fixo(2, Inscricao400(ced.TipoInscricao))
         .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
@@ -423,7 +416,7 @@ std::string Escritor400::Detalhe400(const TcbTitulo& t, int k) const {
         .N(63, 10, t.NossoNumero, "NossoNumero", &t)
         .N(73, 1, banco_.CalcularDigitoNossoNumero(t), "dígito do nosso número", &t)
         .Brancos(74, 3)
-        .X(77, 30, Instrucoes400(t))
+        .X(77, 30, t.Instrucoes, "  ")
         .N(107, 2, t.Carteira, "Carteira", &t)
         .Fixo(109, "01")
         .X(111, 10, t.SeuNumero)
@@ -439,7 +432,7 @@ std::string Escritor400::Detalhe400(const TcbTitulo& t, int k) const {
         .Fixo(219, Inscricao400(sacado.TipoInscricao))
         .Inscricao(221, 14, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
         .X(235, 40, sacado.Nome)
-        .X(275, 40, EnderecoSacado(e))
+        .X(275, 40, EnderecoSacado(e), " ")
         .X(315, 12, e.Bairro)
         .CEP(327, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
         .X(335, 15, e.Cidade)
@@ -448,7 +441,7 @@ std::string Escritor400::Detalhe400(const TcbTitulo& t, int k) const {
         .Brancos(368, 22)
         .Fixo(390, "00").Fixo(392, "00").Fixo(394, "1")
         .Numero(395, 6, k + 2LL, "sequência do registro", &t);
-    return r.Fim();
+    r.Encerrar();
 }
 
 }  // namespace

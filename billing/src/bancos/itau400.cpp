@@ -92,9 +92,9 @@ class Escritor final : public TcbEscritorRemessa {
 public:
     Escritor(const TcbBancoBase& banco, const TcbCobranca& c) : banco_(banco), c_(c), nomeBanco_(banco.GetNomeBanco()) {}
 
-    void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) override {
+    void Inicio(const TcbTitulo& primeiro, std::string& texto) override {
         const TcbContaBancaria& contaCedente = primeiro.Cedente.ContaBancaria;
-        TcbRegistroRemessa h(400);
+        TcbRegistroRemessa h(texto, 400);
         h.Fixo(1, "01REMESSA01")
         .X(12, 15, "COBRANCA")
         .N(27, 4, contaCedente.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &primeiro)
@@ -108,10 +108,10 @@ public:
         .Data(95, 6, c_.DataArquivo, "DataArquivo")
         .Brancos(101, 294)
         .Fixo(395, "000001");
-        linhas.push_back(h.Fim());
+        h.Encerrar();
     }
 
-    void Titulo(const TcbTitulo& t, std::vector<std::string>& linhas) override {
+    void Titulo(const TcbTitulo& t, std::string& texto) override {
         if (CodigoBanco(t) != banco_.Codigo()) {
             throw ErroCobranca(FormatarMensagem(kTituloDeOutroBanco, {banco_.Codigo(), nomeBanco_}));
         }
@@ -123,7 +123,7 @@ public:
         const TcbContaBancaria& conta = ced.ContaBancaria;
         const TcbPessoa& sacado = t.Sacado;
         const TcbEndereco& e = sacado.Endereco;
-        TcbRegistroRemessa r(400);
+        TcbRegistroRemessa r(texto, 400);
         r.Fixo(1, "1")
         .Fixo(2, Inscricao400(ced.TipoInscricao))
         .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
@@ -157,18 +157,18 @@ public:
         .Inscricao(221, 14, sacado.NumeroCPFCGC, "Sacado.NumeroCPFCGC", &t)
         .X(235, 30, sacado.Nome)
         .Brancos(265, 10)
-        .X(275, 40, EnderecoSacado(e))
+        .X(275, 40, EnderecoSacado(e), " ")
         .X(315, 12, e.Bairro)
         .CEP(327, 8, e.CEP.str(), "Sacado.Endereco.CEP", &t)
         .X(335, 15, e.Cidade)
         .UF(350, 2, e.Estado.str())
         .Brancos(352, 43)
         .Numero(395, 6, k_ + 2LL, "sequência do registro", &t);
-        linhas.push_back(r.Fim());
+        r.Encerrar();
         ++k_;
     }
 
-    void Fim(std::vector<std::string>& linhas) override { linhas.push_back(Trailer400(k_)); }
+    void Fim(std::string& texto) override { Trailer400(k_, texto); }
 
 private:
     const TcbBancoBase& banco_;

@@ -4,6 +4,7 @@
 // by class name ("TcbBanco" + the 3-digit code), and the dispatch of the operations.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,17 +32,22 @@ enum class TcbArquivos { Nenhum, NaoDisponivel, CNAB };
 // A remittance written title by title: the header from the first title, each title's
 // records, then the trailers. A bank's GerarRemessa is this over the collection's titles;
 // a caller that reads its titles one at a time (korva-cobranca remessa) holds only one.
-// Each call appends the records it makes to `linhas`.
+// Each call appends the records it makes to the file's text `texto`, each ended by CR LF.
 class TcbEscritorRemessa {
 public:
     virtual ~TcbEscritorRemessa() = default;
-    virtual void Inicio(const TcbTitulo& primeiro, std::vector<std::string>& linhas) = 0;
-    virtual void Titulo(const TcbTitulo& titulo, std::vector<std::string>& linhas) = 0;
-    virtual void Fim(std::vector<std::string>& linhas) = 0;
+    virtual void Inicio(const TcbTitulo& primeiro, std::string& texto) = 0;
+    virtual void Titulo(const TcbTitulo& titulo, std::string& texto) = 0;
+    virtual void Fim(std::string& texto) = 0;
 };
 
-// The whole remittance of the collection's titles through the writer, into `linhas`
-// (emptied first). Fails when the collection has no title.
+// The whole remittance of the collection's titles through the writer, as the file's text
+// (emptied first) or as its lines. Fails when the collection has no title. With
+// `descarregar`, the text is handed to it whenever it passes kBlocoRemessa bytes and at the
+// end, so that a big file is written through a small buffer.
+inline constexpr std::size_t kBlocoRemessa = std::size_t{1} << 18;
+void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
+                     const std::function<void(std::string&)>& descarregar = {});
 void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas);
 
 // Parent of the rules classes. The rules hold no state beyond their code (and, where a

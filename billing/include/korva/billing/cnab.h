@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,21 @@ void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std
 // start where the previous one ended is a slip in the layout and fails at once.
 class TcbRegistroRemessa {
 public:
-    explicit TcbRegistroRemessa(std::size_t tamanho) : tamanho_(tamanho) { linha_.reserve(tamanho); }
+    // A record of its own, handed out by Fim.
+    explicit TcbRegistroRemessa(std::size_t tamanho) : tamanho_(tamanho), linha_(proprio_) { proprio_.reserve(tamanho); }
+    // A record written straight onto the end of a file's text and closed by Encerrar: no
+    // string of its own. A field refused half-way leaves the record unfinished in the text,
+    // which is then not a remittance to keep.
+    TcbRegistroRemessa(std::string& arquivo, std::size_t tamanho)
+        : tamanho_(tamanho), linha_(arquivo), inicio_(arquivo.size()) {}
+    TcbRegistroRemessa(const TcbRegistroRemessa&) = delete;
+    TcbRegistroRemessa& operator=(const TcbRegistroRemessa&) = delete;
 
     // Alphanumeric: formatted, left-aligned, blank-filled, cut on the right.
     TcbRegistroRemessa& X(int pos, int len, std::string_view texto);
+    // The texts joined by `separador`, then as X (an address line, the instructions).
+    TcbRegistroRemessa& X(int pos, int len, std::span<const std::string_view> partes, std::string_view separador);
+    TcbRegistroRemessa& X(int pos, int len, const std::vector<std::string>& partes, std::string_view separador);
     // Numeric identifier: right-aligned, zero-filled. Anything but digits (after the blanks
     // around it), or more digits than the field holds once leading zeros are dropped,
     // refuses the remittance naming the field, and the title when one is given: a letter
@@ -78,18 +90,26 @@ public:
 
     // The finished record; fails when it is not exactly as long as the layout's records.
     std::string Fim();
+    // The same check for a record written into a file's text, which it ends with CR LF.
+    void Encerrar();
 
 private:
     void Posicao(int pos, int len);
+    template <class Partes>
+    TcbRegistroRemessa& Juntos(int pos, int len, const Partes& partes, std::string_view separador);
     // The digits of `texto` (trimmed; separators dropped when `separadores`), or the refusal.
     std::string_view Digitos(std::string_view texto, bool separadores, std::string_view campo,
                              const TcbTitulo* titulo);
     // Refuses digits wider than the field (leading zeros aside).
     static void Caber(std::string_view digitos, int len, std::string_view texto, std::string_view campo,
                       const TcbTitulo* titulo);
+    // Characters of this record written so far.
+    std::size_t Escritos() const { return linha_.size() - inicio_; }
     std::string digitos_;
     std::size_t tamanho_;
-    std::string linha_;
+    std::string proprio_;
+    std::string& linha_;
+    std::size_t inicio_ = 0;
 };
 
 // One line of a return file, read field by field.
@@ -156,6 +176,29 @@ bool LerRetornoLinhas(TcbCobranca& cobranca, const std::vector<std::string>& lin
 // false when the bank writes none.
 bool GerarRemessaLinhas(TcbCobranca& cobranca, std::vector<std::string>& linhas,
                         const TcbRegistroBancos& registro);
+
+// A remittance file being written: the records go into a file beside the target, made when
+// the first of them is written, which takes the target's name only at Concluir. A refused
+// title, wherever it stands, leaves no file (nor half of one) and an existing target as it
+// was. Failures name the target: "Não foi possível gravar o arquivo <destino>: <motivo>".
+class TcbArquivoRemessa {
+public:
+    explicit TcbArquivoRemessa(std::string destino) : destino_(std::move(destino)) {}
+    TcbArquivoRemessa(const TcbArquivoRemessa&) = delete;
+    TcbArquivoRemessa& operator=(const TcbArquivoRemessa&) = delete;
+    // Not concluded: the file written so far is removed.
+    ~TcbArquivoRemessa();
+    // Writes the text's records to the file and empties the text.
+    void Gravar(std::string& texto);
+    // The file written whole takes the target's name, with the permissions a new file gets.
+    void Concluir();
+
+private:
+    [[noreturn]] void Falhar() const;
+    std::string destino_;
+    std::string temporario_;
+    int fd_ = -1;
+};
 // The writer of the remittance that GerarRemessaLinhas would write, for titles handed one
 // at a time, the first being `primeiro`: the same bank, checks and messages; nullptr when
 // the bank writes none.

@@ -24,6 +24,8 @@ std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, 
 // Appends the formatted field to `destino` (the bank rules compose fields this way).
 void AcrescentarFormatado(std::string& destino, std::string_view texto, int largura,
                           bool alinharEsquerda, char preenchimento);
+// Writes the formatted field, exactly `largura` characters, from `destino` on.
+void FormatarEm(char* destino, std::string_view texto, int largura, bool alinharEsquerda, char preenchimento);
 
 // Weights 2,1,2,1... from the right, digits of the products added.
 std::string Modulo10(std::string_view digitos);
@@ -56,6 +58,13 @@ std::string FormatarCPF(std::string_view numero);
 std::string FormatarCNPJ(std::string_view numero);
 
 // The text without leading and trailing blanks (and control characters).
-std::string_view Aparar(std::string_view texto);
+inline std::string_view Aparar(std::string_view texto) {
+    const auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t inicio = 0;
+    std::size_t fim = texto.size();
+    while (inicio < fim && branco(texto[inicio])) ++inicio;
+    while (fim > inicio && branco(texto[fim - 1])) --fim;
+    return texto.substr(inicio, fim - inicio);
+}
 
 }  // namespace korva::billing
