@@ -271,13 +271,13 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
 
     titulo.ChaveASBACE = guardado == "021" ? campoLivre : std::string();
 
-    std::string dv = Modulo11(std::string_view(semDigito, sizeof semDigito), 9, false);
-    if (dv == "0") dv = "1";
+    // Modulo 11 of weights 2 to 9, where 0, 10 and 11 give 1.
+    const int dv = 11 - RestoModulo11(std::string_view(semDigito, sizeof semDigito), 9);
 
     TcbCobCodBar codigo;
     codigo.Codigo.reserve(44);
     codigo.Codigo.append(semDigito, 4);
-    codigo.Codigo += dv;
+    codigo.Codigo += static_cast<char>('0' + (dv > 9 ? 1 : dv));
     codigo.Codigo.append(semDigito + 4, sizeof semDigito - 4);
     // The free field was checked above; the bank code is what is left to check.
     if (codigo.Codigo.size() != 44 || !SoDigitos(d.mostrado)) {

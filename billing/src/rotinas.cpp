@@ -190,18 +190,18 @@ namespace {
 
 int DigitoModulo10(std::string_view digitos) {
     // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
-    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-    int soma = 0;
+    unsigned soma = 0;
     unsigned invalidos = 0;
     // From the right: the last digit doubled, then every other one.
     const std::size_t n = digitos.size();
     for (std::size_t k = 0; k < n; ++k) {
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[n - 1 - k]) - '0');
         invalidos |= d > 9 ? 1u : 0u;
-        soma += (k & 1) == 0 ? kDobro[d % 10] : static_cast<int>(d % 10);
+        const unsigned dobro = 2 * d;
+        soma += (k & 1) == 0 ? dobro - (dobro > 9 ? 9 : 0) : d;
     }
     if (invalidos != 0) FalharNaoDigito(digitos);
-    const int dv = 10 - soma % 10;
+    const int dv = 10 - static_cast<int>(soma % 10);
     return dv == 10 ? 0 : dv;
 }
 
@@ -214,7 +214,7 @@ int RestoModulo11(std::string_view digitos, int base) {
     for (std::size_t i = digitos.size(); i-- > 0;) {
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[i]) - '0');
         invalidos |= d > 9 ? 1u : 0u;
-        soma += static_cast<int>(d % 10) * peso;
+        soma += static_cast<int>(d) * peso;
         peso = peso >= base ? 2 : peso + 1;
     }
     if (invalidos != 0) FalharNaoDigito(digitos);
