@@ -44,6 +44,20 @@ void AcrescentarDigitos(std::string& destino, unsigned long long valor, int len)
     }
 }
 
+// Digits already checked: zero-filled on the left (or on the right), the last ones kept
+// as the formatter keeps them; no mapping, a digit is its own field character.
+void AcrescentarSoDigitos(std::string& destino, std::string_view digitos, int len, bool esquerda) {
+    const auto w = static_cast<std::size_t>(len);
+    const std::size_t usar = std::min(digitos.size(), w);
+    if (esquerda) {
+        destino.append(digitos.data(), usar);
+        destino.append(w - usar, '0');
+    } else {
+        destino.append(w - usar, '0');
+        destino.append(digitos.data() + (digitos.size() - usar), usar);
+    }
+}
+
 void AcrescentarDoisDigitos(std::string& destino, unsigned valor) {
     destino += static_cast<char>('0' + valor / 10 % 10);
     destino += static_cast<char>('0' + valor % 10);
@@ -105,12 +119,9 @@ void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std
     }
 }
 
-void TcbRegistroRemessa::Posicao(int pos, int len) {
-    if (pos < 1 || len < 1 || Escritos() != static_cast<std::size_t>(pos - 1)) {
-        throw std::logic_error("Campo de " + std::to_string(len) + " posições escrito na posição " +
-                               std::to_string(pos) + " de um registro que está na posição " +
-                               std::to_string(Escritos() + 1));
-    }
+void TcbRegistroRemessa::FalharPosicao(int pos, int len) const {
+    throw std::logic_error("Campo de " + std::to_string(len) + " posições escrito na posição " + std::to_string(pos) +
+                           " de um registro que está na posição " + std::to_string(Escritos() + 1));
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view texto) {
@@ -193,7 +204,7 @@ TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view tex
     Posicao(pos, len);
     const std::string_view digitos = Digitos(texto, false, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
-    AcrescentarFormatado(linha_, digitos, len, false, '0');
+    AcrescentarSoDigitos(linha_, digitos, len, false);
     return *this;
 }
 
@@ -202,14 +213,14 @@ TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_
     Posicao(pos, len);
     const std::string_view digitos = Digitos(texto, true, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
-    AcrescentarFormatado(linha_, digitos, len, false, '0');
+    AcrescentarSoDigitos(linha_, digitos, len, false);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto, std::string_view campo,
                                             const TcbTitulo* titulo) {
     Posicao(pos, len);
-    AcrescentarFormatado(linha_, Digitos(texto, true, campo, titulo), len, true, '0');
+    AcrescentarSoDigitos(linha_, Digitos(texto, true, campo, titulo), len, true);
     return *this;
 }
 

@@ -94,7 +94,10 @@ public:
     void Encerrar();
 
 private:
-    void Posicao(int pos, int len);
+    void Posicao(int pos, int len) {
+        if (pos < 1 || len < 1 || Escritos() != static_cast<std::size_t>(pos - 1)) FalharPosicao(pos, len);
+    }
+    [[noreturn]] void FalharPosicao(int pos, int len) const;
     template <class Partes>
     TcbRegistroRemessa& Juntos(int pos, int len, const Partes& partes, std::string_view separador);
     // The digits of `texto` (trimmed; separators dropped when `separadores`), or the refusal.
