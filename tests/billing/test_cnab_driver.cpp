@@ -204,6 +204,26 @@ TEST_F(Arquivo, RemessaGravadaComCrLfSobreOArquivoAnterior) {
     EXPECT_THAT(Falha([&] { c.GerarRemessa(teste::Registro()); }), HasSubstr("Não foi possível gravar o arquivo"));
 }
 
+// A remittance bigger than the writing buffer goes to the disk before its last title is
+// made: a refusal there must still leave the earlier file as it was, and nothing beside it.
+TEST_F(Arquivo, TituloRecusadoNoFimDeUmaRemessaGrandeNaoTocaOArquivoAnterior) {
+    TcbCobranca c;
+    std::vector<TcbTitulo> titulos;
+    for (int i = 1; i <= 2000; ++i) titulos.push_back(teste::TituloDoBanco("341", std::to_string(i), std::to_string(i)));
+    titulos.back().NossoNumero = "12A";
+    teste::Cobranca(c, TLayoutArquivo::laCNAB400, titulos);
+    c.NomeArquivo = Gravar("r.rem", "anterior");
+    EXPECT_THAT(Falha([&] { c.GerarRemessa(teste::Registro()); }), HasSubstr("O campo NossoNumero (12A)"));
+    EXPECT_EQ(teste::LerArquivo(c.NomeArquivo), "anterior");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta_), std::filesystem::directory_iterator{}), 1);
+
+    // Without the refusal the whole file is written over the earlier one.
+    c.Titulos[1999].NossoNumero = "2000";
+    ASSERT_TRUE(c.GerarRemessa(teste::Registro()));
+    EXPECT_EQ(teste::LerArquivo(c.NomeArquivo).size(), 2002u * 402u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta_), std::filesystem::directory_iterator{}), 1);
+}
+
 TEST_F(Arquivo, RetornoCurtoOuAusente) {
     TcbCobranca c;
     c.Titulos.Add(TcbTitulo{});
