@@ -209,9 +209,20 @@ std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(dig
 
 int RestoModulo11(std::string_view digitos, int base) {
     int soma = 0;
-    int peso = 2;
     unsigned invalidos = 0;
-    for (std::size_t i = digitos.size(); i-- > 0;) {
+    const std::size_t n = digitos.size();
+    if (base == 9) {  // the bar code's and most banks' weights, 2 to 9: the weight is the place itself
+        unsigned soma9 = 0;  // unsigned: a non-digit wraps harmlessly until it is refused below
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[n - 1 - k]) - '0');
+            invalidos |= d > 9 ? 1u : 0u;
+            soma9 += d * static_cast<unsigned>(2 + (k & 7));
+        }
+        if (invalidos != 0) FalharNaoDigito(digitos);
+        return static_cast<int>(soma9 % 11);
+    }
+    int peso = 2;
+    for (std::size_t i = n; i-- > 0;) {
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[i]) - '0');
         invalidos |= d > 9 ? 1u : 0u;
         soma += static_cast<int>(d) * peso;
