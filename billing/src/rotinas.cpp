@@ -143,6 +143,16 @@ void FormatarEm(char* destino, std::string_view texto, int largura, bool alinhar
         return;
     }
 
+    if (alinharEsquerda) {  // the first characters go straight into the field
+        std::size_t n = 0;
+        Mapear(texto, [&](char c) {
+            if (n < w) destino[n] = c;
+            ++n;
+        });
+        if (n < w) std::fill_n(destino + n, w - n, fill);
+        return;
+    }
+
     // Field characters of the text; most fields are short, so the stack serves.
     char local[128];
     std::string grande;
@@ -157,12 +167,7 @@ void FormatarEm(char* destino, std::string_view texto, int largura, bool alinhar
     const char* campo = grande.empty() ? local : grande.data();
 
     const std::size_t usar = std::min(n, w);
-    const std::size_t vazio = w - usar;
-    if (alinharEsquerda) {
-        std::fill_n(std::copy_n(campo, usar, destino), vazio, fill);
-    } else {
-        std::copy_n(campo + (n - usar), usar, std::fill_n(destino, vazio, fill));
-    }
+    std::copy_n(campo + (n - usar), usar, std::fill_n(destino, w - usar, fill));
 }
 
 void AcrescentarFormatado(std::string& destino, std::string_view texto, int largura,
