@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,28 +184,17 @@ std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, 
     return saida;
 }
 
-namespace {
-// The first character that is not a digit fails the conversion; called once a sum found one.
-[[noreturn]] void FalharNaoDigito(std::string_view digitos) {
-    for (std::size_t i = digitos.size(); i-- > 0;) Digito(digitos, i);  // from the right, as the sums read
-    throw std::logic_error("dígito inválido não encontrado");
-}
-}  // namespace
-
 int DigitoModulo10(std::string_view digitos) {
     // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
-    unsigned soma = 0;
-    unsigned invalidos = 0;
-    // From the right: the last digit doubled, then every other one.
-    const std::size_t n = digitos.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[n - 1 - k]) - '0');
-        invalidos |= d > 9 ? 1u : 0u;
-        const unsigned dobro = 2 * d;
-        soma += (k & 1) == 0 ? dobro - (dobro > 9 ? 9 : 0) : d;
+    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int soma = 0;
+    bool dobra = true;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        const int d = Digito(digitos, i);
+        soma += dobra ? kDobro[d] : d;
+        dobra = !dobra;
     }
-    if (invalidos != 0) FalharNaoDigito(digitos);
-    const int dv = 10 - static_cast<int>(soma % 10);
+    const int dv = 10 - soma % 10;
     return dv == 10 ? 0 : dv;
 }
 
@@ -214,26 +202,11 @@ std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(dig
 
 int RestoModulo11(std::string_view digitos, int base) {
     int soma = 0;
-    unsigned invalidos = 0;
-    const std::size_t n = digitos.size();
-    if (base == 9) {  // the bar code's and most banks' weights, 2 to 9: the weight is the place itself
-        unsigned soma9 = 0;  // unsigned: a non-digit wraps harmlessly until it is refused below
-        for (std::size_t k = 0; k < n; ++k) {
-            const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[n - 1 - k]) - '0');
-            invalidos |= d > 9 ? 1u : 0u;
-            soma9 += d * static_cast<unsigned>(2 + (k & 7));
-        }
-        if (invalidos != 0) FalharNaoDigito(digitos);
-        return static_cast<int>(soma9 % 11);
-    }
     int peso = 2;
-    for (std::size_t i = n; i-- > 0;) {
-        const auto d = static_cast<unsigned>(static_cast<unsigned char>(digitos[i]) - '0');
-        invalidos |= d > 9 ? 1u : 0u;
-        soma += static_cast<int>(d) * peso;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        soma += Digito(digitos, i) * peso;
         peso = peso >= base ? 2 : peso + 1;
     }
-    if (invalidos != 0) FalharNaoDigito(digitos);
     return soma % 11;
 }
 
