@@ -68,6 +68,15 @@ struct Page {
     QSizeF size;                  // mm, as oriented
     std::vector<PlacedItem> items; // in drawing order
 
+    // QPageSize has no move constructor (its copy only shares its data): without
+    // these a growing vector of pages would copy every page and all its items.
+    Page() = default;
+    Page(const Page&) = default;
+    Page(Page&&) noexcept = default;
+    Page& operator=(const Page&) = default;
+    Page& operator=(Page&&) noexcept = default;
+    ~Page() = default;
+
     // The first text item whose text is `text`, or whose control is `name`.
     const PlacedItem* findText(const QString& text) const;
     const PlacedItem* find(const QString& name) const;

@@ -58,8 +58,11 @@ void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
 {
     if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
     if (!item.lines.isEmpty()) {
-        p.save();
+        // Every item sets its own pen and font: the painter's state is saved only
+        // around a clip, since each restore makes the PDF engine write its whole
+        // state again.
         if (item.clip) {
+            p.save();
             const double bottom = std::max(item.rect.bottom(), item.rect.top() + item.textTop + item.lines.size() * item.lineHeight);
             p.setClipRect(s.rect(QRectF(item.rect.left(), item.rect.top(), item.rect.width(), bottom - item.rect.top() + item.lineHeight)),
                           Qt::IntersectClip);
@@ -76,7 +79,7 @@ void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
                 p.drawText(s.rect(line), int(h ? h : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                            item.lines[i]);
         }
-        p.restore();
+        if (item.clip) p.restore();
     }
     drawFrame(p, s, item.rect, item.frame);
 }
