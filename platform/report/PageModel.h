@@ -59,6 +59,15 @@ struct PlacedItem {
 
     // Bars: filled rectangles in color, mm
     std::vector<QRectF> bars;
+
+    // QFont has no move constructor: declared here, a growing vector of items
+    // moves them instead of copying each one.
+    PlacedItem() = default;
+    PlacedItem(const PlacedItem&) = default;
+    PlacedItem(PlacedItem&&) noexcept = default;
+    PlacedItem& operator=(const PlacedItem&) = default;
+    PlacedItem& operator=(PlacedItem&&) noexcept = default;
+    ~PlacedItem() = default;
 };
 
 struct Page {
