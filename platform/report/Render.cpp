@@ -54,10 +54,27 @@ void drawJustified(QPainter& p, const QRectF& line, const QString& text)
     }
 }
 
-void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
+// The font last given to the painter: setting a font, even the same one, makes
+// the painter build a new one for its device and look its glyphs up again.
+struct PainterFont {
+    QFont font;
+    bool known = false;
+
+    void use(QPainter& p, const QFont& f)
+    {
+        if (known && font == f) return;
+        p.setFont(f);
+        font = f;
+        known = true;
+    }
+};
+
+void drawText(QPainter& p, const Scale& s, const PlacedItem& item, PainterFont& current)
 {
     if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
-    if (!item.lines.isEmpty()) {
+    // Empty lines draw nothing (value boxes left blank are many on a form).
+    const bool ink = std::any_of(item.lines.begin(), item.lines.end(), [](const QString& l) { return !l.isEmpty(); });
+    if (ink) {
         // Every item sets its own pen and font: the painter's state is saved only
         // around a clip, since each restore makes the PDF engine write its whole
         // state again.
@@ -67,10 +84,11 @@ void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
             p.setClipRect(s.rect(QRectF(item.rect.left(), item.rect.top(), item.rect.width(), bottom - item.rect.top() + item.lineHeight)),
                           Qt::IntersectClip);
         }
-        p.setFont(item.font);
+        current.use(p, item.font);
         p.setPen(item.color);
         const Qt::Alignment h = item.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
         for (int i = 0; i < item.lines.size(); ++i) {
+            if (item.lines[i].isEmpty()) continue;
             const QRectF line(item.rect.left(), item.rect.top() + item.textTop + i * item.lineHeight, item.rect.width(),
                               item.lineHeight);
             if (i < int(item.justified.size()) && item.justified[size_t(i)])
@@ -79,7 +97,10 @@ void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
                 p.drawText(s.rect(line), int(h ? h : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                            item.lines[i]);
         }
-        if (item.clip) p.restore();
+        if (item.clip) {
+            p.restore(); // the font from before the save is back
+            current.known = false;
+        }
     }
     drawFrame(p, s, item.rect, item.frame);
 }
@@ -104,10 +125,11 @@ void renderPage(const Page& page, QPainter& p)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PainterFont font;
     for (const PlacedItem& item : page.items) {
         switch (item.kind) {
         case ItemKind::Text:
-            drawText(p, s, item);
+            drawText(p, s, item, font);
             break;
         case ItemKind::Rect:
             if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
