@@ -12,6 +12,7 @@
 #include <exception>
 #include <vector>
 
+#include "bench/support/Medicao.h"
 #include "boleto.h"
 #include "korva/billing/bancos.h"
 
@@ -103,13 +104,9 @@ int main(int argc, char** argv) {
         gravar.push_back(fim - preenchido);
         total.push_back(fim);
     }
-    auto mediana = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     auto porSegundo = [n](double ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
     std::printf("%d boletos, %d páginas (mediana de %d rodadas)\n", n, paginas, kRodadas);
-    const double p = mediana(preencher), g = mediana(gravar), t = mediana(total);
+    const double p = korva::bench::mediana(preencher), g = korva::bench::mediana(gravar), t = korva::bench::mediana(total);
     std::printf("preenchimento e layout: %.0f ms (%.0f boletos/s)\n", p, porSegundo(p));
     std::printf("PDF: %.0f ms (%.0f boletos/s)\n", g, porSegundo(g));
     const double taxa = porSegundo(t);
