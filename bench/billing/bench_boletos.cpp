@@ -1,15 +1,18 @@
 // One PDF of many slips (1 000 by default): fill, layout and PDF writing, single-threaded,
-// with the slips per second of each step and of the whole.
+// with the slips per second of each step and of the whole, medians of several runs.
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
+#include "bench/support/Medicao.h"
 #include "boleto.h"
 #include "korva/billing/bancos.h"
 
@@ -65,38 +68,49 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QElapsedTimer relogio;
-    rpt::PageModel documento;
-    qint64 preencher = 0;
-    qint64 total = 0;
+    // Several runs of the whole (fill and layout, then the PDF): the median of each step,
+    // the machine being shared.
+    constexpr int kRodadas = 5;
+    std::vector<double> preencher, gravar, total;
+    int paginas = 0;
     const QString caminho = pasta.filePath(QStringLiteral("boletos.pdf"));
-    try {
-        relogio.start();
-        const QDateTime agora = QDateTime::currentDateTime();
-        for (int i = 0; i < n; ++i) {
-            TcbTitulo t = Titulo(i);
-            rpt::PageModel paginas = PaginasBoleto(t, agora);
-            for (rpt::Page& p : paginas.pages) documento.pages.push_back(std::move(p));
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
+        QElapsedTimer relogio;
+        rpt::PageModel documento;
+        double preenchido = 0, fim = 0;
+        try {
+            relogio.start();
+            const QDateTime agora = QDateTime::currentDateTime();
+            for (int i = 0; i < n; ++i) {
+                // Titles of their own each run: what a run measured is no help to the next.
+                TcbTitulo t = Titulo(rodada * n + i);
+                rpt::PageModel folhas = PaginasBoleto(t, agora);
+                for (rpt::Page& p : folhas.pages) documento.pages.push_back(std::move(p));
+            }
+            preenchido = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+            GravarArquivoPDF(documento, caminho.toStdString());
+            fim = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+        } catch (const std::exception& e) {
+            std::printf("FALHOU: %s\n", e.what());
+            return 1;
         }
-        preencher = relogio.elapsed();
-        GravarArquivoPDF(documento, caminho.toStdString());
-        total = relogio.elapsed();
-    } catch (const std::exception& e) {
-        std::printf("FALHOU: %s\n", e.what());
-        return 1;
+        // A figure for a file that was not written would be no figure.
+        if (QFileInfo(caminho).size() <= 0 || documento.pageCount() < n) {
+            std::printf("FALHOU: o PDF de %d boletos não foi gravado (%d páginas)\n", n, documento.pageCount());
+            return 1;
+        }
+        paginas = documento.pageCount();
+        preencher.push_back(preenchido);
+        gravar.push_back(fim - preenchido);
+        total.push_back(fim);
     }
-    // A figure for a file that was not written would be no figure.
-    if (QFileInfo(caminho).size() <= 0 || documento.pageCount() < n) {
-        std::printf("FALHOU: o PDF de %d boletos não foi gravado (%d páginas)\n", n, documento.pageCount());
-        return 1;
-    }
-
-    auto porSegundo = [n](qint64 ms) { return ms > 0 ? n * 1000.0 / static_cast<double>(ms) : 0.0; };
-    std::printf("%d boletos, %d páginas\n", n, documento.pageCount());
-    std::printf("preenchimento e layout: %lld ms (%.0f boletos/s)\n", static_cast<long long>(preencher), porSegundo(preencher));
-    std::printf("PDF: %lld ms (%.0f boletos/s)\n", static_cast<long long>(total - preencher), porSegundo(total - preencher));
-    const double taxa = porSegundo(total);
-    std::printf("total: %lld ms (%.0f boletos/s), alvo >= %.0f boletos/s%s\n", static_cast<long long>(total), taxa,
-                kAlvo, taxa < kAlvo ? "  BELOW TARGET" : "");
+    auto porSegundo = [n](double ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
+    std::printf("%d boletos, %d páginas (mediana de %d rodadas)\n", n, paginas, kRodadas);
+    const double p = korva::bench::mediana(preencher), g = korva::bench::mediana(gravar), t = korva::bench::mediana(total);
+    std::printf("preenchimento e layout: %.0f ms (%.0f boletos/s)\n", p, porSegundo(p));
+    std::printf("PDF: %.0f ms (%.0f boletos/s)\n", g, porSegundo(g));
+    const double taxa = porSegundo(t);
+    std::printf("total: %.0f ms (%.0f boletos/s), alvo >= %.0f boletos/s%s\n", t, taxa, kAlvo,
+                taxa < kAlvo ? "  BELOW TARGET" : "");
     return 0;
 }

@@ -2,6 +2,7 @@
 // logo, title, silver column header, seven columns, footer with issue date and
 // page number. Prints the median of five runs of layout and PDF writing.
 //   korva-bench-report [rows] [file.pdf]
+#include "bench/support/Medicao.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Render.h"
@@ -140,17 +141,13 @@ int main(int argc, char** argv)
         pdfMs.push_back(total - laid);
         totalMs.push_back(total);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf("list report: %d rows, %d pages, %lld bytes -> %s\n", rows, pages,
                 static_cast<long long>(QFileInfo(file).size()), qPrintable(file));
     // Layout and PDF together, for 1 000 rows.
     constexpr double alvoMs = 100;
-    const double total = median(totalMs);
-    std::printf("layout %.1f ms, PDF %.1f ms, total %.1f ms (median of 5; target <= %.0f ms)%s\n", median(layoutMs),
-                median(pdfMs), total, alvoMs, total > alvoMs ? "  ABOVE TARGET" : "");
+    const double total = korva::bench::mediana(totalMs);
+    std::printf("layout %.1f ms, PDF %.1f ms, total %.1f ms (median of 5; target <= %.0f ms)%s\n", korva::bench::mediana(layoutMs),
+                korva::bench::mediana(pdfMs), total, alvoMs, total > alvoMs ? "  ABOVE TARGET" : "");
     if (pages <= 0 || QFileInfo(file).size() <= 0) {
         std::printf("FAILED: no PDF written\n");
         return 1;

@@ -19,6 +19,13 @@ inline const char* marca(double figura, double alvo)
     return figura > alvo ? "  ABOVE TARGET" : "";
 }
 
+// The median of figures gathered elsewhere (the middle one, the upper of two).
+inline double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 template <class F>
 Tempos mede(int runs, F&& f)
 {

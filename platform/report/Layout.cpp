@@ -133,6 +133,7 @@ Layout::Measured Layout::measure(Band& band)
     const int page = model_.pageCount();
 
     std::vector<PlacedItem> controls;
+    controls.reserve(band.controls().size());
     for (const auto& owned : band.controls()) {
         const Control& c = *owned;
         if (!c.Enabled) continue;
@@ -226,6 +227,7 @@ Layout::Measured Layout::measure(Band& band)
         m.items.push_back(std::move(back));
         for (auto& [index, texto] : m.pageCounts) ++index;
     }
+    m.items.reserve(m.items.size() + controls.size());
     for (auto& item : controls) m.items.push_back(std::move(item));
     return m;
 }

@@ -33,23 +33,48 @@ QFont unhinted(const QFont& font)
     return f;
 }
 
-// Metrics are asked for thousands of times per report with a handful of fonts.
+// Metrics are asked for thousands of times per report with a handful of fonts:
+// keyed by the font itself (its request), not by its key string, which is built
+// anew on every call.
 const QFontMetricsF& metricsOf(const QFont& font)
 {
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
-    const QString key = font.key();
-    auto it = cache.constFind(key);
+    static QHash<QFont, std::shared_ptr<QFontMetricsF>> cache;
+    auto it = cache.constFind(font);
     if (it != cache.constEnd()) return **it;
     auto m = std::make_shared<QFontMetricsF>(unhinted(font), &referenceDevice());
-    cache.insert(key, m);
+    cache.insert(font, m);
     return *m;
+}
+
+// Widths of the texts already measured: a report measures the same captions on
+// every page and every text more than once (fit, shortening, clipping), and
+// each measure shapes the text anew. Emptied when it grows large, so that the
+// names and numbers of a long run do not pile up.
+struct WidthKey {
+    QFont font;
+    QString text;
+    bool operator==(const WidthKey& o) const { return text == o.text && font == o.font; }
+};
+size_t qHash(const WidthKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font); }
+
+double measuredWidth(const QFont& font, const QString& text)
+{
+    static QHash<WidthKey, double> widths;
+    constexpr qsizetype kMaxWidths = 50000;
+    WidthKey key{font, text};
+    auto it = widths.constFind(key);
+    if (it != widths.constEnd()) return *it;
+    if (widths.size() >= kMaxWidths) widths.clear();
+    const double w = metricsOf(font).horizontalAdvance(text);
+    widths.insert(std::move(key), w);
+    return w;
 }
 
 } // namespace
 
 double textWidth(const QFont& font, const QString& text)
 {
-    return metricsOf(font).horizontalAdvance(text) * kMmPerDot;
+    return measuredWidth(font, text) * kMmPerDot;
 }
 
 double lineHeight(const QFont& font)

@@ -59,6 +59,15 @@ struct PlacedItem {
 
     // Bars: filled rectangles in color, mm
     std::vector<QRectF> bars;
+
+    // QFont has no move constructor: declared here, a growing vector of items
+    // moves them instead of copying each one.
+    PlacedItem() = default;
+    PlacedItem(const PlacedItem&) = default;
+    PlacedItem(PlacedItem&&) noexcept = default;
+    PlacedItem& operator=(const PlacedItem&) = default;
+    PlacedItem& operator=(PlacedItem&&) noexcept = default;
+    ~PlacedItem() = default;
 };
 
 struct Page {
@@ -67,6 +76,15 @@ struct Page {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QSizeF size;                  // mm, as oriented
     std::vector<PlacedItem> items; // in drawing order
+
+    // QPageSize has no move constructor (its copy only shares its data): without
+    // these a growing vector of pages would copy every page and all its items.
+    Page() = default;
+    Page(const Page&) = default;
+    Page(Page&&) noexcept = default;
+    Page& operator=(const Page&) = default;
+    Page& operator=(Page&&) noexcept = default;
+    ~Page() = default;
 
     // The first text item whose text is `text`, or whose control is `name`.
     const PlacedItem* findText(const QString& text) const;

@@ -9,6 +9,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <QHash>
+#include <memory>
 #include <algorithm>
 #include <cmath>
 
@@ -54,29 +57,113 @@ void drawJustified(QPainter& p, const QRectF& line, const QString& text)
     }
 }
 
-void drawText(QPainter& p, const Scale& s, const PlacedItem& item)
+// Single lines laid out once per font and text for a whole document: a form
+// prints the same captions on every page, and drawText lays out and shapes its
+// text anew each time. A line is drawn the way drawText(rect, AlignTop |
+// TextSingleLine | TextDontClip) draws it: laid out on one unbounded line, moved
+// by its advance for the horizontal alignment, drawn from the box's top left.
+class LineCache {
+public:
+    // Draws `text` in `box`; a text drawText treats apart (tabs, breaks, length
+    // variants, right-to-left painting) goes to drawText itself.
+    void draw(QPainter& p, const QRectF& box, Qt::Alignment h, const QString& text)
+    {
+        const QTextLayout* layout = find(p, text);
+        if (!layout) {
+            p.drawText(box, int(h) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+            return;
+        }
+        const QTextLine line = layout->lineAt(0);
+        const qreal advance = line.horizontalAdvance();
+        qreal x = 0;
+        if (h & Qt::AlignRight) x = box.width() - advance;
+        else if (h & Qt::AlignHCenter) x = (box.width() - advance) / 2;
+        line.draw(&p, QPointF(box.x() + x, box.y()));
+    }
+
+private:
+    struct Key {
+        QFont font; // the painter's, made for its device
+        QString text;
+        bool operator==(const Key& o) const { return text == o.text && font == o.font; }
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.text, k.font); }
+
+    const QTextLayout* find(QPainter& p, const QString& text)
+    {
+        if (p.layoutDirection() != Qt::LeftToRight) return nullptr;
+        for (QChar c : text)
+            if (c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x9c) || c == QChar::LineSeparator) return nullptr;
+        Key key{p.font(), text};
+        auto it = layouts_.constFind(key);
+        if (it != layouts_.constEnd()) return it->get();
+        // Bounded: the names and numbers of a long run are seen once.
+        if (layouts_.size() >= 4000) layouts_.clear();
+        auto layout = std::make_shared<QTextLayout>(text, key.font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        const bool single = !layout->createLine().isValid();
+        layout->endLayout();
+        if (!single) return nullptr;
+        return layouts_.insert(key, std::move(layout))->get();
+    }
+
+    QHash<Key, std::shared_ptr<QTextLayout>> layouts_;
+};
+
+// The font last given to the painter: setting a font, even the same one, makes
+// the painter build a new one for its device and look its glyphs up again.
+struct PainterFont {
+    QFont font;
+    bool known = false;
+
+    void use(QPainter& p, const QFont& f)
+    {
+        if (known && font == f) return;
+        p.setFont(f);
+        font = f;
+        known = true;
+    }
+};
+
+void drawText(QPainter& p, const Scale& s, const PlacedItem& item, PainterFont& current, LineCache& lines)
 {
     if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
-    if (!item.lines.isEmpty()) {
-        p.save();
+    // Empty lines draw nothing (value boxes left blank are many on a form).
+    const bool ink = std::any_of(item.lines.begin(), item.lines.end(), [](const QString& l) { return !l.isEmpty(); });
+    if (ink) {
+        // Every item sets its own pen and font: the painter's state is saved only
+        // around a clip, since each restore makes the PDF engine write its whole
+        // state again.
         if (item.clip) {
+            p.save();
             const double bottom = std::max(item.rect.bottom(), item.rect.top() + item.textTop + item.lines.size() * item.lineHeight);
             p.setClipRect(s.rect(QRectF(item.rect.left(), item.rect.top(), item.rect.width(), bottom - item.rect.top() + item.lineHeight)),
                           Qt::IntersectClip);
         }
-        p.setFont(item.font);
+        current.use(p, item.font);
         p.setPen(item.color);
         const Qt::Alignment h = item.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
         for (int i = 0; i < item.lines.size(); ++i) {
+            if (item.lines[i].isEmpty()) continue;
             const QRectF line(item.rect.left(), item.rect.top() + item.textTop + i * item.lineHeight, item.rect.width(),
                               item.lineHeight);
             if (i < int(item.justified.size()) && item.justified[size_t(i)])
                 drawJustified(p, s.rect(line), item.lines[i]);
             else
-                p.drawText(s.rect(line), int(h ? h : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                           item.lines[i]);
+                lines.draw(p, s.rect(line), h ? h : Qt::AlignLeft, item.lines[i]);
         }
-        p.restore();
+        if (item.clip) {
+            p.restore(); // the font from before the save is back
+            current.known = false;
+        }
     }
     drawFrame(p, s, item.rect, item.frame);
 }
@@ -94,17 +181,29 @@ PrinterChooser& chooserHook()
 
 } // namespace
 
+namespace {
+void renderPage(const Page& page, QPainter& p, LineCache& lines);
+}
+
 void renderPage(const Page& page, QPainter& p)
+{
+    LineCache lines;
+    renderPage(page, p, lines);
+}
+
+namespace {
+void renderPage(const Page& page, QPainter& p, LineCache& lines)
 {
     const QPaintDevice* device = p.device();
     const Scale s{device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4};
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PainterFont font;
     for (const PlacedItem& item : page.items) {
         switch (item.kind) {
         case ItemKind::Text:
-            drawText(p, s, item);
+            drawText(p, s, item, font, lines);
             break;
         case ItemKind::Rect:
             if (item.fill.isValid()) p.fillRect(s.rect(item.rect), item.fill);
@@ -138,6 +237,7 @@ void renderPage(const Page& page, QPainter& p)
     }
     p.restore();
 }
+} // namespace
 
 QImage pageImage(const Page& page, double dpi)
 {
@@ -162,12 +262,13 @@ void writePdf(const PageModel& model, QIODevice& device)
     writer.setPageLayout(layoutOf(model.pages.front()));
     QPainter p;
     if (!p.begin(&writer)) throw Error(QStringLiteral("Não foi possível gerar o PDF"));
+    LineCache lines;
     for (size_t i = 0; i < model.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageLayout(layoutOf(model.pages[i]));
             writer.newPage();
         }
-        renderPage(model.pages[i], p);
+        renderPage(model.pages[i], p, lines);
     }
     p.end();
 }
@@ -207,6 +308,7 @@ void print(const PageModel& model, QPrinter& printer)
     QPainter p;
     if (!p.begin(&printer)) throw Error(QStringLiteral("Não foi possível iniciar a impressão"));
     bool first = true;
+    LineCache lines;
     for (int c = 0; c < copies; ++c) {
         for (int n = from; n <= to; ++n) {
             const Page& page = model.pages[size_t(n - 1)];
@@ -215,7 +317,7 @@ void print(const PageModel& model, QPrinter& printer)
                 printer.newPage();
             }
             first = false;
-            renderPage(page, p);
+            renderPage(page, p, lines);
         }
     }
     p.end();

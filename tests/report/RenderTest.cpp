@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -91,6 +92,38 @@ TEST_F(ReportRender, PdfOfAListHoldsItsPagesWithTheTextWhereTheModelPutsIt)
     EXPECT_GT(darkPixels(page, mmArea(10, 31, 200, 276, dpi)), 500);
     const QRgb silver = page.pixel(mmArea(100, 29.5, 101, 30.5, dpi).topLeft());
     EXPECT_NEAR(qGray(silver), 192, 8);
+}
+
+// The same text in alternating fonts and alignments, on two pages of one file: each
+// copy is drawn in its own font and where its box and alignment put it.
+TEST_F(ReportRender, RepeatedTextKeepsItsFontAndPlaceOnEveryPage)
+{
+    Report r;
+    Band& band = r.addBand(BandKind::Title, 30);
+    band.addLabel(10, 5, 40, 6, QStringLiteral("Vencimento"), reportFont(10));
+    band.addLabel(50, 5, 60, 6, QStringLiteral("Vencimento"), reportFont(14, true), Qt::AlignRight);
+    band.addLabel(130, 5, 40, 6, QStringLiteral("Vencimento"), reportFont(10), Qt::AlignHCenter);
+    PageModel model = r.prepare(fixedTime());
+    Page second = model.pages.at(0);
+    second.number = 2;
+    model.pages.push_back(second);
+    const QString pdf = path(QStringLiteral("repetido.pdf"));
+    writePdf(model, pdf);
+
+    const std::vector<Word> words = pdfWords(pdf);
+    for (int page = 1; page <= 2; ++page) {
+        std::vector<const Word*> found;
+        for (const Word& w : words)
+            if (w.page == page && w.text == QStringLiteral("Vencimento")) found.push_back(&w);
+        ASSERT_EQ(found.size(), 3u) << "page " << page;
+        std::sort(found.begin(), found.end(), [](const Word* a, const Word* b) { return a->xMin < b->xMin; });
+        const double regular = found[0]->xMax - found[0]->xMin;
+        EXPECT_NEAR(found[0]->xMin, 20, 0.5);
+        EXPECT_GT(found[1]->xMax - found[1]->xMin, regular * 1.3); // bold 14 pt, not the 10 pt before it
+        EXPECT_NEAR(found[1]->xMax, 120, 0.5);
+        EXPECT_NEAR(found[2]->xMax - found[2]->xMin, regular, 0.1); // back to 10 pt
+        EXPECT_NEAR((found[2]->xMin + found[2]->xMax) / 2, 160, 0.5);
+    }
 }
 
 TEST_F(ReportRender, PrinterPrintsTheChosenRangeOfTheSamePages)
