@@ -2,25 +2,20 @@
 
 #include "platform/core/InstallationSettings.h"
 
-#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 
-#include <cstring>
-#include <memory>
+#include <optional>
 
 namespace korva::platform::net {
 
@@ -39,9 +34,7 @@ QByteArray HttpReply::header(const QByteArray& name) const
 namespace {
 
 // Swallows what the user types or clicks while a request waits: a second
-// click on "&Grava" must not start a second save once the first returns, and
-// the window system's close button must not close a modal screen under the
-// call that is still using it.
+// click on "&Grava" must not start a second save once the first returns.
 class InputSwallower : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override
@@ -60,8 +53,6 @@ public:
         case QEvent::TouchEnd:
         case QEvent::ContextMenu:
             return true;
-        case QEvent::Close:
-            return e->spontaneous();
         default:
             return false;
         }
@@ -77,7 +68,6 @@ QSslConfiguration tlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setProtocol(QSsl::SecureProtocols);
     QList<QSslCertificate> roots = tls.caCertificates();
     for (const QString& file : InstallationSettings::current().extraRootFiles()) {
         QFile f(file);
@@ -124,114 +114,145 @@ bool carriesCredentials(const HttpRequest& r)
     return false;
 }
 
-// The installation's proxy for this address: none, the system's (the usual
-// environment variables on Linux), or the one host and port it names.
-QNetworkProxy proxyFor(const QUrl& url, const InstallationSettings& settings)
-{
-    const HttpProxySetting p = settings.httpProxy();
-    switch (p.mode) {
-    case HttpProxySetting::Mode::None:
-        break;
-    case HttpProxySetting::Mode::System: {
-        const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
-        return found.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : found.first();
-    }
-    case HttpProxySetting::Mode::Given:
-        return QNetworkProxy(QNetworkProxy::HttpProxy, p.host, p.port, p.user, p.password);
-    case HttpProxySetting::Mode::Invalid:
-        throw NetworkError(NetworkFailure::Other,
-                           QStringLiteral("O proxy das configurações da instalação (net/proxy) não é \"none\", \"system\" nem servidor:porta."));
-    }
-    return QNetworkProxy(QNetworkProxy::NoProxy);
-}
+} // namespace
 
-QString proxyName(const QNetworkProxy& proxy)
-{
-    return proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
-}
+namespace {
 
-// The body of a request, readable once: Qt's HTTP layer resends a request
-// whose connection dropped before the answer, and a save must not be sent
-// twice behind the caller's back, so a second start fails instead.
-class OnceBody : public QIODevice {
+constexpr qsizetype maxReply = 64 * 1024 * 1024;
+
+// Reads one HTTP/1.1 response as it arrives. done() once it is whole.
+class ReplyParser {
 public:
-    explicit OnceBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return data_.size(); }
-    bool reset() override { return !read_ && QIODevice::reset(); }
-    bool seek(qint64 pos) override { return (!read_ || pos == QIODevice::pos()) && QIODevice::seek(pos); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override
+    // False when the bytes are not HTTP.
+    bool feed(const QByteArray& bytes, bool noBody)
     {
-        const qint64 n = qMin(max, qint64(data_.size()) - pos());
-        if (n <= 0) return 0;
-        read_ = true;
-        memcpy(out, data_.constData() + pos(), size_t(n));
-        return n;
+        buffer_ += bytes;
+        for (;;) {
+            if (!headed_) {
+                const qsizetype end = buffer_.indexOf("\r\n\r\n");
+                if (end < 0) return buffer_.size() < 65536;
+                if (!head(buffer_.left(end))) return false;
+                buffer_.remove(0, end + 4);
+                // An interim 1xx answer is followed by the real one.
+                if (reply.status >= 100 && reply.status < 200) {
+                    headed_ = false;
+                    reply = HttpReply();
+                    continue;
+                }
+                headed_ = true;
+                if (noBody || reply.status == 204 || reply.status == 304) {
+                    complete_ = true;
+                    return true;
+                }
+            }
+            return body();
+        }
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
+    // The peer closed: a body without a length ends here.
+    bool closed()
+    {
+        if (headed_ && !chunked_ && length_ < 0) {
+            reply.body += buffer_;
+            buffer_.clear();
+            complete_ = true;
+        }
+        return complete_;
+    }
+    bool done() const { return complete_; }
+    bool started() const { return headed_ || !buffer_.isEmpty(); }
+
+    HttpReply reply;
 
 private:
-    QByteArray data_;
-    bool read_ = false;
+    bool head(const QByteArray& text)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        const QByteArray status = lines.value(0).trimmed();
+        if (!status.startsWith("HTTP/1.")) return false;
+        const qsizetype sp1 = status.indexOf(' ');
+        const qsizetype sp2 = status.indexOf(' ', sp1 + 1);
+        bool ok = false;
+        reply.status = status.mid(sp1 + 1, sp2 < 0 ? -1 : sp2 - sp1 - 1).toInt(&ok);
+        if (sp1 < 0 || !ok) return false;
+        reply.reason = sp2 < 0 ? QByteArray() : status.mid(sp2 + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) continue;
+            reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        chunked_ = reply.header("Transfer-Encoding").toLower().contains("chunked");
+        const QByteArray len = reply.header("Content-Length");
+        length_ = chunked_ || len.isEmpty() ? -1 : len.toLongLong(&ok);
+        return chunked_ || len.isEmpty() || (ok && length_ >= 0);
+    }
+
+    bool body()
+    {
+        if (!chunked_) {
+            if (length_ >= 0 && buffer_.size() >= length_) {
+                reply.body = buffer_.left(length_);
+                complete_ = true;
+            }
+            return buffer_.size() <= maxReply;
+        }
+        for (;;) {
+            const qsizetype eol = buffer_.indexOf("\r\n");
+            if (eol < 0) return buffer_.size() < 1024;
+            bool ok = false;
+            const qint64 size = buffer_.left(eol).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) return false;
+            if (size == 0) {
+                complete_ = true;
+                return true;
+            }
+            if (buffer_.size() < eol + 2 + size + 2) return reply.body.size() + buffer_.size() <= maxReply;
+            reply.body += buffer_.mid(eol + 2, size);
+            buffer_.remove(0, eol + 2 + size + 2);
+        }
+    }
+
+    QByteArray buffer_;
+    bool headed_ = false;
+    bool chunked_ = false;
+    bool complete_ = false;
+    qint64 length_ = -1;
 };
 
-constexpr qint64 maxReply = 64 * 1024 * 1024;
-
-// A transport failure (no HTTP answer at all) as opposed to an HTTP status,
-// which Qt reports as an error too.
-bool noAnswer(QNetworkReply::NetworkError e)
+QByteArray requestText(const HttpRequest& r)
 {
-    return (e >= QNetworkReply::ConnectionRefusedError && e <= QNetworkReply::UnknownProxyError)
-           || e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
-}
+    const QUrl& url = r.url;
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const bool https = url.scheme().toLower() == QLatin1String("https");
+    QByteArray host = QUrl::toAce(url.host());
+    if (url.host().contains(QLatin1Char(':'))) host = '[' + host + ']';
+    if (url.port() > 0 && url.port() != (https ? 443 : 80)) host += ':' + QByteArray::number(url.port());
 
-[[noreturn]] void fail(QNetworkReply::NetworkError e, const QUrl& url, const QNetworkProxy& proxy, const QString& text)
-{
-    // Through a proxy the connection is the proxy's: a peer that is down
-    // behind it answers with a status, and a refusal is the proxy's own.
-    const bool proxied = proxy.type() != QNetworkProxy::NoProxy;
-    if (proxied && (e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError))
-        e = QNetworkReply::ProxyConnectionRefusedError;
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-        throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), text);
-    case QNetworkReply::HostNotFoundError:
-        throw NetworkError(NetworkFailure::HostNotFound, QStringLiteral("Servidor não encontrado: %1.").arg(url.host()), text);
-    case QNetworkReply::TimeoutError:
-        throw NetworkError(NetworkFailure::Timeout, QStringLiteral("Tempo esgotado na comunicação com %1.").arg(peer(url)), text);
-    case QNetworkReply::SslHandshakeFailedError:
-        throw NetworkError(NetworkFailure::Tls, QStringLiteral("O certificado de %1 não foi aceito: %2").arg(peer(url), text), text);
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ContentReSendError:
-        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 fechou a conexão sem responder.").arg(peer(url)), text);
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        // The proxy's host and port only: its credentials stay out of messages.
-        throw NetworkError(NetworkFailure::Other,
-                           QStringLiteral("O proxy %1 das configurações da instalação não levou a %2: %3")
-                               .arg(proxyName(proxy), peer(url), text),
-                           text);
-    default:
-        throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), text), text);
+    QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    bool accept = false, agent = false;
+    for (const auto& [name, value] : r.headers) {
+        out += name + ": " + value + "\r\n";
+        accept = accept || name.compare("Accept", Qt::CaseInsensitive) == 0;
+        agent = agent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
     }
+    if (!accept) out += "Accept: */*\r\n";
+    if (!agent) out += "User-Agent: Korva\r\n";
+    if (!r.body.isEmpty() || (r.method != "GET" && r.method != "HEAD"))
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    return out + r.body;
 }
 
 } // namespace
 
 HttpReply HttpClient::send(const HttpRequest& request)
 {
-    QUrl url = request.url;
+    const QUrl& url = request.url;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw NetworkError(NetworkFailure::Other, QStringLiteral("Endereço inválido: \"%1\".").arg(url.toString(QUrl::RemoveUserInfo)));
-    // Credentials go only in the headers the caller gives, never from the address.
-    url.setUserInfo({});
     const InstallationSettings& settings = InstallationSettings::current();
     if (scheme == QLatin1String("http") && carriesCredentials(request)
         && !settings.plainHttpCredentialHosts().contains(url.host(), Qt::CaseInsensitive))
@@ -241,126 +262,111 @@ HttpReply HttpClient::send(const HttpRequest& request)
     const bool https = scheme == QLatin1String("https");
     const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : settings.httpConnectTimeoutMs();
     const int idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : settings.httpIdleTimeoutMs();
+    const quint16 port = quint16(url.port(https ? 443 : 80));
 
-    QNetworkRequest wire(url);
-    // A 3xx is a reply like any other.
-    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Nothing is cached, and no cookie or credential is kept or offered.
-    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    wire.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    bool accept = false, agent = false;
-    for (const auto& [name, value] : request.headers) {
-        wire.setRawHeader(name, value);
-        accept = accept || name.compare("Accept", Qt::CaseInsensitive) == 0;
-        agent = agent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
-    }
-    if (!accept) wire.setRawHeader("Accept", "*/*");
-    if (!agent) wire.setRawHeader("User-Agent", "Korva");
+    // A socket per call: nothing outlives the exchange, and nothing is sent
+    // twice (a request is never retried behind the caller's back).
+    QSslSocket socket;
     if (https) {
         QSslConfiguration tls = tlsConfiguration();
+        tls.setProtocol(QSsl::SecureProtocols);
         if (!request.clientCertificateFile.isEmpty() || !request.clientKeyFile.isEmpty())
             setClientCertificate(tls, request.clientCertificateFile, request.clientKeyFile);
-        wire.setSslConfiguration(tls);
+        socket.setSslConfiguration(tls);
+        socket.setPeerVerifyName(url.host());
     }
-
-    // A manager per call: nothing outlives the exchange (connections, TLS
-    // sessions, credentials), and nothing is sent twice behind the caller's back.
-    QNetworkAccessManager manager;
-    const QNetworkProxy proxy = proxyFor(url, settings);
-    manager.setProxy(proxy);
-    manager.setAutoDeleteReplies(false);
-    // A plain "http" request goes to the proxy itself: its credentials go
-    // with it, as a 407 would need the body sent again.
-    if (!https && proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty())
-        wire.setRawHeader("Proxy-Authorization",
-                          "Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64());
-    // The tunnel for "https" asks for the proxy's credentials: offered once,
-    // so a proxy that refuses them fails the call instead of asking again.
-    int proxyAsked = 0;
-    QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
-                     [&](const QNetworkProxy& asking, QAuthenticator* authenticator) {
-                         if (proxyAsked++ > 0 || asking.user().isEmpty()) return;
-                         authenticator->setUser(asking.user());
-                         authenticator->setPassword(asking.password());
-                     });
-
-    // A look-up (GET or HEAD without a body) may be resent by Qt once on a
-    // dropped connection; anything with a body goes once.
-    OnceBody body(request.body);
-    std::unique_ptr<QNetworkReply> reply;
-    if (request.method == "GET" && request.body.isEmpty()) reply.reset(manager.get(wire));
-    else if (request.method == "HEAD") reply.reset(manager.head(wire));
-    else reply.reset(manager.sendCustomRequest(wire, request.method, &body));
 
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false, sent = false, tooLarge = false;
-    QString tlsErrors;
+    ReplyParser parser;
+    const bool noBody = request.method == "HEAD";
+    bool timedOut = false, sent = false, malformed = false;
+    std::optional<QAbstractSocket::SocketError> failure;
+    QString failureText;
 
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort();
+        loop.quit();
     });
-    const auto alive = [&] {
-        if (sent) timer.start(idleMs);
-    };
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&] {
+    const auto ready = [&] {
         sent = true;
+        socket.write(requestText(request));
         timer.start(idleMs);
-    });
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, alive);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, alive);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        alive();
-        if (received > maxReply) {
-            tooLarge = true;
-            reply->abort();
+    };
+    if (https) QObject::connect(&socket, &QSslSocket::encrypted, &loop, ready);
+    else QObject::connect(&socket, &QAbstractSocket::connected, &loop, ready);
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &loop, [&] { timer.start(idleMs); });
+    QObject::connect(&socket, &QIODevice::readyRead, &loop, [&] {
+        timer.start(idleMs);
+        if (!parser.feed(socket.readAll(), noBody)) {
+            malformed = true;
+            loop.quit();
+        } else if (parser.done()) {
+            loop.quit();
         }
     });
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
-        for (const QSslError& e : errors) tlsErrors += (tlsErrors.isEmpty() ? QString() : QStringLiteral("; ")) + e.errorString();
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+        // The peer closing after a body without a length is the body's end.
+        if (e == QAbstractSocket::RemoteHostClosedError && parser.closed()) {
+            loop.quit();
+            return;
+        }
+        if (!failure) {
+            failure = e;
+            failureText = socket.errorString();
+        }
+        loop.quit();
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, [&] {
+        parser.closed();
+        loop.quit();
+    });
 
     timer.start(connectMs);
+    if (https) socket.connectToHostEncrypted(url.host(), port);
+    else socket.connectToHost(url.host(), port);
+
     InputSwallower swallower;
     const bool onUiThread = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                             && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (onUiThread) QCoreApplication::instance()->installEventFilter(&swallower);
-    if (!reply->isFinished()) loop.exec();
+    if (!failure) loop.exec();
     if (onUiThread) {
         // What the windowing system queued during the wait is dropped too.
         QCoreApplication::processEvents();
         QCoreApplication::instance()->removeEventFilter(&swallower);
     }
     timer.stop();
-    QObject::disconnect(reply.get(), nullptr, &loop, nullptr);
+    QObject::disconnect(&socket, nullptr, &loop, nullptr);
+    socket.abort();
 
+    if (parser.done()) return parser.reply;
     if (timedOut)
         throw NetworkError(NetworkFailure::Timeout,
                            sent ? QStringLiteral("%1 não respondeu em %2 s.").arg(peer(url)).arg(idleMs / 1000.0)
                                 : QStringLiteral("Tempo esgotado ao conectar a %1 (%2 s).").arg(peer(url)).arg(connectMs / 1000.0));
-    if (tooLarge)
-        throw NetworkError(NetworkFailure::Other, QStringLiteral("A resposta de %1 passa de %2 MB.").arg(peer(url)).arg(maxReply >> 20));
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (noAnswer(error) || !status.isValid()) {
-        QString text = reply->errorString();
-        if (!tlsErrors.isEmpty()) text += QStringLiteral(" (") + tlsErrors + QLatin1Char(')');
-        fail(error, url, proxy, text);
+    if (malformed)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 respondeu algo que não é HTTP.").arg(peer(url)));
+    switch (failure.value_or(QAbstractSocket::RemoteHostClosedError)) {
+    case QAbstractSocket::ConnectionRefusedError:
+        throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), failureText);
+    case QAbstractSocket::HostNotFoundError:
+        throw NetworkError(NetworkFailure::HostNotFound, QStringLiteral("Servidor não encontrado: %1.").arg(url.host()), failureText);
+    case QAbstractSocket::SocketTimeoutError:
+        throw NetworkError(NetworkFailure::Timeout, QStringLiteral("Tempo esgotado na comunicação com %1.").arg(peer(url)), failureText);
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        throw NetworkError(NetworkFailure::Tls, QStringLiteral("O certificado de %1 não foi aceito: %2").arg(peer(url), failureText),
+                           failureText);
+    case QAbstractSocket::RemoteHostClosedError:
+        throw NetworkError(NetworkFailure::Other,
+                           QStringLiteral("%1 fechou a conexão sem responder.").arg(peer(url)), failureText);
+    default:
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), failureText),
+                           failureText);
     }
-
-    HttpReply out;
-    out.status = status.toInt();
-    out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    for (const auto& [name, value] : reply->rawHeaderPairs()) out.headers.append({name, value});
-    out.body = reply->readAll();
-    return out;
 }
 
 } // namespace korva::platform::net

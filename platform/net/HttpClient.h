@@ -66,9 +66,9 @@ struct HttpReply {
     QByteArray header(const QByteArray& name) const;
 };
 
-// One blocking HTTP exchange per call, for every outside peer, through the
-// installation's proxy when it names one. Redirects are not followed (a 3xx
-// is a reply like any other), nothing is kept between calls, "https" verifies the chain and host name against the system's roots
+// One blocking HTTP/1.1 exchange per call, for every outside peer. Redirects
+// are not followed (a 3xx is a reply like any other), nothing is kept between
+// calls, "https" verifies the chain and host name against the system's roots
 // plus the installation's extra roots, and there is no switch that ignores a
 // certificate error. Credentials go over plain "http" only to hosts the
 // installation allows. On the user-interface thread the wait keeps windows

@@ -1,6 +1,5 @@
 #include "platform/net/HttpClient.h"
 #include "platform/core/InstallationSettings.h"
-#include "tests/support/StandInProxy.h"
 #include "tests/support/StandInServer.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace korva::platform::net;
-using korva::test::StandInProxy;
 using korva::test::StandInReply;
 using korva::test::StandInServer;
 using korva::test::StandInTls;
@@ -179,73 +177,4 @@ TEST_F(HttpClientTest, InputMadeWhileWaitingIsDropped)
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.text(), "x");
-}
-
-TEST_F(HttpClientTest, TheInstallationsProxyCarriesHttpAndTunnelsHttps)
-{
-    StandInServer plain, tls(StandInTls::Trusted);
-    StandInProxy proxy;
-    proxy.requireCredentials("compras", "s3nha-do-proxy");
-
-    // Without the proxy's credentials the call fails naming the proxy, not its password.
-    StandInServer::useTestSettings(QStringLiteral("proxy=%1\n").arg(proxy.address()));
-    try {
-        client.send(request("GET", plain.url() + "/a"));
-        ADD_FAILURE() << "passed a proxy that asks for credentials";
-    } catch (const NetworkError& e) {
-        EXPECT_EQ(e.kind(), NetworkFailure::Other);
-        EXPECT_TRUE(e.message().contains(proxy.address())) << e.message().toStdString();
-    }
-    EXPECT_TRUE(plain.requests().isEmpty());
-
-    StandInServer::useTestSettings(
-        QStringLiteral("proxy=%1\nproxy_user=compras\nproxy_password=s3nha-do-proxy\n").arg(proxy.address()));
-    EXPECT_EQ(client.send(request("POST", plain.url() + "/api?x=1", "{}")).status, 200);
-    EXPECT_EQ(client.send(request("POST", tls.url() + "/b", "{}")).status, 200);
-    ASSERT_EQ(plain.requests().size(), 1);
-    EXPECT_EQ(plain.requests()[0].path, "/api?x=1");
-    EXPECT_EQ(plain.requests()[0].body, "{}");
-    EXPECT_EQ(tls.requests().size(), 1);
-    QList<QByteArray> lines;
-    for (const auto& s : proxy.seen())
-        if (!s.proxyAuthorization.isEmpty()) lines << s.requestLine;
-    EXPECT_EQ(lines, (QList<QByteArray>{"POST " + (plain.url() + "/api?x=1").toUtf8() + " HTTP/1.1",
-                                        QStringLiteral("CONNECT localhost:%1 HTTP/1.1").arg(tls.port()).toUtf8()}));
-
-    // The tunnel does not loosen TLS: a stranger's certificate is still refused.
-    StandInServer untrusted(StandInTls::Untrusted);
-    EXPECT_THROW(client.send(request("GET", untrusted.url() + "/a")), NetworkError);
-    EXPECT_TRUE(untrusted.requests().isEmpty());
-}
-
-TEST_F(HttpClientTest, ProxySettingsThatLeadNowhere)
-{
-    StandInServer server;
-    struct Case {
-        const char* name;
-        QString proxy;
-        bool reachesServer;
-    };
-    const QString refused = StandInServer::refusedUrl().mid(QStringLiteral("http://").size());
-    const Case cases[] = {
-        {"none", "none", true},
-        {"absent", "", true},
-        {"no port", "127.0.0.1", false},
-        {"a whole address", "http://127.0.0.1:3128/", false},
-        {"nothing listens there", refused, false},
-    };
-    for (const Case& c : cases) {
-        server.clear();
-        StandInServer::useTestSettings(QStringLiteral("proxy=%1\n").arg(c.proxy));
-        HttpRequest r = request("GET", server.url() + "/a");
-        r.connectTimeoutMs = 2000;
-        try {
-            EXPECT_EQ(client.send(r).status, 200) << c.name;
-            EXPECT_TRUE(c.reachesServer) << c.name << ": went round the proxy setting";
-        } catch (const NetworkError& e) {
-            EXPECT_FALSE(c.reachesServer) << c.name << ": " << e.message().toStdString();
-            EXPECT_EQ(e.kind(), NetworkFailure::Other) << c.name;
-        }
-        EXPECT_EQ(server.requests().size(), c.reachesServer ? 1 : 0) << c.name;
-    }
 }
