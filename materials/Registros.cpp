@@ -39,6 +39,8 @@ void RegistraCadastros()
     registra<TF_Familia>(u"TF_Familia"_s, u"Famílias"_s);
     registra<fiscal::TF_Grupo>(u"TF_Grupo"_s, u"Grupos"_s);
     registra<fiscal::TF_Classificacao_Fiscal>(u"TF_Classificacao_Fiscal"_s, u"Classificação Fiscal - Tabela TIPI"_s);
+    // The list the purchasing screen opens, also for the host's menu.
+    registra<TF_Material>(u"TF_Material"_s, u"Suprimentos"_s);
     fiscal::RegistraGrupoIcms();
     LigaCadastroMaterialCompras();
     RegistraMaterialDetalhe();

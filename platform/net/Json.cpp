@@ -1,7 +1,8 @@
 #include "platform/net/Json.h"
 
 #include <QLocale>
-#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -225,223 +226,86 @@ QStringList JsonObject::keys() const
 
 namespace {
 
-// Deep enough for any document a peer sends; a hostile text cannot exhaust the stack.
-constexpr int maxDepth = 256;
+// Deep enough for any document a peer sends; a hostile text cannot make the
+// values it builds deep enough to exhaust the stack when they are copied.
+constexpr size_t maxDepth = 256;
 
-class Parser {
+// Builds the value as nlohmann's parser reports it: the library reads the
+// grammar, the escapes and the UTF-8, the value keeps our types.
+class Builder : public nlohmann::json_sax<nlohmann::ordered_json> {
 public:
-    explicit Parser(QByteArrayView text) : text_(text) {}
-
-    JsonValue document()
+    bool null() override { return add(JsonValue()); }
+    bool boolean(bool b) override { return add(JsonValue(b)); }
+    bool number_integer(number_integer_t i) override { return add(JsonValue(qint64(i))); }
+    bool number_unsigned(number_unsigned_t u) override
     {
-        skipBlanks();
-        JsonValue v = value(0);
-        skipBlanks();
-        if (pos_ != text_.size()) fail("texto depois do fim");
-        return v;
+        // Beyond 64 signed bits a whole number is read as a double, as any
+        // number beyond unsigned 64 bits is.
+        return add(u <= number_unsigned_t(std::numeric_limits<qint64>::max()) ? JsonValue(qint64(u)) : JsonValue(double(u)));
+    }
+    bool number_float(number_float_t d, const string_t&) override { return add(JsonValue(double(d))); }
+    bool string(string_t& s) override { return add(JsonValue(QString::fromStdString(s))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(JsonObject()); }
+    bool key(string_t& k) override
+    {
+        open_.back().key = QString::fromStdString(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonArray()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        position_ = position;
+        failure_ = e.what();
+        return false;
+    }
+
+    JsonValue result(QByteArrayView text, bool parsed)
+    {
+        if (parsed && done_) return std::move(root_);
+        if (failure_.empty() && open_.size() >= maxDepth) failure_ = "aninhamento profundo demais";
+        throw JsonError(QStringLiteral("JSON inválido na posição %1.").arg(position_ ? position_ : size_t(text.size())),
+                        QString::fromStdString(failure_));
     }
 
 private:
-    [[noreturn]] void fail(const char* what) const
-    {
-        throw JsonError(QStringLiteral("JSON inválido na posição %1: %2").arg(pos_).arg(QString::fromUtf8(what)));
-    }
+    struct Open {
+        JsonValue value;
+        QString key;
+    };
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    char peek() const { return atEnd() ? '\0' : text_[pos_]; }
-
-    void skipBlanks()
+    bool add(JsonValue v)
     {
-        while (!atEnd()) {
-            const char c = text_[pos_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-            ++pos_;
-        }
-    }
-
-    void expectWord(const char* word)
-    {
-        for (const char* p = word; *p; ++p, ++pos_)
-            if (peek() != *p) fail("valor desconhecido");
-    }
-
-    JsonValue value(int depth)
-    {
-        if (depth > maxDepth) fail("aninhamento profundo demais");
-        switch (peek()) {
-        case '{': return object(depth);
-        case '[': return array(depth);
-        case '"': return JsonValue(string());
-        case 't': expectWord("true"); return JsonValue(true);
-        case 'f': expectWord("false"); return JsonValue(false);
-        case 'n': expectWord("null"); return JsonValue();
-        default:
-            if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number();
-            fail(atEnd() ? "fim inesperado" : "valor esperado");
-        }
-    }
-
-    JsonValue object(int depth)
-    {
-        JsonObject o;
-        ++pos_;
-        skipBlanks();
-        if (peek() == '}') {
-            ++pos_;
-            return JsonValue(std::move(o));
-        }
-        for (;;) {
-            skipBlanks();
-            if (peek() != '"') fail("nome de membro esperado");
-            QString name = string();
-            skipBlanks();
-            if (peek() != ':') fail("':' esperado");
-            ++pos_;
-            skipBlanks();
-            o.insert(name, value(depth + 1));
-            skipBlanks();
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            if (peek() == '}') {
-                ++pos_;
-                return JsonValue(std::move(o));
-            }
-            fail("',' ou '}' esperado");
-        }
-    }
-
-    JsonValue array(int depth)
-    {
-        JsonArray a;
-        ++pos_;
-        skipBlanks();
-        if (peek() == ']') {
-            ++pos_;
-            return JsonValue(std::move(a));
-        }
-        for (;;) {
-            skipBlanks();
-            a.append(value(depth + 1));
-            skipBlanks();
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            if (peek() == ']') {
-                ++pos_;
-                return JsonValue(std::move(a));
-            }
-            fail("',' ou ']' esperado");
-        }
-    }
-
-    int hex4()
-    {
-        int v = 0;
-        for (int i = 0; i < 4; ++i, ++pos_) {
-            const char c = peek();
-            v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else fail("escape \\u inválido");
-        }
-        return v;
-    }
-
-    QString string()
-    {
-        ++pos_; // opening quote
-        QByteArray utf8;
-        for (;;) {
-            if (atEnd()) fail("texto sem fim");
-            const char c = text_[pos_];
-            if (c == '"') {
-                ++pos_;
-                break;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) fail("caractere de controle no texto");
-            if (c != '\\') {
-                utf8 += c;
-                ++pos_;
-                continue;
-            }
-            ++pos_;
-            const char e = peek();
-            ++pos_;
-            switch (e) {
-            case '"': utf8 += '"'; break;
-            case '\\': utf8 += '\\'; break;
-            case '/': utf8 += '/'; break;
-            case 'b': utf8 += '\b'; break;
-            case 'f': utf8 += '\f'; break;
-            case 'n': utf8 += '\n'; break;
-            case 'r': utf8 += '\r'; break;
-            case 't': utf8 += '\t'; break;
-            case 'u': {
-                char32_t code = char32_t(hex4());
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (peek() != '\\' || pos_ + 1 >= text_.size() || text_[pos_ + 1] != 'u') fail("par substituto incompleto");
-                    pos_ += 2;
-                    const char32_t low = char32_t(hex4());
-                    if (low < 0xDC00 || low > 0xDFFF) fail("par substituto inválido");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    fail("par substituto inválido");
-                }
-                utf8 += QString::fromUcs4(&code, 1).toUtf8();
-                break;
-            }
-            default: fail("escape inválido");
-            }
-        }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString s = decoder(utf8);
-        if (decoder.hasError()) fail("UTF-8 inválido");
-        return s;
-    }
-
-    JsonValue number()
-    {
-        const qsizetype start = pos_;
-        bool whole = true;
-        if (peek() == '-') ++pos_;
-        if (peek() == '0') {
-            ++pos_;
-        } else if (peek() >= '1' && peek() <= '9') {
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+        if (open_.empty()) {
+            root_ = std::move(v);
+            done_ = true;
+        } else if (JsonObject* o = open_.back().value.object()) {
+            o->insert(open_.back().key, std::move(v));
         } else {
-            fail("número inválido");
+            open_.back().value.array()->append(std::move(v));
         }
-        if (peek() == '.') {
-            whole = false;
-            ++pos_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("número inválido");
-            while (peek() >= '0' && peek() <= '9') ++pos_;
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            whole = false;
-            ++pos_;
-            if (peek() == '+' || peek() == '-') ++pos_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("número inválido");
-            while (peek() >= '0' && peek() <= '9') ++pos_;
-        }
-        const QByteArray digits = text_.sliced(start, pos_ - start).toByteArray();
-        bool ok = false;
-        if (whole) {
-            const qint64 i = digits.toLongLong(&ok);
-            if (ok) return JsonValue(i);
-        }
-        // Beyond 64 bits, or with a fraction or exponent.
-        const double d = digits.toDouble(&ok);
-        if (!ok) fail("número fora do alcance");
-        return JsonValue(d);
+        return true;
+    }
+    bool open(JsonValue container)
+    {
+        if (open_.size() >= maxDepth) return false;
+        open_.push_back({std::move(container), {}});
+        return true;
+    }
+    bool close()
+    {
+        JsonValue v = std::move(open_.back().value);
+        open_.pop_back();
+        return add(std::move(v));
     }
 
-    QByteArrayView text_;
-    qsizetype pos_ = 0;
+    std::vector<Open> open_;
+    JsonValue root_;
+    bool done_ = false;
+    size_t position_ = 0;
+    std::string failure_;
 };
 
 } // namespace
@@ -450,7 +314,9 @@ JsonValue JsonValue::parse(QByteArrayView utf8)
 {
     // A byte-order mark some servers put first.
     if (utf8.startsWith("\xEF\xBB\xBF")) utf8 = utf8.sliced(3);
-    return Parser(utf8).document();
+    Builder builder;
+    const bool parsed = nlohmann::ordered_json::sax_parse(utf8.begin(), utf8.end(), &builder);
+    return builder.result(utf8, parsed);
 }
 
 JsonObject JsonObject::parse(QByteArrayView utf8)

@@ -16,17 +16,38 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
+namespace {
+
+// The module loaded and bound to the database as korva-host does at start-up,
+// unloaded at the end.
+struct Host {
+    explicit Host(korva::test::TestDatabase& db)
+    {
+        settings.connection = db.conninfo();
+        connection = korva::host::connectHost(settings);
+        korva::host::writeSessionParameters(*connection, settings);
+        module.load(QStringLiteral(KORVA_MODULE_LIB));
+        module.dbSync(connection.get());
+    }
+    ~Host() { module.unload(); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    korva::host::HostSettings settings;
+    std::unique_ptr<korva::platform::db::Connection> connection;
+    korva::host::ModuleLoader module;
+};
+
+} // namespace
+
 TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
 {
     korva::test::TestDatabase db;
     db.exec(QStringLiteral("insert into korva_mat.forma_pagamento values (1, 'À VISTA', 0, 0, 'VI'), (2, '28 DIAS', 0, 28, 'PR')"));
-    korva::host::HostSettings settings;
-    settings.connection = db.conninfo();
-    auto connection = korva::host::connectHost(settings);
-    korva::host::writeSessionParameters(*connection, settings);
-    korva::host::ModuleLoader module;
-    module.load(QStringLiteral(KORVA_MODULE_LIB));
-    module.dbSync(connection.get());
+    Host host(db);
+    korva::host::ModuleLoader& module = host.module;
     {
         korva::host::MainWindow window(module, QString());
         window.show();
@@ -53,7 +74,32 @@ TEST(HostMenu, TheCadastrosMenuListsAndOpensTheModulesRegisters)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(cadastro.isNull()) << "freed when closed";
     }
-    module.unload();
+}
+
+// The material list, otherwise reached from the purchasing screen only, opens
+// from the host's menu in a window of its own.
+TEST(HostMenu, TheCadastrosMenuOpensTheMaterialList)
+{
+    korva::test::TestDatabase db(korva::test::Modelo::Demo);
+    db.loadDemo();
+    Host host(db);
+    korva::host::ModuleLoader& module = host.module;
+    {
+        korva::host::MainWindow window(module, QString());
+        auto* abre = window.findChild<QAction*>(QStringLiteral("actCadastro_TF_Material"));
+        ASSERT_NE(abre, nullptr);
+        EXPECT_EQ(abre->text(), QStringLiteral("Suprimentos"));
+        abre->trigger();
+        QPointer<QWidget> lista;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("F_Material") && w->isVisible()) lista = w;
+        ASSERT_FALSE(lista.isNull());
+        EXPECT_FALSE(lista->isModal());
+        EXPECT_EQ(lista->windowTitle(), QStringLiteral("Suprimentos"));
+        EXPECT_NE(lista->findChild<QAbstractItemView*>(QStringLiteral("DBGrid1")), nullptr);
+        lista->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The purchasing screen of the loaded library offers the material and partner
@@ -62,13 +108,8 @@ TEST(HostMenu, ThePurchasingScreenOffersTheMaterialAndPartnerRegisters)
 {
     korva::test::TestDatabase db(korva::test::Modelo::Demo);
     db.loadDemo();
-    korva::host::HostSettings settings;
-    settings.connection = db.conninfo();
-    auto connection = korva::host::connectHost(settings);
-    korva::host::writeSessionParameters(*connection, settings);
-    korva::host::ModuleLoader module;
-    module.load(QStringLiteral(KORVA_MODULE_LIB));
-    module.dbSync(connection.get());
+    Host host(db);
+    korva::host::ModuleLoader& module = host.module;
     module.ordemCompraDireta(false);
     QPointer<QWidget> compra;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -99,5 +140,4 @@ TEST(HostMenu, ThePurchasingScreenOffersTheMaterialAndPartnerRegisters)
     EXPECT_GE(linhas, 0) << "its grid";
     compra->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    module.unload();
 }
