@@ -137,6 +137,42 @@ TEST_F(PropriedadeRuralTest, TheFirstCropOfANewPropertySavesItAndCodesAreStoredA
               u"1:12:0:350.0000:HA:t"_s);
 }
 
+// The state, collection point and postal-code searches open the dialog with
+// an order field, on their column and "Iniciado"; the areas keep four places.
+TEST_F(PropriedadeRuralTest, TheLookUpsOpenOnTheirColumnAndOperatorAndAreasKeepTheirPlaces)
+{
+    abreCliente([this](TF_Entidade2_Cliente&, PropriedadesCliente& p) {
+        noDialogo<TF_PropriedadeRuralDetalhe>([this](TF_PropriedadeRuralDetalhe& f) {
+            struct Caso {
+                QAbstractButton* botao;
+                int coluna;
+            };
+            const Caso casos[] = {
+                {f.Geral->codificado(u"edtUF"_s)->Botao, 2},
+                {f.Geral->codificado(u"edtPostoColeta"_s)->Botao, 2},
+                {f.findChild<ui::SpeedButton*>(u"sbPesquisaCep"_s), 1},
+            };
+            for (const Caso& k : casos) {
+                ASSERT_NE(k.botao, nullptr);
+                const PesquisaAberta vista = pesquisaAberta([&] { click(k.botao); });
+                EXPECT_EQ(vista.dialogo, u"F_PesquisaGlobal5"_s) << k.botao->objectName().toStdString();
+                EXPECT_EQ(vista.coluna, k.coluna) << k.botao->objectName().toStdString();
+                EXPECT_EQ(vista.operador, u"Iniciado"_s) << k.botao->objectName().toStdString();
+            }
+            f.PageControl1->SetActivePage(f.tsDadosTecnicos);
+            preenche(*f.Tecnicos, "edtAreaTotal", u"10,1234"_s);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(f.Tecnicos->controle(u"edtAreaTotal"_s))->text(), u"10,1234"_s);
+            preenche(*f.Tecnicos, "edtAreaPropria", u"7,5"_s);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(f.Tecnicos->controle(u"edtAreaPropria"_s))->text(), u"7,50"_s);
+            EXPECT_EQ(Campo(f.Q_Propriedade, "AREA_TOTAL").AsFloat(), 10.1234);
+            f.Q_Propriedade.Cancel();
+            click(f.B_Sair);
+        });
+        click(p.Lista->Adiciona);
+    });
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
+}
+
 TEST_F(PropriedadeRuralTest, AStoredPropertyStaysListedWithoutUnitsAndItsSubListsWriteEveryColumn)
 {
     db.exec(u"insert into korva_agr.propriedade_rural (id_propriedade_rural, id_entidade, codigo_propriedade_rural, nome, uf,"
