@@ -1026,8 +1026,9 @@ TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
             };
             const Caso casos[] = {
                 {c(*r.CamposGeral, "REDUCAO"), u"5,0000"_s, u"41,1875"_s, u"41,1875"_s},
-                // Four places stored: a rate of two shows two, one of four its four.
-                {c(*r.CamposFundersul, "DBE_Aliquota"), u""_s, u"1,2345"_s, u"1,2345"_s},
+                // Four places stored: the edit shows them all while typing, and
+                // a rate of four keeps its four on leaving.
+                {c(*r.CamposFundersul, "DBE_Aliquota"), u"0,0000"_s, u"1,2345"_s, u"1,2345"_s},
             };
             for (const Caso& k : casos) {
                 auto* e = qobject_cast<QLineEdit*>(k.controle);
