@@ -495,6 +495,9 @@ TEST_F(ProdutoFormularioTest, AStoredProductsStandardFormAndTheManualOrderRuleAr
     };
     for (const Caso& k : {Caso{&adm, true, u"L"_s}, Caso{&comum, false, u"B"_s}}) {
         SCOPED_TRACE(k.quem->name().toStdString());
+        // The login may enter the company the form works in.
+        db.exec(u"insert into korva.usuario_empresa (usuario, codigo_empresa) select '%1', codigo_empresa from korva_fis.empresa"_s
+                    .arg(k.quem->name()));
         db.exec(u"set session authorization %1"_s.arg(k.quem->name()));
         comMaterial(123, [&] {
             form->PageControl1->SetActivePage(form->TS_Produtos);

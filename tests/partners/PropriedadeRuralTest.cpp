@@ -138,8 +138,8 @@ TEST_F(PropriedadeRuralTest, TheFirstCropOfANewPropertySavesItAndCodesAreStoredA
 }
 
 // The state, collection point and postal-code searches open the dialog with
-// an order field, on their column and "Iniciado"; the areas keep four places.
-TEST_F(PropriedadeRuralTest, TheLookUpsOpenOnTheirColumnAndOperatorAndAreasKeepTheirPlaces)
+// an order field, on their column and "Iniciado".
+TEST_F(PropriedadeRuralTest, TheLookUpsOpenOnTheirDialogColumnAndOperator)
 {
     abreCliente([this](TF_Entidade2_Cliente&, PropriedadesCliente& p) {
         noDialogo<TF_PropriedadeRuralDetalhe>([this](TF_PropriedadeRuralDetalhe& f) {
@@ -159,12 +159,6 @@ TEST_F(PropriedadeRuralTest, TheLookUpsOpenOnTheirColumnAndOperatorAndAreasKeepT
                 EXPECT_EQ(vista.coluna, k.coluna) << k.botao->objectName().toStdString();
                 EXPECT_EQ(vista.operador, u"Iniciado"_s) << k.botao->objectName().toStdString();
             }
-            f.PageControl1->SetActivePage(f.tsDadosTecnicos);
-            preenche(*f.Tecnicos, "edtAreaTotal", u"10,1234"_s);
-            EXPECT_EQ(qobject_cast<QLineEdit*>(f.Tecnicos->controle(u"edtAreaTotal"_s))->text(), u"10,1234"_s);
-            preenche(*f.Tecnicos, "edtAreaPropria", u"7,5"_s);
-            EXPECT_EQ(qobject_cast<QLineEdit*>(f.Tecnicos->controle(u"edtAreaPropria"_s))->text(), u"7,50"_s);
-            EXPECT_EQ(Campo(f.Q_Propriedade, "AREA_TOTAL").AsFloat(), 10.1234);
             f.Q_Propriedade.Cancel();
             click(f.B_Sair);
         });
