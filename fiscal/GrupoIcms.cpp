@@ -193,6 +193,8 @@ TF_Grupo_Icms_Detalhe::TF_Grupo_Icms_Detalhe(TF_Grupo_Icms& lista)
                               "ICMS_DIFERIDO_SIMPLES_NACIONAL", "ICMS_DIFERIDO_CONSUMIDOR_FINAL", "ALIQUOTA_FUNDEINFRA"})
             Campo(q, c).DisplayFormat = u",0.0000"_s;
         Campo(q, "ANULACAO_PROPORCIONAL").DisplayFormat = u",0.000"_s;
+        // Stored with four places: the rate's two and the ones it holds beyond.
+        Campo(q, "ALIQUOTA_FUNDERSUL").DisplayFormat = u",0.00##"_s;
         for (const char* c : {"MARGEM_LUCRO", "ICMS_INTERNO", "DESCONTO_SUFRAMA", "IVA", "ICMS_INTERNO_DESTINO", "ICMS_OPERACAO",
                               "ALIQUOTA_DESCONTO_ICMS_ISENTO", "ALIQUOTA_CREDITO_PRESUMIDO_MT", "ALIQUOTA_INTERNA_DEST_DIFAL",
                               "ALIQ_INT_REDUCAO_DEST_DIFAL", "ALIQUOTA_FUNDO_POBREZA_DIFAL", "ALIQUOTA_CONSUMIDOR_FINAL",

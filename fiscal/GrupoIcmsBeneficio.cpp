@@ -3,6 +3,7 @@
 #include "fiscal/GrupoIcmsObservacoes.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
@@ -133,10 +134,9 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
     CamposEmpresa = std::make_unique<LinhasCampos>(Pnl_Empresa, ds, std::initializer_list<CampoTela>{
         {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = TipoCampo::Codigo, .nome = u"Edit_CodigoEmpresa"_s,
          .largura = 60,
-         .codigo = {.pesquisa = u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código Empresa\" FROM KORVA_FIS.EMPRESA\n"
-                                 " WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS) ORDER BY 1"_s,
-                    .tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
-                    .desconhecido = u"Empresa não cadastrada."_s, .porPalavra = false, .nomeBotao = u"SpB_Empresa"_s,
+         .codigo = {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
+                    .desconhecido = u"Empresa não cadastrada."_s,
+                    .pesquisar = [] { return PesquisaCodigo5(kEmpresas, 1, 2, Operador::Contendo); }, .nomeBotao = u"SpB_Empresa"_s,
                     .nomeDescricao = u"lbl_RazaoSocial"_s}},
         {.rotulo = u"UF"_s, .campo = u"UF"_s, .tipo = TipoCampo::Exibe, .nome = u"DBText_UF"_s, .largura = 40, .mesmaLinha = true},
     });
@@ -202,13 +202,13 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         taxa(u"Alíquota Retenção", "ALIQUOTA_RETENCAO", true),
         referencia(u"Empresa Local", "EMPRESA_LOCAL_RETENCAO", "DBEdit12", "B_EmpresaLocal",
                    {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
-                    .pesquisar = [] { return PesquisaCodigo5(kEmpresas, 1, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo5(kEmpresas, 1, 2, Operador::Contendo); }}),
         referencia(u"Espécie", "CODIGO_ESPECIE", "DBEdit13", "B_Especie",
                    {.tabela = u"KORVA_FIN.ESPECIE_TITULO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_ESPECIE"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_ESPECIE \"Código Espécie\", DESCRICAO \"Descrição\""
                                                 " FROM KORVA_FIN.ESPECIE_TITULO ORDER BY 2"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     }},
                    Caixa::Maiusculas),
         referencia(u"Fornecedor", "FORNECEDOR_RETENCAO", "DBEdit14", "B_Fornecedor",
@@ -216,11 +216,11 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome do Fornecedor\""
                                                 " FROM KORVA_MAT.FORNECEDOR ORDER BY 2"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     }}),
         referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
                    {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
-                    .pesquisar = [] { return PesquisaCodigo5(kContasRetencao + u" ORDER BY 2"_s, 2, 2, 1); }},
+                    .pesquisar = [] { return PesquisaCodigo5(kContasRetencao + u" ORDER BY 2"_s, 2, 2, Operador::Contendo); }},
                    Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
@@ -292,14 +292,18 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         {.rotulo = u"Código Ajuste Doc. Fiscal"_s, .campo = u"CODIGO_AJUSTE"_s, .nome = u"CODIGO_AJUSTE"_s, .largura = 120,
          .tamanho = 20},
         {.rotulo = u"Histórico"_s, .campo = u"ID_HISTORICO_ICMS"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s, .largura = 60,
-         .codigo = {.pesquisa = u"SELECT ID_HISTORICO_ICMS \"Código Histórico\", DESCRICAO \"Descrição\",\n"
-                                 "       CASE TIPO WHEN 'E' THEN 'Dedução' WHEN 'D' THEN 'Débito' ELSE 'Crédito' END \"Tipo\",\n"
-                                 "       CASE ESTORNO WHEN 1 THEN 'Sim' ELSE 'Não' END \"Estorno\", CODIGO_SUBITEM \"Código SubItem\",\n"
-                                 "       FUNDAMENTACAO_LEGAL \"Fundamentação Legal\"\n"
-                                 "  FROM KORVA_FIS.HISTORICO_ICMS ORDER BY 2"_s,
-                    .tabela = u"KORVA_FIS.HISTORICO_ICMS"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_HISTORICO_ICMS"_s,
+         .codigo = {.tabela = u"KORVA_FIS.HISTORICO_ICMS"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_HISTORICO_ICMS"_s,
                     .desconhecido = u"Histórico não cadastrado."_s, .seDesconhecido = SeDesconhecido::Limpa,
-                    .porPalavra = false, .nomeBotao = u"B_HistoricoEFD"_s, .nomeDescricao = u"lbl_Historico"_s}},
+                    .pesquisar = [] {
+                        return PesquisaCodigo5(u"SELECT ID_HISTORICO_ICMS \"Código Histórico\", DESCRICAO \"Descrição\",\n"
+                                                "       CASE TIPO WHEN 'E' THEN 'Dedução' WHEN 'D' THEN 'Débito' ELSE 'Crédito' END \"Tipo\",\n"
+                                                "       CASE ESTORNO WHEN 1 THEN 'Sim' ELSE 'Não' END \"Estorno\","
+                                                " CODIGO_SUBITEM \"Código SubItem\",\n"
+                                                "       FUNDAMENTACAO_LEGAL \"Fundamentação Legal\"\n"
+                                                "  FROM KORVA_FIS.HISTORICO_ICMS ORDER BY 2"_s,
+                                               1, 2, Operador::Contendo);
+                    },
+                    .nomeBotao = u"B_HistoricoEFD"_s, .nomeDescricao = u"lbl_Historico"_s}},
         {.rotulo = u"Código Ajuste Apuração ICMS"_s, .campo = u"CODIGO_AJUSTE_APURACAO"_s, .nome = u"CODIGO_AJUSTE_APURACAO"_s,
          .largura = 120, .tamanho = 20},
         {.rotulo = u"Observação"_s, .campo = u"OBSERVACAO"_s, .tipo = TipoCampo::Memo, .nome = u"DBMemo1"_s, .tamanho = 4000},
@@ -449,10 +453,10 @@ QVariant TF_Grupo_Icms_Item_BeneficioFiscal::pesquisaObjetoCusto()
                                 "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
                                 " WHERE O.ATIVO = 1 AND C.CODIGO_CONTA_CONTABIL = "_s +
                                     QString::number(V_CodigoContaContabil.toLongLong()) + u" ORDER BY 1"_s,
-                               2, 2, 1);
+                               2, 2, Operador::Contendo);
     return PesquisaCodigo5(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
                             " WHERE ATIVO = 1 ORDER BY 1"_s,
-                           2, 2, 1);
+                           2, 2, Operador::Contendo);
 }
 
 void TF_Grupo_Icms_Item_BeneficioFiscal::AntesDeGravar(DataSet& q)

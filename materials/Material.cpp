@@ -307,6 +307,10 @@ TF_Material::TF_Material(QWidget* owner)
         fmt("peso_bruto", "#0.000");
         fmt("peso_liquido", "#0.000");
         fmt("largura", ",0.00");
+        // Columns of no fixed scale: the places they hold stay visible.
+        fmt("durabilidade_epi", "#,##0.###");
+        fmt("lote_economico", "##,###,##0.000###");
+        fmt("aliquota_icms_interno", "##0.00##");
         const bool linhas = !ds.IsEmpty();
         B_Print->setEnabled(linhas);
         Imprime1->setEnabled(linhas);

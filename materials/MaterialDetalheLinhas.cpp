@@ -197,6 +197,7 @@ LinhasMaterial::LinhasMaterial(DataSet& material)
          " WHERE C.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
          " ORDER BY C.ID_COMPOSICAO"_s);
     Q_Composicao.SetCachedUpdates(true);
+    Q_Composicao.AfterOpen = [](DataSet& q) { Campo(q, "QUANTIDADE").DisplayFormat = u"##,###,##0.00##"_s; };
     Q_Composicao.SetUpdateObject(&Upd_Composicao);
     Upd_Composicao.InsertSQL().SetText(
         u"insert /*PRG# 1733*/ into KORVA_MAT.COMPOSICAO\n"

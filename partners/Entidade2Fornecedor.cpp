@@ -221,6 +221,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     Q_Papel.OnNewRecord = [this](db::DataSet&) { novaLinha(); };
     Q_Papel.BeforePost = [this](db::DataSet&) { validaAntesDeGravar(); };
     Q_Papel.AfterOpen = [this](db::DataSet& q) {
+        for (const char* c : {"PRECO_JUSTO", "QUALIDADE", "PONTUALIDADE", "ATENDIMENTO"}) Campo(q, c).DisplayFormat = u"##0.00"_s;
         Campo(q, "TIPO_FORNECEDOR").OnChange = [this](db::Field&) { tipoFornecedorMudou(); };
         Campo(q, "TIPO_CHAVE").OnChange = [this](db::Field&) { tipoChaveMudou(); };
         Campo(q, "FORMA_RECEPCAO_PROD_MAT").OnChange = [this](db::Field&) { formaRecepcaoMudou(); };

@@ -611,6 +611,7 @@ void TF_Entidade2_Transportadora::QryTransportadoraAfterOpen()
 {
     for (const char* c : {"TAXA_MONITORAMENTO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS"})
         Campo(QryTransportadora, c).DisplayFormat = u"##,###,##0.00"_s;
+    for (const char* c : {"CAPACIDADE_CARGA", "CAPACIDADE_M3"}) Campo(QryTransportadora, c).DisplayFormat = u"##,###,##0.000"_s;
     escolhe(cbxTipoCartao, Campo(QryTransportadora, "TIPO_CARTAO").AsInteger());
     escolhe(cbxOperadora, Campo(QryTransportadora, "OPERADORA_CELULAR").AsInteger());
     escolhe(cbxTipoPropriedade, Campo(QryTransportadora, "TIPO_PROPRIEDADE").AsInteger());

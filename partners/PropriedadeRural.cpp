@@ -1,6 +1,7 @@
 #include "partners/PropriedadeRural.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2Cliente.h"
@@ -67,7 +68,9 @@ QVariant idVariedade(const QVariant& codigo)
 Codificacao estado(const char* descricao)
 {
     return {.tabela = u"KORVA_MAT.ESTADO"_s, .descricao = u"NOME"_s, .chave = u"UF"_s,
-            .pesquisar = [] { return PesquisaCodigo2(u" SELECT UF \"Código\", NOME \"Descrição\" FROM KORVA_MAT.ESTADO"_s, 1, 2, 1); },
+            .pesquisar = [] {
+                return PesquisaCodigo5(u" SELECT UF \"Código\", NOME \"Descrição\" FROM KORVA_MAT.ESTADO"_s, 1, 2, Operador::Iniciado);
+            },
             .campoDescricao = QString::fromLatin1(descricao)};
 }
 
@@ -161,6 +164,11 @@ PropriedadesCliente::PropriedadesCliente(TF_Entidade2_Cliente& cliente) : DS_Pro
         Campo(d, "TIPO_POSSE").SetAsString(u"P"_s);
         Campo(d, "AREA_ARRENDADA").SetAsFloat(0);
         Campo(d, "CODIGO_PROPRIEDADE_RURAL").SetAsFloat(id);
+    };
+    // Areas and productivity are stored with four places.
+    q.AfterOpen = [](db::DataSet& d) {
+        for (const char* c : {"AREA_TOTAL", "AREA_PROPRIA", "AREA_ARRENDADA", "PRODUTIVIDADE"})
+            Campo(d, c).DisplayFormat = u"#,##0.00##"_s;
     };
     q.BeforePost = [](db::DataSet& d) {
         // The collection point by its code; none when the code is empty or unknown.
@@ -388,9 +396,9 @@ void TF_PropriedadeRuralDetalhe::criaGeral()
          .largura = 80, .caixa = Caixa::Maiusculas,
          .codigo = {.tabela = u"KORVA_AGR.POSTO_COLETA"_s, .descricao = u"NOME_POSTO"_s, .chave = u"CODIGO_POSTO_COLETA"_s,
                     .pesquisar = [] {
-                        return PesquisaCodigo2(u" SELECT CODIGO_POSTO_COLETA \"Código Posto Coleta\", NOME_POSTO \"Descrição\""
+                        return PesquisaCodigo5(u" SELECT CODIGO_POSTO_COLETA \"Código Posto Coleta\", NOME_POSTO \"Descrição\""
                                                " FROM KORVA_AGR.POSTO_COLETA"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Iniciado);
                     },
                     .campoDescricao = u"NOME_POSTO"_s}},
     });
@@ -400,9 +408,9 @@ void TF_PropriedadeRuralDetalhe::criaGeral()
     auto* pesquisaCep = Botao(tsGeral, u"sbPesquisaCep"_s, QString(), u"localiza"_s, 24);
     pesquisaCep->setToolTip(u"F3 Pesquisa"_s);
     pesquisaCep->OnClick = [this](QObject*) {
-        const QVariant cep = PesquisaCodigo2(u" SELECT C.CEP \"CEP\", C.LOGRADOURO \"Logradouro\", CI.DESCRICAO \"Cidade\", CI.UF \"Estado\""
+        const QVariant cep = PesquisaCodigo5(u" SELECT C.CEP \"CEP\", C.LOGRADOURO \"Logradouro\", CI.DESCRICAO \"Cidade\", CI.UF \"Estado\""
                                              " FROM KORVA_FIN.CEP C JOIN KORVA_FIN.CIDADE CI ON CI.ID_CIDADE = C.CODIGO_CIDADE"_s,
-                                             1, 1, 1);
+                                             1, 1, Operador::Iniciado);
         if (cep.isNull()) return;
         if (!Editando(Q_Propriedade)) Q_Propriedade.Edit();
         Campo(Q_Propriedade, "CEP").SetValue(cep);
@@ -581,6 +589,15 @@ void TF_PropriedadeRuralDetalhe::criaSubListas()
         x.s.Lista->ExcluiRegistro = [dialogo](db::Query& l) { dialogo()->ExcluiConfirmado(l); };
         h->addLayout(x.s.Lista->botoes());
     }
+    Q_CulturaSafra.AfterOpen = [](db::DataSet& n) {
+        for (const char* c : {"AREA_PLANTIO", "PRODUTIVIDADE_ESTIMADA"}) Campo(n, c).DisplayFormat = u"#,##0.00##"_s;
+    };
+    Q_Talhao.AfterOpen = [](db::DataSet& n) { Campo(n, "AREA").DisplayFormat = u"#,##0.00##"_s; };
+    Q_Socios.AfterOpen = [](db::DataSet& n) { Campo(n, "PERCENTUAL_CAPITAL").DisplayFormat = u"##,###,##0.00"_s; };
+    Q_Arrendatario.AfterOpen = [](db::DataSet& n) { Campo(n, "VALOR_CUSTO_CONTRATO").DisplayFormat = u"#,##0.00"_s; };
+    Q_Matricula.AfterOpen = [](db::DataSet& n) {
+        for (const char* c : {"AREA_PLANTADA", "AREA_TOTAL"}) Campo(n, c).DisplayFormat = u",0"_s;
+    };
     // Crops and plots store the ids of the codes shown.
     Q_CulturaSafra.BeforePost = [](db::DataSet& n) {
         Campo(n, "ID_CULTURA").SetValue(idCultura(Valor(n, "CODIGO_CULTURA")));

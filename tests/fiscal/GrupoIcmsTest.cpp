@@ -635,6 +635,60 @@ TEST_F(GrupoIcmsTest, AnOutgoingDeCfopOffersTheDiefListsAndStoresTheChosenCodes)
         << dialogs.texts().join(u'|').toStdString();
 }
 
+// The FUNDERSUL references and the benefit's look-ups open the dialog, search
+// column and operator the rule's screens name.
+TEST_F(GrupoIcmsTest, EachLookUpOfTheFundersulAndTheBenefitOpensOnItsDialogColumnAndOperator)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    config(u"utiliza_fundersul"_s, 1);
+    struct Caso {
+        framework::LinhasCampos* campos;
+        const char* edit;
+        QString dialogo;
+        int coluna;
+        QString operador;
+    };
+    const auto confere = [&](const Caso& k) {
+        auto* cc = k.campos->codificado(QString::fromLatin1(k.edit));
+        ASSERT_NE(cc, nullptr) << k.edit;
+        EXPECT_TRUE(cc->Botao->isEnabled()) << k.edit;
+        const PesquisaAberta vista = pesquisaAberta([&] { click(cc->Botao); });
+        EXPECT_EQ(vista.dialogo, k.dialogo) << k.edit;
+        EXPECT_EQ(vista.coluna, k.coluna) << k.edit;
+        EXPECT_EQ(vista.operador, k.operador) << k.edit;
+    };
+    const QString dois = u"F_PesquisaGlobal2"_s, cinco = u"F_PesquisaGlobal5"_s, contendo = u"Contendo"_s;
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+            r.PageControl1->SetActivePage(r.TS_Fundersul);
+            marca(c(*r.CamposFundersul, "GERAR_TITULO_PAGAR_FUNDERSUL"));
+            for (const char* e : {"DBE_EmpresaLocal", "DBE_Especie", "DBE_Fornecedor", "DBE_ContaContabil", "DBE_ObjetoCusto"})
+                confere({r.CamposFundersul.get(), e, dois, 2, contendo});
+            ui::ModalDriver::push([&](ui::Form& f) {
+                auto& b = static_cast<TF_Grupo_Icms_Item_BeneficioFiscal&>(f);
+                QApplication::setActiveWindow(&b);
+                marca(c(*b.CamposRetencao, "DBCheckBox1"));
+                const Caso casos[] = {
+                    {b.CamposEmpresa.get(), "Edit_CodigoEmpresa", cinco, 2, contendo},
+                    {b.CamposRetencao.get(), "DBEdit12", cinco, 2, contendo},
+                    {b.CamposRetencao.get(), "DBEdit13", cinco, 2, contendo},
+                    {b.CamposRetencao.get(), "DBEdit14", cinco, 2, contendo},
+                    {b.CamposRetencao.get(), "DBEdit15", cinco, 2, contendo},
+                    {b.CamposEfd.get(), "DBEdit2", cinco, 2, contendo},
+                };
+                for (const Caso& k : casos) confere(k);
+                dialogs.push(ui::mrNo);
+                click(b.B_Sair);
+            });
+            click(r.Spb_AdicionarBeneficioFiscal);
+            dialogs.push(ui::mrNo);
+            click(r.B_Sair);
+        });
+    });
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
+}
+
 TEST_F(GrupoIcmsTest, TheBenefitWarnsOfADuplicateOnTheCompanyAndReusesAPreviousObservation)
 {
     const QString longa = u"Crédito presumido conforme decreto, "_s + QString(300, u'x');
@@ -962,20 +1016,35 @@ TEST_F(GrupoIcmsTest, AFailedPostOfAGroupDropsTheListsChangesNotYetApplied)
 TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
 {
     db.exec(QString::fromUtf8(kRegra));
+    config(u"utiliza_fundersul"_s, 1);
     auto* l = lista();
     grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
         regra(d, false, [&](TF_Grupo_Icms_Item& r) {
-            auto* reducao = qobject_cast<QLineEdit*>(c(*r.CamposGeral, "REDUCAO"));
-            ASSERT_NE(reducao, nullptr);
-            EXPECT_EQ(reducao->text(), u"5,0000"_s);
-            type(reducao, u"41,1875"_s);
-            leave(reducao);
-            EXPECT_EQ(reducao->text(), u"41,1875"_s);
+            struct Caso {
+                QWidget* controle;
+                QString antes, digitado, exibido;
+            };
+            const Caso casos[] = {
+                {c(*r.CamposGeral, "REDUCAO"), u"5,0000"_s, u"41,1875"_s, u"41,1875"_s},
+                // Four places stored: the edit shows them all while typing, and
+                // a rate of four keeps its four on leaving.
+                {c(*r.CamposFundersul, "DBE_Aliquota"), u"0,0000"_s, u"1,2345"_s, u"1,2345"_s},
+            };
+            for (const Caso& k : casos) {
+                auto* e = qobject_cast<QLineEdit*>(k.controle);
+                ASSERT_NE(e, nullptr);
+                r.PageControl1->FocusControl(e);
+                EXPECT_EQ(e->text(), k.antes) << e->objectName().toStdString();
+                type(e, k.digitado);
+                leave(e);
+                EXPECT_EQ(e->text(), k.exibido) << e->objectName().toStdString();
+            }
             click(r.B_Grava);
         });
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
-    EXPECT_EQ(linha(u"select reducao::float8::text from korva_ven.item_grupo_icms"_s), u"41.1875"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', reducao::float8, aliquota_fundersul::float8) from korva_ven.item_grupo_icms"_s),
+              u"41.1875:1.2345"_s);
 }
 
 // The aggregated tax's formulas are the administrator's: a direct member of

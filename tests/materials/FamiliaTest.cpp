@@ -124,6 +124,25 @@ TEST_F(FamiliaTest, WithProductRegistrationTheDefaultsAreAskedInOrder)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The list goes by the families' sales line codes, those without a line last
+// (as the server puts empty values last in an ascending order), families of
+// one line by their codes; a title click orders by that column.
+TEST_F(FamiliaTest, TheListGoesByLineCodeWithFamiliesWithoutALineLast)
+{
+    db.exec(u"insert into korva_mat.familia (codigo_familia, nome, sequencial_linha) values"
+            " (2, 'A SEM LINHA', null), (3, 'SUINOS', 32), (4, 'BOVINOS', 31)"_s);
+    auto* lista = abre<TF_Familia>();
+    const auto ordem = [&] {
+        QStringList codigos;
+        for (int r = 0; r < lista->Q_Familia.RecordCount(); ++r)
+            lista->Q_Familia.withRow(r, [&] { codigos << Campo(lista->Q_Familia, "CODIGO_FAMILIA").AsString(); });
+        return codigos.join(u',');
+    };
+    EXPECT_EQ(ordem(), u"1,4,3,2"_s);
+    lista->DBGrid1->OnTitleClick(*lista->DBGrid1, 1);
+    EXPECT_EQ(ordem(), u"2,4,1,3"_s);
+}
+
 TEST_F(FamiliaTest, ANameAloneIsEnoughOtherwiseAndCodedFieldsKeepTheirReferencesRight)
 {
     auto* lista = abre<TF_Familia>();

@@ -344,6 +344,38 @@ TEST_F(MaterialDetalheListaTest, TheListsNewAndAlterOpenTheRecordFormOnTheListsR
     EXPECT_EQ(lista->Q_Material.FieldByName(u"NOME"_s).AsString(), u"SAL GROSSO 50 KG"_s);
 }
 
+// The formats the list gives its columns as it opens reach the record form's
+// edits; what is typed is stored whole.
+TEST_F(MaterialDetalheListaTest, TheFormsValueEditsShowTheListsFormatsAndStoreWhatIsTyped)
+{
+    struct Caso {
+        const char* edit;
+        QString digitado, exibido;
+    };
+    const Caso casos[] = {
+        {"DBEditPesoBruto", u"26,375"_s, u"26,375"_s},
+        {"DBEditLote", u"12,5"_s, u"12,500"_s},
+        {"DBEditDurabilidade", u"180"_s, u"180"_s},
+        {"DBEditAliquota", u"17,125"_s, u"17,125"_s},
+    };
+    ui::ModalDriver::push([&](ui::Form&) {
+        preenche(0);
+        for (const Caso& c : casos) {
+            auto* e = form->findChild<ui::DBCurrencyEdit*>(QString::fromLatin1(c.edit));
+            ASSERT_NE(e, nullptr) << c.edit;
+            digita(e, c.digitado);
+            EXPECT_EQ(e->text(), c.exibido) << c.edit;
+        }
+        conversaoPadrao();
+        click(form->B_Grava);
+    });
+    click(lista->B_Novo);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select concat_ws(':', peso_bruto::float8, lote_economico::float8, durabilidade_epi::float8,"
+                    " aliquota_icms_interno::float8) from korva_mat.material where codigo_material = 500"_s),
+              u"26.375:12.5:180:17.125"_s);
+}
+
 TEST_F(MaterialDetalheTest, TypedWeightsAndAmountsAreStoredExactlyAndShownInTheListsFormat)
 {
     // The list's query gives the weights their format as it opens.

@@ -3,6 +3,7 @@
 // posted product carries over to its siblings and the material.
 #include "materials/ProdutoGtin.h"
 #include "tests/materials/ProdutoFixture.h"
+#include "tests/support/LoginRole.h"
 
 #include "platform/docs/Documentos.h"
 
@@ -475,6 +476,42 @@ TEST_F(ProdutoFormularioTest, AStoredProductShowsItsOptionsAndNumbersInTheirForm
     // Viewing changed nothing stored: the product's code copied into the
     // material's row is a display column, and nothing asks.
     EXPECT_EQ(dialogs.texts(), QStringList{});
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// On a stored product the standard dispatch form is the administrators': a
+// member of korva_admin may choose it, and unticking manual orders sets it
+// back to the reader; anyone else changes neither.
+TEST_F(ProdutoFormularioTest, AStoredProductsStandardFormAndTheManualOrderRuleAreTheAdministrators)
+{
+    produtosGuardados();
+    db.exec(u"update korva_ven.produto set forma_expedicao_padrao = 'B' where sequencial_produto = 9100"_s);
+    test::LoginRole adm{db, u"adm"_s, u"korva_user, korva_admin"_s};
+    test::LoginRole comum{db, u"comum"_s, u"korva_user"_s};
+    struct Caso {
+        const test::LoginRole* quem;
+        bool escolhe;
+        QString forma; // after unticking manual orders
+    };
+    for (const Caso& k : {Caso{&adm, true, u"L"_s}, Caso{&comum, false, u"B"_s}}) {
+        SCOPED_TRACE(k.quem->name().toStdString());
+        // The login may enter the company the form works in.
+        db.exec(u"insert into korva.usuario_empresa (usuario, codigo_empresa) select '%1', codigo_empresa from korva_fis.empresa"_s
+                    .arg(k.quem->name()));
+        db.exec(u"set session authorization %1"_s.arg(k.quem->name()));
+        comMaterial(123, [&] {
+            form->PageControl1->SetActivePage(form->TS_Produtos);
+            modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+                EXPECT_EQ(p.Controle(u"RG_FormaPadrao"_s)->isEnabled(), k.escolhe);
+                poe(p, p.Controle(u"CB_PedidoManual"_s), u"0"_s);
+                EXPECT_EQ(Campo(p.Q_Produto, "FORMA_EXPEDICAO_PADRAO").AsString(), k.forma);
+                EXPECT_FALSE(p.Controle(u"RG_FormaPadrao"_s)->isEnabled());
+                p.Q_Produto.Cancel();
+                click(p.B_Sair);
+            });
+        });
+        db.exec(u"reset session authorization"_s);
+    }
     EXPECT_EQ(errors, QStringList{});
 }
 

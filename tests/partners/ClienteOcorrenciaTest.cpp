@@ -2,6 +2,7 @@
 // their buttons and dialogs, and the opening of a stored file.
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "framework/FiltroGlobal.h"
 #include "platform/docs/Documentos.h"
 
 #include "tests/partners/ClienteRegistrosFixture.h"
@@ -371,6 +372,63 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
             click(l.B_Exclui);
             EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja excluir registro?"_s});
             EXPECT_EQ(outra->scalar(u"select count(*) from korva_fin.anexo_cliente"_s).toString(), u"1"_s);
+            click(l.B_Sair);
+        });
+        click(f.findChild<ui::SpeedButton*>(u"btnAnexarArquivo"_s));
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The attachments' statement has no markers of its own: a criterion typed in
+// "&Filtro" narrows the customer's rows, and clearing it brings them all back.
+TEST_F(ClienteOcorrenciaTest, TheAttachmentsFilterNarrowsTheCustomersRowsAndClearingItBringsThemBack)
+{
+    cliente([&](TF_Entidade2_Cliente& f) { click(f.B_Grava); });
+    db.exec(u"insert into korva_fin.anexo_cliente (id_anexo, codigo_cliente, observacao)"
+            " select v.id, c.codigo_cliente, v.obs from korva_fin.cliente c,"
+            " (values (901, 'ficha assinada'), (902, 'alvará'), (903, 'contrato assinado')) v(id, obs)"_s);
+    const auto ids = [](platform::db::Query& q) {
+        QStringList out;
+        for (int r = 0; r < q.RecordCount(); ++r) q.withRow(r, [&] { out << Campo(q, "ID_ANEXO").AsString(); });
+        return out.join(u',');
+    };
+    const auto filtra = [&](TF_Entidade2_Cliente_Anexo& l, const QString& palavra) {
+        ui::ModalDriver::push([&](ui::Form& fd) {
+            auto& d = dynamic_cast<framework::TF_FiltroGlobal2&>(fd);
+            if (palavra.isEmpty()) {
+                while (!d.Linhas.empty()) {
+                    d.Linhas.front().DBEdit1->setFocus();
+                    click(d.DBNavigator1Delete);
+                }
+            } else {
+                click(d.DBNavigator1Insert);
+                const auto& k = d.Linhas.back();
+                const auto escolhe = [](ui::ComboBox* c, const QString& texto) {
+                    const int i = c->findText(texto, Qt::MatchFixedString);
+                    ASSERT_GE(i, 0) << texto.toStdString();
+                    c->setFocus();
+                    c->setCurrentIndex(i);
+                };
+                escolhe(k.DBComboBox3, u"E"_s);
+                escolhe(k.DBComboBox1, u"OBSERVACAO"_s);
+                escolhe(k.DBComboBox2, u"CONTENDO"_s);
+                k.DBEdit1->setFocus();
+                typeInto(k.DBEdit1, palavra);
+            }
+            click(d.B_OK);
+        });
+        click(l.B_Filtro);
+    };
+    cliente([&](TF_Entidade2_Cliente& f) {
+        ui::ModalDriver::push([&](ui::Form& fl) {
+            auto& l = static_cast<TF_Entidade2_Cliente_Anexo&>(fl);
+            EXPECT_EQ(ids(l.MainTableQuery), u"901,902,903"_s);
+            dialogs.clear();
+            filtra(l, u"assinad"_s);
+            EXPECT_EQ(ids(l.MainTableQuery), u"901,903"_s);
+            filtra(l, {});
+            EXPECT_EQ(ids(l.MainTableQuery), u"901,902,903"_s);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
             click(l.B_Sair);
         });
         click(f.findChild<ui::SpeedButton*>(u"btnAnexarArquivo"_s));

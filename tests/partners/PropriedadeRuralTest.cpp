@@ -137,6 +137,36 @@ TEST_F(PropriedadeRuralTest, TheFirstCropOfANewPropertySavesItAndCodesAreStoredA
               u"1:12:0:350.0000:HA:t"_s);
 }
 
+// The state, collection point and postal-code searches open the dialog with
+// an order field, on their column and "Iniciado".
+TEST_F(PropriedadeRuralTest, TheLookUpsOpenOnTheirDialogColumnAndOperator)
+{
+    abreCliente([this](TF_Entidade2_Cliente&, PropriedadesCliente& p) {
+        noDialogo<TF_PropriedadeRuralDetalhe>([this](TF_PropriedadeRuralDetalhe& f) {
+            struct Caso {
+                QAbstractButton* botao;
+                int coluna;
+            };
+            const Caso casos[] = {
+                {f.Geral->codificado(u"edtUF"_s)->Botao, 2},
+                {f.Geral->codificado(u"edtPostoColeta"_s)->Botao, 2},
+                {f.findChild<ui::SpeedButton*>(u"sbPesquisaCep"_s), 1},
+            };
+            for (const Caso& k : casos) {
+                ASSERT_NE(k.botao, nullptr);
+                const PesquisaAberta vista = pesquisaAberta([&] { click(k.botao); });
+                EXPECT_EQ(vista.dialogo, u"F_PesquisaGlobal5"_s) << k.botao->objectName().toStdString();
+                EXPECT_EQ(vista.coluna, k.coluna) << k.botao->objectName().toStdString();
+                EXPECT_EQ(vista.operador, u"Iniciado"_s) << k.botao->objectName().toStdString();
+            }
+            f.Q_Propriedade.Cancel();
+            click(f.B_Sair);
+        });
+        click(p.Lista->Adiciona);
+    });
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
+}
+
 TEST_F(PropriedadeRuralTest, AStoredPropertyStaysListedWithoutUnitsAndItsSubListsWriteEveryColumn)
 {
     db.exec(u"insert into korva_agr.propriedade_rural (id_propriedade_rural, id_entidade, codigo_propriedade_rural, nome, uf,"

@@ -220,6 +220,23 @@ TEST_F(TransportadoraTest, ANewCarrierTakesThePartnersCodeAndDefaultsAndOneLinkA
     EXPECT_EQ(links(id), u"1"_s);
 }
 
+TEST_F(TransportadoraTest, CapacitiesShowTheThreePlacesTheyStoreAndKeepWhatIsTyped)
+{
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"TRANSPORTES PANTANAL LTDA"_s);
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        const std::pair<const char*, QString> casos[] = {{"edtCapacidade", u"27000,125"_s}, {"edtCapacidadeM3", u"86,5"_s}};
+        for (const auto& [nome, digitado] : casos) {
+            type(controle(f, nome), digitado);
+            leave(controle(f, nome));
+        }
+        EXPECT_EQ(qobject_cast<QLineEdit*>(controle(f, "edtCapacidade"))->text(), u"27.000,125"_s);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(controle(f, "edtCapacidadeM3"))->text(), u"86,500"_s);
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(transportadora(id, u"capacidade_carga, capacidade_m3"_s), u"27000.125:86.500"_s);
+}
+
 TEST_F(TransportadoraTest, AnExistingRowIsFoundByThePartnerWhateverItsKeyAndWithoutTheCompanyTheFormDoesNotOpen)
 {
     const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"CERRADO LTDA"_s);

@@ -3,8 +3,10 @@
 #include "framework/PesquisaGlobal.h"
 #include "platform/ui/Form.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korva::test {
@@ -27,6 +29,29 @@ inline void escolheNaPesquisa(const QString& coluna, const QVariant& valor, cons
         ASSERT_TRUE(pesquisa.Query.Locate(coluna, valor)) << coluna.toStdString();
         pesquisa.B_OK->Click();
     });
+}
+
+// What the search dialog that `abre` opens starts on: the dialog, its search
+// column (from 1) and operator. The search is cancelled.
+struct PesquisaAberta {
+    QString dialogo;
+    int coluna = 0;
+    QString operador;
+};
+inline PesquisaAberta pesquisaAberta(const std::function<void()>& abre)
+{
+    PesquisaAberta vista;
+    platform::ui::ModalDriver::push([&vista](platform::ui::Form& p) {
+        vista.dialogo = p.objectName();
+        if (auto* o = dynamic_cast<framework::TF_PesquisaGlobalOperador*>(&p)) {
+            vista.coluna = o->ComboBox1->currentIndex() + 1;
+            vista.operador = o->ComboBox2->Text();
+        }
+        dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
+    });
+    abre();
+    QApplication::processEvents();
+    return vista;
 }
 
 } // namespace korva::test
