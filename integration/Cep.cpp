@@ -165,6 +165,7 @@ int TF_CEP::Consulta(const QString& pCEP)
     if (pCEP.size() != 9 || pCEP.indexOf(u'-') != 5) return -1;
     Inicializa();
     UltimaFalha.clear();
+    NaoConfigurado = false;
     try {
         const QString digitos = QString(pCEP).remove(5, 1);
         const CepStructArray resposta = ServicoCep().ConsultaCep(InstallationSettings::current().cepHashAut(), digitos,
@@ -179,6 +180,9 @@ int TF_CEP::Consulta(const QString& pCEP)
         Dados.Bairro = c.bairro;
         SincronizaTabelas();
         return 0;
+    } catch (const ServicoCepNaoConfigurado& e) {
+        UltimaFalha = e.message();
+        NaoConfigurado = true;
     } catch (const Error& e) {
         UltimaFalha = e.message();
     } catch (const std::exception& e) {
@@ -188,6 +192,12 @@ int TF_CEP::Consulta(const QString& pCEP)
     }
     Inicializa();
     return 9;
+}
+
+QString TF_CEP::MensagemFalha(int resultado) const
+{
+    if (resultado == -1) return u"CEP não encontrado!"_s;
+    return NaoConfigurado ? ServicoCepNaoConfigurado().message() : u"Falha na Comunicação!"_s;
 }
 
 void TF_CEP::SincronizaTabelas()

@@ -65,6 +65,12 @@ public:
     void SincronizaTabelas();
     // What made the last Consulta give 9.
     QString UltimaFalha;
+    // The last Consulta gave 9 because the service has no address.
+    bool NaoConfigurado = false;
+    // What the screens say for a result other than 0: "CEP não encontrado!"
+    // for -1, the missing address when that was the failure, else
+    // "Falha na Comunicação!".
+    QString MensagemFalha(int resultado) const;
 
     ui::Edit* edtEnd;
     ui::Edit* edtBairro;

@@ -65,7 +65,7 @@ CepStructArray IXPDCep::call(const SoapRequest& request) const
 {
     const QUrl url(endpoint_);
     if (endpoint_.isEmpty() || !url.isValid() || url.host().isEmpty())
-        throw platform::Error(QStringLiteral("O endereço do serviço de CEP não está configurado."));
+        throw ServicoCepNaoConfigurado();
     platform::net::HttpRequest http;
     http.method = "POST";
     http.url = url;

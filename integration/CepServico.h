@@ -4,12 +4,20 @@
 // the namespace "urn:U_XPD-IXPDCep". Only the two look-ups the module calls
 // are here.
 
+#include "platform/core/Error.h"
 #include "platform/net/Soap.h"
 
 #include <QList>
 #include <QString>
 
 namespace korva::integration {
+
+// The installation's settings give the service no usable address: the
+// look-up cannot be tried, which the screens say as such.
+class ServicoCepNaoConfigurado : public platform::Error {
+public:
+    ServicoCepNaoConfigurado() : Error(QStringLiteral("O endereço do serviço de CEP não está configurado.")) {}
+};
 
 // One address of the service ("CepStruct" of "urn:ActionWebService").
 struct CepStruct {

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageWindow.h"
 #include "platform/report/Render.h"
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QStyle>
 
 namespace korva::module {
@@ -93,6 +96,21 @@ TF_Erro::TF_Erro(QWidget* owner) : ui::Form(owner)
     layout->addLayout(bottom);
 }
 
+void TF_Erro::AjustaAoTexto()
+{
+    const QMargins m = layout()->contentsMargins();
+    const int icone = Image2->sizeHint().width() + 10;
+    const int botao = std::max(SpeedButton1->minimumHeight(), SpeedButton1->sizeHint().height());
+    // The memo's own margins, and room for its scroll bar so that showing it never rewraps the text.
+    const int margem = int(Memo1->document()->documentMargin() * 2) + Memo1->frameWidth() * 2 + 4;
+    const int rolagem = Memo1->verticalScrollBar()->sizeHint().width();
+    const int largura = m.left() + m.right() + icone + margem + rolagem;
+    const int altura = m.top() + m.bottom() + layout()->spacing() + botao + margem;
+    const QSize area = ui::MessageArea(this).shrunkBy(ui::FrameGuess(*this));
+    const QSize texto = ui::MessageTextSize(Memo1->Text(), Memo1->font(), QSize(area.width() - largura, area.height() - altura));
+    resize(largura + texto.width(), std::min(altura + std::max(texto.height(), Image2->sizeHint().height()), area.height()));
+}
+
 void TF_Erro::paintEvent(QPaintEvent* e)
 {
     ui::Form::paintEvent(e);
@@ -141,6 +159,7 @@ void TF_Erro::Translate(const QString& message, const QString& technical)
         q.ParamByName(QStringLiteral("1")).SetAsString(message);
         q.Open();
         Memo1->SetText(q.FieldByName(QStringLiteral("MENSAGEM")).AsString());
+        AjustaAoTexto();
         ShowModal();
         return;
     }

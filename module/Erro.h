@@ -36,6 +36,9 @@ public:
     void ConexaoPerdida(const QString& texto, const QString& technical);
     void SpeedButton1Click(QObject* sender);
     void Copiarinformaestcnicas1Click(QObject* sender);
+    // Sized to the message: a line gets a small form, a long text at most
+    // the screen, the rest scrolling in the memo.
+    void AjustaAoTexto();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -57,13 +57,10 @@ void trava(QWidget* edit, const QString& valor)
 }
 
 // A postal-code service's answer other than found: its message, the focus kept.
-[[noreturn]] void falhaCep(int r, bool avisaNaoEncontrado, QWidget* foco)
+[[noreturn]] void falhaCep(const integration::TF_CEP& servico, int r, bool avisaNaoEncontrado, QWidget* foco)
 {
-    if (r == -1) {
-        if (avisaNaoEncontrado) ui::Dialogs::MessageDlg(u"CEP não encontrado!"_s, ui::MsgDlgType::Warning, ui::mbOK);
-    } else {
-        ui::Dialogs::MessageDlg(u"Falha na Comunicação!"_s, ui::MsgDlgType::Error, ui::mbOK);
-    }
+    if (r != -1 || avisaNaoEncontrado)
+        ui::Dialogs::MessageDlg(servico.MensagemFalha(r), r == -1 ? ui::MsgDlgType::Warning : ui::MsgDlgType::Error, ui::mbOK);
     if (foco) foco->setFocus(Qt::OtherFocusReason);
     throw platform::Abort();
 }
@@ -274,7 +271,7 @@ void TF_Entidade2_Cliente::btnPesquisaCEPCobrancaClick()
     const int r = hub.F_CEP->Pesquisa();
     if (r == -2) return;
     if (!Editando(qryCliente)) qryCliente.Edit();
-    if (r != 0) falhaCep(r, Campo(qryCliente, "TIPO_PESSOA").AsString() != u"E"_s, dbeCEP);
+    if (r != 0) falhaCep(*hub.F_CEP, r, Campo(qryCliente, "TIPO_PESSOA").AsString() != u"E"_s, dbeCEP);
     const integration::TDadosCEP& d = hub.F_CEP->Dados;
     preencheCobranca(d.CEP, d.Endereco, d.Bairro, d.Municipio, d.UF);
 }
@@ -288,7 +285,7 @@ void TF_Entidade2_Cliente::dbeCEPExit()
     if (cep != Campo(qryCliente, "CEP_COBRANCA").AsString()) Campo(qryCliente, "CEP_COBRANCA").SetAsString(cep);
     if (hub.Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && hub.F_CEP) {
         const int r = hub.F_CEP->Consulta(cep);
-        if (r != 0) falhaCep(r, Campo(qryCliente, "TIPO_PESSOA").AsString() != u"E"_s, dbeCEP);
+        if (r != 0) falhaCep(*hub.F_CEP, r, Campo(qryCliente, "TIPO_PESSOA").AsString() != u"E"_s, dbeCEP);
         const integration::TDadosCEP& d = hub.F_CEP->Dados;
         preencheCobranca(d.CEP, d.Endereco, d.Bairro, d.Municipio, d.UF);
         return;
@@ -410,7 +407,7 @@ void TF_Entidade2_Cliente_Local_Entrega::sbPesquisaCEPClick()
     const int r = hub.F_CEP->Pesquisa();
     if (r == -2) return;
     if (!Editando(q)) q.Edit();
-    if (r != 0) falhaCep(r, true, cep->Edit);
+    if (r != 0) falhaCep(*hub.F_CEP, r, true, cep->Edit);
     const integration::TDadosCEP& d = hub.F_CEP->Dados;
     Campo(q, "CEP").SetAsString(d.CEP);
     Campo(q, "ENDERECO").SetAsString(d.Endereco);
@@ -437,7 +434,7 @@ void TF_Entidade2_Cliente_Local_Entrega::dbeCEPExit()
     CampoCodificado* codigo = Campos->codificado(u"dbeCEP"_s);
     if (hub.Config("UTILIZA_WEBSERVICE_CEP").toInt() == 1 && hub.F_CEP) {
         const int r = hub.F_CEP->Consulta(cep);
-        if (r != 0) falhaCep(r, true, codigo->Edit);
+        if (r != 0) falhaCep(*hub.F_CEP, r, true, codigo->Edit);
         const integration::TDadosCEP& d = hub.F_CEP->Dados;
         Campo(q, "ENDERECO").SetAsString(d.Endereco);
         Campo(q, "BAIRRO").SetAsString(d.Bairro);

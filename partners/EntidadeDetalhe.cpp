@@ -805,7 +805,7 @@ void TF_Entidade2_Detalhe::B_GravaClick(QObject*)
     if (framework::ParametroSistema(u"UTILIZA_WEBSERVICE_CEP"_s).toLongLong() == 1) {
         const int r = F_CEP->Consulta(Campo(qryEntidade, "CEP").AsString());
         if (r == 0 || estrangeiro) gravou = GravaEntidade();
-        else platform::raise(r == -1 ? u"CEP não encontrado!"_s : u"Falha na Comunicação!"_s);
+        else platform::raise(F_CEP->MensagemFalha(r));
     } else {
         gravou = GravaEntidade();
     }

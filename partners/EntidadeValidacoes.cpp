@@ -277,8 +277,7 @@ void TF_Entidade2_Detalhe::SaiCep()
         return;
     }
     const int r = F_CEP->Consulta(cep);
-    if (r == -1) recusa(u"CEP não encontrado!"_s, edtCep);
-    if (r != 0) recusa(u"Falha na Comunicação!"_s, edtCep);
+    if (r != 0) recusa(F_CEP->MensagemFalha(r), edtCep);
     const integration::TDadosCEP& d = F_CEP->Dados;
     if (!Campo(qryEntidade, "ENDERECO").AsString().trimmed().isEmpty() &&
         ui::Dialogs::MessageDlg(u"Atualizar o campos?\rEndereço: "_s + d.Endereco + u"\r"_s + u"Bairro: "_s + d.Bairro +
@@ -310,8 +309,7 @@ void TF_Entidade2_Detalhe::PesquisaCep()
     const int r = F_CEP->Pesquisa();
     if (r == -2) return;
     if (!Editando(qryEntidade)) qryEntidade.Edit();
-    if (r == -1) recusa(u"CEP não encontrado!"_s, edtCep);
-    if (r != 0) recusa(u"Falha na Comunicação!"_s, edtCep);
+    if (r != 0) recusa(F_CEP->MensagemFalha(r), edtCep);
     const integration::TDadosCEP& d = F_CEP->Dados;
     Campo(qryEntidade, "CEP").SetAsString(d.CEP);
     Campo(qryEntidade, "ENDERECO").SetAsString(d.Endereco);

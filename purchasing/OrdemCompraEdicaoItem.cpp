@@ -314,6 +314,17 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(TF_Compra_Direta_Alte
         }
     };
     b_Exclui->OnClick = [this](QObject* s) { b_ExcluiClick(s); };
+    PopupLotes = MenuDosBotoes(DBGridLotes, "PopupLotes",
+                               {{"Adiciona1", QStringLiteral("Adiciona"), QStringLiteral("Insert"), b_Adiciona},
+                                {"Modifica1", QStringLiteral("Modifica"), QString(), b_Modifica},
+                                {"Exclui1", QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"), b_Exclui}});
+    PopupLotes->findChild<ui::MenuItem*>(QStringLiteral("Modifica1"))->setVisible(false);
+    DBGridLotes->OnColExit = [this](ui::DBGrid&, int coluna) {
+        if (coluna == DBGridLotes->ColumnCount() - 1) SaiReferencia();
+    };
+    PageControl1->OnChange = [this](QObject*) {
+        if (PageControl1->ActivePage() == TabLotes) DBGridLotes->SetSelectedIndex(0);
+    };
     resize(640, 387);
 }
 
@@ -433,6 +444,16 @@ void TF_Compra_Direta_Altera_Item::b_materialClick(QObject*)
     MaterialExit(DBEditMaterial);
 }
 
+void TF_Compra_Direta_Altera_Item::SaiReferencia()
+{
+    if (!Q_LoteValidade.Active() || Q_LoteValidade.IsEmpty()) return;
+    if (Q_LoteValidade.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString().trimmed().isEmpty()) {
+        Q_LoteValidade.Delete();
+        throw Abort();
+    }
+    if (Q_LoteValidade.State() == DataSetState::Edit || Q_LoteValidade.State() == DataSetState::Insert) Q_LoteValidade.Post();
+}
+
 void TF_Compra_Direta_Altera_Item::AplicacaoClick(QObject*)
 {
     db::Query& q = item();
@@ -456,12 +477,22 @@ void TF_Compra_Direta_Altera_Item::AplicacaoClick(QObject*)
         throw;
     } catch (...) {
     }
+    MostraDistribuicao();
+}
+
+void TF_Compra_Direta_Altera_Item::MostraDistribuicao()
+{
+    db::Query& q = item();
+    auto mostra = [this](bool sim) {
+        GroupDistrib->setVisible(sim);
+        resize(width(), sim ? 537 : 387);
+    };
     if (q.FieldByName(QStringLiteral("TIPO_APLICACAO")).AsString() == QLatin1String("A")) {
-        GroupDistrib->setVisible(true);
-        resize(width(), 537);
+        mostra(true);
         return;
     }
-    if (Q_Distrib.Active() && !Q_Distrib.IsEmpty()) {
+    // Rows left behind by an item of stock: kept or deleted by the user, never dropped unasked.
+    if (editando() && Q_Distrib.Active() && !Q_Distrib.IsEmpty()) {
         if (ui::Dialogs::MessageDlg(QStringLiteral("Esta alteração irá excluir a distribuição financeira! Deseja continuar?"),
                                     ui::MsgDlgType::Confirmation, ui::mbYesNo)
             == ui::mrYes) {
@@ -472,11 +503,11 @@ void TF_Compra_Direta_Altera_Item::AplicacaoClick(QObject*)
             ReabreDistrib();
         } else {
             q.FieldByName(QStringLiteral("TIPO_APLICACAO")).SetAsString(QStringLiteral("A"));
+            mostra(true);
             return;
         }
     }
-    GroupDistrib->setVisible(false);
-    resize(width(), 387);
+    mostra(false);
 }
 
 void TF_Compra_Direta_Altera_Item::gravaItemAntes()
@@ -692,9 +723,7 @@ void TF_Compra_Direta_Altera_Item::FormShow()
                                 plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"), 90},
                                {QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 160},
                                {QStringLiteral("VALOR"), QStringLiteral("Valor"), 90}});
-    const bool direta = q.FieldByName(QStringLiteral("TIPO_APLICACAO")).AsString() == QLatin1String("A");
-    GroupDistrib->setVisible(direta);
-    resize(width(), direta ? 537 : 387);
+    MostraDistribuicao();
     TF_DetailGrid2::FormShow();
 }
 

@@ -78,6 +78,7 @@ public:
     ui::SpeedButton* b_Modifica;
     ui::SpeedButton* b_Exclui;
     ui::DBText* DBTextTotalLote;
+    ui::PopupMenu* PopupLotes;
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
@@ -91,6 +92,11 @@ public:
     void MaterialExit(QObject* sender);
     void b_materialClick(QObject* sender);
     void AplicacaoClick(QObject* sender);
+    // The distribution group by the item's application; an item of stock
+    // with distribution rows asks whether they go.
+    void MostraDistribuicao();
+    // Leaving "Referência": a batch without product goes, an edited one is posted.
+    void SaiReferencia();
     void ReabreDistrib();
     void ReabreTotalDistrib();
     void ReabreLotes();

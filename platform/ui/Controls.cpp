@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTabBar>
@@ -321,8 +322,35 @@ void PageControl::FocusControl(QWidget* control)
 
 // ---- menus ------------------------------------------------------------------
 
+namespace {
+
+// A key that two menu items share (a form's Ins and its grid's Ins): the item
+// of the control nearest the focus takes it, as the focused control's own
+// menu would.
+class NearestShortcut : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Shortcut || !static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
+        const QKeySequence key = static_cast<QShortcutEvent*>(e)->key();
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+            for (QAction* a : w->actions())
+                if (a->shortcuts().contains(key) && a->isEnabled() && a->isVisible()) {
+                    a->trigger();
+                    return true;
+                }
+        (void)o;
+        return false;
+    }
+};
+
+} // namespace
+
 MenuItem::MenuItem(QObject* parent) : QAction(parent)
 {
+    static NearestShortcut* nearest = new NearestShortcut(QCoreApplication::instance());
+    installEventFilter(nearest);
     connect(this, &QAction::triggered, this, [this] { guarded([this] { if (OnClick) OnClick(this); }); });
 }
 

@@ -1,11 +1,11 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/MessageWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 
 namespace korva::platform::ui {
 
@@ -23,27 +23,22 @@ QWidget* parentWindow()
 struct ButtonSpec {
     int result;
     QString text;
-    QMessageBox::ButtonRole role;
 };
 
-int runBox(QMessageBox::Icon icon, const QString& caption, const QString& text, const QList<ButtonSpec>& buttons,
+int runBox(MessageWindow::Icon icon, const QString& caption, const QString& text, const QList<ButtonSpec>& buttons,
            int defaultIndex)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parentWindow());
-    QList<QPair<QAbstractButton*, int>> map;
-    for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = box.addButton(buttons[i].text, buttons[i].role);
-        map.append({b, buttons[i].result});
-        if (i == defaultIndex) box.setDefaultButton(b);
+    // Esc and the close box answer as the first Cancel or No.
+    QList<MessageWindow::Button> list;
+    bool cancel = false;
+    for (const ButtonSpec& b : buttons) {
+        const bool cancels = !cancel && (b.result == IDCANCEL || b.result == IDNO);
+        cancel = cancel || cancels;
+        list.append({b.result, b.text, cancels});
     }
+    MessageWindow box(icon, caption, text, list, defaultIndex, parentWindow());
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (const auto& [b, r] : map)
-        if (b == clicked) return r;
-    // Closed with Esc or the window button: the cancel-like answer.
-    for (const auto& button : buttons)
-        if (button.result == IDCANCEL || button.result == IDNO) return button.result;
-    return buttons.isEmpty() ? IDOK : buttons.first().result;
+    return box.Answer();
 }
 
 QString appTitle()
@@ -77,29 +72,29 @@ int Dialogs::MessageBox(const QString& text, const QString& caption, int flags)
         QString unused;
         return g_responder->answer({DialogCall::MessageBox, text, caption, flags, MsgDlgType::Custom, {}}, unused);
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    MessageWindow::Icon icon = MessageWindow::NoIcon;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
-    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    case MB_ICONERROR: icon = MessageWindow::Critical; break;
+    case MB_ICONQUESTION: icon = MessageWindow::Question; break;
+    case MB_ICONWARNING: icon = MessageWindow::Warning; break;
+    case MB_ICONINFORMATION: icon = MessageWindow::Information; break;
     default: break;
     }
     QList<ButtonSpec> buttons;
-    const ButtonSpec ok{IDOK, QStringLiteral("OK"), QMessageBox::AcceptRole};
-    const ButtonSpec cancel{IDCANCEL, QStringLiteral("Cancelar"), QMessageBox::RejectRole};
-    const ButtonSpec yes{IDYES, QStringLiteral("&Sim"), QMessageBox::YesRole};
-    const ButtonSpec no{IDNO, QStringLiteral("&Não"), QMessageBox::NoRole};
+    const ButtonSpec ok{IDOK, QStringLiteral("OK")};
+    const ButtonSpec cancel{IDCANCEL, QStringLiteral("Cancelar")};
+    const ButtonSpec yes{IDYES, QStringLiteral("&Sim")};
+    const ButtonSpec no{IDNO, QStringLiteral("&Não")};
     switch (flags & 0x0F) {
     case MB_OKCANCEL: buttons = {ok, cancel}; break;
     case MB_ABORTRETRYIGNORE:
-        buttons = {{IDABORT, QStringLiteral("&Anular"), QMessageBox::RejectRole},
-                   {IDRETRY, QStringLiteral("&Repetir"), QMessageBox::AcceptRole},
-                   {IDIGNORE, QStringLiteral("&Ignorar"), QMessageBox::AcceptRole}};
+        buttons = {{IDABORT, QStringLiteral("&Anular")},
+                   {IDRETRY, QStringLiteral("&Repetir")},
+                   {IDIGNORE, QStringLiteral("&Ignorar")}};
         break;
     case MB_YESNOCANCEL: buttons = {yes, no, cancel}; break;
     case MB_YESNO: buttons = {yes, no}; break;
-    case MB_RETRYCANCEL: buttons = {{IDRETRY, QStringLiteral("&Repetir"), QMessageBox::AcceptRole}, cancel}; break;
+    case MB_RETRYCANCEL: buttons = {{IDRETRY, QStringLiteral("&Repetir")}, cancel}; break;
     default: buttons = {ok}; break;
     }
     const int def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
@@ -112,25 +107,25 @@ int Dialogs::MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons butt
         QString unused;
         return g_responder->answer({DialogCall::MessageDlg, text, {}, buttons, type, {}}, unused);
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    MessageWindow::Icon icon = MessageWindow::NoIcon;
     QString caption;
     switch (type) {
-    case MsgDlgType::Warning: icon = QMessageBox::Warning; caption = QStringLiteral("Aviso"); break;
-    case MsgDlgType::Error: icon = QMessageBox::Critical; caption = QStringLiteral("Erro"); break;
-    case MsgDlgType::Information: icon = QMessageBox::Information; caption = QStringLiteral("Informação"); break;
-    case MsgDlgType::Confirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirmação"); break;
+    case MsgDlgType::Warning: icon = MessageWindow::Warning; caption = QStringLiteral("Aviso"); break;
+    case MsgDlgType::Error: icon = MessageWindow::Critical; caption = QStringLiteral("Erro"); break;
+    case MsgDlgType::Information: icon = MessageWindow::Information; caption = QStringLiteral("Informação"); break;
+    case MsgDlgType::Confirmation: icon = MessageWindow::Question; caption = QStringLiteral("Confirmação"); break;
     case MsgDlgType::Custom: caption = appTitle(); break;
     }
     QList<ButtonSpec> list;
-    if (buttons & mbYes) list.append({mrYes, QStringLiteral("&Sim"), QMessageBox::YesRole});
-    if (buttons & mbNo) list.append({mrNo, QStringLiteral("&Não"), QMessageBox::NoRole});
-    if (buttons & mbOK) list.append({mrOk, QStringLiteral("OK"), QMessageBox::AcceptRole});
-    if (buttons & mbCancel) list.append({mrCancel, QStringLiteral("Cancelar"), QMessageBox::RejectRole});
-    if (buttons & mbAbort) list.append({mrAbort, QStringLiteral("&Anular"), QMessageBox::RejectRole});
-    if (buttons & mbRetry) list.append({mrRetry, QStringLiteral("&Repetir"), QMessageBox::AcceptRole});
-    if (buttons & mbIgnore) list.append({mrIgnore, QStringLiteral("&Ignorar"), QMessageBox::AcceptRole});
-    if (buttons & mbAll) list.append({mrAll, QStringLiteral("&Todos"), QMessageBox::AcceptRole});
-    if (list.isEmpty()) list.append({mrOk, QStringLiteral("OK"), QMessageBox::AcceptRole});
+    if (buttons & mbYes) list.append({mrYes, QStringLiteral("&Sim")});
+    if (buttons & mbNo) list.append({mrNo, QStringLiteral("&Não")});
+    if (buttons & mbOK) list.append({mrOk, QStringLiteral("OK")});
+    if (buttons & mbCancel) list.append({mrCancel, QStringLiteral("Cancelar")});
+    if (buttons & mbAbort) list.append({mrAbort, QStringLiteral("&Anular")});
+    if (buttons & mbRetry) list.append({mrRetry, QStringLiteral("&Repetir")});
+    if (buttons & mbIgnore) list.append({mrIgnore, QStringLiteral("&Ignorar")});
+    if (buttons & mbAll) list.append({mrAll, QStringLiteral("&Todos")});
+    if (list.isEmpty()) list.append({mrOk, QStringLiteral("OK")});
     return runBox(icon, caption, text, list, 0);
 }
 
@@ -141,7 +136,7 @@ void Dialogs::ShowMessage(const QString& text)
         g_responder->answer({DialogCall::ShowMessage, text, {}, 0, MsgDlgType::Information, {}}, unused);
         return;
     }
-    runBox(QMessageBox::NoIcon, appTitle(), text, {{IDOK, QStringLiteral("OK"), QMessageBox::AcceptRole}}, 0);
+    runBox(MessageWindow::NoIcon, appTitle(), text, {{IDOK, QStringLiteral("OK")}}, 0);
 }
 
 bool Dialogs::InputQuery(const QString& caption, const QString& prompt, QString& value)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,14 +148,6 @@ QPoint PlaceInArea(const QSize& frame, const QRect& area, const QPoint& centre)
 
 namespace {
 
-// A window's frame; before the window manager framed it, a guess.
-QMargins frameGuess(const QWidget& w)
-{
-    const QRect g = w.geometry(), f = w.frameGeometry();
-    return {std::max(g.left() - f.left(), 4), std::max(g.top() - f.top(), 32), std::max(f.right() - g.right(), 4),
-            std::max(f.bottom() - g.bottom(), 4)};
-}
-
 // Never taller or wider than the screen (a 1366 x 768 laptop), title bar and
 // frame included: what does not fit is not reachable.
 void fitToScreen(QWidget& w)
@@ -162,7 +155,7 @@ void fitToScreen(QWidget& w)
     QScreen* s = w.screen();
     if (!s) return;
     const QRect area = s->availableGeometry();
-    const QMargins frame = frameGuess(w);
+    const QMargins frame = FrameGuess(w);
     const int maxWidth = area.width() - frame.left() - frame.right();
     const int maxHeight = area.height() - frame.top() - frame.bottom();
     if (w.width() > maxWidth || w.height() > maxHeight)
@@ -179,7 +172,7 @@ void Form::PlaceOnScreen()
     // Centred over the owner's window while it is shown, else on the screen.
     QWidget* dono = parentWidget() ? parentWidget()->window() : nullptr;
     const QPoint centre = dono && dono->isVisible() ? dono->frameGeometry().center() : area.center();
-    move(PlaceInArea(size().grownBy(frameGuess(*this)), area, centre));
+    move(PlaceInArea(size().grownBy(FrameGuess(*this)), area, centre));
 }
 
 void Form::showEvent(QShowEvent* e)

@@ -7,6 +7,7 @@
 #include "platform/core/Format.h"
 #include "platform/db/Connection.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/MessageWindow.h"
 #include "tests/framework/SampleRegister.h"
 #include "tests/support/ModuleFixture.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -286,6 +288,39 @@ TEST_F(FormsTest, ADatabaseErrorReachesTheErrorFormWithBothTexts)
     EXPECT_EQ(copied[3], QStringLiteral("****** Mensagem Técnica ******"));
     EXPECT_TRUE(copied[4].contains(QStringLiteral("duplicate key")));
     EXPECT_EQ(lista->Q_Exemplo.RecordCount(), 3);
+}
+
+// The error form takes its message's size: a line gets a small form with no
+// scroll bar, a long text the screen at most, scrolling in the memo.
+TEST_F(FormsTest, TheErrorFormTakesTheSizeOfItsMessage)
+{
+    struct Caso {
+        const char* caso;
+        QString texto;
+        bool longo;
+    } casos[] = {{"one line", QStringLiteral("Campo obrigatório não informado: Descrição."), false},
+                 {"long", QStringLiteral("Uma mensagem muito comprida, que não cabe em poucas linhas. ").repeated(300), true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QSize quadro, area;
+        bool rola = true;
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& e = static_cast<module::TF_Erro&>(f);
+            QApplication::processEvents();
+            quadro = e.size().grownBy(ui::FrameGuess(e));
+            area = ui::MessageArea(&e);
+            rola = e.Memo1->verticalScrollBar()->maximum() > 0;
+            QTest::mouseClick(e.SpeedButton1, Qt::LeftButton);
+        });
+        module::F_Erro->Translate(c.texto, c.texto);
+        EXPECT_EQ(rola, c.longo);
+        EXPECT_LE(quadro.width(), area.width());
+        EXPECT_LE(quadro.height(), area.height());
+        if (!c.longo) {
+            EXPECT_LT(quadro.width(), 480);
+            EXPECT_LT(quadro.height(), 180);
+        }
+    }
 }
 
 TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)

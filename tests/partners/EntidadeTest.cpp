@@ -302,3 +302,34 @@ TEST_F(EntidadeTest, APostalCodeTheServiceRefusesIsAMessageAndAForeignPartnerIsN
     EXPECT_EQ(servidor.requests().size(), perguntas);
     EXPECT_EQ(errors, QStringList{});
 }
+
+// Leaving a changed postal code with the service switched on: an installation
+// that gives the service no address is told so; a service that cannot be
+// reached is a failure of communication. Either way the focus stays.
+TEST_F(EntidadeTest, APostalCodeLeftWithTheServiceOnNamesAMissingAddress)
+{
+    hub();
+    pessoaJuridica();
+    config(u"utiliza_webservice_cep"_s, 1);
+    struct Caso {
+        const char* caso;
+        QString ajustes;
+        QString cep;
+        QString mensagem;
+    } casos[] = {
+        {"no address", u"[cep]\nhash_aut=h\n"_s, u"78010000"_s, u"O endereço do serviço de CEP não está configurado."_s},
+        {"closed port",
+         u"connect_timeout_ms=1200\n[cep]\nendpoint=%1/WS/ConsultaCepWS.dll/soap/IXPDCep\nhash_aut=h\n"_s.arg(
+             StandInServer::refusedUrl()),
+         u"78020000"_s, u"Falha na Comunicação!"_s},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        StandInServer::useTestSettings(c.ajustes);
+        dialogs.clear();
+        digita("edtCep", c.cep);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.mensagem});
+        EXPECT_EQ(hub_->focusWidget(), campo("edtCep"));
+    }
+    EXPECT_EQ(errors, QStringList{});
+}

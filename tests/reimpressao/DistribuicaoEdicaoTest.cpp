@@ -2,13 +2,15 @@
 // edit form's item dialog: shares added, changed and deleted in the dialog's own
 // distribution form and checked to the cent, the rate table applied, and that
 // form working for the edited item and order even while the purchasing screen
-// holds another order with its own distribution form.
+// holds another order with its own distribution form; an item of stock with
+// rows left behind, and the batches of a family that buys by batch.
 #include "tests/ordem/OrdemFixture.h"
 
 #include "purchasing/OrdemCompraEdicao.h"
 #include "purchasing/OrdemCompraEdicaoItem.h"
 
 #include <QPointer>
+#include <QTest>
 
 using namespace korva;
 using namespace korva::purchasing;
@@ -269,6 +271,112 @@ TEST_F(DistribuicaoEdicaoTest, ItsOwnFormChecksTheEditedOrderWhileTheScreenHolds
     EXPECT_TRUE(daEdicao.isNull());
     ASSERT_FALSE(daTela.isNull());
     EXPECT_EQ(daTela->ItemAtual().codigoMaterial, 100);
+}
+
+TEST_F(DistribuicaoEdicaoTest, AnItemOfStockWithDistributionAsksAtShowWhetherTheRowsGo)
+{
+    const QString pergunta = QStringLiteral("Esta alteração irá excluir a distribuição financeira! Deseja continuar?");
+    struct Caso {
+        int resposta;
+        bool grupo;
+        const char* aplicacao;
+        const char* linhas;
+    } casos[] = {{ui::mrNo, true, "A", "500|-|100.00"}, {ui::mrYes, false, "E", ""}};
+    for (const Caso& c : casos) {
+        db.exec(QStringLiteral("update korva_mat.item_compra set tipo_aplicacao = 'E' where id_item_compra = 11;"
+                               "delete from korva_mat.item_compra_custo;"
+                               "insert into korva_mat.item_compra_custo values (1, 11, null, 500, 100)"));
+        dialogs.clear();
+        dialogs.push(c.resposta);
+        editaItem(3001, 11, [&](TF_Compra_Direta_Altera_Item& i) {
+            EXPECT_EQ(dialogs.texts(), QStringList{pergunta}) << c.resposta;
+            EXPECT_EQ(i.GroupDistrib->isVisibleTo(&i), c.grupo) << c.resposta;
+            EXPECT_EQ(i.RadioAplicacao->Value(), QString::fromLatin1(c.aplicacao)) << c.resposta;
+            // Yes deletes at once, before any save.
+            EXPECT_EQ(linhas(11), QString::fromLatin1(c.linhas)) << c.resposta;
+            clica(i.B_Grava);
+            EXPECT_FALSE(i.isVisible()) << todos().toStdString();
+        });
+        EXPECT_EQ(db.scalar(QStringLiteral("select tipo_aplicacao from korva_mat.item_compra where id_item_compra = 11")).toString(),
+                  QString::fromLatin1(c.aplicacao));
+        EXPECT_EQ(linhas(11), QString::fromLatin1(c.linhas)) << c.resposta;
+    }
+}
+
+// The batches grid through its keys: Ins adds a product's batch, leaving
+// "Referência" stores what was typed or takes a batch without product away,
+// Ctrl+Del asks before deleting.
+TEST_F(DistribuicaoEdicaoTest, BatchesAreAddedByTheMenuAndStoredOnLeavingTheReference)
+{
+    db.exec(QStringLiteral(
+        "update korva_mat.familia set lote_validade_compra = 1 where codigo_familia = 1;"
+        "update korva_mat.item_compra set tipo_aplicacao = 'E' where id_item_compra = 11;"
+        "insert into korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+        " codigo_unidade_medida, quantidade_caixa) values (1, 'P102', 'Filme 500m', 102, 'UN', 1),"
+        " (2, 'P102L', 'Filme 1000m', 102, 'UN', 1);"
+        "select setval('korva_mat.sq_lote_validade', 100)"));
+    auto lotes = [this] {
+        return db.scalar(QStringLiteral("select string_agg(concat_ws('|', p.codigo_produto, l.quantidade, l.referencia), ';'"
+                                        " order by l.id_lote_validade) from korva_mat.lote_validade l"
+                                        " join korva_ven.produto p using (sequencial_produto) where l.id_item_compra = 11"))
+            .toString();
+    };
+    auto produto = [](qint64 chave) {
+        ModalDriver::push([chave](ui::Form& f) {
+            auto* p = dynamic_cast<framework::TF_PesquisaGlobal2*>(&f);
+            ASSERT_NE(p, nullptr) << f.objectName().toStdString();
+            ASSERT_TRUE(p->Query.Locate(QStringLiteral("Chave"), chave)) << chave;
+            p->SetModalResult(ui::mrOk);
+        });
+    };
+    editaItem(3001, 11, [&](TF_Compra_Direta_Altera_Item& i) {
+        auto* grade = i.DBGridLotes;
+        auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QApplication::setActiveWindow(&i);
+            grade->setFocus();
+            QTest::keyClick(grade, k, m);
+        };
+        ASSERT_TRUE(i.PageControl1->tabBar()->isVisibleTo(&i));
+        i.PageControl1->SetActivePage(i.TabLotes);
+        EXPECT_FALSE(i.PopupLotes->findChild<ui::MenuItem*>(QStringLiteral("Modifica1"))->isVisible());
+
+        produto(1);
+        tecla(Qt::Key_Insert);
+        produto(2);
+        tecla(Qt::Key_Insert);
+        EXPECT_EQ(lotes(), QStringLiteral("P102|0.000;P102L|0.000"));
+
+        // The second batch typed and left from its last column: stored.
+        clica(i.b_Modifica);
+        grade->SetSelectedIndex(5);
+        ASSERT_TRUE(grade->WriteCell(3, QStringLiteral("1"), true));
+        ASSERT_TRUE(grade->WriteCell(5, QStringLiteral("L-77"), true));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(lotes(), QStringLiteral("P102|0.000;P102L|1.000|L-77"));
+        EXPECT_EQ(grade->SelectedIndex(), 0);
+
+        // The first one without its product: removed, the cell stays.
+        ASSERT_TRUE(i.Q_LoteValidade.Locate(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("P102")));
+        clica(i.b_Modifica);
+        grade->SetSelectedIndex(5);
+        ASSERT_TRUE(grade->WriteCell(0, QString(), true));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(lotes(), QStringLiteral("P102L|1.000|L-77"));
+        EXPECT_EQ(grade->SelectedIndex(), 5);
+        EXPECT_EQ(i.Q_LoteValidade.RecordCount(), 1);
+
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        tecla(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja excluir registro?")});
+        EXPECT_EQ(lotes(), QStringLiteral("P102L|1.000|L-77"));
+
+        // One unit bought, one in batches: the dialog lets go.
+        dialogs.clear();
+        clica(i.B_Grava);
+        EXPECT_FALSE(i.isVisible()) << todos().toStdString();
+    });
+    EXPECT_EQ(lotes(), QStringLiteral("P102L|1.000|L-77"));
 }
 
 } // namespace
