@@ -31,6 +31,7 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
         // A user without the administrative role neither sees the rights nor names the user.
         EXPECT_FALSE(f.PageControl1->TabVisible(f.TS_Permissoes));
         EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "edtUsername"))->isReadOnly());
+        EXPECT_FALSE(controle(f, "b_edtUsername")->isEnabled());
         EXPECT_TRUE(controle(f, "edtEmpresa")->isEnabled());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));
@@ -57,6 +58,24 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
                         {id})
                   .toInt(),
               1);
+}
+
+TEST_F(FuncionarioTelaTest, TheDocumentsDatesStandBesideTheirCaptions)
+{
+    novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        f.PageControl1->SetActivePage(f.TS_Documentos);
+        QApplication::processEvents();
+        for (const char* nome : {"edtEmissaoRG", "edtValidadeCNH", "edtVigencia"}) {
+            QWidget* data = controle(f, nome);
+            QWidget* rotulo = controle(f, (std::string("lbl_") + nome).c_str());
+            ASSERT_TRUE(data && rotulo);
+            const int folga = data->mapTo(&f, QPoint(0, 0)).x() - rotulo->mapTo(&f, QPoint(rotulo->width(), 0)).x();
+            EXPECT_GE(folga, 0) << nome;
+            EXPECT_LE(folga, 16) << nome;
+        }
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
 }
 
 TEST_F(FuncionarioTelaTest, ThePartnersSecondStaffRowTakesASequenceKeyAndEachModeItsNumber)
