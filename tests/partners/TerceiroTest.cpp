@@ -445,6 +445,13 @@ TEST_F(TerceiroTest, CompaniesAndDependantsGoThroughTheStaffDialogsOnARowSavedFi
     db.exec(u"insert into korva_rh.nacionalidade (id_nacionalidade, codigo_nacionalidade, descricao) values (1, 10, 'BRASILEIRA');"
             "insert into korva_rh.estado_civil values (1, 1, 'SOLTEIRO')"_s);
     const qint64 id = novoTerceiro([this](TF_Entidade2_Terceiro& f) {
+        // The grids' menus do what their buttons do.
+        const std::pair<const char*, ui::SpeedButton*> itens[] = {
+            {"AdicionaDependente1", f.B_AdicionaDependente}, {"ModificaDependente1", f.B_ModificaDependente},
+            {"ExcluiDependente1", f.B_ExcluiDependente},     {"AdicionaReferencia1", f.B_AdicionaReferencia},
+            {"ExcluiReferencia1", f.B_ExcluiReferencia},
+        };
+        for (const auto& [item, botao] : itens) itemSegueBotao(f, item, botao);
         empresa(f, u"1"_s);
         // A company link first: the row and the role link are written before the dialog opens.
         f.PageControl1->SetActivePage(f.TS_Historico);
