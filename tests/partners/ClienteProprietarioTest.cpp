@@ -176,10 +176,15 @@ TEST_F(ClienteProprietarioTest, TheParticipationCountsTheEditedRowAsEnteredAndSh
 // same digits and other letters is another company.
 TEST_F(ClienteProprietarioTest, TheCustomersOwnAlphanumericCnpjIsRefusedLettersAndAll)
 {
-    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1, validar_cnpj_cpf = 1"_s);
+    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1, validar_cnpj_cpf = 1;"
+            "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO');"
+            "insert into korva_fin.tipo_cadastro_usuario values (6, current_user)"_s);
     hub();
     pessoaJuridica(u"12abc34501de35"_s);
     cliente([this](TF_Entidade2_Cliente& f) {
+        f.PageControl1->FocusControl(f.TipoCadastro->Edit);
+        type(f.TipoCadastro->Edit, u"60"_s);
+        leave(f.TipoCadastro->Edit);
         EXPECT_FALSE(dono(f, {u"eu"_s, u"12ABC34501DE35"_s, u"10"_s}));
         EXPECT_EQ(errors, QStringList{u"CPF/CNPJ Inválido !"_s});
         errors.clear();
