@@ -1135,11 +1135,6 @@ void TF_Entidade2_Fornecedor::FormShow()
     if (auto* r = Informacoes->rotulo(u"edtCbo"_s)) r->setVisible(sefip);
     PageControl1->SetTabVisible(TS_Armazem, RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
     // Within a 1366x768 screen less its task bar, whatever the pages asked for while they were made.
-    // The rows just hidden shrink the pages only once their layouts run again, each level posting
-    // the next one's request: run them now, or the window's minimum, set when it was shown with
-    // every row, holds it at its old height.
-    for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (layout()) layout()->activate();
     const int alvo = 728 - std::max(0, frameGeometry().height() - height());
     if (height() > alvo) resize(width(), std::max(alvo, minimumSizeHint().height()));
     if (!hub.Ativa()) return;

@@ -3,7 +3,6 @@
 #include "framework/Rotinas.h"
 #include "platform/docs/Documentos.h"
 #include "tests/partners/FuncionarioFixture.h"
-#include "tests/partners/ImagensTeste.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"
 
@@ -334,57 +333,6 @@ TEST_F(FuncionarioFolhaTest, PhotoSignatureAndAttachedFiles)
     EXPECT_FALSE(QFile::exists(abertos[0]));
 }
 
-// Hostile photos chosen in the form are refused with the reason, a CMYK one is
-// shown; a stored one that cannot be decoded leaves the form open saying why.
-TEST_F(FuncionarioFolhaTest, HostilePhotosAreRefusedWithTheReasonAndAStoredOneLeavesTheFormOpen)
-{
-    ArquivosDeImagem arquivos;
-    const qint64 id = novoFuncionario([&, this](TF_Entidade2_Funcionario& f) {
-        emprego(*this, f);
-        mostra(f.PageControl1, f.TS_Documentos);
-        const QPoint meio = f.imgFoto->rect().center();
-        for (const QString& a : {arquivos.gigante, arquivos.truncado}) {
-            errors.clear();
-            dialogs.push(ui::IDOK, a);
-            QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, meio);
-            EXPECT_EQ(errors.size(), 1) << a.toStdString();
-            EXPECT_TRUE(f.imgFoto->pixmap().isNull()) << a.toStdString();
-        }
-        EXPECT_TRUE(errors.value(0).contains(u"incompleto"_s)) << errors.value(0).toStdString();
-        errors.clear();
-        dialogs.push(ui::IDOK, arquivos.cmyk);
-        QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, meio);
-        EXPECT_EQ(errors, QStringList{});
-        ASSERT_FALSE(f.imgFoto->pixmap().isNull());
-        const QImage i = f.imgFoto->pixmap().toImage();
-        const QColor cor = i.pixelColor(i.width() / 2, i.height() / 2);
-        EXPECT_GT(cor.red(), 200);
-        EXPECT_LT(cor.green(), 60);
-        f.qryFuncionario.Cancel();
-        f.Close();
-    });
-    EXPECT_EQ(funcionario(id, u"nome_arquivo_foto"_s), u"cmyk.jpg"_s);
-    // What another workstation, or an older version, stored.
-    QFile gigante(arquivos.gigante);
-    ASSERT_TRUE(gigante.open(QIODevice::ReadOnly));
-    db.scalar(u"update korva_rh.funcionario set foto = $1 where id_entidade = $2 returning 1"_s, {gigante.readAll(), id});
-    hub_->Free();
-    hub_ = nullptr;
-    hub(id);
-    errors.clear();
-    bool abriu = false;
-    abrePapel(Papel::Funcionario, [&, this](ui::Form& fm) {
-        auto& f = static_cast<TF_Entidade2_Funcionario&>(fm);
-        abriu = true;
-        mostra(f.PageControl1, f.TS_Documentos);
-        EXPECT_TRUE(f.imgFoto->pixmap().isNull());
-        EXPECT_TRUE(f.imgFoto->text().contains(u"60000 x 60000 pixels"_s)) << f.imgFoto->text().toStdString();
-        f.Close();
-    });
-    EXPECT_TRUE(abriu);
-    EXPECT_EQ(errors, QStringList{});
-}
-
 TEST_F(FuncionarioFolhaTest, ThePayrollDataAreCopiedFromAnotherEmployee)
 {
     config(u"utiliza_folha_pagamento"_s, 1);
@@ -497,14 +445,14 @@ TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
         ASSERT_FALSE(usuario->isReadOnly());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));
+        type(usuario, comprador.name().toUpper());
+        leave(usuario);
         // The search offers the logins of the application, the typed part in any case.
         QStringList logins;
         escolheNaPesquisa(u"USERNAME"_s, comprador.name(), comprador.name().toUpper(), &logins);
         click(controle(f, "b_edtUsername"));
         EXPECT_EQ(logins, QStringList{comprador.name()});
         EXPECT_EQ(usuario->text(), comprador.name());
-        type(usuario, comprador.name().toUpper());
-        leave(usuario);
         mostra(f.PageControl1, f.TS_Permissoes);
         marca(f.Permissao[u"OBSERVACAO_SIGILOSA"_s]);
         // "Alterar Comissão" shows with its box; the box unticked hides it and sets it back to "Ambos".

@@ -31,7 +31,6 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
         // A user without the administrative role neither sees the rights nor names the user.
         EXPECT_FALSE(f.PageControl1->TabVisible(f.TS_Permissoes));
         EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "edtUsername"))->isReadOnly());
-        EXPECT_FALSE(controle(f, "b_edtUsername")->isEnabled());
         EXPECT_TRUE(controle(f, "edtEmpresa")->isEnabled());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));

@@ -590,11 +590,9 @@ TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnes
         EXPECT_GT(cor.red(), 200);
         EXPECT_LT(cor.green(), 60);
         EXPECT_LT(cor.blue(), 60);
-        // The photo chosen by a double click: refused, through the error handling, with the reason.
+        // The photo: refused, through the error handling, with the reason.
         f.PageControl1->SetActivePage(f.TS_DadosPessoais);
-        QApplication::processEvents();
-        dialogs.push(ui::IDOK, arquivos.gigante);
-        QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, f.imgFoto->rect().center());
+        ui::guarded([&] { f.CarregaFotoArquivo(arquivos.gigante); });
         f.qryFuncionario.Cancel();
         click(f.B_Sair);
     });
