@@ -100,8 +100,9 @@ LinhasCampos::LinhasCampos(QWidget* pai, db::DataSource* ds, std::initializer_li
             sufixo->setObjectName(QStringLiteral("suf_") + c.nome); // hidden with its control
             resto->addWidget(sufixo);
         }
-        // A row whose controls have fixed widths keeps them to the left.
-        if (c.largura && !item) resto->setAlignment(w, Qt::AlignLeft);
+        // A row whose controls have fixed or capped widths (a date) keeps them to the left, beside
+        // their captions, instead of centring them in the row's free width.
+        if ((c.largura || w->maximumWidth() < QWIDGETSIZE_MAX) && !item) resto->setAlignment(w, Qt::AlignLeft);
         ordem_.push_back(foco);
     }
     OrdemTab(ordem_);

@@ -12,6 +12,7 @@
 #include "partners/EntidadeDetalhe.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "platform/core/Error.h"
+#include "platform/cpfcnpj/ValidaCpfCnpj.h"
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -432,7 +433,7 @@ bool TF_Entidade2_Cliente::PodeAlterarRegiaoVenda()
 bool TF_Entidade2_Cliente::ValidaCNPJMatriz()
 {
     const QString matriz = texto(qryCliente, "CGC_MATRIZ");
-    if (texto(qryCliente, "TIPO_PESSOA") != u"J"_s || SoNumeros(matriz).isEmpty()) return true;
+    if (texto(qryCliente, "TIPO_PESSOA") != u"J"_s || platform::cpfcnpj::SemPontuacao(matriz.toStdString()).empty()) return true;
     const QString r = consulta(u"SELECT /*PRG#4370*/ KORVA_MAT.CNPJ(:CNPJ) FROM DUAL"_s, {{u"CNPJ"_s, matriz}}).toString();
     if (r != u"N"_s && matriz != u"99.999.999/9999-99"_s) return true;
     ui::Dialogs::MessageDlg(u"CNPJ Matriz inválido! "_s, ui::MsgDlgType::Information, ui::mbOK);
@@ -569,10 +570,14 @@ void TF_Entidade2_Cliente::criaRede()
                                    " WHERE C.CGC_MATRIZ = :CGC_MATRIZ AND E.CPF_CNPJ <> C.CGC_MATRIZ\n"
                                    " ORDER BY E.NOME"_s);
     qryFilial.SetDataSource(&dsMatriz);
-    // The head office's CNPJ in MASK_CNPJ, however it was stored.
-    qryMatriz.AfterOpen = [this](db::DataSet& q) {
-        Campo(q, "CGC").OnGetText = [this](db::Field& f, QString& texto, bool) { texto = ComMascara(f.AsString(), MASK_CNPJ); };
+    // The head office's and the branches' CNPJs in MASK_CNPJ, however they were stored.
+    auto mascara = [this](const char* campo) {
+        return [this, campo](db::DataSet& q) {
+            Campo(q, campo).OnGetText = [this](db::Field& f, QString& texto, bool) { texto = ComMascara(f.AsString(), MASK_CNPJ); };
+        };
     };
+    qryMatriz.AfterOpen = mascara("CGC");
+    qryFilial.AfterOpen = mascara("CPF_CNPJ");
     auto* v = new QVBoxLayout(tsRede);
     auto* g = new QHBoxLayout;
     DBTextNomeMatriz = Liga(new ui::DBText(tsRede), &dsMatriz, "NOME", "DBTextNomeMatriz");

@@ -153,7 +153,7 @@ void ProprietariosCliente::ValidaProprietario()
     if (ParametroSistema(u"APROVACAO_LIMITE_CREDITO"_s).toInt() != 1) return;
     // 2: the customer itself is no owner of itself.
     const QString proprio = Campo(c_.Hub().qryEntidade, "CPF_CNPJ").AsString();
-    if (!SoNumeros(proprio).isEmpty() && SoNumeros(Campo(q, "CPF").AsString()) == SoNumeros(proprio))
+    if (platform::cpfcnpj::MesmoNumero(proprio.toStdString(), Campo(q, "CPF").AsString().toStdString()))
         throw platform::Error(u"CPF/CNPJ Inválido !"_s);
     // 3: the participation total, this row counted as entered.
     db::Query s;
@@ -191,7 +191,8 @@ TF_Entidade2_Cliente_Proprietario::TF_Entidade2_Cliente_Proprietario(TF_Entidade
     Novo1->setEnabled(false);
     Campos = std::make_unique<LinhasCampos>(Client(), &cliente.DS_Entidade2_Proprietario, std::initializer_list<CampoTela>{
         {.rotulo = u"Nome"_s, .campo = u"NOME"_s, .nome = u"DBEdit1"_s, .largura = 360, .tamanho = 100, .caixa = Caixa::Maiusculas},
-        {.rotulo = u"CPF/CNPJ"_s, .campo = u"CPF"_s, .nome = u"DBEdit2"_s, .largura = 150, .tamanho = 14},
+        // A CNPJ's letters in capitals, as it is checked and compared.
+        {.rotulo = u"CPF/CNPJ"_s, .campo = u"CPF"_s, .nome = u"DBEdit2"_s, .largura = 150, .tamanho = 14, .caixa = Caixa::Maiusculas},
         {.rotulo = u"Percentual"_s, .campo = u"PERCENTUAL"_s, .tipo = TipoCampo::Valor, .nome = u"DBEdit3"_s, .largura = 90,
          .sufixo = u"%"_s, .direita = true},
         {.rotulo = u"Data Entrada"_s, .campo = u"DATA_ENTRADA"_s, .tipo = TipoCampo::Data, .nome = u"DBDateEdit1"_s, .largura = 110},

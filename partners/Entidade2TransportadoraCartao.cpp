@@ -6,6 +6,7 @@
 #include "framework/Tela.h"
 #include "integration/Conexao.h"
 #include "platform/core/Error.h"
+#include "platform/cpfcnpj/ValidaCpfCnpj.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -158,7 +159,8 @@ ResultadoPamCard ExecutaPamCard(pc::TContext contexto, const pc::ARFields& campo
             u"INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE,"
             " SITUACAO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, JSON_ENVIO)\n"
             "VALUES (NEXTVAL('KORVA_MAT.SQ_INTEGRACAO_LOG'), $1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING ID_INTEGRACAO_LOG"_s,
-            {idRecurso, quando, pc::TTComunicacaoPamCard::contextTitle(contexto), digitos(cnpjEmpresa),
+            {idRecurso, quando, pc::TTComunicacaoPamCard::contextTitle(contexto),
+             QString::fromStdString(platform::cpfcnpj::SemPontuacao(cnpjEmpresa.toStdString())),
              situacao.isNull() ? u""_s : situacao, retornoTexto, r.mensagem, falhou ? 1 : 0, envio});
     } catch (const platform::Error& e) {
         r.erroLog = e.message();

@@ -302,7 +302,8 @@ void TF_Entidade2_Detalhe::monta()
         {.rotulo = u"Complemento"_s, .campo = u"COMPLEMENTO_ENDERECO"_s, .nome = u"edtComplemento"_s, .tamanho = 100,
          .caixa = Caixa::Maiusculas},
         {.rotulo = u"Bairro"_s, .campo = u"BAIRRO"_s, .nome = u"edtBairro"_s, .tamanho = 100, .caixa = Caixa::Maiusculas},
-        {.rotulo = u"Cidade"_s, .campo = u"CIDADE"_s, .nome = u"edtCidade"_s, .tamanho = 60, .caixa = Caixa::Maiusculas},
+        // The city as the postal-code look-up stores it (the city table's spelling), not in capitals.
+        {.rotulo = u"Cidade"_s, .campo = u"CIDADE"_s, .nome = u"edtCidade"_s, .tamanho = 60},
         {.rotulo = u"UF"_s, .campo = u"UF"_s, .nome = u"edtUF"_s, .largura = 40, .mascara = u">ll;1;_"_s, .mesmaLinha = true},
         {.rotulo = u"País"_s, .campo = u"CODIGO_PAIS"_s, .tipo = TipoCampo::Codigo, .nome = u"edtPais"_s, .largura = 70,
          .codigo = {.pesquisa = sqlPais, .tabela = u"KORVA_FIS.PAIS"_s, .descricao = u"DESCRICAO"_s,

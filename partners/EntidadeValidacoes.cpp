@@ -178,7 +178,7 @@ bool TF_Entidade2_Detalhe::VerificaCpfCnpjDuplicado()
         return true;
     if (!NoBrasil()) return true;
     const QString doc = Campo(qryEntidade, "CPF_CNPJ").AsString();
-    if (framework::SoNumeros(doc).isEmpty()) {
+    if (platform::cpfcnpj::SemPontuacao(doc.toStdString()).empty()) {
         ui::Dialogs::MessageBox(u"O campo CPF/CNPJ não pode ser nulo."_s, u"Mensagem"_s, ui::MB_OK | ui::MB_ICONWARNING);
         foca(edtCpfCnpj);
         throw platform::Abort();
@@ -201,7 +201,7 @@ void TF_Entidade2_Detalhe::SaiDocumento()
 {
     if (!qryEntidade.Active() || !Editando(qryEntidade) || !qryEntidade.Modified()) return;
     const QString texto = Campo(qryEntidade, "CPF_CNPJ").AsString();
-    if (framework::SoNumeros(texto).isEmpty()) return;
+    if (platform::cpfcnpj::SemPontuacao(texto.toStdString()).empty()) return;
     if (!ValidaCpfCnpj()) {
         foca(edtCpfCnpj);
         throw platform::Abort();

@@ -1,12 +1,13 @@
 -- Routines of the material group register.
 
--- A CNPJ as it is printed (00.000.000/0000-00); other texts as they are.
+-- A CNPJ as it is printed (00.000.000/0000-00), punctuated or bare, its
+-- letters kept in capitals (12.ABC.345/01DE-35); other texts as they are.
 CREATE OR REPLACE FUNCTION korva.formata_cnpj(p_cnpj text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN length(d) = 14
+  SELECT CASE WHEN d ~ '^[0-9A-Z]{12}[0-9]{2}$'
               THEN substr(d, 1, 2) || '.' || substr(d, 3, 3) || '.' || substr(d, 6, 3) || '/' || substr(d, 9, 4) || '-' || substr(d, 13, 2)
               ELSE p_cnpj END
-    FROM (SELECT regexp_replace(coalesce(p_cnpj, ''), '[^0-9]', '', 'g') AS d) x;
+    FROM (SELECT upper(translate(coalesce(p_cnpj, ''), './- ', '')) AS d) x;
 $$;
 
 -- Gives a user the six purchase permissions in one group: a new row, or the

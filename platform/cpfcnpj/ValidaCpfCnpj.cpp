@@ -66,4 +66,20 @@ bool DigitosRepetidos(std::string_view numero)
     return d && repetidos(*d);
 }
 
+std::string SemPontuacao(std::string_view numero)
+{
+    std::string d;
+    for (char c : numero) {
+        if (pontuacao(c)) continue;
+        d += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    return d;
+}
+
+bool MesmoNumero(std::string_view a, std::string_view b)
+{
+    const std::string x = SemPontuacao(a);
+    return !x.empty() && x == SemPontuacao(b);
+}
+
 } // namespace korva::platform::cpfcnpj

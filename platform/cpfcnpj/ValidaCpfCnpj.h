@@ -8,6 +8,7 @@
 // lower-case letter counts as its capital) and two numeric check digits,
 // each character weighing its code less 48.
 
+#include <string>
 #include <string_view>
 
 namespace korva::platform::cpfcnpj {
@@ -18,5 +19,12 @@ bool CpfValido(std::string_view cpf);
 bool CnpjValido(std::string_view cnpj);
 // The characters are right but every one is the same ("11111111111").
 bool DigitosRepetidos(std::string_view numero);
+
+// The number as it is compared and keyed: punctuation dropped, small letters
+// as capitals, every other character kept ("12.abc.345/01DE-35" gives
+// "12ABC34501DE35"); the database's korva.cnpj_sem_pontuacao does the same.
+std::string SemPontuacao(std::string_view numero);
+// The two texts are one number by that rule (neither empty).
+bool MesmoNumero(std::string_view a, std::string_view b);
 
 } // namespace korva::platform::cpfcnpj

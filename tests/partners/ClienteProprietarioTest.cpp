@@ -70,8 +70,10 @@ TEST_F(ClienteProprietarioTest, TheOwnersDocumentIsCheckedByItsLengthAndCheckDig
             {u"52998224724"_s, u"CPF inválido !"_s},        // 11, wrong digits
             {u"529.982.247-25"_s, u"CNPJ inválido !"_s},    // a formatted CPF is 14 long: a CNPJ
             {u"11222333000182"_s, u"CNPJ inválido !"_s},    // 14, wrong digits
+            {u"12ABC34501DE36"_s, u"CNPJ inválido !"_s},    // alphanumeric, wrong digits
             {u"52998224725"_s, {}},
             {u"11222333000181"_s, {}},
+            {u"12abc34501de35"_s, {}},                      // alphanumeric, kept in capitals
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.cpf.toStdString());
@@ -80,7 +82,7 @@ TEST_F(ClienteProprietarioTest, TheOwnersDocumentIsCheckedByItsLengthAndCheckDig
             EXPECT_EQ(errors, c.erro.isEmpty() ? QStringList{} : QStringList{c.erro});
             EXPECT_EQ(gravou, c.erro.isEmpty());
         }
-        EXPECT_EQ(donos(), u"ANA/52998224725/10.00 ANA/11222333000181/10.00"_s);
+        EXPECT_EQ(donos(), u"ANA/52998224725/10.00 ANA/11222333000181/10.00 ANA/12ABC34501DE35/10.00"_s);
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -168,6 +170,30 @@ TEST_F(ClienteProprietarioTest, TheParticipationCountsTheEditedRowAsEnteredAndSh
         click(f.B_Sair);
     });
     EXPECT_EQ(errors, QStringList{});
+}
+
+// The customer's own number is no owner, however punctuated; a CNPJ with the
+// same digits and other letters is another company.
+TEST_F(ClienteProprietarioTest, TheCustomersOwnAlphanumericCnpjIsRefusedLettersAndAll)
+{
+    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1, validar_cnpj_cpf = 1;"
+            "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO');"
+            "insert into korva_fin.tipo_cadastro_usuario values (6, current_user)"_s);
+    hub();
+    pessoaJuridica(u"12abc34501de35"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        f.PageControl1->FocusControl(f.TipoCadastro->Edit);
+        type(f.TipoCadastro->Edit, u"60"_s);
+        leave(f.TipoCadastro->Edit);
+        EXPECT_FALSE(dono(f, {u"eu"_s, u"12ABC34501DE35"_s, u"10"_s}));
+        EXPECT_EQ(errors, QStringList{u"CPF/CNPJ Inválido !"_s});
+        errors.clear();
+        dialogs.clear();
+        EXPECT_TRUE(dono(f, {u"outra"_s, u"12ABN34501DE35"_s, u"10"_s}));
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(donos(), u"OUTRA/12ABN34501DE35/10.00"_s);
+    });
+    EXPECT_EQ(linha(u"select cpf_cnpj from korva_ven.entidade"_s), u"12.ABC.345/01DE-35"_s);
 }
 
 TEST_F(ClienteProprietarioTest, ARefusedOwnerCommitsNothingSoThePartnersRollbackLeavesNoEarlierChange)

@@ -171,6 +171,7 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
         {"Grava", Caminho::Grava, u"11222333000181"_s},
         {"close, Yes", Caminho::FechaSim, u"11444777000161"_s},
         {"delivery place's Adiciona, then close", Caminho::AdicionaEFecha, u"12345678000195"_s},
+        {"Grava, an alphanumeric CNPJ typed in small letters", Caminho::Grava, u"12abc34501de35"_s},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -226,7 +227,7 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
             },
             c.cnpj);
         EXPECT_EQ(errors, QStringList{});
-        EXPECT_EQ(cliente(id, u"replace(replace(replace(cgc_matriz, '.', ''), '/', ''), '-', '')"_s), c.cnpj);
+        EXPECT_EQ(cliente(id, u"replace(replace(replace(cgc_matriz, '.', ''), '/', ''), '-', '')"_s), c.cnpj.toUpper());
         EXPECT_EQ(linha(u"select string_agg(concat_ws(':', l.valor_solicitado, l.situacao, l.motivo, l.origem, l.usuario = current_user,"
                         " l.codigo_cliente = c.codigo_cliente), ',') from korva_fin.limite_solicitacao l, korva_fin.cliente c"
                         " where c.id_entidade = $1"_s,
@@ -612,7 +613,8 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
             " rg_inscricao, cep, uf) values"
             " (51, 51, 'MATRIZ SA', 'MATRIZ', 'J', '11.222.333/0001-81', 1, '1', '78005-000', 'MT'),"
             " (52, 52, 'FILIAL UM', 'F1', 'J', '11.222.333/0002-62', 1, '2', '78005-000', 'MT'),"
-            " (53, 53, 'FILIAL DOIS', 'F2', 'J', '11.222.333/0003-43', 0, '3', '78005-000', 'MT');"
+            " (53, 53, 'FILIAL DOIS', 'F2', 'J', '11.222.333/0003-43', 0, '3', '78005-000', 'MT'),"
+            " (54, 54, 'FILIAL TRÊS', 'F3', 'J', '12ABC34501DE35', 1, '4', '78005-000', 'MT');"
             "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, cgc, cgc_matriz)"
             " select codigo_entidade, id_entidade, nome, cpf_cnpj, '11.222.333/0001-81' from korva_ven.entidade where id_entidade > 50;"
             "insert into korva_ven.relacionamento_entidade (id_relacionamento_entidade, id_entidade, id_tipo_entidade)"
@@ -626,8 +628,11 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
         f.PageControl1->SetActivePage(f.tsRede);
         EXPECT_EQ(f.DBTextNomeMatriz->text(), u"MATRIZ SA"_s);
         QStringList filiais;
-        for (f.qryFilial.First(); !f.qryFilial.Eof(); f.qryFilial.Next()) filiais << Campo(f.qryFilial, "NOME").AsString();
-        EXPECT_EQ(filiais, (QStringList{u"FILIAL DOIS"_s, u"FILIAL UM"_s}));
+        for (int i = 0; i < f.dbgRede->model()->rowCount(); ++i)
+            filiais << f.dbgRede->model()->index(i, 1).data().toString() + u' ' + f.dbgRede->model()->index(i, 0).data().toString();
+        // A branch's CNPJ stored bare is shown in the CNPJ mask, letters and all.
+        EXPECT_EQ(filiais, (QStringList{u"FILIAL DOIS 11.222.333/0003-43"_s, u"FILIAL TRÊS 12.ABC.345/01DE-35"_s,
+                                        u"FILIAL UM 11.222.333/0002-62"_s}));
         shot(&f, u"cliente-rede"_s);
         // A head office stored as bare digits shows its CNPJ in the CNPJ mask.
         db.exec(u"update korva_fin.cliente set cgc = '11222333000181', cgc_matriz = '11222333000181' where id_entidade = 51"_s);

@@ -389,6 +389,16 @@ TEST_F(EntidadeTelasTest, LegalFormLayouts)
     EXPECT_EQ(errors, QStringList{});
 }
 
+TEST_F(EntidadeTelasTest, TheCityOfALocalPostalCodeIsShownAsItIsStored)
+{
+    db.exec(u"update korva_fin.cidade set descricao = 'Cuiabá' where id_cidade = 7"_s);
+    auto* h = hub();
+    digita("edtCep", u"78005000"_s);
+    EXPECT_EQ(Campo(h->qryEntidade, "CIDADE").AsString(), u"Cuiabá"_s);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(campo("edtCidade"))->text(), u"Cuiabá"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(EntidadeTelasTest, ThePhoneGridsNewItemRowStartsANumberAndTabAndEnterWalkItsCells)
 {
     db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, rg_inscricao,"

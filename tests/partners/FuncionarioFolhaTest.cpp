@@ -4,6 +4,7 @@
 #include "platform/docs/Documentos.h"
 #include "tests/partners/FuncionarioFixture.h"
 #include "tests/support/LoginRole.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -59,6 +60,15 @@ protected:
 TEST_F(FuncionarioFolhaTest, CompaniesAndSubordinatesAreAddedThroughTheirDialogsAndDuplicatesRefused)
 {
     const qint64 id = novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        // The grids' menus do what their buttons do.
+        const std::pair<const char*, ui::SpeedButton*> itens[] = {
+            {"AdicionaEmpresa1", f.B_AdicionaEmpresa},         {"ExcluiEmpresa1", f.B_ExcluiEmpresa},
+            {"AdicionaSubordinado1", f.B_AdicionaSubordinado}, {"ExcluiSubordinado1", f.B_ExcluiSubordinado},
+            {"AdicionaDependente1", f.B_AdicionaDependente},   {"ExcluiDependente1", f.B_ExcluiDependente},
+            {"ModificaDependente1", f.B_ModificaDependente},   {"AdicionaArquivo1", f.B_AdicionaArquivo},
+            {"ExcluiArquivo1", f.B_ExcluiArquivo},
+        };
+        for (const auto& [item, botao] : itens) itemSegueBotao(f, item, botao);
         // No company yet: the field is named and no dialog opens.
         mostra(f.PageControl1, f.TS_Empresas);
         click(f.B_AdicionaEmpresa);
@@ -437,12 +447,28 @@ TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
         leave(controle(f, "edtEmpresa"));
         type(usuario, comprador.name().toUpper());
         leave(usuario);
+        // The search offers the logins of the application, the typed part in any case.
+        QStringList logins;
+        escolheNaPesquisa(u"USERNAME"_s, comprador.name(), comprador.name().toUpper(), &logins);
+        click(controle(f, "b_edtUsername"));
+        EXPECT_EQ(logins, QStringList{comprador.name()});
+        EXPECT_EQ(usuario->text(), comprador.name());
         mostra(f.PageControl1, f.TS_Permissoes);
         marca(f.Permissao[u"OBSERVACAO_SIGILOSA"_s]);
+        // "Alterar Comissão" shows with its box; the box unticked hides it and sets it back to "Ambos".
+        QWidget* modo = f.Permissao[u"MODO_ALTERACAO_COMISSAO"_s];
+        EXPECT_TRUE(modo->isHidden());
+        marca(f.Permissao[u"PERMITE_VISUALIZAR_COMISSAO"_s]);
+        EXPECT_FALSE(modo->isHidden());
+        Campo(f.qryFuncionario, "MODO_ALTERACAO_COMISSAO").SetAsInteger(0);
+        marca(f.Permissao[u"PERMITE_VISUALIZAR_COMISSAO"_s]);
+        EXPECT_TRUE(modo->isHidden());
+        EXPECT_EQ(Campo(f.qryFuncionario, "MODO_ALTERACAO_COMISSAO").AsInteger(), 2);
         click(f.B_Grava);
     });
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(dialogs.texts(), QStringList{});
     // Stored as the server spells the login.
-    EXPECT_EQ(funcionario(id, u"username, observacao_sigilosa"_s), comprador.name() + u":1"_s);
+    EXPECT_EQ(funcionario(id, u"username, observacao_sigilosa, permite_visualizar_comissao, modo_alteracao_comissao"_s),
+              comprador.name() + u":1:0:2"_s);
 }

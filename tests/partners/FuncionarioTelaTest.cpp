@@ -59,6 +59,24 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
               1);
 }
 
+TEST_F(FuncionarioTelaTest, TheDocumentsDatesStandBesideTheirCaptions)
+{
+    novoFuncionario([this](TF_Entidade2_Funcionario& f) {
+        f.PageControl1->SetActivePage(f.TS_Documentos);
+        QApplication::processEvents();
+        for (const char* nome : {"edtEmissaoRG", "edtValidadeCNH", "edtVigencia"}) {
+            QWidget* data = controle(f, nome);
+            QWidget* rotulo = controle(f, (std::string("lbl_") + nome).c_str());
+            ASSERT_TRUE(data && rotulo);
+            const int folga = data->mapTo(&f, QPoint(0, 0)).x() - rotulo->mapTo(&f, QPoint(rotulo->width(), 0)).x();
+            EXPECT_GE(folga, 0) << nome;
+            EXPECT_LE(folga, 16) << nome;
+        }
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
+}
+
 TEST_F(FuncionarioTelaTest, ThePartnersSecondStaffRowTakesASequenceKeyAndEachModeItsNumber)
 {
     // Company 1 already numbers up to 41, company 2 up to 90 ("R" draws over

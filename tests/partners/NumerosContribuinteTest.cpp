@@ -63,20 +63,52 @@ TEST(NumerosContribuinte, CppChecksAndDatabaseFunctionsAgreeCaseByCase)
     }
 }
 
-// The taxpayer look-up matches a stored CNPJ letters and all: two CNPJs whose
-// digits alone agree are two companies.
-TEST(NumerosContribuinte, CnpjsAreComparedWithTheirLetters)
+// The taxpayer look-up and the screens' compares match a number letters and
+// all: two CNPJs whose digits alone agree are two companies. The C++ compare
+// and the database's agree case by case.
+TEST(NumerosContribuinte, NumbersAreComparedWithTheirLetters)
 {
     test::TestDatabase db;
-    const auto igual = [&](const char* a, const char* b) {
-        return db.scalar(QStringLiteral("select korva.cnpj_sem_pontuacao($1) = korva.cnpj_sem_pontuacao($2)"),
-                         {QString::fromUtf8(a), QString::fromUtf8(b)})
-            .toBool();
+    struct Par {
+        const char *a, *b;
+        bool igual;
     };
-    EXPECT_TRUE(igual("12.ABC.345/01DE-35", "12ABC34501DE35"));
-    EXPECT_TRUE(igual("12.abc.345/01de-35", "12.ABC.345/01DE-35"));
-    EXPECT_TRUE(igual("11.222.333/0001-81", "11222333000181"));
-    EXPECT_FALSE(igual("12.ABC.345/01DE-35", "12.XYZ.345/01DE-35"));
+    const Par pares[] = {
+        {"12.ABC.345/01DE-35", "12ABC34501DE35", true},
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35", true},
+        {"11.222.333/0001-81", "11222333000181", true},
+        {"529.982.247-25", "529 982 247 25", true},
+        {"12.ABC.345/01DE-35", "12.XYZ.345/01DE-35", false},
+        {"H11.222.333/0001-81", "11.222.333/0001-81", false},
+    };
+    for (const Par& p : pares) {
+        EXPECT_EQ(platform::cpfcnpj::MesmoNumero(p.a, p.b), p.igual) << p.a << " / " << p.b;
+        EXPECT_EQ(db.scalar(QStringLiteral("select korva.cnpj_sem_pontuacao($1) = korva.cnpj_sem_pontuacao($2)"),
+                            {QString::fromUtf8(p.a), QString::fromUtf8(p.b)})
+                      .toBool(),
+                  p.igual)
+            << p.a << " / " << p.b;
+    }
+    EXPECT_EQ(platform::cpfcnpj::SemPontuacao("12.abc.345/01DE-35"), "12ABC34501DE35");
+    EXPECT_FALSE(platform::cpfcnpj::MesmoNumero("", " . "));
+}
+
+// The lists print a CNPJ punctuated however it was stored, letters and all.
+TEST(NumerosContribuinte, ACnpjIsPrintedPunctuatedLettersAndAll)
+{
+    test::TestDatabase db;
+    const std::pair<const char*, const char*> casos[] = {
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", "11.222.333/0001-81"},
+        {"12ABC34501DE3X", "12ABC34501DE3X"},  // no CNPJ's shape: as it is
+        {"529.982.247-25", "529.982.247-25"},
+    };
+    for (const auto& [numero, impresso] : casos)
+        EXPECT_EQ(db.scalar(QStringLiteral("select korva.formata_cnpj($1)"), {QString::fromUtf8(numero)}).toString(),
+                  QString::fromUtf8(impresso))
+            << numero;
 }
 
 } // namespace

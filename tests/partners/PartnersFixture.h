@@ -9,6 +9,7 @@
 #include "partners/Papel.h"
 #include "tests/materials/MateriaisFixture.h"
 
+#include <QMenu>
 #include <QTest>
 
 namespace korva::test {
@@ -131,6 +132,28 @@ protected:
         QApplication::processEvents();
         EXPECT_GE(d.height(), campos.layout()->minimumSize().height()) << d.windowTitle().toStdString();
         EXPECT_GE(campos.layout()->geometry().width(), 300) << d.windowTitle().toStdString();
+    }
+    // A grid's menu item follows its button: disabled with it, and chosen it
+    // runs what the button runs (a disabled item runs nothing).
+    static void itemSegueBotao(ui::Form& f, const char* item, ui::SpeedButton* botao)
+    {
+        auto* acao = f.findChild<ui::MenuItem*>(QString::fromLatin1(item));
+        ASSERT_NE(acao, nullptr) << item;
+        auto* menu = qobject_cast<QMenu*>(acao->parent());
+        ASSERT_NE(menu, nullptr) << item;
+        const bool habilitado = botao->isEnabled();
+        const ui::Notify antes = botao->OnClick;
+        int clicou = 0;
+        botao->OnClick = [&clicou](QObject*) { ++clicou; };
+        for (bool sim : {false, true}) {
+            botao->setEnabled(sim);
+            Q_EMIT menu->aboutToShow();
+            EXPECT_EQ(acao->isEnabled(), sim) << item;
+            acao->trigger();
+        }
+        EXPECT_EQ(clicou, 1) << item;
+        botao->OnClick = antes;
+        botao->setEnabled(habilitado);
     }
     partners::TF_Entidade2_Detalhe* hub_ = nullptr;
 };

@@ -330,10 +330,16 @@ TEST_F(RepresentanteTest, CustomersAreAddedExcludedAndReactivatedByPermittedUser
         f.rbExcluido->click();
         EXPECT_EQ(f.Clientes.Q.RecordCount(), 2); // 100 and 104
         EXPECT_FALSE(f.Clientes.Adiciona->isEnabled());
+        EXPECT_TRUE(f.Clientes.Todas->isEnabled());
         click(f.B_MarcaTodos);
         dialogs.push(ui::IDYES);
         click(f.Clientes.Todas);
         EXPECT_EQ(f.Clientes.Q.RecordCount(), 0);
+        // An empty excluded list has nothing to bring back.
+        EXPECT_FALSE(f.Clientes.Todas->isEnabled());
+        f.rbAtivo->click();
+        f.rbExcluido->click();
+        EXPECT_FALSE(f.Clientes.Todas->isEnabled());
         // Without the right to maintain agents nothing happens.
         db.exec(u"update korva_rh.funcionario set permite_incluir_agente = 0"_s);
         f.rbAtivo->click();

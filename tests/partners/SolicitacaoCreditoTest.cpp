@@ -202,6 +202,31 @@ TEST_F(SolicitacaoCreditoTest, ANewRequestTakesTheCustomersDataAndItsSituationFo
     EXPECT_EQ(solicitacao(id), u"501:9000.00:"_s + QString(128, u'x') + u":P:MA:t"_s);
 }
 
+// A customer with an alphanumeric CNPJ, stored punctuated or bare, shows it
+// whole in the request, which is filed for it.
+TEST_F(SolicitacaoCreditoTest, ARequestForACustomerWithAnAlphanumericCnpjShowsItAndIsFiled)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome) values (92, 502, 'ALFA'), (93, 503, 'BETA');"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, cgc, tipo_pessoa, limite_credito) values"
+            " (502, 92, 'ALFA LTDA', '12.ABC.345/01DE-35', 'J', 1000), (503, 93, 'BETA LTDA', '12ABC34501DE35', 'J', 1000)"_s);
+    for (const char* codigo : {"502", "503"}) {
+        SCOPED_TRACE(codigo);
+        auto* f = lista();
+        ui::ModalDriver::push([&](ui::Form& fm) {
+            auto& d = static_cast<TF_Solicita_Alteracao_Limite_Credito_Detalhe&>(fm);
+            digita(d.DBE_Codigo, QString::fromLatin1(codigo));
+            EXPECT_EQ(d.DBE_Documento->text(), u"12.ABC.345/01DE-35"_s);
+            digita(d.DBE_LimiteSolicitado, u"3000"_s);
+            type(d.DBM_Motivo, u"ampliação"_s);
+            click(d.B_Grava);
+        });
+        click(f->B_Novo);
+        EXPECT_EQ(errors, QStringList{});
+        const qint64 id = linha(u"select max(id_limite_solicitacao) from korva_fin.limite_solicitacao"_s).toLongLong();
+        EXPECT_EQ(solicitacao(id), QString::fromLatin1(codigo) + u":3000.00:ampliação:P:MA:t"_s);
+    }
+}
+
 TEST_F(SolicitacaoCreditoTest, WithoutCreditAnalysisOrTheUsersRightNeitherRoadOpensARequest)
 {
     struct Caso {

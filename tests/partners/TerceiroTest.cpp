@@ -3,6 +3,7 @@
 #include "framework/PainelFotos.h"
 #include "partners/Entidade2Terceiro.h"
 
+#include "tests/partners/ImagensTeste.h"
 #include "tests/partners/PartnersFixture.h"
 
 #include <QDir>
@@ -10,10 +11,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <array>
-#include <cstdio> // before jpeglib.h, which uses FILE
-#include <cstdlib>
-#include <jpeglib.h>
 
 using namespace korva;
 using namespace korva::partners;
@@ -22,49 +19,6 @@ using namespace Qt::StringLiterals;
 using framework::Campo;
 
 namespace {
-
-// A JPEG of one colour written by libjpeg: RGB, or CMYK with Adobe's marker
-// (its inks inverted, as Adobe writes them).
-QByteArray jpegDe(int largura, int altura, std::array<int, 4> cor, bool cmyk = false)
-{
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* saida = nullptr;
-    unsigned long tamanho = 0;
-    jpeg_mem_dest(&c, &saida, &tamanho);
-    c.image_width = JDIMENSION(largura);
-    c.image_height = JDIMENSION(altura);
-    c.input_components = cmyk ? 4 : 3;
-    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> linha(size_t(largura) * size_t(c.input_components));
-    for (size_t i = 0; i < linha.size(); ++i) linha[i] = static_cast<unsigned char>(cor[i % size_t(c.input_components)]);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = linha.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char*>(saida), qsizetype(tamanho));
-    jpeg_destroy_compress(&c);
-    std::free(saida);
-    return bytes;
-}
-
-// A small JPEG whose header claims 60000 x 60000 pixels (10.8 GB as RGB).
-QByteArray cabecalhoGigante()
-{
-    QByteArray b = jpegDe(16, 16, {200, 10, 10, 0});
-    const qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof < 0) return {};
-    for (qsizetype i : {sof + 5, sof + 7}) {
-        b[i] = char(0xEA);
-        b[i + 1] = char(0x60);
-    }
-    return b;
-}
 
 // The pictures' cells of the "Fotos" panel, in order.
 QList<QLabel*> celulas(framework::PainelFotos& p)
@@ -445,6 +399,13 @@ TEST_F(TerceiroTest, CompaniesAndDependantsGoThroughTheStaffDialogsOnARowSavedFi
     db.exec(u"insert into korva_rh.nacionalidade (id_nacionalidade, codigo_nacionalidade, descricao) values (1, 10, 'BRASILEIRA');"
             "insert into korva_rh.estado_civil values (1, 1, 'SOLTEIRO')"_s);
     const qint64 id = novoTerceiro([this](TF_Entidade2_Terceiro& f) {
+        // The grids' menus do what their buttons do.
+        const std::pair<const char*, ui::SpeedButton*> itens[] = {
+            {"AdicionaDependente1", f.B_AdicionaDependente}, {"ModificaDependente1", f.B_ModificaDependente},
+            {"ExcluiDependente1", f.B_ExcluiDependente},     {"AdicionaReferencia1", f.B_AdicionaReferencia},
+            {"ExcluiReferencia1", f.B_ExcluiReferencia},
+        };
+        for (const auto& [item, botao] : itens) itemSegueBotao(f, item, botao);
         empresa(f, u"1"_s);
         // A company link first: the row and the role link are written before the dialog opens.
         f.PageControl1->SetActivePage(f.TS_Historico);
@@ -610,30 +571,6 @@ TEST_F(TerceiroTest, WithNumberingByCompanyTheRegistrationFollowsTheCompanyEnter
               u"2:42"_s);
 }
 
-namespace {
-
-// The hostile and the unusual picture files a buyer may choose.
-struct ArquivosDeImagem {
-    QTemporaryDir pasta;
-    QString gigante, truncado, cmyk;
-    ArquivosDeImagem()
-    {
-        auto grava = [&](const char* nome, const QByteArray& bytes) {
-            const QString caminho = pasta.filePath(QString::fromLatin1(nome));
-            QFile f(caminho);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            return caminho;
-        };
-        gigante = grava("gigante.jpg", cabecalhoGigante());
-        const QByteArray inteiro = jpegDe(256, 192, {30, 120, 200, 0});
-        truncado = grava("truncado.jpg", inteiro.left(inteiro.size() - 40)); // the scan cut short
-        // Adobe's inverted inks: no cyan, full magenta and yellow, no black: red.
-        cmyk = grava("cmyk.jpg", jpegDe(40, 30, {255, 0, 0, 255}, true));
-    }
-};
-
-} // namespace
 
 TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnesAreShown)
 {

@@ -484,6 +484,18 @@ TEST_F(TransportadoraTest, ConsultarStoresTheSituationAndLogsOnItsOwnConnectionT
               u"FindCard:12345678000195:ATIVO:Consulta realizada:0:t:t"_s);
     auto outra = db.connect();
     EXPECT_EQ(outra->scalar(u"select count(*) from korva_ven.transportadora where status is not null"_s).toString(), u"0"_s);
+
+    // An alphanumeric company CNPJ keys its log rows with its letters.
+    hub_->Free();
+    hub_ = nullptr;
+    db.exec(u"update korva_fis.empresa set cgc = '12.ABC.345/01DE-35' where codigo_empresa = 1"_s);
+    servidor.push(soap(200, resposta(setePares())));
+    abre(id, [this](TF_Entidade2_Transportadora& f) {
+        click(f.SpeedButton2);
+        f.SetModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(log(u"chave"_s), u"12345678000195|12ABC34501DE35"_s);
 }
 
 TEST_F(TransportadoraTest, EveryFailureOfTheServiceIsShownWritesNoStatusAndIsLoggedAsAnError)
