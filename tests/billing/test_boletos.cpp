@@ -528,7 +528,7 @@ TEST_F(Boletos, CpfECnpjDoPagadorComoDigitados) {
         const Folha f = Preparar(t);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC3"), n.impresso);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC"), n.impresso);
-        if (n.tipo == TTipoInscricao::tiPessoaJuridica) EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso);
+        if (n.tipo == TTipoInscricao::tiPessoaJuridica) { EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso); }
     }
 }
 

@@ -1301,8 +1301,9 @@ TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
                 const QRect r(w->mapTo(pagina, QPoint(0, 0)), w->size());
                 EXPECT_TRUE(pagina->rect().contains(r)) << nome.toStdString() << ": " << w->objectName().toStdString() << " "
                                                          << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap())
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap()) {
                     EXPECT_GE(l->width(), l->sizeHint().width()) << nome.toStdString() << ": " << l->text().toStdString();
+                }
             }
             if (!pasta.isEmpty()) f.grab().save(QDir(pasta).filePath(nome + u".png"_s));
         };
