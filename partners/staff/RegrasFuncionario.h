@@ -62,11 +62,11 @@ void PadroesFuncionario(db::DataSet& q, qint64 idEntidade);
 struct ContextoGravacao {
     bool folhaVisivel = false;          // the payroll tab is shown
     bool enderecoPreenchido = true;     // the partner's address
-    QVariant admissaoAoEntrar;          // the admission date when its edit was last entered
+    QVariant admissaoAoEntrar{};        // the admission date when its edit was last entered
     bool pagamentoOrcamento = false;    // the "Pagamento Orçamento" box
-    std::function<bool()> aprovacaoPagamento; // payment approval on (APROVACAO_PAGAMENTO by default)
+    std::function<bool()> aprovacaoPagamento{}; // payment approval on (APROVACAO_PAGAMENTO by default)
     // A refusal brings this field's control to front (tab and focus).
-    std::function<void(const QString& campo)> foco;
+    std::function<void(const QString& campo)> foco{};
 };
 
 // The staff row's before-post rules in their order, the numbers checked once
