@@ -1114,34 +1114,13 @@ void TF_Entidade2_Terceiro::AbreFoto()
 void TF_Entidade2_Terceiro::CarregaFoto()
 {
     if (!qryFuncionario.Active() || qryFuncionario.IsEmpty()) return;
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT FOTO, NOME_ARQUIVO_FOTO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"_s);
-    q.ParamAt(0).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.Open();
-    if (q.IsEmpty() || q.Fields(0).IsNull()) {
-        imgFoto->clear();
-        return;
-    }
-    staff::MostraFoto(imgFoto, q.Fields(0).AsBytes(), q.Fields(1).AsString());
+    staff::MostraFotoGravada(imgFoto, kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
 }
 
 void TF_Entidade2_Terceiro::CarregaFotoArquivo(const QString& arquivo)
 {
     if (!GravaAntes()) return;
-    const QString nome = QFileInfo(arquivo).fileName();
-    if (!staff::NomeFotoAceito(nome)) {
-        ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
-        return;
-    }
-    const QByteArray bytes = staff::LeFotoArquivo(arquivo);
-    db::Query q;
-    q.SQL().SetText(kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
-                           " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
-    q.ParamByName(u"NOME"_s).SetAsString(nome);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
-    CarregaFoto();
+    if (staff::GravaFoto(kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo)) CarregaFoto();
 }
 
 void TF_Entidade2_Terceiro::CarregaAssinatura(const QString& arquivo)
@@ -1151,17 +1130,7 @@ void TF_Entidade2_Terceiro::CarregaAssinatura(const QString& arquivo)
         return;
     }
     if (!GravaAntes()) return;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
-    const QByteArray bytes = f.readAll();
-    db::Query q;
-    q.SQL().SetText(kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
-    const QImage imagem = ImagemArmazenada(bytes, u"assinatura.bmp"_s);
-    if (!imagem.isNull())
-        imgAssinatura->setPixmap(QPixmap::fromImage(imagem).scaled(imgAssinatura->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    staff::MostraAssinatura(imgAssinatura, staff::GravaAssinatura(kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo));
 }
 
 // ---- the reference dialog ------------------------------------------------------------------

@@ -108,4 +108,16 @@ QByteArray LeFotoArquivo(const QString& arquivo);
 // A signature file: the extension ".bmp" or ".BMP" exactly.
 bool AssinaturaAceita(const QString& caminho);
 
+// The staff row's photo and signature, as both staff forms keep them (`tag`:
+// the form's program tag; nothing is committed).
+// The row's stored photo in its frame (an empty frame when it has none).
+void MostraFotoGravada(QLabel* quadro, const QString& tag, const QVariant& funcionario);
+// The photo file stored in the row with its name: false, the user told, when
+// the name does not fit; raises when the file may not be stored.
+bool GravaFoto(const QString& tag, const QVariant& funcionario, const QString& arquivo);
+// The signature file stored in the row: its bytes (raises when it cannot be read).
+QByteArray GravaAssinatura(const QString& tag, const QVariant& funcionario, const QString& arquivo);
+// A signature in its frame, when it decodes.
+void MostraAssinatura(QLabel* quadro, const QByteArray& bytes);
+
 } // namespace korva::partners::staff
