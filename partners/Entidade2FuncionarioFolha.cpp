@@ -99,11 +99,6 @@ QVBoxLayout* gradeComBotoes(QWidget* folha, ui::DBGrid*& grade, const QString& n
     return v;
 }
 
-bool pergunta(const QString& texto)
-{
-    return ui::Dialogs::MessageBox(texto, u"Mensagem"_s, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
-}
-
 // What an attached file may be opened as; anything else is offered for saving.
 const QStringList kTiposAbertos = {u".pdf"_s, u".txt"_s, u".csv"_s, u".odt"_s, u".ods"_s, u".doc"_s, u".docx"_s,
                                    u".xls"_s, u".xlsx"_s, u".jpg"_s, u".jpeg"_s, u".png"_s, u".bmp"_s, u".gif"_s,
@@ -543,30 +538,20 @@ void TF_Entidade2_Funcionario::AtualizaGridDependente(qint64 id)
 void TF_Entidade2_Funcionario::AdicionaDependente()
 {
     if (!B_AdicionaDependente->isEnabled() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Funcionario::ModificaDependente()
 {
     if (!B_ModificaDependente->isEnabled() || qryFuncDependente.IsEmpty() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalheAltera(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
-                            Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger(), true, -1);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
+                   Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger());
 }
 
 void TF_Entidade2_Funcionario::ExcluiDependente()
 {
     if (qryFuncDependente.IsEmpty()) return;
-    if (pergunta(u"Deseja excluir esta linha (%1)?"_s.arg(Valor(qryFuncDependente, "NOME").toString().trimmed()))) {
-        Executa(Tag() + u" DELETE FROM KORVA_RH.DEPENDENTE WHERE CODIGO_FUNCIONARIO = :1 AND ID_DEPENDENTE = :2"_s,
-                {Valor(qryFuncDependente, "CODIGO_FUNCIONARIO"), Valor(qryFuncDependente, "ID_DEPENDENTE")});
-        Confirma();
-    }
+    if (partners::ExcluiDependente(qryFuncDependente, Tag())) Confirma();
     reabreDependentes();
 }
 

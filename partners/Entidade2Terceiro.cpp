@@ -899,20 +899,7 @@ void TF_Entidade2_Terceiro::avisaReferencias()
                                 ui::MsgDlgType::Error, ui::mbOK);
 }
 
-bool TF_Entidade2_Terceiro::GravaAntes()
-{
-    if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
-    if (Editando(qryFuncionario)) {
-        SetActiveControl(nullptr);
-        try {
-            if (!GravaComMensagem()) return false;
-        } catch (const platform::Abort&) {
-            return false;
-        }
-    }
-    if (!qryFuncionario.IsEmpty() && !Editando(qryFuncionario) && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
-    return true;
-}
+bool TF_Entidade2_Terceiro::GravaAntes() { return GravaLinhaAntes(*this, qryFuncionario); }
 
 void TF_Entidade2_Terceiro::GeraReferencia()
 {
@@ -962,21 +949,6 @@ void TF_Entidade2_Terceiro::ExcluiReferencia()
 
 // ---- dependants and companies ------------------------------------------------------------
 
-namespace {
-bool perguntaExclusao(const QString& texto)
-{
-    return ui::Dialogs::MessageBox(u"Deseja excluir esta linha (%1)?"_s.arg(texto.trimmed()), u"Mensagem"_s,
-                                   ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
-}
-void executa(const QString& sql, const QVariantList& valores)
-{
-    db::Query q;
-    q.SQL().SetText(sql);
-    for (int i = 0; i < valores.size(); ++i) q.ParamAt(i).SetValue(valores[i]);
-    q.ExecSQL();
-}
-} // namespace
-
 void TF_Entidade2_Terceiro::AtualizaGridDependente(qint64 id)
 {
     reabre(qryFuncDependente, "CODIGO_FUNCIONARIO", codigo());
@@ -992,33 +964,24 @@ void TF_Entidade2_Terceiro::AtualizaGridEmpresa(qint64 seq)
 void TF_Entidade2_Terceiro::AdicionaDependente()
 {
     if (!B_AdicionaDependente->isEnabled() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ModificaDependente()
 {
     if (!B_ModificaDependente->isEnabled() || qryFuncDependente.IsEmpty() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalheAltera(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
-                            Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger(), true, -1);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
+                   Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ExcluiDependente()
 {
     if (!B_ExcluiDependente->isEnabled() || qryFuncDependente.IsEmpty()) return;
-    if (perguntaExclusao(Valor(qryFuncDependente, "NOME").toString())) {
-        try {
-            executa(kTag + u" DELETE FROM KORVA_RH.DEPENDENTE WHERE CODIGO_FUNCIONARIO = :1 AND ID_DEPENDENTE = :2"_s,
-                    {Valor(qryFuncDependente, "CODIGO_FUNCIONARIO"), Valor(qryFuncDependente, "ID_DEPENDENTE")});
-        } catch (...) {
-            AtualizaGridDependente(-1);
-            throw;
-        }
+    try {
+        partners::ExcluiDependente(qryFuncDependente, kTag);
+    } catch (...) {
+        AtualizaGridDependente(-1);
+        throw;
     }
     AtualizaGridDependente(-1);
 }
@@ -1026,23 +989,17 @@ void TF_Entidade2_Terceiro::ExcluiDependente()
 void TF_Entidade2_Terceiro::AdicionaEmpresa()
 {
     if (!GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Empresa>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreEmpresa(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ExcluiEmpresa()
 {
     if (!qryFuncEmpresa.Active() || qryFuncEmpresa.IsEmpty()) return;
-    if (perguntaExclusao(Valor(qryFuncEmpresa, "RAZAO_SOCIAL").toString())) {
-        try {
-            executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_EMPRESA WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_EMPRESA = :2"_s,
-                    {Valor(qryFuncEmpresa, "CODIGO_FUNCIONARIO"), Valor(qryFuncEmpresa, "CODIGO_EMPRESA")});
-        } catch (...) {
-            AtualizaGridEmpresa(-1);
-            throw;
-        }
+    try {
+        partners::ExcluiEmpresa(qryFuncEmpresa, kTag);
+    } catch (...) {
+        AtualizaGridEmpresa(-1);
+        throw;
     }
     AtualizaGridEmpresa(-1);
 }
