@@ -691,14 +691,7 @@ bool TF_Entidade2_Funcionario::Grava()
 
 void TF_Entidade2_Funcionario::B_GravaClick(QObject*)
 {
-    SetActiveControl(nullptr);
-    bool ok = false;
-    try {
-        ok = GravaComMensagem();
-    } catch (const platform::Abort&) {
-        return;
-    }
-    if (!ok) return;
+    if (!GravaForma(*this)) return;
     auto* empresa = geral_->codificado(u"edtEmpresa"_s);
     Habilita(empresa->Edit, false);
     Habilita(empresa->Botao, false);

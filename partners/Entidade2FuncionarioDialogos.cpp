@@ -58,17 +58,20 @@ void AbreEmpresa(QWidget* pai, DonoFuncionario& dono, qint64 funcionario)
     d->ShowModal();
 }
 
+bool GravaForma(TF_DetalheProprio& forma)
+{
+    forma.SetActiveControl(nullptr);
+    try {
+        return forma.GravaComMensagem();
+    } catch (const platform::Abort&) {
+        return false;
+    }
+}
+
 bool GravaLinhaAntes(TF_DetalheProprio& forma, db::Query& linha)
 {
     if (linha.IsEmpty() && !Editando(linha)) linha.Insert();
-    if (Editando(linha)) {
-        forma.SetActiveControl(nullptr);
-        try {
-            if (!forma.GravaComMensagem()) return false;
-        } catch (const platform::Abort&) {
-            return false;
-        }
-    }
+    if (Editando(linha) && !GravaForma(forma)) return false;
     if (!linha.IsEmpty() && !Editando(linha) && Vazio(Valor(linha, "DATA_DEMISSAO"))) linha.Edit();
     return true;
 }

@@ -62,6 +62,9 @@ protected:
 void AbreDependente(QWidget* pai, DonoFuncionario& dono, qint64 funcionario, qint64 idDependente = -1);
 // The further-company dialog run modally on a new row.
 void AbreEmpresa(QWidget* pai, DonoFuncionario& dono, qint64 funcionario);
+// The form's save, its pending field exit run first and a refusal shown:
+// false when it failed or was stopped.
+bool GravaForma(framework::TF_DetalheProprio& forma);
 // The staff row saved before an action that needs it (an empty list starts
 // a new row), then back in edit unless the person was dismissed: false when
 // the save failed, and the action stops.

@@ -847,14 +847,7 @@ void TF_Entidade2_Terceiro::FormShow()
 
 void TF_Entidade2_Terceiro::B_GravaClick(QObject*)
 {
-    SetActiveControl(nullptr);
-    bool ok = false;
-    try {
-        ok = GravaComMensagem();
-    } catch (const platform::Abort&) {
-        return;
-    }
-    if (!ok) return;
+    if (!GravaForma(*this)) return;
     if (auto* c = pessoais_->codificado(u"edtEmpresa"_s)) {
         Habilita(c->Edit, false);
         Habilita(c->Botao, false);
