@@ -1,8 +1,16 @@
-# Warnings on and clean for every target of the project.
+# Warnings on and clean for every target of the project. tools/test (what CI
+# runs) turns KORVA_WERROR on, so a new warning fails the build there. A plain
+# configure leaves it off (another compiler may warn of more); tools/run keeps
+# what the build folder has, so a run after the tests rebuilds nothing.
+option(KORVA_WERROR "Treat compiler warnings as errors" OFF)
+
 function(korva_defaults target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-qual
     -Wformat=2 -Wimplicit-fallthrough -Werror=return-type)
+  if(KORVA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 

@@ -389,8 +389,8 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
         const bool despesa = s.despesa;
         Codificacao conta{
             .busca = [empresa](const QVariant& c) {
-                const auto conta = PesquisaConta(c, empresa());
-                return conta ? conta->descricao : QString();
+                const auto achada = PesquisaConta(c, empresa());
+                return achada ? achada->descricao : QString();
             },
             .pesquisar = [empresa, despesa] { return PesquisaCodigo2(SqlContasEmpresa(empresa(), despesa ? kDespesa : QString()), 1, 2, 1); },
             .nomeBotao = QString::fromLatin1(s.botaoConta)};

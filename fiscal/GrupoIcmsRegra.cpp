@@ -87,9 +87,12 @@ bool DifalOrigemMaior(double aliquota, double reducao, double interna, double re
     // x - r/100*x in units of 1e-4: exact for rates kept at four places.
     const qint64 a = quatroCasas(aliquota), ra = quatroCasas(reducao);
     const qint64 i = quatroCasas(interna), ri = quatroCasas(reducaoInterna);
-    // (a*1e4 - ra*a) / 1e4, compared without division: scale both by 1e6.
-    const __int128 origem = static_cast<__int128>(a) * 1000000 - static_cast<__int128>(ra) * a;
-    const __int128 destino = static_cast<__int128>(i) * 1000000 - static_cast<__int128>(ri) * i;
+    // (a*1e4 - ra*a) / 1e4, compared without division: scale both by 1e6. The
+    // columns hold rates up to 1e9, whose products pass 64 bits: GCC's 128-bit
+    // integer keeps them exact (__extension__ marks the non-ISO type as meant).
+    __extension__ typedef __int128 Largo;
+    const Largo origem = static_cast<Largo>(a) * 1000000 - static_cast<Largo>(ra) * a;
+    const Largo destino = static_cast<Largo>(i) * 1000000 - static_cast<Largo>(ri) * i;
     return origem > destino;
 }
 

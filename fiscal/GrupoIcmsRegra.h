@@ -57,9 +57,9 @@ struct ContaRetencao {
     bool encontrada = false;
     int possuiCentroCusto = 0;
     int possuiObjetoCusto = 0;   // number of cost objects
-    QVariant codigoObjetoCusto;  // when exactly one
-    QVariant codigoContaContabil;
-    QString descricaoObjeto;
+    QVariant codigoObjetoCusto{}; // when exactly one
+    QVariant codigoContaContabil{};
+    QString descricaoObjeto{};
 };
 
 // What verifica_conta_contabil does with the account.
@@ -165,9 +165,9 @@ struct EntradaHabilitacao {
     QString destino;
     QString paisEmpresa = QStringLiteral("55"); // CODIGO_PAIS of the company's country
     qlonglong codigoPaisConfig = 55;            // codigo_pais_empresa of the configuration
-    QString ramoAtividade;
+    QString ramoAtividade{};
     bool inserindo = false;
-    ConfigIcms config;
+    ConfigIcms config{};
     int utilizaFundersul = 0;
     QString tipoDocumento = QStringLiteral("G");
     bool possuiExcecaoPisCofins = false;

@@ -362,7 +362,8 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicaoExtra, const QStr
     MainTableFiltro->SQL().SetText(r.SQL);
     RestauraParametros(*MainTableFiltro, r.Parametros);
     if (valor) {
-        if (auto* p = MainTableFiltro->ParamsList().FindParam(QStringLiteral("VALOR_PESQUISA"))) p->SetAsString(*valor);
+        // The new text's own parameter: the one above went with the old text.
+        if (auto* novo = MainTableFiltro->ParamsList().FindParam(QStringLiteral("VALOR_PESQUISA"))) novo->SetAsString(*valor);
     }
     MainTableFiltro->Open();
 }

@@ -73,8 +73,8 @@ int VerificaContas(const Papel& p, qint64 empresa, const QString& mensagem = {})
 
 struct OpcoesPorEmpresa {
     // Object names and texts.
-    QString grupo, grade, sufixo, sufixoMenu, atalhoAdiciona = QStringLiteral("Ins"), pergunta, nomeAdiciona, nomeExclui,
-                                                                   legendaExclui;
+    QString grupo{}, grade{}, sufixo{}, sufixoMenu{}, atalhoAdiciona = QStringLiteral("Ins"), pergunta{}, nomeAdiciona{},
+        nomeExclui{}, legendaExclui{};
     // Leaving "Descrição" checks the account as leaving "Conta" does.
     bool contaNaDescricao = false;
     // Leaving an emptied account column cancels the row.
@@ -86,13 +86,13 @@ struct OpcoesPorEmpresa {
     // "Exclui" only while the grid has rows.
     bool excluiComLinhas = false;
     // The role's search dialog over `sql` (the row's company bound as :EMPRESA where named).
-    std::function<QVariant(const QString& sql, const QVariantMap& valores)> pesquisa;
+    std::function<QVariant(const QString& sql, const QVariantMap& valores)> pesquisa{};
     std::function<bool()> podePesquisar{};
-    std::function<QVariant()> codigo;        // the role's code for a new row
-    std::function<QString()> contaUnica;     // the role's single account: filled, "Adiciona" refuses
-    std::function<bool()> gravaPai;          // then its role row stored first: false stops it
+    std::function<QVariant()> codigo{};      // the role's code for a new row
+    std::function<QString()> contaUnica{};   // the role's single account: filled, "Adiciona" refuses
+    std::function<bool()> gravaPai{};        // then its role row stored first: false stops it
     std::function<void()> antesDeAdicionar{}; // the list opened for the role's code, when needed
-    std::function<void()> antesDeGravar;     // the role's checks before a post (refusing with Recusa)
+    std::function<void()> antesDeGravar{};   // the role's checks before a post (refusing with Recusa)
 };
 
 class ContasPorEmpresa : public QObject {

@@ -691,14 +691,7 @@ bool TF_Entidade2_Funcionario::Grava()
 
 void TF_Entidade2_Funcionario::B_GravaClick(QObject*)
 {
-    SetActiveControl(nullptr);
-    bool ok = false;
-    try {
-        ok = GravaComMensagem();
-    } catch (const platform::Abort&) {
-        return;
-    }
-    if (!ok) return;
+    if (!GravaForma(*this)) return;
     auto* empresa = geral_->codificado(u"edtEmpresa"_s);
     Habilita(empresa->Edit, false);
     Habilita(empresa->Botao, false);
@@ -847,21 +840,8 @@ void TF_Entidade2_Funcionario::regrasPermissoes()
 
 // ---- cost objects --------------------------------------------------------------------
 
-bool TF_Entidade2_Funcionario::GravaAntes()
-{
-    if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
-    if (Editando(qryFuncionario)) {
-        SetActiveControl(nullptr);
-        try {
-            if (!GravaComMensagem()) return false;
-        } catch (const platform::Abort&) {
-            return false;
-        }
-    }
-    // The form works on its row in edit.
-    if (!Editando(qryFuncionario) && !qryFuncionario.IsEmpty() && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
-    return true;
-}
+// The form works on its row in edit.
+bool TF_Entidade2_Funcionario::GravaAntes() { return GravaLinhaAntes(*this, qryFuncionario); }
 
 void TF_Entidade2_Funcionario::marcaObjeto(int valor)
 {
@@ -929,11 +909,6 @@ void reabre(db::Query& q, const QVariant& funcionario, const char* chave, qint64
     q.Open();
     if (!q.Locate(QString::fromUtf8(chave), seq)) q.Last();
 }
-bool pergunta(const QString& texto)
-{
-    return ui::Dialogs::MessageBox(u"Deseja excluir esta linha (%1)?"_s.arg(texto.trimmed()), u"Mensagem"_s,
-                                   ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
-}
 } // namespace
 
 // What a dialog wrote is committed at once, like every post of the staff row.
@@ -959,10 +934,7 @@ void TF_Entidade2_Funcionario::adicionaEmpresa()
         return;
     }
     if (!GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Empresa>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreEmpresa(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Funcionario::adicionaSubordinado()
@@ -977,16 +949,14 @@ void TF_Entidade2_Funcionario::adicionaSubordinado()
 void TF_Entidade2_Funcionario::excluiEmpresa()
 {
     if (qryFuncEmpresa.IsEmpty()) return;
-    if (pergunta(Valor(qryFuncEmpresa, "RAZAO_SOCIAL").toString()))
-        executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_EMPRESA WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_EMPRESA = :2"_s,
-                {Valor(qryFuncEmpresa, "CODIGO_FUNCIONARIO"), Valor(qryFuncEmpresa, "CODIGO_EMPRESA")});
+    partners::ExcluiEmpresa(qryFuncEmpresa, kTag);
     AtualizaGridEmpresa(-1);
 }
 
 void TF_Entidade2_Funcionario::excluiSubordinado()
 {
     if (qryFuncSubordinado.IsEmpty()) return;
-    if (pergunta(Valor(qryFuncSubordinado, "NOME").toString()))
+    if (ConfirmaExclusaoLinha(Valor(qryFuncSubordinado, "NOME").toString()))
         executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_SUBORDINADO WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_SUBORDINADO = :2"_s,
                 {Valor(qryFuncSubordinado, "CODIGO_FUNCIONARIO"), Valor(qryFuncSubordinado, "CODIGO_SUBORDINADO")});
     AtualizaGridSubordinados(-1);

@@ -41,6 +41,76 @@ ui::PopupMenu* MenuDaGrade(QWidget* dono, ui::DBGrid* grade, std::initializer_li
 
 using namespace framework;
 
+void AbreDependente(QWidget* pai, DonoFuncionario& dono, qint64 funcionario, qint64 idDependente)
+{
+    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(pai, dono);
+    ui::FreeAtExit libera(d);
+    if (idDependente < 0) d->PreparaDetalhe(funcionario, -1, true);
+    else d->PreparaDetalheAltera(funcionario, idDependente, true, -1);
+    d->ShowModal();
+}
+
+void AbreEmpresa(QWidget* pai, DonoFuncionario& dono, qint64 funcionario)
+{
+    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Empresa>(pai, dono);
+    ui::FreeAtExit libera(d);
+    d->PreparaDetalhe(funcionario, -1, true);
+    d->ShowModal();
+}
+
+bool GravaForma(TF_DetalheProprio& forma)
+{
+    forma.SetActiveControl(nullptr);
+    try {
+        return forma.GravaComMensagem();
+    } catch (const platform::Abort&) {
+        return false;
+    }
+}
+
+bool GravaLinhaAntes(TF_DetalheProprio& forma, db::Query& linha)
+{
+    if (linha.IsEmpty() && !Editando(linha)) linha.Insert();
+    if (Editando(linha) && !GravaForma(forma)) return false;
+    if (!linha.IsEmpty() && !Editando(linha) && Vazio(Valor(linha, "DATA_DEMISSAO"))) linha.Edit();
+    return true;
+}
+
+bool ConfirmaExclusaoLinha(const QString& texto)
+{
+    return ui::Dialogs::MessageBox(u"Deseja excluir esta linha (%1)?"_s.arg(texto.trimmed()), u"Mensagem"_s,
+                                   ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+namespace {
+
+// The list's current row deleted by its two keys, once the user agrees.
+bool excluiLinha(db::DataSet& lista, const char* nome, const QString& sql, const char* chave1, const char* chave2)
+{
+    if (!ConfirmaExclusaoLinha(Valor(lista, nome).toString())) return false;
+    db::Query q;
+    q.SQL().SetText(sql);
+    q.ParamAt(0).SetValue(Valor(lista, chave1));
+    q.ParamAt(1).SetValue(Valor(lista, chave2));
+    q.ExecSQL();
+    return true;
+}
+
+} // namespace
+
+bool ExcluiDependente(db::DataSet& lista, const QString& tag)
+{
+    return excluiLinha(lista, "NOME", tag + u" DELETE FROM KORVA_RH.DEPENDENTE WHERE CODIGO_FUNCIONARIO = :1 AND ID_DEPENDENTE = :2"_s,
+                       "CODIGO_FUNCIONARIO", "ID_DEPENDENTE");
+}
+
+bool ExcluiEmpresa(db::DataSet& lista, const QString& tag)
+{
+    return excluiLinha(lista, "RAZAO_SOCIAL",
+                       tag + u" DELETE FROM KORVA_RH.FUNCIONARIO_EMPRESA WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_EMPRESA = :2"_s,
+                       "CODIGO_FUNCIONARIO", "CODIGO_EMPRESA");
+}
+
 namespace {
 
 // A dialog's own rows: posted, applied, the cache committed; on a failure

@@ -55,6 +55,27 @@ protected:
     ~DonoFuncionario() = default;
 };
 
+// What the employee and the third party forms do alike with those rows
+// (`funcionario`: the staff row's key; `tag`: the opener's program tag).
+// The dependant dialog run modally: a new dependant (idDependente < 0) or
+// the stored one, in edit.
+void AbreDependente(QWidget* pai, DonoFuncionario& dono, qint64 funcionario, qint64 idDependente = -1);
+// The further-company dialog run modally on a new row.
+void AbreEmpresa(QWidget* pai, DonoFuncionario& dono, qint64 funcionario);
+// The form's save, its pending field exit run first and a refusal shown:
+// false when it failed or was stopped.
+bool GravaForma(framework::TF_DetalheProprio& forma);
+// The staff row saved before an action that needs it (an empty list starts
+// a new row), then back in edit unless the person was dismissed: false when
+// the save failed, and the action stops.
+bool GravaLinhaAntes(framework::TF_DetalheProprio& forma, db::Query& linha);
+// "Deseja excluir esta linha (<texto>)?": true when the user says yes.
+bool ConfirmaExclusaoLinha(const QString& texto);
+// The list's current dependant or further company deleted once the user
+// agrees (asked by its name): true when deleted. Nothing is committed.
+bool ExcluiDependente(db::DataSet& lista, const QString& tag);
+bool ExcluiEmpresa(db::DataSet& lista, const QString& tag);
+
 // "Detalhes do Dependente": one dependant of a staff member.
 class TF_Entidade2_Funcionario_Dependente : public framework::TF_DetalheProprio {
     Q_OBJECT

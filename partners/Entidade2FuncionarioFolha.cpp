@@ -99,11 +99,6 @@ QVBoxLayout* gradeComBotoes(QWidget* folha, ui::DBGrid*& grade, const QString& n
     return v;
 }
 
-bool pergunta(const QString& texto)
-{
-    return ui::Dialogs::MessageBox(texto, u"Mensagem"_s, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
-}
-
 // What an attached file may be opened as; anything else is offered for saving.
 const QStringList kTiposAbertos = {u".pdf"_s, u".txt"_s, u".csv"_s, u".odt"_s, u".ods"_s, u".doc"_s, u".docx"_s,
                                    u".xls"_s, u".xlsx"_s, u".jpg"_s, u".jpeg"_s, u".png"_s, u".bmp"_s, u".gif"_s,
@@ -543,30 +538,20 @@ void TF_Entidade2_Funcionario::AtualizaGridDependente(qint64 id)
 void TF_Entidade2_Funcionario::AdicionaDependente()
 {
     if (!B_AdicionaDependente->isEnabled() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Funcionario::ModificaDependente()
 {
     if (!B_ModificaDependente->isEnabled() || qryFuncDependente.IsEmpty() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalheAltera(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
-                            Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger(), true, -1);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
+                   Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger());
 }
 
 void TF_Entidade2_Funcionario::ExcluiDependente()
 {
     if (qryFuncDependente.IsEmpty()) return;
-    if (pergunta(u"Deseja excluir esta linha (%1)?"_s.arg(Valor(qryFuncDependente, "NOME").toString().trimmed()))) {
-        Executa(Tag() + u" DELETE FROM KORVA_RH.DEPENDENTE WHERE CODIGO_FUNCIONARIO = :1 AND ID_DEPENDENTE = :2"_s,
-                {Valor(qryFuncDependente, "CODIGO_FUNCIONARIO"), Valor(qryFuncDependente, "ID_DEPENDENTE")});
-        Confirma();
-    }
+    if (partners::ExcluiDependente(qryFuncDependente, Tag())) Confirma();
     reabreDependentes();
 }
 
@@ -734,12 +719,7 @@ void TF_Entidade2_Funcionario::CarregaFoto()
 {
     imgFoto->clear();
     if (qryFuncionario.IsEmpty()) return;
-    db::Query q;
-    q.SQL().SetText(Tag() + u" SELECT FOTO, NOME_ARQUIVO_FOTO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"_s);
-    q.ParamAt(0).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.Open();
-    if (q.IsEmpty() || q.Fields(0).IsNull()) return;
-    staff::MostraFoto(imgFoto, q.Fields(0).AsBytes(), q.Fields(1).AsString());
+    staff::MostraFotoGravada(imgFoto, Tag(), Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
 }
 
 void TF_Entidade2_Funcionario::CarregaFotoArquivo()
@@ -748,20 +728,7 @@ void TF_Entidade2_Funcionario::CarregaFotoArquivo()
     if (qryFuncionario.IsEmpty()) return;
     const QString arquivo =
         ui::Dialogs::OpenFileName(u" Foto "_s, FiltroArquivos(u"Bitmaps (*.bmp)|*.bmp|Jpg (*.jpg)|*.jpg|(*.*)|*.*"_s));
-    if (arquivo.isEmpty()) return;
-    const QString nome = QFileInfo(arquivo).fileName();
-    if (!staff::NomeFotoAceito(nome)) {
-        ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
-        return;
-    }
-    const QByteArray bytes = staff::LeFotoArquivo(arquivo);
-    db::Query q;
-    q.SQL().SetText(Tag() + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
-                            " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
-    q.ParamByName(u"NOME"_s).SetAsString(nome);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
+    if (arquivo.isEmpty() || !staff::GravaFoto(Tag(), Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo)) return;
     Confirma();
     CarregaFoto();
 }
@@ -775,20 +742,10 @@ void TF_Entidade2_Funcionario::CarregaAssinatura()
         ui::Dialogs::MessageDlg(u" Arquivo Bitmap(bmp) inválido! "_s, ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
-    const QByteArray bytes = f.readAll();
-    db::Query q;
-    q.SQL().SetText(Tag() + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
+    const QByteArray bytes = staff::GravaAssinatura(Tag(), Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo);
     Confirma();
     if (!Editando(qryFuncionario)) qryFuncionario.Edit();
-    const QImage imagem = ImagemArmazenada(bytes, u"assinatura.bmp"_s);
-    if (!imagem.isNull())
-        imgAssinatura->setPixmap(
-            QPixmap::fromImage(imagem).scaled(imgAssinatura->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    staff::MostraAssinatura(imgAssinatura, bytes);
 }
 
 void TF_Entidade2_Funcionario::montaImagens()

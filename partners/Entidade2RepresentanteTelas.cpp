@@ -963,8 +963,8 @@ TF_Entidade2_Representante_Adiciona_Cliente::TF_Entidade2_Representante_Adiciona
         };
         btn[i]->OnClick = [this, i](QObject*) {
             edt[i]->setFocus();
-            const qint64 agente = f_.CodigoRepresentante();
-            const QString a = QString::number(agente);
+            const qint64 representante = f_.CodigoRepresentante();
+            const QString a = QString::number(representante);
             QVariant r;
             if (i == 0) {
                 auto* p = F_PesquisaGlobal;
@@ -973,7 +973,7 @@ TF_Entidade2_Representante_Adiciona_Cliente::TF_Entidade2_Representante_Adiciona
                                               " FROM KORVA_FIN.REGIAO_VENDA RV JOIN KORVA_FIN.REGIAO_REPRESENTANTE RR"
                                               " ON RR.SEQUENCIAL_REGIAO_VENDA = RV.SEQUENCIAL_REGIAO_VENDA"
                                               " WHERE RR.CODIGO_REPRESENTANTE = :AGENTE ORDER BY 2"_s);
-                p->Query.ParamByName(u"AGENTE"_s).SetAsFloat(double(agente));
+                p->Query.ParamByName(u"AGENTE"_s).SetAsFloat(double(representante));
                 p->ResultField = 1;
                 p->WordSearch = false;
                 r = p->Open();
@@ -983,7 +983,7 @@ TF_Entidade2_Representante_Adiciona_Cliente::TF_Entidade2_Representante_Adiciona
                 p->Query.SQL().SetText(kTag + u" SELECT DISTINCT V.SEQUENCIAL_SETOR_VENDA \"Código\", V.NOME_SETOR \"Descrição\""
                                               " FROM KORVA_VEN.V_REGIAO_REPRESENTANTE V WHERE V.CODIGO_REPRESENTANTE = :AGENTE"
                                               " AND V.SEQUENCIAL_REGIAO_REPRESENTANT > 0 AND V.SEQUENCIAL_SETOR_VENDA IS NOT NULL ORDER BY 2"_s);
-                p->Query.ParamByName(u"AGENTE"_s).SetAsFloat(double(agente));
+                p->Query.ParamByName(u"AGENTE"_s).SetAsFloat(double(representante));
                 p->ResultField = 1;
                 p->WordSearch = false;
                 r = p->Open();

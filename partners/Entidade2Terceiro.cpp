@@ -847,14 +847,7 @@ void TF_Entidade2_Terceiro::FormShow()
 
 void TF_Entidade2_Terceiro::B_GravaClick(QObject*)
 {
-    SetActiveControl(nullptr);
-    bool ok = false;
-    try {
-        ok = GravaComMensagem();
-    } catch (const platform::Abort&) {
-        return;
-    }
-    if (!ok) return;
+    if (!GravaForma(*this)) return;
     if (auto* c = pessoais_->codificado(u"edtEmpresa"_s)) {
         Habilita(c->Edit, false);
         Habilita(c->Botao, false);
@@ -899,20 +892,7 @@ void TF_Entidade2_Terceiro::avisaReferencias()
                                 ui::MsgDlgType::Error, ui::mbOK);
 }
 
-bool TF_Entidade2_Terceiro::GravaAntes()
-{
-    if (qryFuncionario.IsEmpty() && !Editando(qryFuncionario)) qryFuncionario.Insert();
-    if (Editando(qryFuncionario)) {
-        SetActiveControl(nullptr);
-        try {
-            if (!GravaComMensagem()) return false;
-        } catch (const platform::Abort&) {
-            return false;
-        }
-    }
-    if (!qryFuncionario.IsEmpty() && !Editando(qryFuncionario) && Vazio(Valor(qryFuncionario, "DATA_DEMISSAO"))) qryFuncionario.Edit();
-    return true;
-}
+bool TF_Entidade2_Terceiro::GravaAntes() { return GravaLinhaAntes(*this, qryFuncionario); }
 
 void TF_Entidade2_Terceiro::GeraReferencia()
 {
@@ -962,21 +942,6 @@ void TF_Entidade2_Terceiro::ExcluiReferencia()
 
 // ---- dependants and companies ------------------------------------------------------------
 
-namespace {
-bool perguntaExclusao(const QString& texto)
-{
-    return ui::Dialogs::MessageBox(u"Deseja excluir esta linha (%1)?"_s.arg(texto.trimmed()), u"Mensagem"_s,
-                                   ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
-}
-void executa(const QString& sql, const QVariantList& valores)
-{
-    db::Query q;
-    q.SQL().SetText(sql);
-    for (int i = 0; i < valores.size(); ++i) q.ParamAt(i).SetValue(valores[i]);
-    q.ExecSQL();
-}
-} // namespace
-
 void TF_Entidade2_Terceiro::AtualizaGridDependente(qint64 id)
 {
     reabre(qryFuncDependente, "CODIGO_FUNCIONARIO", codigo());
@@ -992,33 +957,24 @@ void TF_Entidade2_Terceiro::AtualizaGridEmpresa(qint64 seq)
 void TF_Entidade2_Terceiro::AdicionaDependente()
 {
     if (!B_AdicionaDependente->isEnabled() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ModificaDependente()
 {
     if (!B_ModificaDependente->isEnabled() || qryFuncDependente.IsEmpty() || !GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Dependente>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalheAltera(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
-                            Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger(), true, -1);
-    d->ShowModal();
+    AbreDependente(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(),
+                   Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ExcluiDependente()
 {
     if (!B_ExcluiDependente->isEnabled() || qryFuncDependente.IsEmpty()) return;
-    if (perguntaExclusao(Valor(qryFuncDependente, "NOME").toString())) {
-        try {
-            executa(kTag + u" DELETE FROM KORVA_RH.DEPENDENTE WHERE CODIGO_FUNCIONARIO = :1 AND ID_DEPENDENTE = :2"_s,
-                    {Valor(qryFuncDependente, "CODIGO_FUNCIONARIO"), Valor(qryFuncDependente, "ID_DEPENDENTE")});
-        } catch (...) {
-            AtualizaGridDependente(-1);
-            throw;
-        }
+    try {
+        partners::ExcluiDependente(qryFuncDependente, kTag);
+    } catch (...) {
+        AtualizaGridDependente(-1);
+        throw;
     }
     AtualizaGridDependente(-1);
 }
@@ -1026,23 +982,17 @@ void TF_Entidade2_Terceiro::ExcluiDependente()
 void TF_Entidade2_Terceiro::AdicionaEmpresa()
 {
     if (!GravaAntes()) return;
-    auto* d = ui::Form::Create<TF_Entidade2_Funcionario_Empresa>(this, *this);
-    ui::FreeAtExit libera(d);
-    d->PreparaDetalhe(Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger(), -1, true);
-    d->ShowModal();
+    AbreEmpresa(this, *this, Campo(qryFuncionario, "CODIGO_FUNCIONARIO").AsInteger());
 }
 
 void TF_Entidade2_Terceiro::ExcluiEmpresa()
 {
     if (!qryFuncEmpresa.Active() || qryFuncEmpresa.IsEmpty()) return;
-    if (perguntaExclusao(Valor(qryFuncEmpresa, "RAZAO_SOCIAL").toString())) {
-        try {
-            executa(kTag + u" DELETE FROM KORVA_RH.FUNCIONARIO_EMPRESA WHERE CODIGO_FUNCIONARIO = :1 AND CODIGO_EMPRESA = :2"_s,
-                    {Valor(qryFuncEmpresa, "CODIGO_FUNCIONARIO"), Valor(qryFuncEmpresa, "CODIGO_EMPRESA")});
-        } catch (...) {
-            AtualizaGridEmpresa(-1);
-            throw;
-        }
+    try {
+        partners::ExcluiEmpresa(qryFuncEmpresa, kTag);
+    } catch (...) {
+        AtualizaGridEmpresa(-1);
+        throw;
     }
     AtualizaGridEmpresa(-1);
 }
@@ -1114,34 +1064,13 @@ void TF_Entidade2_Terceiro::AbreFoto()
 void TF_Entidade2_Terceiro::CarregaFoto()
 {
     if (!qryFuncionario.Active() || qryFuncionario.IsEmpty()) return;
-    db::Query q;
-    q.SQL().SetText(kTag + u" SELECT FOTO, NOME_ARQUIVO_FOTO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"_s);
-    q.ParamAt(0).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.Open();
-    if (q.IsEmpty() || q.Fields(0).IsNull()) {
-        imgFoto->clear();
-        return;
-    }
-    staff::MostraFoto(imgFoto, q.Fields(0).AsBytes(), q.Fields(1).AsString());
+    staff::MostraFotoGravada(imgFoto, kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
 }
 
 void TF_Entidade2_Terceiro::CarregaFotoArquivo(const QString& arquivo)
 {
     if (!GravaAntes()) return;
-    const QString nome = QFileInfo(arquivo).fileName();
-    if (!staff::NomeFotoAceito(nome)) {
-        ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
-        return;
-    }
-    const QByteArray bytes = staff::LeFotoArquivo(arquivo);
-    db::Query q;
-    q.SQL().SetText(kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
-                           " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
-    q.ParamByName(u"NOME"_s).SetAsString(nome);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
-    CarregaFoto();
+    if (staff::GravaFoto(kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo)) CarregaFoto();
 }
 
 void TF_Entidade2_Terceiro::CarregaAssinatura(const QString& arquivo)
@@ -1151,17 +1080,7 @@ void TF_Entidade2_Terceiro::CarregaAssinatura(const QString& arquivo)
         return;
     }
     if (!GravaAntes()) return;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
-    const QByteArray bytes = f.readAll();
-    db::Query q;
-    q.SQL().SetText(kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
-    q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);
-    q.ParamByName(u"CODIGO"_s).SetValue(Valor(qryFuncionario, "CODIGO_FUNCIONARIO"));
-    q.ExecSQL();
-    const QImage imagem = ImagemArmazenada(bytes, u"assinatura.bmp"_s);
-    if (!imagem.isNull())
-        imgAssinatura->setPixmap(QPixmap::fromImage(imagem).scaled(imgAssinatura->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    staff::MostraAssinatura(imgAssinatura, staff::GravaAssinatura(kTag, Valor(qryFuncionario, "CODIGO_FUNCIONARIO"), arquivo));
 }
 
 // ---- the reference dialog ------------------------------------------------------------------

@@ -412,8 +412,8 @@ void TF_Entidade2_Detalhe::monta()
     edtCpfCnpj->OnExit = [this](QObject*) { SaiDocumento(); };
     edtCep->OnExit = [this](QObject*) { SaiCep(); };
     Campos->get<ui::DBEdit>("edtNome")->OnExit = [this](QObject*) { SaiNome(); };
-    for (const char* n : {"edtIE", "edtInscricaoMunicipal"})
-        Campos->get<ui::DBEdit>(n)->OnExit = [this](QObject*) { SaiInscricao(); };
+    for (const char* nome : {"edtIE", "edtInscricaoMunicipal"})
+        Campos->get<ui::DBEdit>(nome)->OnExit = [this](QObject*) { SaiInscricao(); };
     B_PesquisaCep->OnClick = [this](QObject*) { PesquisaCep(); };
     B_PesquisaDocumento->OnClick = [this](QObject*) { PesquisaDocumento(); };
     Campos->codificado(u"edtPais"_s)->AoEncontrar = [this](framework::CampoCodificado& c) {

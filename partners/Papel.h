@@ -122,12 +122,12 @@ AbrePapel AbreFormulario()
 
 // What a role form declares of its row.
 struct DeclaracaoPapel {
-    QString sql;            // the row over :ID_ENTIDADE
-    QString insere, altera, exclui;
+    QString sql{};          // the row over :ID_ENTIDADE
+    QString insere{}, altera{}, exclui{};
     // Identity columns: column <- field of TEntidade (ID_ENTIDADE is always copied).
-    std::vector<std::pair<QString, QString TEntidade::*>> identidade;
+    std::vector<std::pair<QString, QString TEntidade::*>> identidade{};
     // Keys and defaults of a new row.
-    std::function<void(db::DataSet&, const TEntidade&)> novaLinha;
+    std::function<void(db::DataSet&, const TEntidade&)> novaLinha{};
     // Commit the hub's transaction after each post (employee, third party).
     bool confirmaAposGravar = false;
     // The form opens and starts its row itself when shown (employee): the

@@ -106,17 +106,17 @@ int main(int argc, char** argv)
         // The contact, and another head-office CNPJ (of nobody: the branches list empties when the edit is left).
         const Digitado campos[] = {{"dbeContato", "CONTATO", QStringLiteral("MARIA APARECIDA DOS SANTOS SOUZA LIMA")},
                                 {"dbeCgcMatriz", "CGC_MATRIZ", QStringLiteral("11222333000181")}};
-        for (const Digitado& c : campos) {
-            auto* e = f->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
+        for (const Digitado& digitado : campos) {
+            auto* e = f->findChild<QLineEdit*>(QString::fromLatin1(digitado.edit));
             f->PageControl1->FocusControl(e);
             QApplication::processEvents();
             e->selectAll();
             int i = 0;
             double maior = 0;
-            const auto t = bench::mede(int(c.texto.size()), [&] {
+            const auto t = bench::mede(int(digitado.texto.size()), [&] {
                 QElapsedTimer um;
                 um.start();
-                tecla(e, c.texto.at(i++));
+                tecla(e, digitado.texto.at(i++));
                 maior = std::max(maior, double(um.nsecsElapsed()) / 1e6);
             });
             QElapsedTimer sai;
@@ -126,8 +126,8 @@ int main(int argc, char** argv)
             const double saida = double(sai.nsecsElapsed()) / 1e6;
             std::printf("a keystroke in %s: %.2f ms (median of %lld, slowest %.2f ms; target < 30 ms); leaving it %.1f ms;"
                         " %s now \"%s\", %d branches listed%s\n",
-                        c.edit, t.mediana, qlonglong(c.texto.size()), maior, saida, c.coluna,
-                        qPrintable(framework::Campo(f->qryCliente, c.coluna).AsString()), f->qryFilial.RecordCount(),
+                        digitado.edit, t.mediana, qlonglong(digitado.texto.size()), maior, saida, digitado.coluna,
+                        qPrintable(framework::Campo(f->qryCliente, digitado.coluna).AsString()), f->qryFilial.RecordCount(),
                         bench::marca(t.mediana, 30));
         }
         f->qryCliente.Cancel();

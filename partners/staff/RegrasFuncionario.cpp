@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
@@ -482,6 +483,57 @@ bool AssinaturaAceita(const QString& caminho)
 {
     const QString nome = QFileInfo(caminho).fileName();
     return nome.endsWith(u".bmp"_s) || nome.endsWith(u".BMP"_s);
+}
+
+void MostraFotoGravada(QLabel* quadro, const QString& tag, const QVariant& funcionario)
+{
+    db::Query q;
+    q.SQL().SetText(tag + u" SELECT FOTO, NOME_ARQUIVO_FOTO FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"_s);
+    q.ParamAt(0).SetValue(funcionario);
+    q.Open();
+    if (q.IsEmpty() || q.Fields(0).IsNull()) {
+        quadro->clear();
+        return;
+    }
+    MostraFoto(quadro, q.Fields(0).AsBytes(), q.Fields(1).AsString());
+}
+
+bool GravaFoto(const QString& tag, const QVariant& funcionario, const QString& arquivo)
+{
+    const QString nome = QFileInfo(arquivo).fileName();
+    if (!NomeFotoAceito(nome)) {
+        ui::Dialogs::MessageDlg(u"O nome do arquivo não pode ter mais que trinta caracteres!"_s, ui::MsgDlgType::Information, ui::mbOK);
+        return false;
+    }
+    const QByteArray bytes = LeFotoArquivo(arquivo);
+    db::Query q;
+    q.SQL().SetText(tag + u" UPDATE KORVA_RH.FUNCIONARIO SET FOTO = :FOTO, NOME_ARQUIVO_FOTO = :NOME"
+                          " WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
+    q.ParamByName(u"FOTO"_s).SetAsBlob(bytes);
+    q.ParamByName(u"NOME"_s).SetAsString(nome);
+    q.ParamByName(u"CODIGO"_s).SetValue(funcionario);
+    q.ExecSQL();
+    return true;
+}
+
+QByteArray GravaAssinatura(const QString& tag, const QVariant& funcionario, const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
+    const QByteArray bytes = f.readAll();
+    db::Query q;
+    q.SQL().SetText(tag + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
+    q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);
+    q.ParamByName(u"CODIGO"_s).SetValue(funcionario);
+    q.ExecSQL();
+    return bytes;
+}
+
+void MostraAssinatura(QLabel* quadro, const QByteArray& bytes)
+{
+    const QImage imagem = framework::ImagemArmazenada(bytes, u"assinatura.bmp"_s);
+    if (!imagem.isNull())
+        quadro->setPixmap(QPixmap::fromImage(imagem).scaled(quadro->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace korva::partners::staff

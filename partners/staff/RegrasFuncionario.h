@@ -62,11 +62,11 @@ void PadroesFuncionario(db::DataSet& q, qint64 idEntidade);
 struct ContextoGravacao {
     bool folhaVisivel = false;          // the payroll tab is shown
     bool enderecoPreenchido = true;     // the partner's address
-    QVariant admissaoAoEntrar;          // the admission date when its edit was last entered
+    QVariant admissaoAoEntrar{};        // the admission date when its edit was last entered
     bool pagamentoOrcamento = false;    // the "Pagamento Orçamento" box
-    std::function<bool()> aprovacaoPagamento; // payment approval on (APROVACAO_PAGAMENTO by default)
+    std::function<bool()> aprovacaoPagamento{}; // payment approval on (APROVACAO_PAGAMENTO by default)
     // A refusal brings this field's control to front (tab and focus).
-    std::function<void(const QString& campo)> foco;
+    std::function<void(const QString& campo)> foco{};
 };
 
 // The staff row's before-post rules in their order, the numbers checked once
@@ -107,5 +107,17 @@ void MostraFoto(QLabel* quadro, const QByteArray& bytes, const QString& nomeArqu
 QByteArray LeFotoArquivo(const QString& arquivo);
 // A signature file: the extension ".bmp" or ".BMP" exactly.
 bool AssinaturaAceita(const QString& caminho);
+
+// The staff row's photo and signature, as both staff forms keep them (`tag`:
+// the form's program tag; nothing is committed).
+// The row's stored photo in its frame (an empty frame when it has none).
+void MostraFotoGravada(QLabel* quadro, const QString& tag, const QVariant& funcionario);
+// The photo file stored in the row with its name: false, the user told, when
+// the name does not fit; raises when the file may not be stored.
+bool GravaFoto(const QString& tag, const QVariant& funcionario, const QString& arquivo);
+// The signature file stored in the row: its bytes (raises when it cannot be read).
+QByteArray GravaAssinatura(const QString& tag, const QVariant& funcionario, const QString& arquivo);
+// A signature in its frame, when it decodes.
+void MostraAssinatura(QLabel* quadro, const QByteArray& bytes);
 
 } // namespace korva::partners::staff

@@ -491,7 +491,7 @@ TEST_F(Boletos, CaixaDoCodigoDoBancoAcimaDoLocalDePagamento) {
         SCOPED_TRACE(arquivo);
         TcbTitulo t = Completo(arquivo);
         const Folha f = Preparar(t);
-        for (const QString suf : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
+        for (const QString& suf : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
             SCOPED_TRACE(suf.toStdString());
             const rpt::PlacedItem* codigo = f.Item(QStringLiteral("txtCodigoBanco") + suf);
             const rpt::PlacedItem* local = f.Item(QStringLiteral("lblLocalPagamento") + suf);
@@ -528,7 +528,7 @@ TEST_F(Boletos, CpfECnpjDoPagadorComoDigitados) {
         const Folha f = Preparar(t);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC3"), n.impresso);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC"), n.impresso);
-        if (n.tipo == TTipoInscricao::tiPessoaJuridica) EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso);
+        if (n.tipo == TTipoInscricao::tiPessoaJuridica) { EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso); }
     }
 }
 

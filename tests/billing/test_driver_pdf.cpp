@@ -86,7 +86,7 @@ TEST(KorvaCobrancaPdf, BoletosDosVinteESeteBancos) {
         EXPECT_TRUE(EhPdf(pdf));
         // The slip prints the line that `codigo` gives for the same title.
         const std::string texto = TextoDaPagina(pdf, 1);
-        if (!texto.empty()) EXPECT_THAT(texto, HasSubstr(SaidaDoCodigo(Fixture(titulo), "Linha digitável: ")));
+        if (!texto.empty()) { EXPECT_THAT(texto, HasSubstr(SaidaDoCodigo(Fixture(titulo), "Linha digitável: "))); }
     }
 }
 
@@ -158,7 +158,7 @@ TEST(KorvaCobrancaPdf, CobrancaIgualAosTitulosSozinhos) {
             EXPECT_EQ(pagina, TextoDaPagina(pdfSozinho, 1));
             EXPECT_THAT(pagina, HasSubstr(SaidaDoCodigo(arquivo, "Linha digitável: ")));
             const std::string barras = BarrasDaPagina(pdf, i + 1, pasta.filePath(QStringLiteral("pagina")));
-            if (!barras.empty()) EXPECT_EQ(barras, SaidaDoCodigo(arquivo, "Código de barras: "));
+            if (!barras.empty()) { EXPECT_EQ(barras, SaidaDoCodigo(arquivo, "Código de barras: ")); }
         }
     }
 }

@@ -220,7 +220,7 @@ TEST_F(ClassificacaoVariacoesTest, AClientVariationIsCheckedInOrderAndOneClientH
                 click(e.B_Grava);
                 EXPECT_EQ(dialogs.texts(), p.mensagem.isEmpty() ? QStringList{} : QStringList{p.mensagem});
                 EXPECT_EQ(e.isVisible(), !p.mensagem.isEmpty());
-                if (!p.mensagem.isEmpty()) EXPECT_EQ(variacoes(), u"2:01:0.0000:-"_s);
+                if (!p.mensagem.isEmpty()) { EXPECT_EQ(variacoes(), u"2:01:0.0000:-"_s); }
             }
         });
         click(d.Lista_Cliente->Adiciona);

@@ -868,9 +868,9 @@ TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
         const QRect r = f->frameGeometry();
         EXPECT_GE(r.top(), area.top());
         EXPECT_GE(r.left(), area.left());
-        if (c.minimo.height() > area.height()) EXPECT_EQ(r.top(), area.top());
-        if (c.minimo.width() > area.width()) EXPECT_EQ(r.left(), area.left());
-        if (c.minimo.width() < area.width()) EXPECT_NEAR(r.center().x(), (c.doLista ? centroLista : area.center()).x(), 8);
+        if (c.minimo.height() > area.height()) { EXPECT_EQ(r.top(), area.top()); }
+        if (c.minimo.width() > area.width()) { EXPECT_EQ(r.left(), area.left()); }
+        if (c.minimo.width() < area.width()) { EXPECT_NEAR(r.center().x(), (c.doLista ? centroLista : area.center()).x(), 8); }
         if (c.minimo.height() + 40 < area.height()) {
             EXPECT_TRUE(area.contains(r));
             EXPECT_NEAR(r.center().y(), (c.doLista ? centroLista : area.center()).y(), 24);

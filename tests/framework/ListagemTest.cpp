@@ -103,7 +103,7 @@ TEST_F(ListagemTest, AWideGridTurnsLandscapeOnceAndDropsWhatStillDoesNotFit)
     EXPECT_NEAR(list.QRLabel1->Left + list.QRLabel1->Width, largura, 0.01);
     for (const report::Band* banda : {list.QRBand2, list.QRBand4}) {
         for (const auto& c : banda->controls()) {
-            if (c->kind() == report::ControlKind::Line) EXPECT_NEAR(c->Left + c->Width, largura, 0.01) << banda->Name.toStdString();
+            if (c->kind() == report::ControlKind::Line) { EXPECT_NEAR(c->Left + c->Width, largura, 0.01) << banda->Name.toStdString(); }
         }
     }
     const QStringList titles = [&] {

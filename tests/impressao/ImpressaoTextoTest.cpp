@@ -223,7 +223,7 @@ TEST_F(ImpressaoTextoTest, MarcasDeAprovadaEEnviada)
         EXPECT_EQ(paginas.size(), 1u);
         EXPECT_EQ(db.scalar(QStringLiteral("select enviada from korva_mat.ordem_compra where numero_ordem_compra = 501")).toInt(), 1);
         const QVariant aprovado = db.scalar(QStringLiteral("select aprovado from korva_mat.ordem_compra where numero_ordem_compra = 501"));
-        if (c.aprovadoDepois) EXPECT_EQ(aprovado.toString(), QString::fromLatin1(c.aprovadoDepois));
+        if (c.aprovadoDepois) { EXPECT_EQ(aprovado.toString(), QString::fromLatin1(c.aprovadoDepois)); }
         else EXPECT_TRUE(aprovado.isNull());
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.item_compra where numero_ordem_compra = 501 and aprovado = 1")).toInt(),
                   c.itensAprovados);

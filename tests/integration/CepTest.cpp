@@ -210,7 +210,7 @@ TEST_F(CepTest, NotFoundAndEveryFailureWriteNothing)
         EXPECT_EQ(cep->Consulta(c.codigo), c.resultado);
         EXPECT_EQ(servidor.requests().size(), c.pedidos);
         EXPECT_TRUE(cep->UltimaFalha.contains(c.falha)) << cep->UltimaFalha.toStdString();
-        if (c.resultado == -1 && c.pedidos == 0) EXPECT_EQ(cep->Dados.CEP, u"antes"_s);
+        if (c.resultado == -1 && c.pedidos == 0) { EXPECT_EQ(cep->Dados.CEP, u"antes"_s); }
         else EXPECT_EQ(cep->Dados.CEP, QString());
         EXPECT_EQ(cidades(), antes);
         EXPECT_EQ(ceps(), QString());

@@ -82,7 +82,7 @@ TEST_F(ProdutoCodigoTest, TheContractCoveringTheCodeGivesItsDigitsThePartAndTheC
     for (const auto& [codigo, barras] : casos) {
         const auto b = CodigoBarrasDoContrato(codigo);
         EXPECT_EQ(b, barras) << codigo.toStdString();
-        if (b) EXPECT_EQ(b->right(1), GeraDigitoBarcode(13, b->left(12)));
+        if (b) { EXPECT_EQ(b->right(1), GeraDigitoBarcode(13, b->left(12))); }
     }
 }
 

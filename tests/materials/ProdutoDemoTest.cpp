@@ -48,7 +48,7 @@ TEST_F(ProdutoDemoTest, AStoredProductOnlyLookedAtClosesWithoutAskingAndWritesNo
         auto* lista = abre<TF_Material>();
         auto* material = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
         ASSERT_NE(material, nullptr);
-        for (const QString tipo : {u"P"_s, u"M"_s, u"S"_s}) {
+        for (const QString& tipo : {u"P"_s, u"M"_s, u"S"_s}) {
             lista->MudaTipo(tipo);
             const QStringList codigos =
                 db.scalar(u"select string_agg(distinct p.codigo_material::text, ',') from korva_ven.produto p"

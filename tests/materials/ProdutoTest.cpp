@@ -192,9 +192,10 @@ TEST_F(ProdutoTest, EachPostRuleRefusesWithItsMessageAndWritesNothing)
                     // A disabled edit (the hook tare until "Gancheira" is ticked) cannot take it.
                     // A radio group hands it to its button.
                     QWidget* const foco = QApplication::focusWidget();
-                    if (w->isEnabled())
+                    if (w->isEnabled()) {
                         EXPECT_TRUE(foco == w || w->isAncestorOf(foco))
                             << c.campo << " focus on " << (foco ? foco->objectName().toStdString() : "nothing");
+                    }
                 } else {
                     EXPECT_EQ(p.PageControl1->ActivePage(), p.Paginas.at(u"Idiomas"_s)) << c.mensagem.toStdString();
                     EXPECT_EQ(QApplication::focusWidget(), antes) << c.mensagem.toStdString();

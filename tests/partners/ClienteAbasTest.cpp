@@ -670,7 +670,7 @@ TEST_F(ClienteAbasTest, AnInactiveCategoryIsRefusedUnlessTheStoredRowKeepsItAndS
         EXPECT_EQ(dialogs.texts().value(0), u"Atenção! Esta categoria está desativada!"_s);
         EXPECT_EQ(linha(guardadas), u"1:1,2:1"_s);
         // Modifying, the keyboard clears the tick and sets it again.
-        for (const QString depois : {u"1:0,2:1"_s, u"1:1,2:1"_s}) {
+        for (const QString& depois : {u"1:0,2:1"_s, u"1:1,2:1"_s}) {
             ASSERT_TRUE(a.Q_Categoria_Pedido_Cliente.Locate(u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, 1));
             dialogo([this](ui::Form& d) {
                 marca(controle(d, "ckDefault"));
@@ -884,10 +884,6 @@ TEST_F(ClienteAbasTest, TheIcmsStReasonOpensWithItsSwitchAndFallsBackWhenTheSwit
 {
     const QString guardado = u"select concat_ws(':', calcula_icmsst_antecipado, coalesce(motivo_icmsst_antecipado::text, '-'))"
                              " from korva_fin.cliente"_s;
-    auto abre = [](TF_Entidade2_Cliente& f) -> AbaExpedicao& {
-        AbaExpedicao& a = expedicao(f);
-        return a;
-    };
     const qint64 id = cliente([&](TF_Entidade2_Cliente& f) {
         AbaExpedicao& a = expedicao(f);
         EXPECT_FALSE(a.RdG_MotivoAntecipacaoICMSST->isEnabled());
@@ -1301,8 +1297,9 @@ TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
                 const QRect r(w->mapTo(pagina, QPoint(0, 0)), w->size());
                 EXPECT_TRUE(pagina->rect().contains(r)) << nome.toStdString() << ": " << w->objectName().toStdString() << " "
                                                          << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap())
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap()) {
                     EXPECT_GE(l->width(), l->sizeHint().width()) << nome.toStdString() << ": " << l->text().toStdString();
+                }
             }
             if (!pasta.isEmpty()) f.grab().save(QDir(pasta).filePath(nome + u".png"_s));
         };

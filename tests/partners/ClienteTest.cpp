@@ -404,12 +404,12 @@ TEST_F(ClienteTest, TheChecksBeforeTheRowIsPostedRefuseWithTheirMessageAndFocusA
             ASSERT_FALSE(dialogs.calls().isEmpty());
             const auto& d = dialogs.calls().last();
             EXPECT_EQ(d.text, c.mensagem);
-            if (c.tipo == T::Custom) EXPECT_EQ(d.kind, platform::ui::DialogCall::ShowMessage);
+            if (c.tipo == T::Custom) { EXPECT_EQ(d.kind, platform::ui::DialogCall::ShowMessage); }
             else EXPECT_EQ(d.type, c.tipo);
             if (c.foco) {
                 // The account edit of "Contabilidade" (its name is also that of other pages' edits).
                 QWidget* foco = std::string_view(c.foco) == "DBEdit2" ? f.Contabilidade->ContaUnica->Edit : controle(f, c.foco);
-                if (std::string_view(c.foco) == "DBEdit2") EXPECT_EQ(f.PageControl1->ActivePage(), f.Contabilidade->tsContabilidade);
+                if (std::string_view(c.foco) == "DBEdit2") { EXPECT_EQ(f.PageControl1->ActivePage(), f.Contabilidade->tsContabilidade); }
                 // The buyer empties the refused account before the next case.
                 if (std::string_view(c.foco) == "DBEdit2") clear(foco);
                 EXPECT_TRUE(f.focusWidget() == foco || foco->isAncestorOf(f.focusWidget()));

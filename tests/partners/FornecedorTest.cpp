@@ -141,7 +141,7 @@ TEST_F(FornecedorTest, PaymentDataIsCheckedBeforeTheRowIsWritten)
         if (esperado.isEmpty()) {
             EXPECT_EQ(dialogs.texts(), QStringList{});
             EXPECT_EQ(gravou, u"ok"_s);
-            if (!c.gravada.isEmpty()) EXPECT_EQ(fornecedor(id, u"chave_pix"_s), c.gravada);
+            if (!c.gravada.isEmpty()) { EXPECT_EQ(fornecedor(id, u"chave_pix"_s), c.gravada); }
         } else {
             EXPECT_TRUE(dialogs.texts().contains(esperado)) << dialogs.texts().join(u" | "_s).toStdString();
             EXPECT_EQ(linha(u"select count(*) from korva_mat.fornecedor where id_entidade = $1"_s, {id}), u"0"_s);

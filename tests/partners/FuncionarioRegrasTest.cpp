@@ -184,7 +184,7 @@ TEST_F(FuncionarioRegrasTest, DefaultsOfANewEmployeeFollowTheCatalogue)
     for (const Permissao& p : Permissoes()) {
         SCOPED_TRACE(p.coluna.toStdString());
         EXPECT_EQ(q.FieldByName(p.coluna).IsNull(), p.padrao.isNull());
-        if (!p.padrao.isNull()) EXPECT_EQ(q.FieldByName(p.coluna).AsString(), p.padrao.toString());
+        if (!p.padrao.isNull()) { EXPECT_EQ(q.FieldByName(p.coluna).AsString(), p.padrao.toString()); }
     }
     EXPECT_EQ(framework::Valor(q, "MODO_ALTERACAO_COMISSAO").toInt(), 2);
     EXPECT_EQ(framework::Valor(q, "CTE_PERMITIR_FATURAR").toInt(), 1);

@@ -300,7 +300,7 @@ TEST_F(FuncionarioTelaTest, TheLookUpsShowTheirDescriptionOrRefuseAndTheSearches
             leave(campo->Edit);
             EXPECT_EQ(dialogs.texts(), c.recusa.isEmpty() ? QStringList{} : QStringList{c.recusa});
             EXPECT_EQ(campo->Descricao->text(), c.descricao);
-            if (!c.recusa.isEmpty()) EXPECT_EQ(campo->Edit->text(), u"2"_s);
+            if (!c.recusa.isEmpty()) { EXPECT_EQ(campo->Edit->text(), u"2"_s); }
         }
         click(f.B_Grava);
         // Cost object 1 linked: the search offers the other active ones.

@@ -139,8 +139,9 @@ TEST(PamCardEnvelope, GoldenRequestAndAnswerReading)
     // Only the body element is qualified: arg0 sits in no namespace.
     QXmlStreamReader x(r.envelope(kNs));
     while (!x.atEnd())
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("arg0"))
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("arg0")) {
             EXPECT_TRUE(x.namespaceUri().isEmpty());
+        }
 
     // A request with no field writes only the context.
     EXPECT_FALSE(TTComunicacaoPamCard::buildRequest(cFinCard, {}).envelope(kNs).contains("<fields>"));

@@ -420,7 +420,7 @@ TEST_F(PecuaristaTest, TheResultLinkOpensOnlyAPdfAnsweredOverHttpsWithinTimeAndS
                 EXPECT_TRUE(abertos.isEmpty()) << c.nome;
                 EXPECT_EQ(errors, QStringList{u"Falha ao baixar o arquivo de retorno."_s}) << c.nome;
             }
-            if (QByteArray(c.nome) == "http") EXPECT_TRUE(servidor.requests().isEmpty());
+            if (QByteArray(c.nome) == "http") { EXPECT_TRUE(servidor.requests().isEmpty()); }
         }
         errors.clear();
         dialogs.push(ui::IDNO);

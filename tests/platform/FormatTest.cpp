@@ -67,7 +67,7 @@ TEST(Format, NumbersAreReadAsTheBuyerTypesThem)
     for (const Case& c : cases) {
         const std::optional<double> v = TryStrToFloat(QString::fromUtf8(c.text));
         EXPECT_EQ(v.has_value(), c.value.has_value()) << '"' << c.text << '"';
-        if (v && c.value) EXPECT_DOUBLE_EQ(*v, *c.value) << '"' << c.text << '"';
+        if (v && c.value) { EXPECT_DOUBLE_EQ(*v, *c.value) << '"' << c.text << '"'; }
     }
 }
 

@@ -39,7 +39,7 @@ TEST_F(HttpClientTest, SendsMethodPathHeadersAndBodyAsGiven)
 {
     StandInServer server;
     const QByteArray body = QStringLiteral(R"({"nome":"Açougue"})").toUtf8();
-    for (const QByteArray method : {"GET", "POST", "PUT", "DELETE"}) {
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
         HttpRequest r = request(method, server.url() + "/api/v1//familia?x=1", body);
         r.basicAuth(QStringLiteral("usuário"), "s3:nha").header("Content-Type", "application/json").header("Content-Encoding", "UTF-8");
         const HttpReply reply = client.send(r);
