@@ -54,7 +54,8 @@ ConsultasBeneficio consultas(TF_Grupo_Icms_Item& regra, DataSet& b)
         q.ParamByName(u"V"_s).SetValue(conta);
         q.Open();
         if (q.IsEmpty()) return ContaFinanceiro{};
-        return ContaFinanceiro{true, Campo(q, "ATIVA").AsInteger(), Campo(q, "VISIVEL_FINANCEIRO").AsInteger()};
+        return ContaFinanceiro{true, static_cast<int>(Campo(q, "ATIVA").AsInteger()),
+                               static_cast<int>(Campo(q, "VISIVEL_FINANCEIRO").AsInteger())};
     };
     c.objetoCusto = [](const QVariant& o) {
         const QString a = primeiro(u"SELECT ATIVO FROM KORVA_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :V"_s, o);
@@ -153,8 +154,8 @@ TF_Grupo_Icms_Item_BeneficioFiscal::TF_Grupo_Icms_Item_BeneficioFiscal(TF_Grupo_
         f.Open();
         Campo(Qr_BeneficioFiscal, "FORMULA").SetAsString(Campo(f, "F").AsString());
         // A benefit the rule already has for the company and state is told at once; the save refuses it.
-        const QString tipo = Campo(Qr_BeneficioFiscal, "BENEFICIO_FISCAL").AsString();
-        if (consultas(Regra, Qr_BeneficioFiscal).duplicado(tipo, Valor(Qr_BeneficioFiscal, "CODIGO_EMPRESA"), uf))
+        const QString beneficio = Campo(Qr_BeneficioFiscal, "BENEFICIO_FISCAL").AsString();
+        if (consultas(Regra, Qr_BeneficioFiscal).duplicado(beneficio, Valor(Qr_BeneficioFiscal, "CODIGO_EMPRESA"), uf))
             ui::Dialogs::MessageDlg(MensagemBeneficioDuplicado(Campo(Regra.Q_Item_Grupo_Icms, "NOME").AsString(),
                                                                DBLookupComboBox1->currentText(), true, c.Descricao->Caption(), uf),
                                     ui::MsgDlgType::Warning, ui::mbOK);

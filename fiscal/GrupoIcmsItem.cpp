@@ -184,7 +184,8 @@ ContaFinanceiroRegra ContaRetencaoPorNumero(const QVariant& conta)
     q.ParamByName(u"CONTA"_s).SetAsFloat(numero);
     q.Open();
     if (q.IsEmpty()) return a;
-    return {true, Campo(q, "ATIVA").AsInteger(), Campo(q, "VISIVEL_FINANCEIRO").AsInteger(), Campo(q, "DESCRICAO").AsString()};
+    return {true, static_cast<int>(Campo(q, "ATIVA").AsInteger()), static_cast<int>(Campo(q, "VISIVEL_FINANCEIRO").AsInteger()),
+            Campo(q, "DESCRICAO").AsString()};
 }
 
 CampoTela referencia(const char16_t* rotulo, const char* campo, const char* nome, const char* botao, Codificacao c, Caixa caixa,
@@ -501,8 +502,8 @@ void TF_Grupo_Icms_Item::criaPaginas()
                    {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
                     .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
         referencia(u"Conta Contábil", "CONTA_CONTABIL_FUNDERSUL", "DBE_ContaContabil", "B_ContaContabilFundersul",
-                   {.busca = [](const QVariant& conta) {
-                        return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, conta).toString();
+                   {.busca = [](const QVariant& numero) {
+                        return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, numero).toString();
                     },
                     .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
                    Caixa::Normal, 100),
