@@ -654,6 +654,9 @@ void TF_Compra_Direta_Altera_Item::FormClose(ui::CloseAction& action)
 {
     TF_DetailGrid2::FormClose(action);
     if (action == ui::CloseAction::None) return;
+    // Handing a size-grid material over to the grid dialog: this dialog's new
+    // item was cancelled, and the record now current is another item's.
+    if (ordem_.MaterialParaGrade.isValid() && !ordem_.MaterialParaGrade.isNull()) return;
     if (!loteConfere()) {
         action = ui::CloseAction::None;
         return;

@@ -408,4 +408,53 @@ TEST_F(ReimpressaoTest, AGridItemAddedInTheEditFormIsSavedWithItsRows)
               QStringLiteral("1|31.000|32.000|1;2|3.000|2.000|1|4.000000"));
 }
 
+// The plain dialog hands a grid material over by closing: the distribution check
+// of the order's other items, which have nothing to do with it, must not hold it open.
+TEST_F(ReimpressaoTest, AGridItemIsAddedBesideAnItemWhoseDistributionDiverges)
+{
+    db.exec(QStringLiteral(
+        "update korva.config_korva set compra_grade = 1;"
+        "update korva_mat.material set tipo_material = 'P' where codigo_material = 103;"
+        "insert into korva_ven.tamanho values (1, 'P', 'Pequeno');"
+        "insert into korva_ven.produto values (31, 'P103-1', 'Detergente P', 103, 'UN', 1, 1);"
+        "update korva_mat.item_compra set tipo_aplicacao = 'A' where numero_ordem_compra = 1001;"
+        "insert into korva_mat.item_compra_custo values (2, 1, null, 7, 90), (3, 2, null, 7, 40);"));
+    abreLista();
+    bool grade = false;
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        e.b_adiciona->Click();
+        e.B_Grava->Click();
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
+        digita(i, i.DBEditMaterial, QStringLiteral("103"));
+    });
+    ModalDriver::push([&](ui::Form& f) {
+        auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
+        ASSERT_NE(g, nullptr) << f.objectName().toStdString();
+        grade = true;
+        auto& linhas = F_Compra_Direta_Altera->Q_Item_Compra_Grade;
+        linhas.Append();
+        linhas.FieldByName(QStringLiteral("T1")).SetAsFloat(2);
+        linhas.FieldByName(QStringLiteral("DESTINO")).SetAsString(QStringLiteral("1"));
+        linhas.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(3);
+        linhas.Post();
+        // the price panel takes the rows' price
+        g->DBGridGrade->setFocus();
+        QApplication::processEvents();
+        g->SetActiveControl(g->DBEditUnitario);
+        QApplication::processEvents();
+        g->B_Grava->Click();
+    });
+    detalhes(1001);
+    EXPECT_TRUE(grade) << "the size grid never opened";
+    EXPECT_FALSE(dialogs.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Ainda existe valor")))
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(concat_ws('|', codigo_material, quantidade, valor_total), ';'"
+                                       " order by id_item_compra) from korva_mat.item_compra where numero_ordem_compra = 1001"))
+                  .toString(),
+              QStringLiteral("100|10.000|100;101|5.000|50;103|2.000|6"));
+}
+
 } // namespace
