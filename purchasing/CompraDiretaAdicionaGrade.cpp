@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/GradeTamanhos.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
 #include <QApplication>
@@ -222,27 +223,7 @@ void TF_Compra_Direta_Adiciona_Grade::FormKeyPress(int& key)
     TFilter::FormKeyPress(key);
 }
 
-void TF_Compra_Direta_Adiciona_Grade::gradeKeyDown(int& key)
-{
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    key = 0;
-    db::DataSet* d = DBGrid1->DataSource()->dataSet();
-    const int colunas = DBGrid1->ColumnCount();
-    const int atual = DBGrid1->SelectedIndex();
-    if (atual < colunas - 1) {
-        int proxima = atual + 1;
-        // The read-only total is skipped: T15 goes to "Destino".
-        if (db::Field* f = DBGrid1->ColumnField(proxima); f && f->FieldName().compare(QLatin1String("QUANTIDADE"), Qt::CaseInsensitive) == 0)
-            ++proxima;
-        DBGrid1->SetSelectedIndex(std::min(proxima, colunas - 1));
-        return;
-    }
-    // Last column: the next row, a new one at the end.
-    if (d->State() == db::DataSetState::Edit || d->State() == db::DataSetState::Insert) d->Post();
-    d->Next();
-    if (d->Eof()) d->Append();
-    DBGrid1->SetSelectedIndex(0);
-}
+void TF_Compra_Direta_Adiciona_Grade::gradeKeyDown(int& key) { EnterNaGradeDeTamanhos(*DBGrid1, key); }
 
 void TF_Compra_Direta_Adiciona_Grade::Panel2Enter()
 {

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"
 #include "purchasing/DetalhesItem.h"
+#include "purchasing/GradeTamanhos.h"
 #include "purchasing/OrdemCompraEdicao.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
     DBGridGrade = new ui::DBGrid(GroupCompra);
     DBGridGrade->setObjectName(QStringLiteral("DBGridGrade"));
     DBGridGrade->SetDataSource(&ordem.DS_Item_Compra_Grade);
+    DBGridGrade->OnKeyDown = [this](ui::DBGrid&, int& key) { EnterNaGradeDeTamanhos(*DBGridGrade, key); };
+    DBGridGrade->SetPostOnExit(true);
     b_excluiGrade = new ui::SpeedButton(GroupCompra);
     b_excluiGrade->setObjectName(QStringLiteral("b_excluiGrade"));
     b_excluiGrade->SetCaption(QStringLiteral("&Exclui"));
@@ -292,17 +295,27 @@ void TF_Compra_Direta_Altera_Item_Grade::b_estoqueClick(QObject*)
 
 void TF_Compra_Direta_Altera_Item_Grade::B_NovoClick(QObject* sender)
 {
+    const bool naGrade = DBGridGrade->hasFocus() || DBGridGrade->isAncestorOf(QApplication::focusWidget());
     SetActiveControl(DateInicial);
     db::Query& g = ordem_.Q_Item_Compra_Grade;
-    if (framework::Editando(g)) g.Post();
+    // leaving the grid has posted its row; one still edited was refused
+    if (framework::Editando(g)) {
+        if (naGrade) return;
+        g.Post();
+    }
     TF_DetailGrid2::B_NovoClick(sender);
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick(QObject* sender)
 {
+    const bool naGrade = DBGridGrade->hasFocus() || DBGridGrade->isAncestorOf(QApplication::focusWidget());
     SetActiveControl(DateInicial);
     db::Query& g = ordem_.Q_Item_Compra_Grade;
-    if (framework::Editando(g)) g.Post();
+    // leaving the grid has posted its row; one still edited was refused
+    if (framework::Editando(g)) {
+        if (naGrade) return;
+        g.Post();
+    }
     TF_DetailGrid2::B_GravaClick(sender);
 }
 
@@ -329,6 +342,8 @@ void TF_Compra_Direta_Altera_Item_Grade::FormKeyPress(int& key)
         b_estoque->Click();
         return;
     }
+    // Enter in the size grid is the grid's own (next column or row).
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DBGridGrade->hasFocus()) return;
     TF_DetailGrid2::FormKeyPress(key);
 }
 

@@ -672,6 +672,23 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    // Typing into an empty grid that takes rows starts its first one, as the
+    // blank row of an empty grid does: the key then opens the cell's editor.
+    if (state() != QAbstractItemView::EditingState && model_->rowCount() == 0 && !readOnly_ && isEnabled()
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        db::DataSource* ds = DataSource();
+        db::DataSet* d = ds ? ds->dataSet() : nullptr;
+        if (d && d->Active() && d->CanModify() && d->State() == db::DataSetState::Browse) {
+            bool ok = false;
+            guarded([&] {
+                d->Append();
+                ok = true;
+            });
+            if (!ok) return;
+            setFocus();
+            SetSelectedIndex(std::max(0, SelectedIndex()));
+        }
+    }
     Control<QTableView>::keyPressEvent(e);
 }
 

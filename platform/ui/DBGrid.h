@@ -146,6 +146,9 @@ public:
     // Tab and Enter walk the cells (the next column, then the next row)
     // instead of leaving the grid.
     void SetCellNavigation(bool on);
+    // Leaving the grid for another control of its window settles the row being
+    // edited: posted when changed, dropped when it is a new row left untouched.
+    void SetPostOnExit(bool on);
     bool CellNavigation() const { return cellNavigation_; }
 
 protected:
@@ -177,6 +180,7 @@ private:
     bool pressedOnCurrent_ = false;
     ::QPushButton* newItemRow_ = nullptr;
     bool cellNavigation_ = false;
+    bool postOnExit_ = false;
     bool saving_ = false; // a save is writing the cell being edited
     void placeNewItemRow();
 };

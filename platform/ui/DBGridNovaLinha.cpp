@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Exceptions.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
@@ -44,6 +45,22 @@ void DBGrid::SetNewItemRow(const QString& text)
     }
     newItemRow_->setText(text);
     updateGeometries();
+}
+
+void DBGrid::SetPostOnExit(bool on)
+{
+    if (on == postOnExit_) return;
+    postOnExit_ = on;
+    if (!on) return;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!postOnExit_ || !old || !now || now->window() != window()) return;
+        if (!(old == this || isAncestorOf(old)) || now == this || isAncestorOf(now)) return;
+        db::DataSource* ds = DataSource();
+        db::DataSet* d = ds ? ds->dataSet() : nullptr;
+        if (!d || !d->Active()) return;
+        if (d->State() != db::DataSetState::Edit && d->State() != db::DataSetState::Insert) return;
+        guarded([d] { d->CheckBrowseMode(); });
+    });
 }
 
 QString DBGrid::NewItemRow() const { return newItemRow_ ? newItemRow_->text() : QString(); }

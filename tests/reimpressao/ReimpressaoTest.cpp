@@ -12,6 +12,7 @@
 #include "platform/core/Error.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <cmath>
 
 using namespace korva;
@@ -434,15 +435,31 @@ TEST_F(ReimpressaoTest, AGridItemIsAddedBesideAnItemWhoseDistributionDiverges)
         auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
         ASSERT_NE(g, nullptr) << f.objectName().toStdString();
         grade = true;
-        auto& linhas = F_Compra_Direta_Altera->Q_Item_Compra_Grade;
-        linhas.Append();
-        linhas.FieldByName(QStringLiteral("T1")).SetAsFloat(2);
-        linhas.FieldByName(QStringLiteral("DESTINO")).SetAsString(QStringLiteral("1"));
-        linhas.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(3);
-        linhas.Post();
-        // the price panel takes the rows' price
+        // The first row typed into the empty grid, walked by Enter: T1, (Total skipped),
+        // Destino, Complemento, Vr. Unitário; Enter on the last column appends a row.
         g->DBGridGrade->setFocus();
         QApplication::processEvents();
+        const auto enter = [g] {
+            // in a cell's editor Enter first closes it; then it walks
+            const bool editor = QApplication::focusWidget() != g->DBGridGrade;
+            for (int i = 0; i < (editor ? 2 : 1); ++i) {
+                QKeyEvent p(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(QApplication::focusWidget(), &p);
+                QApplication::processEvents();
+            }
+        };
+        const auto digitaCelula = [&](const QString& t) {
+            test::typeInto(QApplication::focusWidget(), t);
+            QApplication::processEvents();
+            enter();
+        };
+        digitaCelula(QStringLiteral("2"));
+        digitaCelula(QStringLiteral("1"));
+        enter();
+        digitaCelula(QStringLiteral("3"));
+        EXPECT_EQ(F_Compra_Direta_Altera->Q_Item_Compra_Grade.State(), korva::platform::db::DataSetState::Insert)
+            << "Enter on the last column appends a row";
+        // the price panel takes the rows' price; the untouched new row is dropped
         g->SetActiveControl(g->DBEditUnitario);
         QApplication::processEvents();
         g->B_Grava->Click();
@@ -455,6 +472,11 @@ TEST_F(ReimpressaoTest, AGridItemIsAddedBesideAnItemWhoseDistributionDiverges)
                                        " order by id_item_compra) from korva_mat.item_compra where numero_ordem_compra = 1001"))
                   .toString(),
               QStringLiteral("100|10.000|100;101|5.000|50;103|2.000|6"));
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                  "select string_agg(concat_ws('|', g.tipo, g.t1, g.destino, g.valor_unitario), ';' order by g.tipo)"
+                  " from korva_mat.item_compra_grade g join korva_mat.item_compra i on i.id_item_compra = g.id_item_compra"
+                  " where i.numero_ordem_compra = 1001")).toString(),
+              QStringLiteral("1|31.000|1;2|2.000|1|3.000000"));
 }
 
 } // namespace
