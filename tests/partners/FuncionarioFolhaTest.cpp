@@ -443,6 +443,7 @@ TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
         EXPECT_TRUE(f.PageControl1->TabVisible(f.TS_Permissoes));
         auto* usuario = qobject_cast<QLineEdit*>(controle(f, "edtUsername"));
         ASSERT_FALSE(usuario->isReadOnly());
+        EXPECT_TRUE(controle(f, "b_edtUsername")->isEnabled());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));
         type(usuario, comprador.name().toUpper());
