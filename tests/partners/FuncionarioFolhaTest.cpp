@@ -3,6 +3,7 @@
 #include "framework/Rotinas.h"
 #include "platform/docs/Documentos.h"
 #include "tests/partners/FuncionarioFixture.h"
+#include "tests/partners/ImagensTeste.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"
 
@@ -260,6 +261,29 @@ TEST_F(FuncionarioFolhaTest, APastEmploymentIsShownReadOnlyAndAReadmissionListed
                     " order by codigo_funcionario) from korva_rh.funcionario where id_entidade = $1 and codigo_funcionario <> 901"_s,
                     {id}),
               u"1:PR:A:FRIGORÍFICO PANTANAL LTDA:f,1:PR:A:FRIGORÍFICO PANTANAL LTDA:t"_s);
+}
+
+// The photo chosen by double-clicking it: each hostile file is refused with
+// its reason and the photo stored before stays, bytes and name, still shown.
+TEST_F(FuncionarioFolhaTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheStoredOneKept)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoFuncionario([&, this](TF_Entidade2_Funcionario& f) {
+        emprego(*this, f);
+        mostra(f.PageControl1, f.TS_Documentos);
+        auto escolhe = [&](const QString& arquivo) {
+            dialogs.push(ui::IDOK, arquivo);
+            QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, f.imgFoto->rect().center());
+        };
+        escolhe(arquivos.cmyk);
+        ASSERT_EQ(errors, QStringList{});
+        ASSERT_FALSE(f.imgFoto->pixmap().isNull());
+        recusaCadaFoto(arquivos, errors, escolhe);
+        EXPECT_FALSE(f.imgFoto->pixmap().isNull());
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
+    EXPECT_EQ(funcionario(id, u"nome_arquivo_foto, md5(foto)"_s), u"cmyk.jpg:"_s + md5(arquivos.cmyk));
 }
 
 TEST_F(FuncionarioFolhaTest, PhotoSignatureAndAttachedFiles)

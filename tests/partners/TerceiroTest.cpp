@@ -615,7 +615,8 @@ TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnes
         EXPECT_LT(cor.blue(), 60);
         // The photo: refused, through the error handling, with the reason.
         f.PageControl1->SetActivePage(f.TS_DadosPessoais);
-        ui::guarded([&] { f.CarregaFotoArquivo(arquivos.gigante); });
+        dialogs.push(ui::IDOK, arquivos.gigante);
+        QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
         f.qryFuncionario.Cancel();
         click(f.B_Sair);
     });
@@ -629,6 +630,29 @@ TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnes
     EXPECT_EQ(linha(u"select concat_ws(':', count(*), count(f.foto)) from korva_rh.funcionario f where f.id_entidade = $1"_s, {id}),
               u"1:0"_s);
     EXPECT_EQ(linha(u"select string_agg(descricao, ',') from korva_rh.funcionario_arquivo"_s), u"cmyk.jpg"_s);
+}
+
+// The photo chosen by double-clicking it: each hostile file is refused with
+// its reason and the photo stored before stays, bytes and name, still shown.
+TEST_F(TerceiroTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheStoredOneKept)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        auto escolhe = [&](const QString& arquivo) {
+            dialogs.push(ui::IDOK, arquivo);
+            QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
+        };
+        escolhe(arquivos.cmyk);
+        ASSERT_EQ(errors, QStringList{});
+        ASSERT_FALSE(f.imgFoto->pixmap().isNull());
+        recusaCadaFoto(arquivos, errors, escolhe);
+        EXPECT_FALSE(f.imgFoto->pixmap().isNull());
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', nome_arquivo_foto, md5(foto)) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
+              u"cmyk.jpg:"_s + md5(arquivos.cmyk));
 }
 
 TEST_F(TerceiroTest, StoredPicturesThatCannotBeDecodedLeaveTheFormOpenSayingWhatIsWrong)
