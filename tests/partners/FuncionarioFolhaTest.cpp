@@ -275,11 +275,7 @@ TEST_F(FuncionarioFolhaTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheSto
             dialogs.push(ui::IDOK, arquivo);
             QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, f.imgFoto->rect().center());
         };
-        escolhe(arquivos.cmyk);
-        ASSERT_EQ(errors, QStringList{});
-        ASSERT_FALSE(f.imgFoto->pixmap().isNull());
-        recusaCadaFoto(arquivos, errors, escolhe);
-        EXPECT_FALSE(f.imgFoto->pixmap().isNull());
+        recusaCadaFoto(arquivos, errors, f.imgFoto, escolhe);
         f.qryFuncionario.Cancel();
         f.Close();
     });

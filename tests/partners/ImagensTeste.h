@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -112,10 +113,16 @@ inline QString md5(const QString& caminho)
     return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
 }
 
-// Each refused photo chosen through `escolhe` (the form's double click and
-// the file dialog) ends in one error that says the photo is not stored, and why.
-inline void recusaCadaFoto(const ArquivosDeImagem& a, const QStringList& errors, const std::function<void(const QString&)>& escolhe)
+// The photo chosen through `escolhe` (the form's double click and the file
+// dialog) into its frame: a good one is stored and shown; then each refused
+// file ends in one error that says the photo is not stored, and why, and the
+// good one is still shown.
+inline void recusaCadaFoto(const ArquivosDeImagem& a, const QStringList& errors, const QLabel* quadro,
+                           const std::function<void(const QString&)>& escolhe)
 {
+    escolhe(a.cmyk);
+    ASSERT_EQ(errors, QStringList{});
+    ASSERT_FALSE(quadro->pixmap().isNull());
     for (const ArquivosDeImagem::Recusada& r : a.recusadas()) {
         const qsizetype antes = errors.size();
         escolhe(r.arquivo);
@@ -123,6 +130,7 @@ inline void recusaCadaFoto(const ArquivosDeImagem& a, const QStringList& errors,
         EXPECT_TRUE(errors.last().contains(QStringLiteral("A foto não pode ser gravada")) && errors.last().contains(r.motivo))
             << errors.last().toStdString();
     }
+    EXPECT_FALSE(quadro->pixmap().isNull());
 }
 
 } // namespace korva::test

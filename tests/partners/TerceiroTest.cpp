@@ -643,11 +643,7 @@ TEST_F(TerceiroTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheStoredOneKe
             dialogs.push(ui::IDOK, arquivo);
             QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
         };
-        escolhe(arquivos.cmyk);
-        ASSERT_EQ(errors, QStringList{});
-        ASSERT_FALSE(f.imgFoto->pixmap().isNull());
-        recusaCadaFoto(arquivos, errors, escolhe);
-        EXPECT_FALSE(f.imgFoto->pixmap().isNull());
+        recusaCadaFoto(arquivos, errors, f.imgFoto, escolhe);
         f.qryFuncionario.Cancel();
         click(f.B_Sair);
     });
