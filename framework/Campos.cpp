@@ -202,7 +202,6 @@ QWidget* LinhasCampos::cria(QWidget* pai, db::DataSource* ds, const CampoTela& c
         auto* cod = new CampoCodificado(pai, ds, c.campo, c.nome, c.codigo);
         texto(cod->Edit);
         cod->Edit->SetReadOnly(c.somenteLeitura);
-        cod->Botao->setEnabled(!c.somenteLeitura);
         codificados_[c.nome] = cod;
         porNome_[cod->Botao->objectName()] = cod->Botao;
         porNome_[cod->Descricao->objectName()] = cod->Descricao;
@@ -271,6 +270,53 @@ void LinhasCampos::AtualizaDescricoes() const
 
 // ---- coded field ---------------------------------------------------------------------
 
+namespace {
+
+// A coded field's search button follows its edit: whatever enables it (the
+// screen, HabilitaControles on its container), it stays disabled while the
+// edit is disabled or set read-only, where the search would do nothing, and
+// comes back as the screen last set it once the edit may be typed in again.
+class BotaoSegueEdit : public QObject {
+public:
+    BotaoSegueEdit(ui::DBEdit* edit, ui::SpeedButton* botao) : QObject(botao), edit_(edit), botao_(botao)
+    {
+        edit->installEventFilter(this);
+        botao->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const bool habilitacao = e->type() == QEvent::EnabledChange;
+        const bool leitura = e->type() == QEvent::DynamicPropertyChange &&
+                             static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "korvaSomenteLeitura";
+        if ((habilitacao || leitura) && !ajustando_) {
+            // A change made to the button itself is what the screen asks of it.
+            if (watched == botao_ && habilitacao) pedido_ = !botao_->testAttribute(Qt::WA_ForceDisabled);
+            segue();
+        }
+        return false;
+    }
+
+private:
+    void segue()
+    {
+        if (!edit_) return;
+        // The edit's own settings, not its parents': a disabled page disables the button anyway.
+        const bool sim = pedido_ && !edit_->testAttribute(Qt::WA_ForceDisabled) && !edit_->ReadOnly();
+        if (sim == !botao_->testAttribute(Qt::WA_ForceDisabled)) return;
+        ajustando_ = true;
+        botao_->setEnabled(sim);
+        ajustando_ = false;
+    }
+    QPointer<ui::DBEdit> edit_;
+    ui::SpeedButton* botao_;
+    bool pedido_ = true;
+    bool ajustando_ = false;
+};
+
+} // namespace
+
 CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString& campo, const QString& nome, Codificacao c)
     : QObject(nullptr), c_(std::move(c)), linha_(new QHBoxLayout)
 {
@@ -286,6 +332,7 @@ CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString
     linha_->addSpacing(4);
     linha_->addWidget(Descricao, 1);
     Edit->installEventFilter(this);
+    new BotaoSegueEdit(Edit, Botao);
     Botao->OnClick = [this](QObject*) { Pesquisa(); };
     Edit->OnEnter = [this](QObject*) {
         db::Field* f = this->campo();

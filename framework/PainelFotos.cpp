@@ -1,5 +1,7 @@
 #include "framework/PainelFotos.h"
 
+#include "platform/ui/Exceptions.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,7 +18,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonDblClick && acao_) acao_();
+        // What the action raises goes to the error handling, not through Qt's event dispatch.
+        if (e->type() == QEvent::MouseButtonDblClick && acao_) platform::ui::guarded(acao_);
         return false;
     }
 
@@ -95,9 +98,9 @@ bool PainelFotos::eventFilter(QObject* watched, QEvent* e)
     const auto it = std::find(celulas_.begin(), celulas_.end(), watched);
     if (it != celulas_.end()) {
         SetAtual(int(it - celulas_.begin()));
-        if (e->type() == QEvent::MouseButtonPress && AoEscolher) AoEscolher(Atual());
+        if (e->type() == QEvent::MouseButtonPress && AoEscolher) platform::ui::guarded([this] { AoEscolher(Atual()); });
     }
-    if (e->type() == QEvent::MouseButtonDblClick && AoAbrir) AoAbrir(Atual());
+    if (e->type() == QEvent::MouseButtonDblClick && AoAbrir) platform::ui::guarded([this] { AoAbrir(Atual()); });
     return QScrollArea::eventFilter(watched, e);
 }
 

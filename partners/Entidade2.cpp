@@ -1,6 +1,7 @@
 #include "partners/Entidade2.h"
 
 #include "framework/Cadastros.h"
+#include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -90,6 +91,7 @@ TF_Entidade2::TF_Entidade2(QWidget* owner) : TF_EntryGrid2(owner), dsEntidades(&
         kContinuacao + u"\n"_s + kOrderBy);
     sqlOriginal_ = qryEntidades.SQL().Text();
     qryEntidades.SetCachedUpdates(true);
+    qryEntidades.AfterOpen = [](db::DataSet& q) { framework::ExibeCpfCnpj(q, u"CPF_CNPJ"_s, u"TIPO_ENTIDADE"_s); };
     Q_Tipo_Entidade.SQL().SetText(SqlTipoEntidade());
 
     GB_Papeis = new ui::GroupBox(QString(), Client());
@@ -223,8 +225,15 @@ void TF_Entidade2::Pesquisa()
         QString valor = texto;
         if (rgCaixa->ItemIndex() == 0) valor = valor.toUpper();
         else if (rgCaixa->ItemIndex() == 1) valor = valor.toLower();
-        const QString condicao = Predicado(cbOperador->Text(), valor, &parametro);
-        sql = sql.left(sql.indexOf(kContinuacao)) + kContinuacao + u"\nAND "_s + coluna + u" "_s + condicao + u"\n"_s +
+        QString condicao = Predicado(cbOperador->Text(), valor, &parametro);
+        // The documents are shown punctuated, however they were stored: typed
+        // with or without the punctuation, the number finds them both ways.
+        QString comparada = coluna;
+        if (coluna == u"cpf_cnpj"_s) {
+            comparada = u"korva.cnpj_sem_pontuacao(cpf_cnpj)"_s;
+            condicao.replace(u":VALOR_PESQUISA"_s, u"korva.cnpj_sem_pontuacao(:VALOR_PESQUISA)"_s);
+        }
+        sql = sql.left(sql.indexOf(kContinuacao)) + kContinuacao + u"\nAND "_s + comparada + u" "_s + condicao + u"\n"_s +
               sql.mid(sql.indexOf(kOrderBy));
     }
     qryEntidades.Close();

@@ -1,5 +1,6 @@
 #include "partners/Entidade2Cooperado.h"
 
+#include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
@@ -186,7 +187,9 @@ void TF_Entidade2_Cooperado::FormShow()
     db::Query& p = Hub().qryEntidade;
     lblCooperado->SetCaption(Campo(p, "NOME").AsString());
     lblCodigo->SetCaption(Campo(p, "CODIGO_ENTIDADE").AsString());
-    lblCpf->SetCaption(Campo(p, "CPF_CNPJ").AsString());
+    // Punctuated however it was typed; a foreign document as it is.
+    const QString documento = Campo(p, "CPF_CNPJ").AsString();
+    lblCpf->SetCaption(Campo(p, "TIPO_ENTIDADE").AsString() == u"E"_s ? documento : framework::FormataCpfCnpj(documento));
     lblInscricao->SetCaption(Campo(p, "RG_INSCRICAO").AsString());
     FormaPagamento();
     for (const char* n : {"edtBanco", "edtContaContabil"})

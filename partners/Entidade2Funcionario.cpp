@@ -340,10 +340,8 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     B_GeraReferencia = Botao(TS_Geral, u"B_GeraReferencia"_s, u"Gerar próximo código  Referência Numérica"_s);
     geral_->layout()->addWidget(B_GeraReferencia, geral_->layout()->rowCount(), 1, Qt::AlignLeft);
     B_GeraReferencia->OnClick = [this](QObject*) { GeraReferencia(); };
-    if (auto* u = geral_->codificado(u"edtUsername"_s)) {
-        u->Edit->SetReadOnly(!administrador_);
-        Habilita(u->Botao, administrador_);
-    }
+    // Its search button follows it.
+    if (auto* u = geral_->codificado(u"edtUsername"_s)) u->Edit->SetReadOnly(!administrador_);
     if (auto* e = geral_->codificado(u"edtEmpresa"_s)) e->AoEncontrar = [this](CampoCodificado&) { empresaSaiu(); };
 
     documentos_ = std::make_unique<LinhasCampos>(

@@ -3,6 +3,7 @@
 
 #include "framework/Campos.h"
 #include "framework/Globais.h"
+#include "framework/PainelFotos.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2FuncionarioInterno.h"
@@ -12,7 +13,6 @@
 #include "platform/docs/Documentos.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,22 +30,6 @@ using funcionario::Executa;
 using funcionario::Tag;
 
 namespace {
-
-// A double-click on a control runs the action.
-class CliqueDuplo : public QObject {
-public:
-    CliqueDuplo(QWidget* alvo, std::function<void()> acao) : QObject(alvo), acao_(std::move(acao)) { alvo->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick && acao_) acao_();
-        return false;
-    }
-
-private:
-    std::function<void()> acao_;
-};
 
 // A look-up of the payroll tables: description first, code second, by word.
 CampoTela pesquisa(const QString& rotulo, const QString& campo, const QString& nome, const QString& tabela, const QString& chave,
@@ -758,7 +742,7 @@ void TF_Entidade2_Funcionario::montaImagens()
     auto* caixaFoto = new ui::GroupBox(u" Foto "_s, TS_Documentos);
     (new QVBoxLayout(caixaFoto))->addWidget(imgFoto);
     qobject_cast<QVBoxLayout*>(TS_Documentos->layout())->insertWidget(1, caixaFoto, 0, Qt::AlignLeft);
-    new CliqueDuplo(imgFoto, [this] { CarregaFotoArquivo(); });
+    AoCliqueDuplo(imgFoto, [this] { CarregaFotoArquivo(); });
 
     imgAssinatura = new ui::DBImage(TS_Geral);
     imgAssinatura->setObjectName(u"imgAssinatura"_s);
@@ -770,7 +754,7 @@ void TF_Entidade2_Funcionario::montaImagens()
     auto* caixa = new ui::GroupBox(u"Assinatura"_s, TS_Geral);
     (new QVBoxLayout(caixa))->addWidget(imgAssinatura);
     qobject_cast<QVBoxLayout*>(TS_Geral->layout())->insertWidget(1, caixa, 0, Qt::AlignLeft);
-    new CliqueDuplo(imgAssinatura, [this] { CarregaAssinatura(); });
+    AoCliqueDuplo(imgAssinatura, [this] { CarregaAssinatura(); });
 }
 
 } // namespace korva::partners

@@ -4,6 +4,7 @@
 #include "partners/Entidade2Representante.h"
 
 #include "framework/Controles.h"
+#include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -752,7 +753,7 @@ QString sqlClientes(bool excluidos)
 {
     return kTag + u" SELECT 0 SELECAO, CR.ID_CLIENTE_REPRESENTANTE, CR.CODIGO_CLIENTE, CR.CODIGO_REPRESENTANTE, CR.DATA_EXCLUSAO,"
                   " CR.USUARIO_EXCLUSAO, CR.ATUALIZADO,\n"
-                  "       CI.DESCRICAO DESCRICAO_CIDADE, C.CGC, C.RAZAO_SOCIAL, C.NOME_FANTAZIA, C.FONE, C.E_MAIL, C.ENDERECO,"
+                  "       CI.DESCRICAO DESCRICAO_CIDADE, C.CGC, C.TIPO_PESSOA, C.RAZAO_SOCIAL, C.NOME_FANTAZIA, C.FONE, C.E_MAIL, C.ENDERECO,"
                   " C.BAIRRO, C.CEP%1\n"
                   "  FROM KORVA_FIN.CLIENTE_REPRESENTANTE CR\n"
                   "  JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = CR.CODIGO_CLIENTE\n"
@@ -772,6 +773,7 @@ void TF_Entidade2_Representante::criaClientes()
     c.Q.SetUpdateObject(nullptr);
     c.Q.OnUpdateRecord = [](db::DataSet&, db::UpdateKind, db::UpdateAction& a) { a = db::UpdateAction::Applied; };
     c.Q.SQL().SetText(sqlClientes(false));
+    c.Q.AfterOpen = [](db::DataSet& q) { ExibeCpfCnpj(q, u"CGC"_s, u"TIPO_PESSOA"_s); };
     auto* v = new QVBoxLayout(TS_Clientes);
     auto* topo = new QHBoxLayout;
     v->addLayout(topo);

@@ -499,6 +499,8 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
     MenuDaGrade(this, GridDependentes, {{u"AdicionaDependente1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaDependente},
                                         {u"ModificaDependente1"_s, u"&Modifica"_s, u"Alt+Return"_s, B_ModificaDependente},
                                         {u"ExcluiDependente1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiDependente}});
+    // A reference is changed through its button or a double click: this
+    // menu's "&Modifica" is there but stays disabled.
     MenuDaGrade(this, GridReferencias, {{u"AdicionaReferencia1"_s, u"&Adiciona"_s, u"Ins"_s, B_AdicionaReferencia},
                                         {u"ModificaReferencia1"_s, u"&Modifica"_s, u"Alt+Return"_s, nullptr},
                                         {u"ExcluiReferencia1"_s, u"&Exclui"_s, u"Ctrl+Del"_s, B_ExcluiReferencia}});

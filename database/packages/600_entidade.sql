@@ -36,14 +36,15 @@ BEGIN
 END
 $$;
 
--- A document written with its punctuation (korva.formata_cnpj is the group
--- register's, in packages/500).
+-- A CPF written with its punctuation, stored punctuated or bare; any other
+-- text as it is (a letter is not dropped to make one). korva.formata_cnpj is
+-- the group register's, in packages/500; the C++ FormataCpf is the same rule.
 CREATE OR REPLACE FUNCTION korva.formata_cpf(p_cpf text) RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN length(d) = 11
+  SELECT CASE WHEN d ~ '^[0-9]{11}$'
               THEN substr(d, 1, 3) || '.' || substr(d, 4, 3) || '.' || substr(d, 7, 3) || '-' || substr(d, 10, 2)
               ELSE p_cpf END
-    FROM (SELECT regexp_replace(coalesce(p_cpf, ''), '[^0-9]', '', 'g') d) x;
+    FROM (SELECT translate(coalesce(p_cpf, ''), './- ', '') d) x;
 $$;
 
 -- Turns a pending customer pre-registration into a partner with its customer

@@ -82,4 +82,43 @@ bool MesmoNumero(std::string_view a, std::string_view b)
     return !x.empty() && x == SemPontuacao(b);
 }
 
+namespace {
+
+// The shape of a CNPJ (letters already capitals) or of a CPF.
+bool formaCnpj(const std::string& d)
+{
+    if (d.size() != 14 || !digito(d[12]) || !digito(d[13])) return false;
+    for (size_t i = 0; i < 12; ++i)
+        if (!digito(d[i]) && !(d[i] >= 'A' && d[i] <= 'Z')) return false;
+    return true;
+}
+bool formaCpf(const std::string& d) { return d.size() == 11 && d.find_first_not_of("0123456789") == std::string::npos; }
+
+std::string cnpjPontuado(const std::string& d)
+{
+    return d.substr(0, 2) + '.' + d.substr(2, 3) + '.' + d.substr(5, 3) + '/' + d.substr(8, 4) + '-' + d.substr(12, 2);
+}
+std::string cpfPontuado(const std::string& d) { return d.substr(0, 3) + '.' + d.substr(3, 3) + '.' + d.substr(6, 3) + '-' + d.substr(9, 2); }
+
+} // namespace
+
+std::string FormataCnpj(std::string_view numero)
+{
+    const std::string d = SemPontuacao(numero);
+    return formaCnpj(d) ? cnpjPontuado(d) : std::string(numero);
+}
+
+std::string FormataCpf(std::string_view numero)
+{
+    const std::string d = SemPontuacao(numero);
+    return formaCpf(d) ? cpfPontuado(d) : std::string(numero);
+}
+
+std::string FormataCpfCnpj(std::string_view numero)
+{
+    const std::string d = SemPontuacao(numero);
+    if (formaCnpj(d)) return cnpjPontuado(d);
+    return formaCpf(d) ? cpfPontuado(d) : std::string(numero);
+}
+
 } // namespace korva::platform::cpfcnpj

@@ -27,4 +27,14 @@ std::string SemPontuacao(std::string_view numero);
 // The two texts are one number by that rule (neither empty).
 bool MesmoNumero(std::string_view a, std::string_view b);
 
+// The number as it is shown and printed, stored punctuated or bare; a text
+// of another shape comes back as it is. The database's korva.formata_cnpj and
+// korva.formata_cpf do the same.
+// A CNPJ's shape (twelve of 0-9 and A-Z, two digits): "12.ABC.345/01DE-35".
+std::string FormataCnpj(std::string_view numero);
+// Eleven digits: "529.982.247-25".
+std::string FormataCpf(std::string_view numero);
+// A column that holds either: punctuated as the shape it has.
+std::string FormataCpfCnpj(std::string_view numero);
+
 } // namespace korva::platform::cpfcnpj

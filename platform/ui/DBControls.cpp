@@ -94,6 +94,10 @@ void DataAware::SetReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
     refreshReadOnly();
+    // Published on the control as well, for what stands beside it (a coded
+    // field's search button) to follow: the edit's own read-only state changes
+    // with the dataset's too, so it cannot tell.
+    if (auto* o = dynamic_cast<QObject*>(this)) o->setProperty("korvaSomenteLeitura", readOnly);
 }
 
 void DataAware::refreshReadOnly()

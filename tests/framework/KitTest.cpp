@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace korva;
 using namespace korva::test;
 using namespace Qt::StringLiterals;
@@ -225,6 +227,51 @@ TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
     });
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(kit(2), u"CAIXA:-:N:PR"_s);
+}
+
+// The search button follows its edit whoever switches either: it is off
+// while the edit is disabled or read-only, also when its container's
+// controls are all switched on first, and otherwise as the screen last set it.
+TEST_F(KitTest, TheSearchButtonFollowsItsEdit)
+{
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_KitCadastro&>(f);
+        framework::CampoCodificado& g = *cad.Campos->codificado(u"E_Grupo"_s);
+        const struct {
+            const char* passo;
+            std::function<void()> faz;
+            bool habilitado;
+        } passos[] = {
+            {"as the dialog opens", [] {}, true},
+            {"all switched on, then the edit read-only",
+             [&] {
+                 framework::HabilitaControles(cad.Client(), true);
+                 g.Edit->SetReadOnly(true);
+             },
+             false},
+            {"the button switched on by the screen", [&] { g.Botao->setEnabled(true); }, false},
+            {"all switched on again", [&] { framework::HabilitaControles(cad.Client(), true); }, true},
+            {"the edit disabled", [&] { g.Edit->setEnabled(false); }, false},
+            {"all switched on: the edit stays disabled", [&] { framework::HabilitaControles(cad.Client(), true); }, false},
+            {"the edit enabled", [&] { g.Edit->setEnabled(true); }, true},
+            {"the button switched off by the screen", [&] { g.Botao->setEnabled(false); }, false},
+            {"the edit read-only and back", [&] {
+                 g.Edit->SetReadOnly(true);
+                 g.Edit->SetReadOnly(false);
+             },
+             false},
+            {"the button switched on by the screen", [&] { g.Botao->setEnabled(true); }, true},
+            {"all switched off", [&] { framework::HabilitaControles(cad.Client(), false); }, false},
+            {"all switched on", [&] { framework::HabilitaControles(cad.Client(), true); }, true},
+        };
+        for (const auto& p : passos) {
+            p.faz();
+            EXPECT_EQ(g.Botao->isEnabled(), p.habilitado) << p.passo;
+        }
+        QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 // A search panel's coded field (over no row): 0 is "all", a typed code shows

@@ -85,6 +85,40 @@ TEST_F(CooperadoTest, ANewMemberGetsItsKeysAndDefaultsOneLinkAndStaysInTheHubsTr
               u"1"_s);
 }
 
+// The header shows the partner's document punctuated however it was stored,
+// letters and all; a foreign partner's as it is.
+TEST_F(CooperadoTest, TheHeaderShowsTheDocumentPunctuatedHoweverItWasStored)
+{
+    const struct {
+        const char *tipo, *guardado, *mostrado;
+    } casos[] = {
+        {"J", "12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"J", "12.abc.345/01de-35", "12.ABC.345/01DE-35"},
+        {"F", "52998224725", "529.982.247-25"},
+        {"E", "52998224725", "52998224725"},
+    };
+    qint64 id = 700;
+    for (const auto& c : casos) {
+        ++id;
+        db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj, ativa, cep, endereco,"
+                " numero, bairro, cidade, uf, rg_inscricao) values (%1, %1, 'SÓCIO', '%2', '%3', 1, '78005-000',"
+                " 'AVENIDA GETÚLIO VARGAS', '10', 'CENTRO', 'CUIABÁ', 'MT', 'ISENTO')"_s
+                    .arg(id)
+                    .arg(QString::fromUtf8(c.tipo), QString::fromUtf8(c.guardado)));
+        hub(id);
+        QString mostrado;
+        abrePapel(Papel::Cooperado, [&](ui::Form& fm) {
+            auto& f = static_cast<TF_Entidade2_Cooperado&>(fm);
+            mostrado = f.lblCpf->text();
+            click(f.B_Sair);
+        });
+        EXPECT_EQ(mostrado, QString::fromUtf8(c.mostrado)) << c.guardado << dialogs.texts().join(u'|').toStdString();
+        hub_->Free();
+        hub_ = nullptr;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(CooperadoTest, ThePaymentFormShowsTheBankFieldsAndOtherFormsEmptyThem)
 {
     const qint64 id = novoCooperado([this](TF_Entidade2_Cooperado& f) {

@@ -206,6 +206,48 @@ TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The list shows each document punctuated however it was stored, a foreign
+// one as it is, and finds a number typed with or without its punctuation.
+TEST_F(EntidadeRegrasTest, TheListShowsDocumentsPunctuatedAndFindsThemTypedEitherWay)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj) values"
+            " (1, 1, 'LETRAS', 1, 'J', '12ABC34501DE35'), (2, 2, 'PONTUADA', 1, 'J', '11.222.333/0001-81'),"
+            " (3, 3, 'PESSOA', 1, 'F', '52998224725'), (4, 4, 'EXTERIOR', 1, 'E', '52998224725'),"
+            " (5, 5, 'OUTRO', 1, 'J', 'ISENTO')"_s);
+    auto* lista = abre<TF_Entidade2>();
+    ASSERT_EQ(errors, QStringList{});
+    const int coluna = 3;
+    ASSERT_EQ(lista->ListaEntidades->Columns().value(coluna).FieldName, u"CPF_CNPJ"_s);
+    // Name and document of each row as the grid shows them.
+    auto mostrados = [&] {
+        QStringList r;
+        QAbstractItemModel* m = lista->ListaEntidades->model();
+        for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, 1).data().toString() + u"="_s + m->index(i, coluna).data().toString();
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(mostrados(), (QStringList{u"EXTERIOR=52998224725"_s, u"LETRAS=12.ABC.345/01DE-35"_s, u"OUTRO=ISENTO"_s,
+                                        u"PESSOA=529.982.247-25"_s, u"PONTUADA=11.222.333/0001-81"_s}));
+    const struct {
+        const char *operador, *digitado;
+        QStringList achados;
+    } buscas[] = {
+        {"=", "12.ABC.345/01DE-35", {u"LETRAS=12.ABC.345/01DE-35"_s}},
+        {"Contendo", "abc345", {u"LETRAS=12.ABC.345/01DE-35"_s}},
+        {"Iniciado", "11222333", {u"PONTUADA=11.222.333/0001-81"_s}},
+        {"=", "529.982.247-25", {u"EXTERIOR=52998224725"_s, u"PESSOA=529.982.247-25"_s}},
+        {"Finalizado", "/0001-81", {u"PONTUADA=11.222.333/0001-81"_s}},
+    };
+    lista->cbCampo->SetText(u"cpf_cnpj"_s);
+    for (const auto& b : buscas) {
+        lista->cbOperador->SetText(QString::fromUtf8(b.operador));
+        type(lista->edtConteudo, QString::fromUtf8(b.digitado));
+        click(lista->B_Pesquisar);
+        EXPECT_EQ(mostrados(), b.achados) << b.operador << " " << b.digitado;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(EntidadeRegrasTest, TheRightsMaskTakesRegistrationOrFullRights)
 {
     db.exec(u"delete from korva_ven.item_setup_entidade;"

@@ -3,6 +3,7 @@
 #include "framework/Rotinas.h"
 #include "platform/docs/Documentos.h"
 #include "tests/partners/FuncionarioFixture.h"
+#include "tests/partners/ImagensTeste.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"
 
@@ -262,6 +263,25 @@ TEST_F(FuncionarioFolhaTest, APastEmploymentIsShownReadOnlyAndAReadmissionListed
               u"1:PR:A:FRIGORÍFICO PANTANAL LTDA:f,1:PR:A:FRIGORÍFICO PANTANAL LTDA:t"_s);
 }
 
+// The photo chosen by double-clicking it: each hostile file is refused with
+// its reason and the photo stored before stays, bytes and name, still shown.
+TEST_F(FuncionarioFolhaTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheStoredOneKept)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoFuncionario([&, this](TF_Entidade2_Funcionario& f) {
+        emprego(*this, f);
+        mostra(f.PageControl1, f.TS_Documentos);
+        auto escolhe = [&](const QString& arquivo) {
+            dialogs.push(ui::IDOK, arquivo);
+            QTest::mouseDClick(f.imgFoto, Qt::LeftButton, {}, f.imgFoto->rect().center());
+        };
+        recusaCadaFoto(arquivos, errors, f.imgFoto, escolhe);
+        f.qryFuncionario.Cancel();
+        f.Close();
+    });
+    EXPECT_EQ(funcionario(id, u"nome_arquivo_foto, md5(foto)"_s), u"cmyk.jpg:"_s + md5(arquivos.cmyk));
+}
+
 TEST_F(FuncionarioFolhaTest, PhotoSignatureAndAttachedFiles)
 {
     config(u"utiliza_folha_pagamento"_s, 1);
@@ -443,6 +463,7 @@ TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
         EXPECT_TRUE(f.PageControl1->TabVisible(f.TS_Permissoes));
         auto* usuario = qobject_cast<QLineEdit*>(controle(f, "edtUsername"));
         ASSERT_FALSE(usuario->isReadOnly());
+        EXPECT_TRUE(controle(f, "b_edtUsername")->isEnabled());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));
         type(usuario, comprador.name().toUpper());

@@ -31,6 +31,7 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
         // A user without the administrative role neither sees the rights nor names the user.
         EXPECT_FALSE(f.PageControl1->TabVisible(f.TS_Permissoes));
         EXPECT_TRUE(qobject_cast<QLineEdit*>(controle(f, "edtUsername"))->isReadOnly());
+        EXPECT_FALSE(controle(f, "b_edtUsername")->isEnabled());
         EXPECT_TRUE(controle(f, "edtEmpresa")->isEnabled());
         type(controle(f, "edtEmpresa"), u"1"_s);
         leave(controle(f, "edtEmpresa"));
@@ -38,6 +39,7 @@ TEST_F(FuncionarioTelaTest, ANewEmployeeGetsTheKeyTheNumberTheDefaultsAndOneLink
         leave(controle(f, "edtReferencia"));
         type(controle(f, "edtHoraNormal"), u"25,50"_s);
         leave(controle(f, "edtHoraNormal"));
+        EXPECT_FALSE(controle(f, "b_edtUsername")->isEnabled());
         click(f.B_Grava);
     });
     EXPECT_EQ(errors, QStringList{});

@@ -93,22 +93,41 @@ TEST(NumerosContribuinte, NumbersAreComparedWithTheirLetters)
     EXPECT_FALSE(platform::cpfcnpj::MesmoNumero("", " . "));
 }
 
-// The lists print a CNPJ punctuated however it was stored, letters and all.
-TEST(NumerosContribuinte, ACnpjIsPrintedPunctuatedLettersAndAll)
+// The lists print a CNPJ or a CPF punctuated however it was stored, letters
+// and all; a text of another shape as it is. The C++ rule and the database's
+// agree row by row.
+TEST(NumerosContribuinte, NumbersArePrintedPunctuatedLettersAndAll)
 {
     test::TestDatabase db;
-    const std::pair<const char*, const char*> casos[] = {
-        {"12ABC34501DE35", "12.ABC.345/01DE-35"},
-        {"12.abc.345/01de-35", "12.ABC.345/01DE-35"},
-        {"11222333000181", "11.222.333/0001-81"},
-        {"11.222.333/0001-81", "11.222.333/0001-81"},
-        {"12ABC34501DE3X", "12ABC34501DE3X"},  // no CNPJ's shape: as it is
-        {"529.982.247-25", "529.982.247-25"},
+    const struct {
+        const char *numero, *cnpj, *cpf, *qualquer;
+    } casos[] = {
+        {"12ABC34501DE35", "12.ABC.345/01DE-35", "12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35", "12.abc.345/01de-35", "12.ABC.345/01DE-35"},
+        {"11222333000181", "11.222.333/0001-81", "11222333000181", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", "11.222.333/0001-81", "11.222.333/0001-81", "11.222.333/0001-81"},
+        {"11 222 333 0001 81", "11.222.333/0001-81", "11 222 333 0001 81", "11.222.333/0001-81"},
+        {"12ABC34501DE3X", "12ABC34501DE3X", "12ABC34501DE3X", "12ABC34501DE3X"}, // a letter among the check digits
+        {"12ABC34501DE#35", "12ABC34501DE#35", "12ABC34501DE#35", "12ABC34501DE#35"},
+        {"52998224725", "52998224725", "529.982.247-25", "529.982.247-25"},
+        {"529.982.247-25", "529.982.247-25", "529.982.247-25", "529.982.247-25"},
+        {"5299822472A", "5299822472A", "5299822472A", "5299822472A"},   // a letter is not dropped to make a CPF
+        {"H52998224725", "H52998224725", "H52998224725", "H52998224725"},
+        {"5299822472", "5299822472", "5299822472", "5299822472"},
+        {"ISENTO", "ISENTO", "ISENTO", "ISENTO"},
+        {"", "", "", ""},
     };
-    for (const auto& [numero, impresso] : casos)
-        EXPECT_EQ(db.scalar(QStringLiteral("select korva.formata_cnpj($1)"), {QString::fromUtf8(numero)}).toString(),
-                  QString::fromUtf8(impresso))
-            << numero;
+    namespace c = platform::cpfcnpj;
+    for (const auto& k : casos) {
+        const QString numero = QString::fromUtf8(k.numero);
+        EXPECT_EQ(c::FormataCnpj(k.numero), k.cnpj) << k.numero;
+        EXPECT_EQ(c::FormataCpf(k.numero), k.cpf) << k.numero;
+        EXPECT_EQ(c::FormataCpfCnpj(k.numero), k.qualquer) << k.numero;
+        EXPECT_EQ(db.scalar(QStringLiteral("select korva.formata_cnpj($1)"), {numero}).toString(), QString::fromUtf8(k.cnpj))
+            << k.numero;
+        EXPECT_EQ(db.scalar(QStringLiteral("select korva.formata_cpf($1)"), {numero}).toString(), QString::fromUtf8(k.cpf))
+            << k.numero;
+    }
 }
 
 } // namespace

@@ -356,6 +356,37 @@ TEST_F(RepresentanteTest, CustomersAreAddedExcludedAndReactivatedByPermittedUser
               u"100/true,101/true,102/true,104/true,105/true"_s);
 }
 
+// The customers' grid shows each document punctuated however it was stored
+// (letters too); a foreign customer's as it is.
+TEST_F(RepresentanteTest, TheCustomersDocumentsAreShownPunctuatedHoweverTheyWereStored)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) select 810 + g, 810 + g,"
+            " 'CLIENTE ' || g, 'J', (810 + g)::text from generate_series(0, 3) g;"
+            "insert into korva_fin.cliente (codigo_cliente, id_entidade, razao_social, tipo_pessoa, cgc) values"
+            " (110, 810, 'LETRAS', 'J', '12ABC34501DE35'), (111, 811, 'PONTUADA', 'J', '11.222.333/0001-81'),"
+            " (112, 812, 'PESSOA', 'F', '52998224725'), (113, 813, 'EXTERIOR', 'E', '52998224725')"_s);
+    novoAgente([this](TF_Entidade2_Representante& f) {
+        f.PageControl1->SetActivePage(f.TS_Preferencias);
+        f.PagePreferencias->SetActivePage(f.TS_Regioes);
+        dialogs.push(ui::IDYES);
+        click(f.Regioes.Todas); // the agent row is saved first
+        db.exec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
+                " select 910 + g, 110 + g, %1 from generate_series(0, 3) g"_s.arg(f.CodigoRepresentante()));
+        f.PageControl1->SetActivePage(f.TS_Clientes);
+        f.rbAtivo->click();
+        QAbstractItemModel* m = f.Clientes.Grid->model();
+        ASSERT_EQ(f.Clientes.Grid->Columns().value(2).FieldName, u"CGC"_s);
+        QStringList mostrados;
+        for (int i = 0; i < m->rowCount(); ++i) mostrados << m->index(i, 1).data().toString() + u"="_s + m->index(i, 2).data().toString();
+        mostrados.sort();
+        EXPECT_EQ(mostrados, (QStringList{u"110=12.ABC.345/01DE-35"_s, u"111=11.222.333/0001-81"_s, u"112=529.982.247-25"_s,
+                                          u"113=52998224725"_s}));
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(RepresentanteTest, CriteriaMustTotalOneHundredPerCompanyToClose)
 {
     db.exec(u"insert into korva_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao) values (1, 'DP', 'DUPLICATA')"_s);

@@ -194,6 +194,29 @@ TEST_F(TerceiroTest, AReferenceAddedFirstLeavesTheRowTheLinkAndTheReferenceCommi
         click(f.B_AdicionaReferencia);
         ASSERT_EQ(f.qryReferencias.RecordCount(), 1);
         EXPECT_EQ(Campo(f.qryReferencias, "DESCRICAO_REFERENCIA").AsString(), u"Comercial"_s);
+        // Changed through its button or a double click on the grid; the menu's
+        // "&Modifica" stays disabled, the button enabled or not.
+        auto* modifica = f.findChild<ui::MenuItem*>(u"ModificaReferencia1"_s);
+        ASSERT_NE(modifica, nullptr);
+        ASSERT_TRUE(f.B_ModificaReferencia->isEnabled());
+        Q_EMIT qobject_cast<QMenu*>(modifica->parent())->aboutToShow();
+        EXPECT_FALSE(modifica->isEnabled());
+        modifica->trigger(); // opens nothing: the driver is strict
+        auto renomeia = [](const QString& nome) {
+            ui::ModalDriver::push([nome](ui::Form& d) {
+                QApplication::setActiveWindow(&d);
+                type(controle(d, "edtNome"), nome);
+                click(static_cast<TF_Entidade2_Funcionario_Referencias&>(d).B_Grava);
+            });
+        };
+        renomeia(u"Transportes Rio Ltda"_s);
+        QTest::mouseDClick(f.GridReferencias->viewport(), Qt::LeftButton, {},
+                           f.GridReferencias->visualRect(f.GridReferencias->model()->index(0, 0)).center());
+        EXPECT_EQ(Campo(f.qryReferencias, "NOME").AsString(), u"Transportes Rio Ltda"_s);
+        renomeia(u"Rio Cargas"_s);
+        click(f.B_ModificaReferencia);
+        ASSERT_EQ(f.qryReferencias.RecordCount(), 1);
+        EXPECT_EQ(Campo(f.qryReferencias, "NOME").AsString(), u"Rio Cargas"_s);
         // Deleting asks like every list; No keeps it.
         dialogs.push(ui::IDNO);
         click(f.B_ExcluiReferencia);
@@ -206,7 +229,7 @@ TEST_F(TerceiroTest, AReferenceAddedFirstLeavesTheRowTheLinkAndTheReferenceCommi
     EXPECT_EQ(committed(u"select concat_ws(':', r.referencia, r.nome, f.tipo) from korva_rh.funcionario_referencia r"
                         " join korva_rh.funcionario f using (codigo_funcionario) where f.id_entidade = $1"_s,
                         {id}),
-              u"C:Transportes Rio:TR"_s);
+              u"C:Rio Cargas:TR"_s);
     EXPECT_EQ(links(id), u"1"_s);
 }
 
@@ -592,7 +615,8 @@ TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnes
         EXPECT_LT(cor.blue(), 60);
         // The photo: refused, through the error handling, with the reason.
         f.PageControl1->SetActivePage(f.TS_DadosPessoais);
-        ui::guarded([&] { f.CarregaFotoArquivo(arquivos.gigante); });
+        dialogs.push(ui::IDOK, arquivos.gigante);
+        QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
         f.qryFuncionario.Cancel();
         click(f.B_Sair);
     });
@@ -606,6 +630,25 @@ TEST_F(TerceiroTest, HostilePicturesAreRefusedWhenChosenWithTheReasonAndCmykOnes
     EXPECT_EQ(linha(u"select concat_ws(':', count(*), count(f.foto)) from korva_rh.funcionario f where f.id_entidade = $1"_s, {id}),
               u"1:0"_s);
     EXPECT_EQ(linha(u"select string_agg(descricao, ',') from korva_rh.funcionario_arquivo"_s), u"cmyk.jpg"_s);
+}
+
+// The photo chosen by double-clicking it: each hostile file is refused with
+// its reason and the photo stored before stays, bytes and name, still shown.
+TEST_F(TerceiroTest, HostilePhotosChosenByDoubleClickAreRefusedAndTheStoredOneKept)
+{
+    ArquivosDeImagem arquivos;
+    const qint64 id = novoTerceiro([&](TF_Entidade2_Terceiro& f) {
+        empresa(f, u"1"_s);
+        auto escolhe = [&](const QString& arquivo) {
+            dialogs.push(ui::IDOK, arquivo);
+            QTest::mouseDClick(f.imgFoto, Qt::LeftButton);
+        };
+        recusaCadaFoto(arquivos, errors, f.imgFoto, escolhe);
+        f.qryFuncionario.Cancel();
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', nome_arquivo_foto, md5(foto)) from korva_rh.funcionario where id_entidade = $1"_s, {id}),
+              u"cmyk.jpg:"_s + md5(arquivos.cmyk));
 }
 
 TEST_F(TerceiroTest, StoredPicturesThatCannotBeDecodedLeaveTheFormOpenSayingWhatIsWrong)
