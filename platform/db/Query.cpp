@@ -72,9 +72,9 @@ public:
         if (PQgetisnull(res_, row, column_)) return null_;
         const char* v = PQgetvalue(res_, row, column_);
         const int n = PQgetlength(res_, row, column_);
-        if (n == lastLength_ && last_.isValid() && std::memcmp(v, lastText_.constData(), size_t(n)) == 0) return last_;
+        if (n == lastLength_ && std::memcmp(v, lastText_, size_t(n)) == 0) return last_;
         QVariant out = convert(q, row, v, n);
-        lastText_ = QByteArray(v, n);
+        lastText_ = v; // the result's own text, kept until the rows are read
         lastLength_ = n;
         last_ = out;
         return out;
@@ -128,7 +128,7 @@ private:
     QVariant null_;
     Kind kind_ = Kind::Driver;
     QVariant last_;
-    QByteArray lastText_;
+    const char* lastText_ = nullptr;
     int lastLength_ = -1;
 };
 
