@@ -8,6 +8,9 @@
 #include "platform/db/UpdateSQL.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace korva::platform;
@@ -661,4 +664,47 @@ TEST(MemoryTableTest, NestedRowsBelongToTheirRecord)
     EXPECT_EQ(copia.Fields(1).Origin, QStringLiteral("JSONArray"));
     copia.Append();
     EXPECT_EQ(copia.Fields(1).NestedDataSet().FieldCount(), 1);
+}
+
+// A query's rows are read from the server's text without the driver's
+// per-value work: every kind of column must come out as the driver gives it
+// (type and value), nulls, values repeated from the row above and the ones
+// the quick reading leaves to the driver included.
+TEST_F(DataSetTest, ValuesAreReadAsTheDriverGivesThem)
+{
+    db.exec(QStringLiteral(
+        "create table korva.tipos_t (n int, b boolean, i2 int2, i4 int4, i8 int8, nu numeric(14,4), nl numeric, f4 float4,"
+        " f8 float8, t text, v varchar(20), c char(4), nm name, d date, ts timestamp(0), tz timestamptz, tm time, by bytea,"
+        " iv interval, ar int[], js json);"
+        "insert into korva.tipos_t values"
+        " (1, true, 7, -70000, 9007199254740993, 1234.5678, 0.1, 1.5, 1e300, 'ação', 'Suíno', 'ab', 'nome', '2026-03-08',"
+        "  '2026-10-18 00:30:00', '2026-01-01 10:00+03', '12:34:56', '\\x00ff', '1 day', '{1,2}', '{\"a\": 1}'),"
+        " (2, true, 7, -70000, 9007199254740993, 1234.5678, 0.1, 1.5, 1e300, 'ação', 'Suíno', 'ab', 'nome', '2026-03-08',"
+        "  '2026-10-18 00:30:00', '2026-01-01 10:00+03', '12:34:56', '\\x00ff', '1 day', '{1,2}', '{\"a\": 1}'),"
+        " (3, false, -1, 0, -5, -0.0001, 'NaN', '-Infinity', 'Infinity', '', 'a', 'abcd', 'x', '1999-12-31',"
+        "  '2026-02-17 23:59:59', '1999-12-31 23:59:59-02', '00:00:00', '\\x', '-2 hours', '{}', '[]'),"
+        " (4, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null),"
+        " (5, true, 32767, 2147483647, 0, 99999999.9999, 123456789012345678901234567890, 3.25, -2.5e-300, 'linha\nnova', 'b',"
+        "  'z', 'y', '0044-01-01', '2027-01-01 00:00:00', '2026-06-01 12:00Z', '23:59:59', '\\xdeadbeef', '3 mons', '{3}', 'null')"));
+    Query t(QStringLiteral("Data_Base"));
+    t.SQL().SetText(QStringLiteral("select * from korva.tipos_t order by n"));
+    t.Open();
+    QSqlQuery driver(db.connection().database());
+    driver.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    ASSERT_TRUE(driver.exec(QStringLiteral("select * from korva.tipos_t order by n")));
+    ASSERT_EQ(t.RecordCount(), 5);
+    ASSERT_EQ(t.FieldCount(), driver.record().count());
+    for (int row = 0; driver.next(); ++row) {
+        for (int c = 0; c < t.FieldCount(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
+            const QVariant esperado = driver.value(c);
+            const QVariant lido = t.valueAt(row, c);
+            EXPECT_EQ(lido.metaType(), esperado.metaType());
+            EXPECT_EQ(lido.isNull(), esperado.isNull());
+            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
+                EXPECT_TRUE(std::isnan(lido.toDouble()));
+            else
+                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
+        }
+    }
 }
