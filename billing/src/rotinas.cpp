@@ -84,7 +84,7 @@ void Mapear(std::string_view texto, Saida&& emitir) {
 }
 
 // Eight bytes at a time: the fields are mostly plain ASCII, and this test runs on each.
-bool SoAscii(std::string_view texto) {
+[[gnu::always_inline]] inline bool SoAscii(std::string_view texto) {
     std::uint64_t bits = 0;
     std::size_t i = 0;
     for (; i + 8 <= texto.size(); i += 8) {
@@ -106,7 +106,7 @@ bool SoAscii(std::string_view texto) {
 // ASCII; returns how many were written. Eight at a time where none of the eight is a
 // control character, '?' or DEL (which become blanks): the lower-case letters are raised,
 // every other character is its own field character.
-std::size_t CopiarAscii(char* saida, const char* p, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t CopiarAscii(char* saida, const char* p, std::size_t n) {
     constexpr std::uint64_t um = 0x0101010101010101ULL;
     constexpr std::uint64_t alto = 0x8080808080808080ULL;
     std::size_t i = 0;
