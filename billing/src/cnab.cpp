@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "korva/billing/rotinas.h"
@@ -34,33 +35,31 @@ constexpr long long kPotencias[] = {1LL,
 // Largest value a field of `len` digits holds.
 long long MaximoDoCampo(int len) { return len >= 19 ? INT64_MAX : kPotencias[len] - 1; }
 
-void AcrescentarDigitos(std::string& destino, unsigned long long valor, int len) {
-    const std::size_t inicio = destino.size();
-    destino.append(static_cast<std::size_t>(len), '0');
-    char* p = destino.data() + inicio + len;
-    while (valor != 0 && p > destino.data() + inicio) {
-        *--p = static_cast<char>('0' + valor % 10);
-        valor /= 10;
-    }
+// The number in `len` digits, zero-filled on the left (the caller checked that it fits).
+void EscreverDigitos(char* destino, unsigned long long valor, int len) {
+    char* p = destino + len;
+    for (; valor != 0 && p > destino; valor /= 10) *--p = static_cast<char>('0' + valor % 10);
+    while (p > destino) *--p = '0';
 }
 
 // Digits already checked: zero-filled on the left (or on the right), the last ones kept
 // as the formatter keeps them; no mapping, a digit is its own field character.
-void AcrescentarSoDigitos(std::string& destino, std::string_view digitos, int len, bool esquerda) {
+void EscreverSoDigitos(char* destino, std::string_view digitos, int len, bool esquerda) {
     const auto w = static_cast<std::size_t>(len);
     const std::size_t usar = std::min(digitos.size(), w);
     if (esquerda) {
-        destino.append(digitos.data(), usar);
-        destino.append(w - usar, '0');
+        std::memcpy(destino, digitos.data(), usar);
+        std::memset(destino + usar, '0', w - usar);
     } else {
-        destino.append(w - usar, '0');
-        destino.append(digitos.data() + (digitos.size() - usar), usar);
+        std::memset(destino, '0', w - usar);
+        std::memcpy(destino + (w - usar), digitos.data() + (digitos.size() - usar), usar);
     }
 }
 
-void AcrescentarDoisDigitos(std::string& destino, unsigned valor) {
-    destino += static_cast<char>('0' + valor / 10 % 10);
-    destino += static_cast<char>('0' + valor % 10);
+char* DoisDigitos(char* destino, unsigned valor) {
+    destino[0] = static_cast<char>('0' + valor / 10 % 10);
+    destino[1] = static_cast<char>('0' + valor % 10);
+    return destino + 2;
 }
 
 // Day 1 of year 1 to 31 December 9999, the dates a file can hold.
@@ -124,9 +123,14 @@ void TcbRegistroRemessa::FalharPosicao(int pos, int len) const {
                            " de um registro que está na posição " + std::to_string(Escritos() + 1));
 }
 
+void TcbRegistroRemessa::Alargar(std::size_t len) {
+    const std::size_t preciso = inicio_ + escritos_ + len + 2;
+    if (linha_.size() < preciso) linha_.resize(preciso);
+    dados_ = linha_.data() + inicio_;
+}
+
 TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view texto) {
-    Posicao(pos, len);
-    AcrescentarFormatado(linha_, texto, len, true, ' ');
+    FormatarEm(Lugar(pos, len), texto, len, true, ' ');
     return *this;
 }
 
@@ -170,11 +174,12 @@ TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, const std::vector<st
 std::string_view TcbRegistroRemessa::Digitos(std::string_view texto, bool separadores, std::string_view campo,
                                              const TcbTitulo* titulo) {
     const std::string_view aparado = Aparar(texto);
-    bool soDigitos = true;
-    for (char c : aparado) soDigitos = soDigitos && c >= '0' && c <= '9';
-    if (soDigitos) return aparado;
-    digitos_.clear();
-    for (char c : aparado) {
+    std::size_t i = 0;
+    while (i < aparado.size() && static_cast<unsigned char>(aparado[i] - '0') <= 9) ++i;
+    if (i == aparado.size()) return aparado;
+    digitos_.assign(aparado.data(), i);
+    for (; i < aparado.size(); ++i) {
+        const char c = aparado[i];
         if (c >= '0' && c <= '9') {
             digitos_ += c;
         } else if (!separadores || (c != '.' && c != '-' && c != '/' && c != ' ')) {
@@ -191,6 +196,7 @@ void TcbRegistroRemessa::Caber(std::string_view digitos, int len, std::string_vi
                                const TcbTitulo* titulo) {
     // Cut to its last digits an identifier would be another title's or another account's:
     // only leading zeros may go.
+    if (digitos.size() <= static_cast<std::size_t>(len)) return;
     const std::size_t primeiro = digitos.find_first_not_of('0');
     if (primeiro == std::string_view::npos || digitos.size() - primeiro <= static_cast<std::size_t>(len)) return;
     std::string mensagem = FormatarMensagem("O campo %s (%s) não cabe nos %s dígitos do arquivo remessa",
@@ -201,80 +207,64 @@ void TcbRegistroRemessa::Caber(std::string_view digitos, int len, std::string_vi
 
 TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto, std::string_view campo,
                                           const TcbTitulo* titulo) {
-    Posicao(pos, len);
+    char* destino = Lugar(pos, len);
     const std::string_view digitos = Digitos(texto, false, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
-    AcrescentarSoDigitos(linha_, digitos, len, false);
+    EscreverSoDigitos(destino, digitos, len, false);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_view texto, std::string_view campo,
                                                   const TcbTitulo* titulo) {
-    Posicao(pos, len);
+    char* destino = Lugar(pos, len);
     const std::string_view digitos = Digitos(texto, true, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
-    AcrescentarSoDigitos(linha_, digitos, len, false);
+    EscreverSoDigitos(destino, digitos, len, false);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto, std::string_view campo,
                                             const TcbTitulo* titulo) {
-    Posicao(pos, len);
-    AcrescentarSoDigitos(linha_, Digitos(texto, true, campo, titulo), len, true);
+    char* destino = Lugar(pos, len);
+    EscreverSoDigitos(destino, Digitos(texto, true, campo, titulo), len, true);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::UF(int pos, int len, std::string_view texto) {
-    Posicao(pos, len);
-    AcrescentarFormatado(linha_, texto, len, false, ' ');
-    return *this;
-}
-
-TcbRegistroRemessa& TcbRegistroRemessa::Fixo(int pos, std::string_view texto) {
-    Posicao(pos, static_cast<int>(texto.size()));
-    linha_ += texto;
-    return *this;
-}
-
-TcbRegistroRemessa& TcbRegistroRemessa::Brancos(int pos, int len) {
-    Posicao(pos, len);
-    linha_.append(static_cast<std::size_t>(len), ' ');
-    return *this;
-}
-
-TcbRegistroRemessa& TcbRegistroRemessa::Zeros(int pos, int len) {
-    Posicao(pos, len);
-    linha_.append(static_cast<std::size_t>(len), '0');
+    FormatarEm(Lugar(pos, len), texto, len, false, ' ');
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Valor(int pos, int len, Currency valor, const TcbTitulo& titulo,
                                               std::string_view campo) {
-    Posicao(pos, len);
+    char* destino = Lugar(pos, len);
     VerificarValorRemessa(valor, len, titulo, campo);
-    const long long centavos = valor.Cents();
-    AcrescentarDigitos(linha_, static_cast<unsigned long long>(centavos), len);
+    EscreverDigitos(destino, static_cast<unsigned long long>(valor.Cents()), len);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Numero(int pos, int len, long long valor, std::string_view campo,
                                                const TcbTitulo* titulo) {
-    Posicao(pos, len);
+    char* destino = Lugar(pos, len);
     if (valor < 0 || valor > MaximoDoCampo(len)) {
         std::string mensagem = FormatarMensagem("O campo %s (%s) não cabe nos %s dígitos do arquivo remessa",
                                                 {campo, std::to_string(valor), std::to_string(len)});
         if (titulo != nullptr) mensagem += " - " + IdentificarTituloRemessa(*titulo);
         throw ErroCobranca(mensagem);
     }
-    AcrescentarDigitos(linha_, static_cast<unsigned long long>(valor), len);
+    EscreverDigitos(destino, static_cast<unsigned long long>(valor), len);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Data(int pos, int len, TDateTime data, std::string_view campo,
                                              const TcbTitulo* titulo) {
-    Posicao(pos, len);
+    // Six or eight places: the date is written whole, never cut to another field's width.
+    if (len != 6 && len != 8) {
+        throw std::logic_error("Campo de data de " + std::to_string(len) + " posições na posição " + std::to_string(pos));
+    }
+    char* destino = Lugar(pos, len);
     if (data == 0) {
-        linha_.append(static_cast<std::size_t>(len), '0');
+        std::memset(destino, '0', static_cast<std::size_t>(len));
         return *this;
     }
     if (!(data >= kPrimeiroDia && data < kUltimoDia + 1)) {
@@ -284,24 +274,24 @@ TcbRegistroRemessa& TcbRegistroRemessa::Data(int pos, int len, TDateTime data, s
         throw ErroCobranca(mensagem);
     }
     const auto ymd = DecodeDate(data);
-    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(ymd.day()));
-    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(ymd.month()));
+    char* p = DoisDigitos(destino, static_cast<unsigned>(ymd.day()));
+    p = DoisDigitos(p, static_cast<unsigned>(ymd.month()));
     const auto ano = static_cast<unsigned>(static_cast<int>(ymd.year()));
-    if (len == 8) AcrescentarDoisDigitos(linha_, ano / 100);
-    AcrescentarDoisDigitos(linha_, ano % 100);
+    if (len == 8) p = DoisDigitos(p, ano / 100);
+    DoisDigitos(p, ano % 100);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Hora(int pos, TDateTime data) {
-    Posicao(pos, 6);
+    char* destino = Lugar(pos, 6);
     double fracao = data - std::floor(data);
     if (!(fracao >= 0)) fracao = 0;  // a date out of range was refused with its date field
     // Milliseconds are dropped, as a clock shows the time.
     auto segundos = static_cast<long long>(std::llround(fracao * 86400000.0) / 1000);
     if (segundos > 86399) segundos = 86399;
-    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos / 3600));
-    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos / 60 % 60));
-    AcrescentarDoisDigitos(linha_, static_cast<unsigned>(segundos % 60));
+    char* p = DoisDigitos(destino, static_cast<unsigned>(segundos / 3600));
+    p = DoisDigitos(p, static_cast<unsigned>(segundos / 60 % 60));
+    DoisDigitos(p, static_cast<unsigned>(segundos % 60));
     return *this;
 }
 
@@ -317,12 +307,14 @@ void ExigirTamanhoRegistro(std::size_t escritos, std::size_t tamanho) {
 std::string TcbRegistroRemessa::Fim() {
     if (&linha_ != &proprio_) throw std::logic_error("Registro escrito no texto do arquivo: termina com Encerrar");
     ExigirTamanhoRegistro(Escritos(), tamanho_);
-    return std::move(linha_);
+    proprio_.resize(escritos_);
+    return std::move(proprio_);
 }
 
 void TcbRegistroRemessa::Encerrar() {
     ExigirTamanhoRegistro(Escritos(), tamanho_);
-    linha_ += "\r\n";
+    dados_[escritos_] = '\r';
+    dados_[escritos_ + 1] = '\n';
 }
 
 // ---- reading ----

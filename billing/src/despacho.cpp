@@ -32,22 +32,32 @@ bool SoDigitos(std::string_view texto) {
 }
 
 // The steps every dispatching operation shares: the code looked up, the code shown in
-// messages (and written into the bar code), and the rules found.
-struct Despacho {
-    std::string codigo;
-    std::string mostrado;
-    const TcbBancoBase* regras = nullptr;
-};
+// messages (and written into the bar code), and the rules found. The codes are views of the
+// stored code, or of the formatted one kept here: a stored code of three digits, as nearly
+// all are, costs no string.
+class Despacho {
+public:
+    Despacho(const std::string& codigoGuardado, bool doTitulo, const TcbRegistroBancos& registro) {
+        if (NumeroDoCodigo(codigoGuardado) >= 0) {
+            codigo = codigoGuardado;
+        } else {
+            formatado_ = Formatar(codigoGuardado, 3, false, '0');
+            codigo = formatado_;
+        }
+        // An account of bank 229 is shown and written as 237, though looked up as 229.
+        mostrado = doTitulo && codigoGuardado == "229" ? std::string_view("237") : codigo;
+        regras = registro.ProcurarPorCodigo(codigo);
+    }
+    Despacho(const Despacho&) = delete;
+    Despacho& operator=(const Despacho&) = delete;
 
-Despacho Localizar(const std::string& codigoGuardado, bool doTitulo, const TcbRegistroBancos& registro) {
-    Despacho d;
-    // A stored code is nearly always three digits already, which the formatter keeps as is.
-    d.codigo = NumeroDoCodigo(codigoGuardado) >= 0 ? codigoGuardado : Formatar(codigoGuardado, 3, false, '0');
-    // An account of bank 229 is shown and written as 237, though looked up as 229.
-    d.mostrado = doTitulo && codigoGuardado == "229" ? "237" : d.codigo;
-    d.regras = registro.ProcurarPorCodigo(d.codigo);
-    return d;
-}
+    std::string_view codigo;
+    std::string_view mostrado;
+    const TcbBancoBase* regras = nullptr;
+
+private:
+    std::string formatado_;
+};
 
 const TcbBancoBase& Exigir(const Despacho& d, TcbMetodo metodo, std::string_view semClasse,
                            std::string_view semMetodo) {
@@ -195,14 +205,14 @@ void LiberarBancos() {
 }
 
 std::string NomeBanco(const TcbBanco& banco, const TcbRegistroBancos& registro) {
-    const Despacho d = Localizar(banco.Codigo.str(), false, registro);
+    const Despacho d(banco.Codigo.str(), false, registro);
     return Exigir(d, TcbMetodo::GetNomeBanco, "O banco %s não está disponível",
                   "O nome do banco %s não está disponível")
         .GetNomeBanco();
 }
 
 std::string CalcularDigitoNossoNumero(const TcbTitulo& titulo, const TcbRegistroBancos& registro) {
-    const Despacho d = Localizar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
+    const Despacho d(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
     const TcbBancoBase& regras =
         Exigir(d, TcbMetodo::CalcularDigitoNossoNumero, kSemBoletos,
                "O cálculo do dígito do nosso número para o banco %s não está disponível");
@@ -219,7 +229,7 @@ std::string IdentificarTitulo(const TcbTitulo& titulo) {
 
 TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& registro) {
     const std::string& guardado = titulo.Cedente.ContaBancaria.Banco.Codigo.str();
-    const Despacho d = Localizar(guardado, true, registro);
+    const Despacho d(guardado, true, registro);
     const TcbBancoBase& regras =
         Exigir(d, TcbMetodo::GetCampoLivreCodigoBarra, kSemBoletos,
                "A geração de código de barras para títulos do banco %s não está disponível");
@@ -253,7 +263,7 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
     const std::string campoLivre = regras.GetCampoLivreCodigoBarra(titulo);
     if (campoLivre.size() != 25 || !SoDigitos(campoLivre)) {
         throw ErroCobranca("O campo livre do código de barras do título " + IdentificarTitulo(titulo) +
-                           " no banco " + d.mostrado + " deveria ter 25 dígitos e é \"" + campoLivre + "\"");
+                           " no banco " + std::string(d.mostrado) + " deveria ter 25 dígitos e é \"" + campoLivre + "\"");
     }
 
     // Factor (4 digits) and value in cents (10 digits), zero-filled.
@@ -290,7 +300,7 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
 bool FormatarBoleto(const TcbTitulo& titulo, std::string& AAgenciaCodigoCedente, std::string& ANossoNumero,
                     std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco,
                     const TcbRegistroBancos& registro) {
-    const Despacho d = Localizar(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
+    const Despacho d(titulo.Cedente.ContaBancaria.Banco.Codigo.str(), true, registro);
     if (d.regras == nullptr || !d.regras->Publica(TcbMetodo::FormatarBoleto)) return false;
     d.regras->FormatarBoleto(titulo, AAgenciaCodigoCedente, ANossoNumero, ACarteira, AEspecieDocumento, AUsoBanco);
     return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,30 @@ constexpr char DobrarLatin1(unsigned ponto) {
     return ' ';
 }
 
+// The field character of the character at `p` (not ASCII), `p` moved past it.
+char MapearUm(const unsigned char*& p, const unsigned char* fim) {
+    const unsigned char c = *p;
+    std::size_t n = 1;
+    unsigned ponto = 0;
+    if ((c & 0xE0) == 0xC0) { n = 2; ponto = c & 0x1Fu; }
+    else if ((c & 0xF0) == 0xE0) { n = 3; ponto = c & 0x0Fu; }
+    else if ((c & 0xF8) == 0xF0) { n = 4; ponto = c & 0x07u; }
+    bool valido = n > 1 && static_cast<std::size_t>(fim - p) >= n;
+    for (std::size_t k = 1; valido && k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) valido = false;
+        else ponto = (ponto << 6) | (p[k] & 0x3Fu);
+    }
+    if (!valido) {  // a stray byte is one unknown character
+        ++p;
+        return ' ';
+    }
+    p += n;
+    if (ponto >= 0xC0 && ponto <= 0xFF) return DobrarLatin1(ponto);
+    if (ponto == 0x131) return 'I';  // dotless i upper-cases to I
+    if (ponto == 0x17F) return 'S';  // long s upper-cases to S
+    return ' ';
+}
+
 // Maps the trimmed text into ASCII field characters, one per character of the text.
 template <class Saida>
 void Mapear(std::string_view texto, Saida&& emitir) {
@@ -53,28 +79,60 @@ void Mapear(std::string_view texto, Saida&& emitir) {
             ++p;
             continue;
         }
-        std::size_t n = 1;
-        unsigned ponto = 0;
-        if ((c & 0xE0) == 0xC0) { n = 2; ponto = c & 0x1Fu; }
-        else if ((c & 0xF0) == 0xE0) { n = 3; ponto = c & 0x0Fu; }
-        else if ((c & 0xF8) == 0xF0) { n = 4; ponto = c & 0x07u; }
-        bool valido = n > 1 && static_cast<std::size_t>(fim - p) >= n;
-        for (std::size_t k = 1; valido && k < n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) valido = false;
-            else ponto = (ponto << 6) | (p[k] & 0x3Fu);
-        }
-        if (!valido) {  // a stray byte is one unknown character
-            emitir(' ');
-            ++p;
+        emitir(MapearUm(p, fim));
+    }
+}
+
+// Eight bytes at a time: the fields are mostly plain ASCII, and this test runs on each.
+[[gnu::always_inline]] inline bool SoAscii(std::string_view texto) {
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t palavra = 0;
+        std::memcpy(&palavra, texto.data() + i, 8);
+        bits |= palavra;
+    }
+    if (i < texto.size() && texto.size() >= 8) {  // the last bytes, in one overlapping load
+        std::uint64_t palavra = 0;
+        std::memcpy(&palavra, texto.data() + texto.size() - 8, 8);
+        bits |= palavra;
+    } else {
+        for (; i < texto.size(); ++i) bits |= static_cast<unsigned char>(texto[i]);
+    }
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// Plain ASCII into field characters, at most `n` of them, up to the first byte that is not
+// ASCII; returns how many were written. Eight at a time where none of the eight is a
+// control character, '?' or DEL (which become blanks): the lower-case letters are raised,
+// every other character is its own field character.
+[[gnu::always_inline]] inline std::size_t CopiarAscii(char* saida, const char* p, std::size_t n) {
+    constexpr std::uint64_t um = 0x0101010101010101ULL;
+    constexpr std::uint64_t alto = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + i, 8);
+        if ((w & alto) != 0) break;
+        const std::uint64_t interrogacao = w ^ (0x3F * um);
+        const std::uint64_t del = w ^ (0x7F * um);
+        const std::uint64_t especiais = ((w - 0x20 * um) & ~w) | ((interrogacao - um) & ~interrogacao) |
+                                        ((del - um) & ~del);
+        if ((especiais & alto) != 0) {
+            for (std::size_t k = i; k < i + 8; ++k) saida[k] = kAscii[static_cast<unsigned char>(p[k])];
             continue;
         }
-        char mapeado = ' ';
-        if (ponto >= 0xC0 && ponto <= 0xFF) mapeado = DobrarLatin1(ponto);
-        else if (ponto == 0x131) mapeado = 'I';  // dotless i upper-cases to I
-        else if (ponto == 0x17F) mapeado = 'S';  // long s upper-cases to S
-        emitir(mapeado);
-        p += n;
+        // 'a' (0x61) to 'z' (0x7A): no byte carries into the next, all being below 0x80.
+        const std::uint64_t minusculas = (w + (0x80 - 0x61) * um) & ~(w + (0x80 - 0x7B) * um) & alto;
+        w -= minusculas >> 2;
+        std::memcpy(saida + i, &w, 8);
     }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80) break;
+        saida[i] = kAscii[c];
+    }
+    return i;
 }
 
 char AjustarPreenchimento(char c) {
@@ -125,30 +183,27 @@ void FormatarEm(char* destino, std::string_view texto, int largura, bool alinhar
     const char fill = AjustarPreenchimento(preenchimento);
     texto = Aparar(texto);
 
-    bool ascii = true;
-    for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {  // plain ASCII: one field character per byte
-        const std::size_t usar = std::min(texto.size(), w);
-        const std::size_t pad = w - usar;
-        const std::string_view parte = alinharEsquerda ? texto.substr(0, usar) : texto.substr(texto.size() - usar);
-        char* saida = destino;
-        if (alinharEsquerda) {
-            for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
-            std::fill_n(saida, pad, fill);
-        } else {
-            saida = std::fill_n(saida, pad, fill);
-            for (char c : parte) *saida++ = kAscii[static_cast<unsigned char>(c)];
+    if (alinharEsquerda) {
+        // The first characters go straight into the field: runs of ASCII as they are,
+        // each other character mapped on its own.
+        const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+        const auto* fim = p + texto.size();
+        std::size_t n = 0;
+        while (n < w && p < fim) {
+            const std::size_t feitos = CopiarAscii(destino + n, reinterpret_cast<const char*>(p),
+                                                   std::min(w - n, static_cast<std::size_t>(fim - p)));
+            n += feitos;
+            p += feitos;
+            if (n < w && p < fim) destino[n++] = MapearUm(p, fim);
         }
+        std::memset(destino + n, fill, w - n);
         return;
     }
 
-    if (alinharEsquerda) {  // the first characters go straight into the field
-        std::size_t n = 0;
-        Mapear(texto, [&](char c) {
-            if (n < w) destino[n] = c;
-            ++n;
-        });
-        if (n < w) std::fill_n(destino + n, w - n, fill);
+    if (SoAscii(texto)) {  // plain ASCII: one field character per byte
+        const std::size_t usar = std::min(texto.size(), w);
+        std::memset(destino, fill, w - usar);
+        CopiarAscii(destino + (w - usar), texto.data() + (texto.size() - usar), usar);
         return;
     }
 

@@ -1,6 +1,9 @@
 // The shared routines: the field formatter, the check digits, the due-date factor, the
 // zero stripper and the mask formatter.
 
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "korva/billing/erros.h"
@@ -43,6 +46,34 @@ TEST(Formatar, Tabela) {
     const std::string longo = std::string(150, 'a') + "xyz";
     EXPECT_EQ(Formatar(longo, 4, false, '0'), "AXYZ");
     EXPECT_EQ(Formatar(longo, 2, true, '0'), "AA");
+}
+
+// Long texts are laid several characters at a time: each character must still come out
+// as it does alone, wherever it falls in a run, after an accented letter too.
+TEST(Formatar, CadaCaractereEmTextoLongo) {
+    const auto campo = [](char c) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return c;
+        if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+        if (c != '\0' && std::string_view("`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<> ").find(c) != std::string_view::npos) {
+            return c;
+        }
+        return ' ';
+    };
+    const std::string base = "abcdefghijklmnopqrstuvwx";
+    for (int c = 1; c < 128; ++c) {
+        for (std::size_t k = 1; k + 1 < base.size(); ++k) {
+            std::string texto = base;
+            texto[k] = static_cast<char>(c);
+            std::string esperado;
+            for (char x : texto) esperado += campo(x);
+            const int n = static_cast<int>(texto.size());
+            EXPECT_EQ(Formatar(texto, n, true, ' '), esperado) << c << " em " << k;
+            EXPECT_EQ(Formatar(texto, n, false, ' '), esperado) << c << " em " << k;
+            EXPECT_EQ(Formatar("é" + texto, n + 1, true, ' '), "E" + esperado) << c << " em " << k;
+            EXPECT_EQ(Formatar(texto + "ç" + texto, 2 * n + 1, true, ' '), esperado + "C" + esperado)
+                << c << " em " << k;
+        }
+    }
 }
 
 TEST(Modulo10, Tabela) {

@@ -6,6 +6,7 @@
 // ever reading past its end.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,12 +44,12 @@ void VerificarValorRemessa(Currency valor, int len, const TcbTitulo& titulo, std
 class TcbRegistroRemessa {
 public:
     // A record of its own, handed out by Fim.
-    explicit TcbRegistroRemessa(std::size_t tamanho) : tamanho_(tamanho), linha_(proprio_) { proprio_.reserve(tamanho); }
+    explicit TcbRegistroRemessa(std::size_t tamanho) : tamanho_(tamanho), linha_(proprio_) { Abrir(); }
     // A record written straight onto the end of a file's text and closed by Encerrar: no
     // string of its own. A field refused half-way leaves the record unfinished in the text,
     // which is then not a remittance to keep.
     TcbRegistroRemessa(std::string& arquivo, std::size_t tamanho)
-        : tamanho_(tamanho), linha_(arquivo), inicio_(arquivo.size()) {}
+        : tamanho_(tamanho), linha_(arquivo), inicio_(arquivo.size()) { Abrir(); }
     TcbRegistroRemessa(const TcbRegistroRemessa&) = delete;
     TcbRegistroRemessa& operator=(const TcbRegistroRemessa&) = delete;
 
@@ -73,9 +74,19 @@ public:
     // State abbreviation: right-aligned, blank-filled.
     TcbRegistroRemessa& UF(int pos, int len, std::string_view texto);
     // A constant written as it is; its length is the field's.
-    TcbRegistroRemessa& Fixo(int pos, std::string_view texto);
-    TcbRegistroRemessa& Brancos(int pos, int len);
-    TcbRegistroRemessa& Zeros(int pos, int len);
+    // These three are inline: with the layout's constants they become plain stores.
+    TcbRegistroRemessa& Fixo(int pos, std::string_view texto) {
+        std::memcpy(Lugar(pos, static_cast<int>(texto.size())), texto.data(), texto.size());
+        return *this;
+    }
+    TcbRegistroRemessa& Brancos(int pos, int len) {
+        std::memset(Lugar(pos, len), ' ', static_cast<std::size_t>(len));
+        return *this;
+    }
+    TcbRegistroRemessa& Zeros(int pos, int len) {
+        std::memset(Lugar(pos, len), '0', static_cast<std::size_t>(len));
+        return *this;
+    }
     // An amount in cents of a title; negative or too wide for the field refuses the title.
     TcbRegistroRemessa& Valor(int pos, int len, Currency valor, const TcbTitulo& titulo, std::string_view campo);
     // A whole number (counter, file number, days); too wide for the field (or negative)
@@ -94,9 +105,22 @@ public:
     void Encerrar();
 
 private:
-    void Posicao(int pos, int len) {
-        if (pos < 1 || len < 1 || Escritos() != static_cast<std::size_t>(pos - 1)) FalharPosicao(pos, len);
+    // The record's place in the text is made once, with room for its CR LF; each field is
+    // then written where it lies, without the string's own bookkeeping.
+    void Abrir() {
+        linha_.resize(inicio_ + tamanho_ + 2);
+        dados_ = linha_.data() + inicio_;
     }
+    // Where the field goes; the next field starts after it.
+    char* Lugar(int pos, int len) {
+        if (pos < 1 || len < 1 || escritos_ != static_cast<std::size_t>(pos - 1)) FalharPosicao(pos, len);
+        const auto n = static_cast<std::size_t>(len);
+        if (escritos_ + n > tamanho_) Alargar(n);  // a record too long: Fim or Encerrar refuse it
+        char* p = dados_ + escritos_;
+        escritos_ += n;
+        return p;
+    }
+    void Alargar(std::size_t len);
     [[noreturn]] void FalharPosicao(int pos, int len) const;
     template <class Partes>
     TcbRegistroRemessa& Juntos(int pos, int len, const Partes& partes, std::string_view separador);
@@ -107,12 +131,14 @@ private:
     static void Caber(std::string_view digitos, int len, std::string_view texto, std::string_view campo,
                       const TcbTitulo* titulo);
     // Characters of this record written so far.
-    std::size_t Escritos() const { return linha_.size() - inicio_; }
+    std::size_t Escritos() const { return escritos_; }
     std::string digitos_;
     std::size_t tamanho_;
     std::string proprio_;
     std::string& linha_;
     std::size_t inicio_ = 0;
+    std::size_t escritos_ = 0;
+    char* dados_ = nullptr;
 };
 
 // One line of a return file, read field by field.
