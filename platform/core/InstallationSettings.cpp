@@ -1,6 +1,7 @@
 #include "platform/core/InstallationSettings.h"
 
 #include <QSettings>
+#include <QUrl>
 
 namespace korva::platform {
 
@@ -59,6 +60,27 @@ QStringList InstallationSettings::listValue(const QString& key) const
     for (const QString& item : raw)
         if (!item.trimmed().isEmpty()) items << item.trimmed();
     return items;
+}
+
+HttpProxySetting InstallationSettings::httpProxy() const
+{
+    HttpProxySetting p;
+    const QString text = value(QStringLiteral("net/proxy")).toString().trimmed();
+    if (text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return p;
+    if (text.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0) {
+        p.mode = HttpProxySetting::Mode::System;
+        return p;
+    }
+    const QUrl url(QStringLiteral("http://") + text, QUrl::StrictMode);
+    p.mode = HttpProxySetting::Mode::Invalid;
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 || !url.path().isEmpty() || !url.userInfo().isEmpty())
+        return p;
+    p.mode = HttpProxySetting::Mode::Given;
+    p.host = url.host();
+    p.port = quint16(url.port());
+    p.user = value(QStringLiteral("net/proxy_user")).toString();
+    p.password = value(QStringLiteral("net/proxy_password")).toString();
+    return p;
 }
 
 } // namespace korva::platform

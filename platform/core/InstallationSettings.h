@@ -6,6 +6,18 @@
 
 namespace korva::platform {
 
+// How outside peers are reached: directly, through the proxy the system
+// names (the http_proxy, https_proxy and no_proxy variables), or through one
+// HTTP proxy given by host and port, with credentials if it asks for them.
+struct HttpProxySetting {
+    enum class Mode { None, System, Given, Invalid };
+    Mode mode = Mode::None;
+    QString host;
+    quint16 port = 0;
+    QString user;
+    QString password;
+};
+
 // The one settings file of an installation: database time-outs today, the
 // outside peers' endpoints and trusted roots as they come. An INI file read
 // once when the module loads, at /etc/korva/korva.conf unless KORVA_SETTINGS
@@ -49,6 +61,12 @@ public:
     // Hosts that may receive credentials over plain "http" (a peer inside the
     // plant's own network), comma-separated; none by default.
     QStringList plainHttpCredentialHosts() const { return listValue(QStringLiteral("net/plain_http_credentials")); }
+
+    // "net/proxy": "none" (or absent), "system", or "host:port" of an HTTP
+    // proxy ("[::1]:3128" for an IPv6 address); "net/proxy_user" and
+    // "net/proxy_password" when that proxy asks for credentials. Anything
+    // else is Invalid, and no call goes out until it is mended.
+    HttpProxySetting httpProxy() const;
 
     // A comma-separated list, blanks trimmed, empty items left out.
     QStringList listValue(const QString& key) const;

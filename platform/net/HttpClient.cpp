@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkProxy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -114,6 +115,45 @@ bool carriesCredentials(const HttpRequest& r)
     return false;
 }
 
+bool isHttpProxy(const QNetworkProxy& p)
+{
+    return p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy;
+}
+
+// The installation's proxy for this address: none, the system's (the
+// http_proxy, https_proxy and no_proxy variables on Linux), or the one host
+// and port it names.
+QNetworkProxy proxyFor(const QUrl& url, const InstallationSettings& settings)
+{
+    const HttpProxySetting p = settings.httpProxy();
+    switch (p.mode) {
+    case HttpProxySetting::Mode::None:
+        break;
+    case HttpProxySetting::Mode::System:
+        // The first the socket can use; the list ends with "no proxy".
+        for (const QNetworkProxy& found : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)))
+            if (isHttpProxy(found) || found.type() == QNetworkProxy::Socks5Proxy) return found;
+        break;
+    case HttpProxySetting::Mode::Given:
+        return QNetworkProxy(QNetworkProxy::HttpProxy, p.host, p.port, p.user, p.password);
+    case HttpProxySetting::Mode::Invalid:
+        throw NetworkError(NetworkFailure::Other,
+                           QStringLiteral("O proxy das configurações da instalação (net/proxy) não é \"none\", \"system\" nem servidor:porta."));
+    }
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+// The proxy's host and port only: its credentials stay out of messages.
+[[noreturn]] void proxyFailure(const QNetworkProxy& proxy, const QUrl& url, const QString& text)
+{
+    throw NetworkError(NetworkFailure::Other,
+                       QStringLiteral("O proxy %1:%2 das configurações da instalação não levou a %3: %4")
+                           .arg(proxy.hostName())
+                           .arg(proxy.port())
+                           .arg(peer(url), text),
+                       text);
+}
+
 } // namespace
 
 namespace {
@@ -219,7 +259,10 @@ private:
     qint64 length_ = -1;
 };
 
-QByteArray requestText(const HttpRequest& r)
+// Through an HTTP proxy a plain "http" request names the whole address (the
+// absolute form) and carries the proxy's credentials, when it has them, from
+// the start: answering a 407 would mean sending the body again.
+QByteArray requestText(const HttpRequest& r, const QNetworkProxy* httpProxy)
 {
     const QUrl& url = r.url;
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -229,8 +272,11 @@ QByteArray requestText(const HttpRequest& r)
     QByteArray host = QUrl::toAce(url.host());
     if (url.host().contains(QLatin1Char(':'))) host = '[' + host + ']';
     if (url.port() > 0 && url.port() != (https ? 443 : 80)) host += ':' + QByteArray::number(url.port());
+    if (httpProxy) target = "http://" + host + target;
 
     QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (httpProxy && !httpProxy->user().isEmpty())
+        out += "Proxy-Authorization: Basic " + (httpProxy->user() + QLatin1Char(':') + httpProxy->password()).toUtf8().toBase64() + "\r\n";
     bool accept = false, agent = false;
     for (const auto& [name, value] : r.headers) {
         out += name + ": " + value + "\r\n";
@@ -263,10 +309,21 @@ HttpReply HttpClient::send(const HttpRequest& request)
     const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : settings.httpConnectTimeoutMs();
     const int idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : settings.httpIdleTimeoutMs();
     const quint16 port = quint16(url.port(https ? 443 : 80));
+    const QNetworkProxy proxy = proxyFor(url, settings);
+    const bool proxied = proxy.type() != QNetworkProxy::NoProxy;
+    // Plain "http" goes to an HTTP proxy as a request of its own; "https"
+    // through it is a CONNECT tunnel the socket opens, with the proxy's
+    // credentials offered once (a refused password fails the call), and the
+    // certificate is still verified against the peer's name.
+    const bool absoluteForm = !https && isHttpProxy(proxy);
 
     // A socket per call: nothing outlives the exchange, and nothing is sent
     // twice (a request is never retried behind the caller's back).
     QSslSocket socket;
+    if (absoluteForm || !proxied) socket.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else if (isHttpProxy(proxy))
+        socket.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.hostName(), proxy.port(), proxy.user(), proxy.password()));
+    else socket.setProxy(proxy);
     if (https) {
         QSslConfiguration tls = tlsConfiguration();
         tls.setProtocol(QSsl::SecureProtocols);
@@ -291,7 +348,7 @@ HttpReply HttpClient::send(const HttpRequest& request)
     });
     const auto ready = [&] {
         sent = true;
-        socket.write(requestText(request));
+        socket.write(requestText(request, absoluteForm ? &proxy : nullptr));
         timer.start(idleMs);
     };
     if (https) QObject::connect(&socket, &QSslSocket::encrypted, &loop, ready);
@@ -325,6 +382,7 @@ HttpReply HttpClient::send(const HttpRequest& request)
 
     timer.start(connectMs);
     if (https) socket.connectToHostEncrypted(url.host(), port);
+    else if (absoluteForm) socket.connectToHost(proxy.hostName(), proxy.port());
     else socket.connectToHost(url.host(), port);
 
     InputSwallower swallower;
@@ -341,14 +399,35 @@ HttpReply HttpClient::send(const HttpRequest& request)
     QObject::disconnect(&socket, nullptr, &loop, nullptr);
     socket.abort();
 
-    if (parser.done()) return parser.reply;
+    if (parser.done()) {
+        if (absoluteForm && parser.reply.status == 407)
+            proxyFailure(proxy, url, QString::fromLatin1("407 " + parser.reply.reason));
+        return parser.reply;
+    }
     if (timedOut)
         throw NetworkError(NetworkFailure::Timeout,
                            sent ? QStringLiteral("%1 não respondeu em %2 s.").arg(peer(url)).arg(idleMs / 1000.0)
                                 : QStringLiteral("Tempo esgotado ao conectar a %1 (%2 s).").arg(peer(url)).arg(connectMs / 1000.0));
     if (malformed)
         throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 respondeu algo que não é HTTP.").arg(peer(url)));
-    switch (failure.value_or(QAbstractSocket::RemoteHostClosedError)) {
+    const QAbstractSocket::SocketError error = failure.value_or(QAbstractSocket::RemoteHostClosedError);
+    switch (error) {
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+        proxyFailure(proxy, url, failureText);
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+        // The connection was the proxy's: the peer behind it answers with a status.
+        if (absoluteForm) proxyFailure(proxy, url, failureText);
+        break;
+    default:
+        break;
+    }
+    switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), failureText);
     case QAbstractSocket::HostNotFoundError:

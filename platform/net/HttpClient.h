@@ -66,7 +66,10 @@ struct HttpReply {
     QByteArray header(const QByteArray& name) const;
 };
 
-// One blocking HTTP/1.1 exchange per call, for every outside peer. Redirects
+// One blocking HTTP/1.1 exchange per call, for every outside peer, through
+// the installation's proxy when it names one. The request target goes out
+// exactly as the address gives it: Qt's access manager would tidy it ("//a"
+// goes as "/a", "/a/.b/c" as "/a//c"), hence a client of our own. Redirects
 // are not followed (a 3xx is a reply like any other), nothing is kept between
 // calls, "https" verifies the chain and host name against the system's roots
 // plus the installation's extra roots, and there is no switch that ignores a

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/StandInProxy.h"
 #include "tests/support/StandInServer.h"
 
 #include <QApplication>
@@ -85,9 +86,9 @@ protected:
         QApplication::processEvents();
         ModuleFixture::TearDown();
     }
-    void configura()
+    void configura(const QString& net = {})
     {
-        StandInServer::useTestSettings(u"[cep]\nendpoint=%1/WS/ConsultaCepWS.dll/soap/IXPDCep\nhash_aut=h\n"
+        StandInServer::useTestSettings(net + u"[cep]\nendpoint=%1/WS/ConsultaCepWS.dll/soap/IXPDCep\nhash_aut=h\n"
                                        u"[edoc]\nread_timeout_ms=700\n[database]\nlookup_lock_timeout_ms=400\n"_s.arg(cep.url()));
     }
     void parametros(const QString& host, int porta)
@@ -174,6 +175,37 @@ TEST_F(SefazTest, TheRequestCarriesTheCompanysKeysAndTheDayAnswersFromTheCache)
     EXPECT_EQ(sefaz->ConsultaCNPJ(7, u"98"_s, u"SP"_s), -1);
     EXPECT_TRUE(falso.requests().isEmpty());
     EXPECT_FALSE(sefaz->XMLCadastro.MotivoRetorno.isEmpty());
+}
+
+TEST_F(SefazTest, TheLookUpGoesThroughTheInstallationsProxy)
+{
+    StandInProxy proxy;
+    proxy.requireCredentials(u"compras"_s, u"pr0xy:s3nha"_s);
+    configura(u"proxy=%1\nproxy_user=compras\nproxy_password=pr0xy:s3nha\n"_s.arg(proxy.address()));
+    const QByteArray ativa = resposta(u"111"_s, infCad({}));
+    manager.push(xml(ativa));
+    EXPECT_EQ(sefaz->ConsultaCNPJ(7, kDocumento, u"SP"_s), 0) << sefaz->XMLCadastro.MotivoRetorno.toStdString();
+    EXPECT_EQ(sefaz->XMLCadastro.Nome, u"SUPERMERCADOS BOM PREÇO & CIA LTDA"_s);
+
+    // The proxy got the whole address and its own credentials; the manager
+    // got the request as it goes without a proxy, its own Basic header with it.
+    const QByteArray path = "/ManagerAPIWeb/nfe/conscad?grupo=GRUPO%20A%26B&cnpj=12.345.678%2F0001-95"
+                            "&CNPJConsCad=11.222.333%2F0001-81&UF=SP";
+    const auto seen = proxy.seen();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].requestLine, "GET http://127.0.0.1:" + QByteArray::number(manager.port()) + path + " HTTP/1.1");
+    EXPECT_EQ(seen[0].proxyAuthorization, "Basic " + "compras:pr0xy:s3nha"_ba.toBase64());
+    const auto pedidos = manager.requests();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].path, path);
+    EXPECT_EQ(pedidos[0].header("Authorization"), "Basic " + u"usuário:s3nh@:x"_s.toUtf8().toBase64());
+
+    // A proxy that refuses the password: the look-up fails naming the proxy, not the password.
+    configura(u"proxy=%1\nproxy_user=compras\nproxy_password=errada\n"_s.arg(proxy.address()));
+    EXPECT_EQ(sefaz->ConsultaCNPJ(7, u"99"_s, u"SP"_s), -1);
+    EXPECT_TRUE(sefaz->XMLCadastro.MotivoRetorno.contains(proxy.address())) << sefaz->XMLCadastro.MotivoRetorno.toStdString();
+    EXPECT_FALSE(sefaz->XMLCadastro.MotivoRetorno.contains(u"errada"_s));
+    EXPECT_EQ(manager.requests().size(), 1);
 }
 
 TEST_F(SefazTest, WhatIsCachedAndWhatIsNot)

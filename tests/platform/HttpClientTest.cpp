@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 #include "platform/core/InstallationSettings.h"
+#include "tests/support/StandInProxy.h"
 #include "tests/support/StandInServer.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace korva::platform::net;
+using korva::test::StandInProxy;
 using korva::test::StandInReply;
 using korva::test::StandInServer;
 using korva::test::StandInTls;
@@ -177,4 +179,112 @@ TEST_F(HttpClientTest, InputMadeWhileWaitingIsDropped)
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.text(), "x");
+}
+
+TEST_F(HttpClientTest, TheInstallationsProxyCarriesHttpAndTunnelsHttps)
+{
+    StandInServer plain, tls(StandInTls::Trusted);
+    StandInProxy proxy;
+    proxy.requireCredentials("compras", "s3nha-do-proxy");
+
+    // Without the proxy's credentials, or with wrong ones, the call fails
+    // naming the proxy, not its password, over http and https alike.
+    for (const QString& lines : {QString(), QStringLiteral("proxy_user=compras\nproxy_password=errada\n")}) {
+        StandInServer::useTestSettings(QStringLiteral("proxy=%1\n").arg(proxy.address()) + lines);
+        for (const QString& url : {plain.url(), tls.url()}) {
+            try {
+                client.send(request("GET", url + "/a"));
+                ADD_FAILURE() << "passed a proxy that asks for credentials: " << lines.toStdString() << url.toStdString();
+            } catch (const NetworkError& e) {
+                EXPECT_EQ(e.kind(), NetworkFailure::Other) << url.toStdString();
+                EXPECT_TRUE(e.message().contains(proxy.address())) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(QStringLiteral("errada"))) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(plain.requests().isEmpty());
+    EXPECT_TRUE(tls.requests().isEmpty());
+
+    const qsizetype refusedOnes = proxy.seen().size();
+    StandInServer::useTestSettings(
+        QStringLiteral("proxy=%1\nproxy_user=compras\nproxy_password=s3nha-do-proxy\n").arg(proxy.address()));
+    EXPECT_EQ(client.send(request("POST", plain.url() + "/api?x=1", "{}")).status, 200);
+    EXPECT_EQ(client.send(request("POST", tls.url() + "/b", "{}")).status, 200);
+    ASSERT_EQ(plain.requests().size(), 1);
+    EXPECT_EQ(plain.requests()[0].path, "/api?x=1");
+    EXPECT_EQ(plain.requests()[0].body, "{}");
+    EXPECT_EQ(tls.requests().size(), 1);
+    QList<QByteArray> lines;
+    for (const auto& s : proxy.seen().mid(refusedOnes))
+        if (!s.proxyAuthorization.isEmpty()) lines << s.requestLine;
+    EXPECT_EQ(lines, (QList<QByteArray>{"POST " + (plain.url() + "/api?x=1").toUtf8() + " HTTP/1.1",
+                                        QStringLiteral("CONNECT localhost:%1 HTTP/1.1").arg(tls.port()).toUtf8()}));
+
+    // The tunnel does not loosen TLS: a stranger's certificate is still refused.
+    StandInServer untrusted(StandInTls::Untrusted);
+    EXPECT_THROW(client.send(request("GET", untrusted.url() + "/a")), NetworkError);
+    EXPECT_TRUE(untrusted.requests().isEmpty());
+}
+
+TEST_F(HttpClientTest, ProxySettingsThatLeadNowhere)
+{
+    StandInServer server;
+    struct Case {
+        const char* name;
+        QString proxy;
+        bool reachesServer;
+    };
+    const QString refused = StandInServer::refusedUrl().mid(QStringLiteral("http://").size());
+    const Case cases[] = {
+        {"none", "none", true},
+        {"absent", "", true},
+        {"no port", "127.0.0.1", false},
+        {"a whole address", "http://127.0.0.1:3128/", false},
+        {"nothing listens there", refused, false},
+    };
+    for (const Case& c : cases) {
+        server.clear();
+        StandInServer::useTestSettings(QStringLiteral("proxy=%1\n").arg(c.proxy));
+        HttpRequest r = request("GET", server.url() + "/a");
+        r.connectTimeoutMs = 2000;
+        try {
+            EXPECT_EQ(client.send(r).status, 200) << c.name;
+            EXPECT_TRUE(c.reachesServer) << c.name << ": went round the proxy setting";
+        } catch (const NetworkError& e) {
+            EXPECT_FALSE(c.reachesServer) << c.name << ": " << e.message().toStdString();
+            EXPECT_EQ(e.kind(), NetworkFailure::Other) << c.name;
+        }
+        EXPECT_EQ(server.requests().size(), c.reachesServer ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, TheSystemsProxyComesFromTheEnvironment)
+{
+    StandInServer server;
+    StandInProxy proxy;
+    proxy.requireCredentials("compras", "s3nha");
+    // The variables as they were, however the test ends.
+    struct Restore {
+        QByteArray http = qgetenv("http_proxy"), none = qgetenv("no_proxy");
+        ~Restore()
+        {
+            http.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", http);
+            none.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", none);
+        }
+    } restore;
+    qputenv("http_proxy", "http://compras:s3nha@" + proxy.address().toUtf8());
+    StandInServer::useTestSettings(QStringLiteral("proxy=system\n"));
+    struct Case {
+        const char* name;
+        QByteArray noProxy;
+        qsizetype proxied;
+    };
+    const Case cases[] = {{"through the proxy, with its credentials", "", 1}, {"a host no_proxy names goes straight", "127.0.0.1", 0}};
+    for (const Case& c : cases) {
+        qputenv("no_proxy", c.noProxy);
+        const qsizetype before = proxy.seen().size();
+        EXPECT_EQ(client.send(request("GET", server.url() + "/s")).status, 200) << c.name;
+        EXPECT_EQ(proxy.seen().size() - before, c.proxied) << c.name;
+    }
+    EXPECT_EQ(server.requests().size(), 2);
 }
