@@ -17,6 +17,7 @@
 #include <memory>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -289,11 +290,16 @@ void writePdfPages(const PageModel& model, size_t from, size_t to, QIODevice& de
 // and a part's own start (its writer, its fonts) outweighs what it saves.
 constexpr size_t kPagesPerPart = 4;
 
-// The parts a document of `pages` pages is written in, one thread each.
+// The parts a document of `pages` pages is written in, one thread each: as
+// many as there are cores left idle by the machine's load. On a busy machine
+// more threads only share the same time, each with its own writer's work.
 size_t pdfParts(size_t pages)
 {
-    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
-    return std::clamp(pages / kPagesPerPart, size_t(1), threads);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    int idle = cores;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1) idle = cores - int(std::ceil(load));
+    return std::clamp(std::min(pages / kPagesPerPart, size_t(std::max(idle, 1))), size_t(1), size_t(cores));
 }
 
 } // namespace
