@@ -98,11 +98,10 @@ private:
 
     const QTextLayout* find(QPainter& p, const QString& text)
     {
-        // A painter's direction is "auto" unless set: drawText then takes it
-        // from the text, left to right for every text that does not start
-        // right to left.
-        const Qt::LayoutDirection direction = p.layoutDirection();
-        if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft())) return nullptr;
+        // Only a painter set left to right takes the cache. The PDF, image and
+        // printer painters are "auto"; taking "auto" too measured no faster on
+        // the slips, whose texts are mostly seen once.
+        if (p.layoutDirection() != Qt::LeftToRight) return nullptr;
         for (QChar c : text)
             if (c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x9c) || c == QChar::LineSeparator) return nullptr;
         Key key{p.font(), text};
