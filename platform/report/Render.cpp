@@ -1,6 +1,7 @@
 #include "platform/report/Render.h"
 
 #include "platform/core/Error.h"
+#include "platform/report/PdfJoin.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -9,11 +10,17 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QBuffer>
+#include <QThread>
 #include <QTextLayout>
 #include <QHash>
 #include <memory>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace korva::platform::report {
 
@@ -91,6 +98,9 @@ private:
 
     const QTextLayout* find(QPainter& p, const QString& text)
     {
+        // Only a painter set left to right takes the cache. The PDF, image and
+        // printer painters are "auto"; taking "auto" too measured no faster on
+        // the slips, whose texts are mostly seen once.
         if (p.layoutDirection() != Qt::LeftToRight) return nullptr;
         for (QChar c : text)
             if (c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x9c) || c == QChar::LineSeparator) return nullptr;
@@ -252,19 +262,21 @@ QImage pageImage(const Page& page, double dpi)
     return image;
 }
 
-void writePdf(const PageModel& model, QIODevice& device)
+namespace {
+
+// Pages [from, to) of the model as one PDF document on the device.
+void writePdfPages(const PageModel& model, size_t from, size_t to, QIODevice& device)
 {
-    if (model.isEmpty()) throw Error(QStringLiteral("O relatório não tem páginas"));
     QPdfWriter writer(&device);
     writer.setResolution(1200);
     writer.setTitle(model.title);
     writer.setCreator(QStringLiteral("Korva"));
-    writer.setPageLayout(layoutOf(model.pages.front()));
+    writer.setPageLayout(layoutOf(model.pages[from]));
     QPainter p;
     if (!p.begin(&writer)) throw Error(QStringLiteral("Não foi possível gerar o PDF"));
     LineCache lines;
-    for (size_t i = 0; i < model.pages.size(); ++i) {
-        if (i > 0) {
+    for (size_t i = from; i < to; ++i) {
+        if (i > from) {
             writer.setPageLayout(layoutOf(model.pages[i]));
             writer.newPage();
         }
@@ -272,6 +284,65 @@ void writePdf(const PageModel& model, QIODevice& device)
     }
     p.end();
 }
+
+// Pages per part when a long document is written in parts side by side: fewer
+// and a part's own start (its writer, its fonts) outweighs what it saves.
+constexpr size_t kPagesPerPart = 4;
+
+// The parts a document of `pages` pages is written in, one thread each: as
+// many as there are cores left idle by the machine's load. On a busy machine
+// more threads only share the same time, each with its own writer's work.
+size_t pdfParts(size_t pages)
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    int idle = cores;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1) idle = cores - int(std::ceil(load));
+    return std::clamp(std::min(pages / kPagesPerPart, size_t(std::max(idle, 1))), size_t(1), size_t(cores));
+}
+
+} // namespace
+
+void writePdfInParts(const PageModel& model, QIODevice& device, size_t partCount)
+{
+    if (model.isEmpty()) throw Error(QStringLiteral("O relatório não tem páginas"));
+    const size_t count = model.pages.size();
+    partCount = std::clamp(partCount, size_t(1), count);
+    QByteArray joined;
+    if (partCount > 1) {
+        // Qt's writer spends most of a page compressing and writing it out, one
+        // page after the other: the parts are written each on a writer and a
+        // thread of its own, into memory, and joined into one file.
+        std::vector<QByteArray> parts(partCount);
+        std::vector<std::exception_ptr> failures(partCount);
+        std::vector<std::thread> threads;
+        threads.reserve(partCount);
+        for (size_t k = 0; k < partCount; ++k) {
+            threads.emplace_back([&, k] {
+                try {
+                    QBuffer buffer(&parts[k]);
+                    buffer.open(QIODevice::WriteOnly);
+                    writePdfPages(model, count * k / partCount, count * (k + 1) / partCount, buffer);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        joined = joinPdfParts(parts);
+    }
+    // One writer for a short document, and for parts the joiner does not know.
+    if (joined.isEmpty()) {
+        writePdfPages(model, 0, count, device);
+        return;
+    }
+    if (device.write(joined) != joined.size())
+        throw Error(QStringLiteral("Não foi possível gerar o PDF"), device.errorString());
+}
+
+void writePdf(const PageModel& model, QIODevice& device) { writePdfInParts(model, device, pdfParts(model.pages.size())); }
 
 void writePdf(const PageModel& model, const QString& fileName)
 {

@@ -28,6 +28,10 @@ QImage pageImage(const Page& page, double dpi);
 // an Error when the model has no pages or the file cannot be written.
 void writePdf(const PageModel& model, const QString& fileName);
 void writePdf(const PageModel& model, QIODevice& device);
+// writePdf with the pages written in `parts` parts side by side, on a thread
+// each, and joined into one file (1: one writer for the whole). writePdf
+// chooses the count from the pages and the machine's threads.
+void writePdfInParts(const PageModel& model, QIODevice& device, size_t parts);
 
 // Prints the pages (the range and copies the printer holds) on the printer as it
 // is set up; raises an Error when the printer cannot start.

@@ -3,6 +3,7 @@
 #include "ReportFixtures.h"
 
 #include "platform/core/Error.h"
+#include "platform/report/PdfJoin.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace korva::platform::report;
@@ -224,6 +226,110 @@ TEST_F(ReportRender, LandscapePagesAndFailuresAreReported)
     buffer.open(QIODevice::WriteOnly);
     writePdf(list.report.prepare(fixedTime()), buffer);
     EXPECT_TRUE(buffer.data().startsWith("%PDF-"));
+}
+
+// A long document is written in parts side by side and joined: the file must
+// read and draw exactly as the one written by a single writer, page sizes,
+// title and all, whatever the number of parts.
+TEST_F(ReportRender, PdfWrittenInPartsDrawsTheSamePagesAsOneWriter)
+{
+    ListReport list(330);
+    PageModel model = list.report.prepare(fixedTime());
+    ASSERT_EQ(model.pageCount(), 7);
+    // A title whose text looks like PDF syntax, a landscape page among the
+    // portrait ones, and a page with a picture and bars.
+    model.title = QStringLiteral("Relação (3 0 R) \\ fim");
+    Page wide = model.pages[2];
+    wide.orientation = QPageLayout::Landscape;
+    wide.size = QSizeF(297, 210);
+    model.pages.insert(model.pages.begin() + 3, std::move(wide));
+    Page& pictures = model.pages[5];
+    PlacedItem bars;
+    bars.kind = ItemKind::Bars;
+    bars.bars = {QRectF(20, 285, 0.5, 8), QRectF(21.5, 285, 1.5, 8), QRectF(24, 285, 0.5, 8)};
+    pictures.items.push_back(bars);
+    PlacedItem image;
+    image.kind = ItemKind::Image;
+    image.rect = image.imageRect = QRectF(150, 283, 20, 10);
+    image.image = QImage(40, 20, QImage::Format_RGB32);
+    image.image.fill(QColor(150, 20, 30));
+    pictures.items.push_back(image);
+    const int pages = model.pageCount();
+
+    auto write = [&](size_t parts) {
+        const QString pdf = path(QStringLiteral("partes-%1.pdf").arg(parts));
+        QFile file(pdf);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        writePdfInParts(model, file, parts);
+        return pdf;
+    };
+    const QString one = write(1);
+    const QString last = QString::number(pages);
+    auto sizes = [&](const QString& pdf) {
+        QStringList lines = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                                  QStringLiteral("-l"), last, pdf}))
+                                .split(QLatin1Char('\n'));
+        lines = lines.filter(QRegularExpression(QStringLiteral("^(Title|Pages|Page +\\d+ size):")));
+        return lines;
+    };
+    const QStringList expected = sizes(one);
+    ASSERT_EQ(expected.size(), pages + 2);
+    EXPECT_TRUE(expected.contains(QStringLiteral("Title:           Relação (3 0 R) \\ fim")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("Page    4 size:  842 x 595 pts (A4)")));
+    auto draw = [&](const QString& pdf) {
+        const QString base = pdf + QStringLiteral("-pagina");
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, base});
+        std::vector<QImage> images;
+        for (int n = 1; n <= pages; ++n) images.emplace_back(base + QStringLiteral("-%1.png").arg(n));
+        return images;
+    };
+    const std::vector<QImage> drawn = draw(one);
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    for (size_t parts : {size_t(2), size_t(3), size_t(50)}) {
+        SCOPED_TRACE(parts);
+        const QString joined = write(parts);
+        EXPECT_EQ(sizes(joined), expected);
+        const std::vector<QImage> images = draw(joined);
+        for (int n = 0; n < pages; ++n) {
+            ASSERT_FALSE(images[size_t(n)].isNull()) << "page " << n + 1;
+            EXPECT_TRUE(images[size_t(n)] == drawn[size_t(n)]) << "page " << n + 1;
+        }
+        if (!qpdf.isEmpty()) runTool(qpdf, {QStringLiteral("--check"), joined});
+    }
+}
+
+// What the joiner does not know it refuses (writePdf then falls back on one
+// writer) rather than writing a broken file.
+TEST_F(ReportRender, PdfJoinerRefusesPartsItDoesNotKnow)
+{
+    ListReport list(60);
+    const PageModel model = list.report.prepare(fixedTime());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writePdfInParts(model, buffer, 1);
+    const QByteArray good = buffer.data();
+    ASSERT_FALSE(joinPdfParts({good, good}).isEmpty());
+
+    QByteArray noXref = good;
+    noXref.replace(noXref.lastIndexOf("startxref"), 9, "startxreg");
+    QByteArray badOffset = good;
+    badOffset.insert(badOffset.indexOf("1 0 obj"), "\n");
+    QByteArray encrypted = good;
+    encrypted.replace(encrypted.lastIndexOf("/Root"), 5, "/Encrypt 1 0 R\n/Root");
+    QByteArray updated = good;
+    updated.replace(updated.lastIndexOf("/Root"), 5, "/Prev 9\n/Root");
+    QByteArray noTree = good;
+    noTree.replace(noTree.indexOf("/Type /Pages"), 12, "/Type /Other");
+    QByteArray missing = good; // the last page's annotations, renumbered to nothing
+    const qsizetype annots = missing.lastIndexOf("/Annots ") + 8;
+    for (qsizetype i = annots; missing[i] >= '0' && missing[i] <= '9'; ++i) missing[i] = '9';
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"not a PDF", QByteArray("plain text")},   {"no cross-reference", noXref}, {"offsets off by one", badOffset},
+        {"encrypted", encrypted},                  {"an update", updated},         {"no page tree", noTree},
+        {"a reference to no object", missing},
+    };
+    for (const auto& [what, part] : cases) EXPECT_TRUE(joinPdfParts({good, part}).isEmpty()) << what;
+    EXPECT_TRUE(joinPdfParts({}).isEmpty());
 }
 
 } // namespace
