@@ -7,6 +7,7 @@
 #include "framework/Controles.h"
 #include "framework/EntryGrid.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -277,7 +278,7 @@ void TF_Material_Detalhe::montaGeral()
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ CODIGO_CLASSIFICACAO \"Código\", codigo_ncm \"Código NCM\",\n"
                                                     "       SUBSTR(DESCRICAO, 1, 255) \"Descrição\"\n"
                                                     "  FROM KORVA_FIS.CLASSIFICACAO_FISCAL"_s,
-                                                    1, 3, 1);
+                                                    1, 3, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_classificacao_fiscal"_s}},
         {.rotulo = u"NCM"_s, .campo = u"CODIGO_NCM"_s, .tipo = TipoCampo::Exibe, .nome = u"DBTextNcm"_s, .mesmaLinha = true},
@@ -286,7 +287,7 @@ void TF_Material_Detalhe::montaGeral()
                         [] {
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\",\n"
                                                     "       CODIGO_EMPRESA \"Empresa\" FROM KORVA_VEN.LAYOUT_EXP WHERE ATIVO = 1"_s,
-                                                    1, 2, 1);
+                                                    1, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_layout_exp"_s}},
         {.rotulo = u"Utiliza Controle de Lote de Validade"_s, .campo = u"UTILIZA_LOTE_VALIDADE"_s, .tipo = TipoCampo::Marca,

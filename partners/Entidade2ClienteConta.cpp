@@ -9,6 +9,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -388,7 +389,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
                                                               " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
                                                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
                                                               " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                                               1, 2, 3);
+                                               1, 2, Operador::Contendo);
                     },
                     .aoSair = [&q](CampoCodificado& c) {
                         const QVariant nome = Vazio(Valor(q, "CODIGO_EMPRESA"))
@@ -405,7 +406,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTagPesquisa + u" SELECT SEQUENCIAL_CATEGORIA_PEDIDO \"Categoria Pedido\","
                                                               " DESCRICAO \"Descrição\" FROM KORVA_VEN.CATEGORIA_PEDIDO"_s,
-                                               1, 2, 3);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"SpeedButton1"_s, .nomeDescricao = u"DBText1"_s, .campoDescricao = u"DESC_CATEGORIA"_s}},
         {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s, .largura = 110,
