@@ -62,7 +62,9 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
          .contaNaDescricao = true,
          .contaVaziaCancela = true,
          .pesquisaEntreUsaveis = true,
-         .pesquisa = [](const QString& sql, const QVariantMap& valores) { return PesquisaCodigo2(sql, 1, 2, 3, valores); },
+         .pesquisa = [](const QString& sql, const QVariantMap& valores) {
+             return PesquisaCodigo2(sql, 1, 2, Operador::Finalizado, valores);
+         },
          .podePesquisar = [this] { return Hub().Ativa(); },
          .codigo = [this] { return QVariant(double(Codigo())); },
          .contaUnica = [this] { return Q_Papel.Active() && !Q_Papel.IsEmpty() ? Campo(Q_Papel, "CONTA").AsString() : QString(); },
@@ -424,7 +426,7 @@ QVariant TF_Entidade2_Fornecedor_Conta_Categoria::pesquisaConta()
                                contabil::DeUsaveis(kPapel) +
                                u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
                                contabil::EmpresaOuMatriz,
-                           1, 2, 3, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
+                           1, 2, Operador::Contendo, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
 }
 
 namespace {
