@@ -244,7 +244,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     // The code cell's button (or F3) searches the accounts; the chosen one is stored at once.
     cxGrid1->OnSearch = [this](ui::DBGrid& g, int coluna) {
         if (coluna != 0 || g.ReadOnly() || !g.isEnabled()) return;
-        const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, 1);
+        const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, Operador::Contendo);
         if (framework::Vazio(c)) return;
         if (!Editando(Q_GrupoObjetoEmpenho)) Q_GrupoObjetoEmpenho.Edit();
         Campo(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO").SetValue(c);

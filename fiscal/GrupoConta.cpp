@@ -164,7 +164,7 @@ void TF_Grupo_Detalhe::criaContabilidade()
                         const auto conta = PesquisaConta(c, EmpresaAtual());
                         return conta ? conta->descricao : QString();
                     },
-                    .pesquisar = [] { return PesquisaCodigo2(SqlContasEmpresa(EmpresaAtual()), 1, 2, 1); },
+                    .pesquisar = [] { return PesquisaCodigo2(SqlContasEmpresa(EmpresaAtual()), 1, 2, Operador::Contendo); },
                     .nomeBotao = u"SpeedButton2"_s}},
         {.rotulo = u"Histórico"_s, .campo = u"CODIGO_HISTORICO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit_Historico"_s,
          .largura = 110,
@@ -393,7 +393,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                 const auto achada = PesquisaConta(c, empresa());
                 return achada ? achada->descricao : QString();
             },
-            .pesquisar = [empresa, despesa] { return PesquisaCodigo2(SqlContasEmpresa(empresa(), despesa ? kDespesa : QString()), 1, 2, 1); },
+            .pesquisar = [empresa, despesa] { return PesquisaCodigo2(SqlContasEmpresa(empresa(), despesa ? kDespesa : QString()), 1, 2, Operador::Contendo); },
             .nomeBotao = QString::fromLatin1(s.botaoConta)};
         Codificacao historico{.busca = descricaoHistorico, .pesquisar = pesquisaHistorico, .nomeBotao = QString::fromLatin1(s.botaoHistorico)};
         auto linhas = std::make_unique<LinhasCampos>(caixa(s.caixa), ds, std::initializer_list<CampoTela>{
@@ -510,7 +510,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                         },
                         .pesquisar = [this, &l] {
                             if (!Editando(l.q) && !l.q.IsEmpty()) l.q.Edit();
-                            return PesquisaCodigo2(SqlContasEmpresa(Valor(grupo_.Q_GrupoConta, "CODIGO_EMPRESA")), 1, 2, 1);
+                            return PesquisaCodigo2(SqlContasEmpresa(Valor(grupo_.Q_GrupoConta, "CODIGO_EMPRESA")), 1, 2, Operador::Contendo);
                         },
                         .nomeBotao = dz.imagemConta}},
         });
