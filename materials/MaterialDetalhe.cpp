@@ -395,7 +395,7 @@ void TF_Material_Detalhe::montaEstoque()
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ codigo_tipo_devolucao \"Código\", DESCRICAO \"Descrição\",\n"
                                                     "       CODIGO_EMPRESA \"Empresa\" FROM KORVA_MAT.TIPO_DEVOLUCAO\n"
                                                     " WHERE CODIGO_EMPRESA = %1"_s.arg(EmpresaAtual().toLongLong()),
-                                                    1, 2, 1);
+                                                    1, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_Devolucao"_s}},
         {.rotulo = u"Almoxarifado Padrão"_s, .campo = u"CODIGO_ALMOXARIFADO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditAlmoxarifado"_s,
@@ -700,7 +700,7 @@ void TF_Material_Detalhe::montaFaturamento()
                         [] {
                             return PesquisaCodigo2(u"SELECT ID_CODIGO_ATIVIDADE \"Código\", CODIGO_ATIVIDADE \"Atividade\",\n"
                                                     "       DESCRICAO \"Descrição\" FROM KORVA_MAT.CODIGO_ATIVIDADE ORDER BY CODIGO_ATIVIDADE"_s,
-                                                    2, 2, 1);
+                                                    2, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"B_Atividade"_s}},
     });
@@ -730,7 +730,7 @@ void TF_Material_Detalhe::montaEFD()
 {
     TS_EFD = PageControl1->AddSheet(u"TS_EFD"_s, u"EFD"_s);
     QVBoxLayout* l = coluna(TS_EFD);
-    auto porOperador = [](const QString& sql) { return [sql] { return PesquisaCodigo2(sql, 1, 2, 1); }; };
+    auto porOperador = [](const QString& sql) { return [sql] { return PesquisaCodigo2(sql, 1, 2, Operador::Contendo); }; };
     auto* c = new LinhasCampos(TS_EFD, &DS_Material, {
         {.rotulo = u"Tipo"_s, .campo = u"CODIGO_TIPO_EFD"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditTipoEfd"_s, .largura = 60,
          .codigo = {.pesquisar = porOperador(u"SELECT /*PRG# 1733*/ codigo_tipo_efd \"Código\", descricao \"Descrição\"\n"
