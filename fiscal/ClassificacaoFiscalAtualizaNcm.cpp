@@ -4,6 +4,7 @@
 #include "fiscal/ClassificacaoFiscalCorrecao.h"
 #include "fiscal/NcmWebService.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
@@ -362,7 +363,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::MarcaRegistrosNcm(const QString& modo
 
 QString TF_Classificacao_Fiscal_Atualiza_NCM::PesquisaClassificacao(const QString& sql)
 {
-    const QVariant v = PesquisaCodigo5(sql, 1, 2, 3);
+    const QVariant v = PesquisaCodigo5(sql, 1, 2, Operador::Contendo);
     return framework::Vazio(v) ? QString() : v.toString();
 }
 

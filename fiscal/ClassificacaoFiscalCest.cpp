@@ -2,6 +2,7 @@
 
 #include "fiscal/ClassificacaoFiscalCorrecao.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
 #include "platform/db/Connection.h"
@@ -106,7 +107,7 @@ void TF_Classificacao_Fiscal_CEST::FormActivate()
 
 QString TF_Classificacao_Fiscal_CEST::PesquisaCest(const QString& sql)
 {
-    const QVariant v = PesquisaCodigo5(sql, 1, 2, 3);
+    const QVariant v = PesquisaCodigo5(sql, 1, 2, Operador::Contendo);
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 

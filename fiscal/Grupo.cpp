@@ -6,6 +6,7 @@
 #include "fiscal/GrupoTransferencia.h"
 #include "fiscal/GrupoUsuario.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -299,7 +300,7 @@ void TF_Grupo_Detalhe::criaCabecalho()
          .codigo = {.tabela = u"KORVA_MAT.FAMILIA"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_FAMILIA"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT /*PRG # 1672*/ CODIGO_FAMILIA \"Código\", NOME \"Família\" FROM KORVA_MAT.FAMILIA"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"b_Familia"_s}},
         {.rotulo = u"Grupo"_s, .campo = u"CODIGO_GRUPO"_s, .nome = u"DBEdit2"_s, .largura = 70, .mesmaLinha = true},
@@ -425,7 +426,7 @@ void TF_Grupo_Detalhe::adicionaFornecedor()
          "                      AND GF.CODIGO_FAMILIA = %1 AND GF.CODIGO_GRUPO = %2)"_s
             .arg(Campo(Q_Grupo, "CODIGO_FAMILIA").AsInteger())
             .arg(Campo(Q_Grupo, "CODIGO_GRUPO").AsInteger());
-    const QVariant codigo = PesquisaCodigo2(sql, 1, 2, 1);
+    const QVariant codigo = PesquisaCodigo2(sql, 1, 2, Operador::Contendo);
     if (framework::Vazio(codigo)) return;
     const QVariant entidade = RetornaCampo(u"KORVA_MAT.FORNECEDOR"_s, u"ID_ENTIDADE"_s, u"CODIGO_FORNECEDOR"_s, {}, codigo);
     if (EntidadeAtiva(entidade.toDouble()) != 1)

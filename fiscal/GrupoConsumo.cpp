@@ -2,6 +2,7 @@
 #include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -107,7 +108,7 @@ void TF_Grupo_Detalhe::criaConsumo()
          .codigo = {.busca = descricaoEmpenho,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"Select /*PRG # 1672*/ CODIGO_EMPENHO \"Código\", DESCRICAO \"Descrição\" from Korva_Ger.Empenho"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"B_Empenho"_s}},
     });
@@ -178,7 +179,7 @@ void TF_Grupo_Detalhe::criaConsumo()
          .codigo = {.busca = descricaoEmpenho,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"Select /*PRG # 1672*/ E.CODIGO_EMPENHO \"Código\", E.DESCRICAO \"Descrição\"  from Korva_Ger.Empenho E where e.tipo_empenho_financeiro = 1 and e.ativo = 1"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"SpeedButton4"_s}},
     });
@@ -243,7 +244,7 @@ void TF_Grupo_Detalhe::criaConsumo()
     // The code cell's button (or F3) searches the accounts; the chosen one is stored at once.
     cxGrid1->OnSearch = [this](ui::DBGrid& g, int coluna) {
         if (coluna != 0 || g.ReadOnly() || !g.isEnabled()) return;
-        const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, 1);
+        const QVariant c = PesquisaCodigo2(semEsquema(kContasConsumo), 1, 2, Operador::Contendo);
         if (framework::Vazio(c)) return;
         if (!Editando(Q_GrupoObjetoEmpenho)) Q_GrupoObjetoEmpenho.Edit();
         Campo(Q_GrupoObjetoEmpenho, "CODIGO_EMPENHO").SetValue(c);
@@ -411,13 +412,13 @@ TF_Grupo_Detalhe_Objeto_Empenho::TF_Grupo_Detalhe_Objeto_Empenho(TF_Grupo_Detalh
          .largura = 80,
          .codigo = {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [] {
-                        return PesquisaCodigo2(u"Select CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\" from KORVA_GER.OBJETO_CUSTO"_s, 1, 2, 1);
+                        return PesquisaCodigo2(u"Select CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\" from KORVA_GER.OBJETO_CUSTO"_s, 1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"b_Objeto_Custo"_s}},
         {.rotulo = u"Empenho"_s, .campo = u"CODIGO_EMPENHO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s, .largura = 100,
          .codigo = {.tabela = u"KORVA_GER.EMPENHO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_EMPENHO"_s,
                     .pesquisar = [] {
-                        return PesquisaCodigo2(u"Select CODIGO_EMPENHO \"Código\", DESCRICAO \"Descrição\" from KORVA_GER.EMPENHO"_s, 1, 2, 1);
+                        return PesquisaCodigo2(u"Select CODIGO_EMPENHO \"Código\", DESCRICAO \"Descrição\" from KORVA_GER.EMPENHO"_s, 1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"B_Empenho"_s}},
     });

@@ -2,6 +2,7 @@
 #include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -163,7 +164,7 @@ void TF_Grupo_Detalhe::criaContabilidade()
                         const auto conta = PesquisaConta(c, EmpresaAtual());
                         return conta ? conta->descricao : QString();
                     },
-                    .pesquisar = [] { return PesquisaCodigo2(SqlContasEmpresa(EmpresaAtual()), 1, 2, 1); },
+                    .pesquisar = [] { return PesquisaCodigo2(SqlContasEmpresa(EmpresaAtual()), 1, 2, Operador::Contendo); },
                     .nomeBotao = u"SpeedButton2"_s}},
         {.rotulo = u"Histórico"_s, .campo = u"CODIGO_HISTORICO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit_Historico"_s,
          .largura = 110,
@@ -392,7 +393,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                 const auto achada = PesquisaConta(c, empresa());
                 return achada ? achada->descricao : QString();
             },
-            .pesquisar = [empresa, despesa] { return PesquisaCodigo2(SqlContasEmpresa(empresa(), despesa ? kDespesa : QString()), 1, 2, 1); },
+            .pesquisar = [empresa, despesa] { return PesquisaCodigo2(SqlContasEmpresa(empresa(), despesa ? kDespesa : QString()), 1, 2, Operador::Contendo); },
             .nomeBotao = QString::fromLatin1(s.botaoConta)};
         Codificacao historico{.busca = descricaoHistorico, .pesquisar = pesquisaHistorico, .nomeBotao = QString::fromLatin1(s.botaoHistorico)};
         auto linhas = std::make_unique<LinhasCampos>(caixa(s.caixa), ds, std::initializer_list<CampoTela>{
@@ -429,7 +430,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                     },
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT codigo_objeto_custo \"Código\",        descricao \"Descrição\"   from korva_ger.objeto_custo  WHERE ativo = 1  ORDER BY descricao"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"btnobjCusto"_s}},
     });
@@ -482,14 +483,14 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
             }
             if (venda)
                 return PesquisaCodigo2(u"SELECT Sequencial_Categoria_Pedido \"Código\", DESCRICAO \"Descrição\"   FROM KORVA_VEN.Categoria_Pedido   WHERE ativa = 1     ORDER BY Descricao "_s,
-                                       1, 2, 1);
+                                       1, 2, Operador::Contendo);
             return PesquisaCodigo2(u"SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", C.DESCRICAO \"Descrição\"\n"
                                     "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
                                     " WHERE NOT EXISTS (SELECT 1 FROM KORVA_MAT.GRUPO_CONTA_ESTOQUE_CATEGORIA G\n"
                                     "                    WHERE G.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA\n"
                                     "                      AND G.ID_GRUPO_CONTA_CONTABIL = %1)\n"
                                     " ORDER BY C.DESCRICAO"_s.arg(Campo(grupo_.Q_GrupoConta, "ID_GRUPO_CONTA_CONTABIL").AsInteger()),
-                                   1, 2, 1);
+                                   1, 2, Operador::Contendo);
         };
         l.campos = std::make_unique<LinhasCampos>(box, dz.ds, std::initializer_list<CampoTela>{
             {.rotulo = u"Categoria"_s, .campo = col, .tipo = TipoCampo::Codigo, .nome = dz.editCategoria, .largura = 60,
@@ -509,7 +510,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
                         },
                         .pesquisar = [this, &l] {
                             if (!Editando(l.q) && !l.q.IsEmpty()) l.q.Edit();
-                            return PesquisaCodigo2(SqlContasEmpresa(Valor(grupo_.Q_GrupoConta, "CODIGO_EMPRESA")), 1, 2, 1);
+                            return PesquisaCodigo2(SqlContasEmpresa(Valor(grupo_.Q_GrupoConta, "CODIGO_EMPRESA")), 1, 2, Operador::Contendo);
                         },
                         .nomeBotao = dz.imagemConta}},
         });

@@ -3,6 +3,7 @@
 #include "fiscal/GrupoIcmsBeneficio.h"
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
@@ -409,10 +410,10 @@ void TF_Grupo_Icms_Item::criaPaginas()
                    Caixa::Maiusculas),
         referencia(u"Fornecedor", "FORNECEDOR_RETENCAO", "DBEdit14", "B_Fornecedor",
                    {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
-                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, Operador::Contendo); }}),
         referencia(u"Conta Contábil", "CONTA", "DBEdit15", "B_ContaContabil",
                    {.busca = [](const QVariant& conta) { return ContaRetencaoPorNumero(conta).descricao; },
-                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, Operador::Contendo); }},
                    Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_RETENCAO", "DBEdit16", "B_Objeto_Custo",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
@@ -486,7 +487,7 @@ void TF_Grupo_Icms_Item::criaPaginas()
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_EMPRESA \"Código\""
                                                 " FROM KORVA_FIS.EMPRESA"_s,
-                                               2, 2, 1);
+                                               2, 2, Operador::Contendo);
                     }}),
         referencia(u"Espécie", "ESPECIE_FUNDERSUL", "DBE_Especie", "B_EspecieFundersul",
                    {.busca = [](const QVariant& chave) {
@@ -496,23 +497,23 @@ void TF_Grupo_Icms_Item::criaPaginas()
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT SEQUENCIAL_ESPECIE_TITULO \"Cód\", CODIGO_ESPECIE || ' - ' || DESCRICAO"
                                                 " \"Descrição\", CODIGO_ESPECIE \"Código\" FROM KORVA_FIN.ESPECIE_TITULO"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     }}),
         referencia(u"Fornecedor", "FORNECEDOR_FUNDERSUL", "DBE_Fornecedor", "B_FornecedorFundersul",
                    {.tabela = u"KORVA_MAT.FORNECEDOR"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_FORNECEDOR"_s,
-                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, 1); }}),
+                    .pesquisar = [] { return PesquisaCodigo2(kFornecedores, 1, 2, Operador::Contendo); }}),
         referencia(u"Conta Contábil", "CONTA_CONTABIL_FUNDERSUL", "DBE_ContaContabil", "B_ContaContabilFundersul",
                    {.busca = [](const QVariant& numero) {
                         return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, numero).toString();
                     },
-                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, 1); }},
+                    .pesquisar = [] { return PesquisaCodigo2(kContasRetencao, 2, 2, Operador::Contendo); }},
                    Caixa::Normal, 100),
         referencia(u"Objeto Custo", "OBJETO_CUSTO_FUNDERSUL", "DBE_ObjetoCusto", "B_ObjetoCustoFundersul",
                    {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\""
                                                 " FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1"_s,
-                                               2, 2, 1);
+                                               2, 2, Operador::Contendo);
                     }}),
     });
     caixa(TS_Fundersul, *CamposFundersul);
@@ -896,10 +897,10 @@ QVariant TF_Grupo_Icms_Item::pesquisaObjetoCusto()
                                 "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
                                 " WHERE O.ATIVO = 1 AND C.CODIGO_CONTA_CONTABIL = "_s +
                                     QString::number(chaveDaConta_.toLongLong()),
-                               2, 2, 1);
+                               2, 2, Operador::Contendo);
     return PesquisaCodigo2(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO"
                             " WHERE ATIVO = 1"_s,
-                           2, 2, 1);
+                           2, 2, Operador::Contendo);
 }
 
 void TF_Grupo_Icms_Item::HabilitaFundersul(bool AStatus, bool AClearFields)
@@ -1218,7 +1219,7 @@ TF_GrupoIcmsItemProdutoPauta::TF_GrupoIcmsItemProdutoPauta(TF_Grupo_Icms_Item& r
                         return PesquisaCodigo5(u"SELECT /*PRG# 8373*/ DESCRICAO \"Descrição\", CODIGO_PRODUTO \"Código\"\n"
                                                 "  FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_GRUPO_ICMS = "_s +
                                                    QString::number(Campo(regras, "SEQUENCIAL_GRUPO_ICMS").AsInteger()),
-                                               2, 1, 3, u"Descrição"_s);
+                                               2, 1, Operador::Contendo, u"Descrição"_s);
                     },
                     .nomeBotao = u"btnProduto"_s, .nomeDescricao = u"lbl_DescricaoProduto"_s}},
     });

@@ -1,6 +1,7 @@
 #include "fiscal/GrupoUsuario.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -60,7 +61,7 @@ TF_Grupo_Detalhe_Usuario::TF_Grupo_Detalhe_Usuario(TF_Grupo_Detalhe& grupo) : TF
     Campos = std::make_unique<LinhasCampos>(Client(), ds, std::initializer_list<CampoTela>{
         {.rotulo = u"Usuário"_s, .campo = u"USUARIO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit1"_s, .largura = 180,
          .caixa = Caixa::Maiusculas,
-         .codigo = {.pesquisar = [] { return PesquisaCodigo2(u"SELECT user_id \"Código\", USERNAME \"Usuário\" FROM ALL_USERS"_s, 2, 1, 1); },
+         .codigo = {.pesquisar = [] { return PesquisaCodigo2(u"SELECT user_id \"Código\", USERNAME \"Usuário\" FROM ALL_USERS"_s, 2, 1, Operador::Contendo); },
                     .aoSair = [](CampoCodificado&) {}, .nomeBotao = u"b_Usuario"_s}},
     });
     // The rows above whatever the client area holds already.
@@ -126,7 +127,7 @@ TF_GrupoAdicionaPermissao::TF_GrupoAdicionaPermissao(QWidget* owner)
         const QVariant v = PesquisaCodigo2(
             u"SELECT U.USERNAME \"Usuário\", F.NOME \"Funcionário\" FROM ALL_USERS U, KORVA_RH.FUNCIONARIO F, KORVA_VEN.V_ENTIDADE E "
              " WHERE U.USERNAME = F.USERNAME AND F.ID_ENTIDADE = E.ID_ENTIDADE "_s,
-            1, 1, 1);
+            1, 1, Operador::Contendo);
         if (v.isNull()) return;
         Edit_Usuario->SetText(v.toString());
         if (!Edit_Usuario->text().trimmed().isEmpty()) SelecionaRadioGrupo();

@@ -1,5 +1,6 @@
 #include "framework/FiltroGlobal.h"
 
+#include "framework/OperadorPesquisa.h"
 #include "platform/core/InstallationSettings.h"
 
 #include "platform/core/Error.h"
@@ -826,7 +827,7 @@ void TF_FiltroGlobal2::Filtro(Query& MTable)
             }
             expr = campoSql(campo) + QStringLiteral(" IN (") + itens.join(QStringLiteral(", ")) + QLatin1Char(')');
         } else if (like) {
-            expr = campoLike(campo, tipo) + QStringLiteral(" LIKE ") + marca(converte(v1));
+            expr = campoLike(campo, tipo) + QLatin1Char(' ') + kComparaTexto + QLatin1Char(' ') + marca(converte(v1));
         } else {
             static const QHash<QString, QString> sql = {
                 {QStringLiteral("IGUAL"), QStringLiteral("=")},        {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},

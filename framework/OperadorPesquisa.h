@@ -14,6 +14,11 @@ namespace korva::framework {
 
 enum class Operador { Contendo, Iniciado, Finalizado, Igual };
 
+// The one text comparison of every search: LIKE regardless of case and
+// accents (the operator korva.~~~ of the schema), a text on its left and a
+// pattern on its right.
+extern const QString kComparaTexto;
+
 // As PesquisaCodigo2 and PesquisaCodigo5 (Tela.h), opening on that operator.
 QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, Operador operador, const QVariantMap& valores = {});
 QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, Operador operador, const QString& ordem = {},

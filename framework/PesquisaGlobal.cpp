@@ -1,6 +1,7 @@
 #include "framework/PesquisaGlobal.h"
 
 #include "framework/Controles.h"
+#include "framework/OperadorPesquisa.h"
 #include "platform/core/Error.h"
 
 #include <QGridLayout>
@@ -15,6 +16,7 @@ using platform::db::FieldType;
 
 const QString kClausulaWhere = QStringLiteral("/* Clausula WHERE */");
 const QString kClausulaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+const QString kComparaTexto = QStringLiteral("OPERATOR(korva.~~~)");
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
@@ -77,10 +79,6 @@ ui::SpeedButton* botaoDoPainel(QWidget* parent, const QString& name, const QStri
     b->setIconSize(QSize(16, 16));
     return b;
 }
-
-// The one text comparison of every search dialog: LIKE regardless of case
-// and accents (the operator of database/schema/910), between a text and a pattern.
-const QString kComparaTexto = QStringLiteral("OPERATOR(korva.~~~)");
 
 // The caller's "x LIKE :WordSearch" (and "x LIKE UPPER(:WordSearch)", of
 // callers that folded the case themselves) compared that way.

@@ -3,6 +3,7 @@
 
 #include "framework/Globais.h"
 #include "framework/ListaDependente.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -291,14 +292,14 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
                                                " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1\n"
                                                "   AND (C.CODIGO_EMPRESA = %1 OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA"
                                                " FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = %1))"_s.arg(e),
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     }}},
         {.rotulo = u"Objeto Custo"_s, .campo = u"CODIGO_OBJETO_CUSTO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit6"_s,
          .largura = 90,
          .codigo = {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT DESCRICAO \"Descrição\", CODIGO_OBJETO_CUSTO \"Código\""
-                                               " FROM KORVA_GER.OBJETO_CUSTO"_s, 2, 1, 1);
+                                               " FROM KORVA_GER.OBJETO_CUSTO"_s, 2, 1, Operador::Contendo);
                     }}},
         {.rotulo = u"Tipo Estoque"_s, .campo = u"TERCEIROS"_s, .tipo = TipoCampo::Opcoes, .nome = u"rdgTerceiros"_s,
          .itens = {u"Estoque Próprio"_s, u"Estoque Próprio em Posse de Terceiro"_s, u"Estoque de Terceiro"_s},
@@ -308,7 +309,7 @@ TF_Almoxarifado_Detalhe::TF_Almoxarifado_Detalhe(TF_Almoxarifado& lista)
                         return PesquisaCodigo2(u"SELECT V.CODIGO_ENTIDADE \"Código\", V.NOME \"Razão Social\", V.CGC \"CNPJ\"\n"
                                                "  FROM KORVA_VEN.V_ENTIDADE V\n"
                                                " WHERE EXISTS (SELECT 1 FROM KORVA_FIN.CLIENTE CL WHERE CL.ID_ENTIDADE = V.ID_ENTIDADE)"_s,
-                                               1, 2, 3);
+                                               1, 2, Operador::Finalizado);
                     },
                     .aoSair = [&q](CampoCodificado& c) {
                         const QVariant codigo = Valor(q, "CODIGO_ENTIDADE");
@@ -647,7 +648,7 @@ TF_Almoxarifado_Detalhe_Enderecamento::TF_Almoxarifado_Detalhe_Enderecamento(TF_
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_CAMARA \"Código\", DESCRICAO \"Descrição\", NUMERO_CAMARA \"Número Câmara\""
                                                " FROM KORVA_MAT.CAMARA WHERE ATIVO = 1"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Iniciado);
                     },
                     .aoSair = [this](CampoCodificado& c) { saiCamara(c); }}},
         {.rotulo = u"Mercado Destino"_s, .campo = u"ID_DESTINO_ABATE"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit4"_s,
@@ -655,7 +656,7 @@ TF_Almoxarifado_Detalhe_Enderecamento::TF_Almoxarifado_Detalhe_Enderecamento(TF_
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT ID_DESTINO_ABATE \"Código\", DESCRICAO \"Descrição\" FROM KORVA_PEC.DESTINO_ABATE"
                                                " WHERE TIPO_DESTINO = 'D' AND NVL(ATIVO, 1) = 1"_s,
-                                               1, 2, 1, u"ID_DESTINO_ABATE"_s);
+                                               1, 2, Operador::Iniciado, u"ID_DESTINO_ABATE"_s);
                     },
                     .aoSair = [this](CampoCodificado& c) { saiDestino(c); }}},
         {.rotulo = u"Tipo"_s, .campo = u"TIPO_ENDERECO"_s, .tipo = TipoCampo::Opcoes, .nome = u"rdgTipo"_s,
@@ -896,7 +897,7 @@ void TF_CamaraDetalheBloqueioDesbloqueio::pesquisaMotivo()
     const QString acao = V_Situacao == u"B"_s ? u"B"_s : u"D"_s;
     const QVariant v = PesquisaCodigo5(u"SELECT ID_MOTIVO_BLOQUEIO_ENDERECO \"Código\", DESCRICAO \"Motivo\""
                                        " FROM KORVA_MAT.MOTIVO_BLOQUEIO_ENDERECO WHERE ACAO = '%1' AND ATIVO = 1"_s.arg(acao),
-                                       1, 2, 1);
+                                       1, 2, Operador::Iniciado);
     if (framework::Vazio(v)) return;
     Edt_Motivo->setText(v.toString());
     SaiMotivo();

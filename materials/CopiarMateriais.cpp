@@ -1,6 +1,7 @@
 #include "materials/CopiarMateriais.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "integration/Webhooks.h"
 #include "platform/core/Error.h"
@@ -162,7 +163,7 @@ void TF_Copiar_Materiais::b_CodigoOrigemClick(QObject*)
         "UNION\n"
         "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Unidade\"\n"
         "  FROM KORVA_VEN.PRODUTO WHERE NVL(TIPO, 'P') = "_s + l + u" AND NVL(TIPO, 'P') = 'P'"_s,
-        1, 2, 2);
+        1, 2, framework::Operador::Finalizado);
     if (codigo.isValid() && !codigo.isNull()) edt_CodigoOrigem->SetText(codigo.toString());
     edt_CodigoOrigemExit();
 }

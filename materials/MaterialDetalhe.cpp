@@ -7,6 +7,7 @@
 #include "framework/Controles.h"
 #include "framework/EntryGrid.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -277,7 +278,7 @@ void TF_Material_Detalhe::montaGeral()
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ CODIGO_CLASSIFICACAO \"Código\", codigo_ncm \"Código NCM\",\n"
                                                     "       SUBSTR(DESCRICAO, 1, 255) \"Descrição\"\n"
                                                     "  FROM KORVA_FIS.CLASSIFICACAO_FISCAL"_s,
-                                                    1, 3, 1);
+                                                    1, 3, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_classificacao_fiscal"_s}},
         {.rotulo = u"NCM"_s, .campo = u"CODIGO_NCM"_s, .tipo = TipoCampo::Exibe, .nome = u"DBTextNcm"_s, .mesmaLinha = true},
@@ -286,7 +287,7 @@ void TF_Material_Detalhe::montaGeral()
                         [] {
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\",\n"
                                                     "       CODIGO_EMPRESA \"Empresa\" FROM KORVA_VEN.LAYOUT_EXP WHERE ATIVO = 1"_s,
-                                                    1, 2, 1);
+                                                    1, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_layout_exp"_s}},
         {.rotulo = u"Utiliza Controle de Lote de Validade"_s, .campo = u"UTILIZA_LOTE_VALIDADE"_s, .tipo = TipoCampo::Marca,
@@ -394,7 +395,7 @@ void TF_Material_Detalhe::montaEstoque()
                             return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ codigo_tipo_devolucao \"Código\", DESCRICAO \"Descrição\",\n"
                                                     "       CODIGO_EMPRESA \"Empresa\" FROM KORVA_MAT.TIPO_DEVOLUCAO\n"
                                                     " WHERE CODIGO_EMPRESA = %1"_s.arg(EmpresaAtual().toLongLong()),
-                                                    1, 2, 1);
+                                                    1, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"b_Devolucao"_s}},
         {.rotulo = u"Almoxarifado Padrão"_s, .campo = u"CODIGO_ALMOXARIFADO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditAlmoxarifado"_s,
@@ -699,7 +700,7 @@ void TF_Material_Detalhe::montaFaturamento()
                         [] {
                             return PesquisaCodigo2(u"SELECT ID_CODIGO_ATIVIDADE \"Código\", CODIGO_ATIVIDADE \"Atividade\",\n"
                                                     "       DESCRICAO \"Descrição\" FROM KORVA_MAT.CODIGO_ATIVIDADE ORDER BY CODIGO_ATIVIDADE"_s,
-                                                    2, 2, 1);
+                                                    2, 2, Operador::Contendo);
                         },
                     .aoSair = [this](CampoCodificado&) {}, .nomeBotao = u"B_Atividade"_s}},
     });
@@ -729,7 +730,7 @@ void TF_Material_Detalhe::montaEFD()
 {
     TS_EFD = PageControl1->AddSheet(u"TS_EFD"_s, u"EFD"_s);
     QVBoxLayout* l = coluna(TS_EFD);
-    auto porOperador = [](const QString& sql) { return [sql] { return PesquisaCodigo2(sql, 1, 2, 1); }; };
+    auto porOperador = [](const QString& sql) { return [sql] { return PesquisaCodigo2(sql, 1, 2, Operador::Contendo); }; };
     auto* c = new LinhasCampos(TS_EFD, &DS_Material, {
         {.rotulo = u"Tipo"_s, .campo = u"CODIGO_TIPO_EFD"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEditTipoEfd"_s, .largura = 60,
          .codigo = {.pesquisar = porOperador(u"SELECT /*PRG# 1733*/ codigo_tipo_efd \"Código\", descricao \"Descrição\"\n"

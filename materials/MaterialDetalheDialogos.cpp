@@ -1,6 +1,7 @@
 #include "materials/MaterialDetalheDialogos.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -60,7 +61,7 @@ TF_Material_Detalhe_Fornecimento::TF_Material_Detalhe_Fornecimento(LinhasMateria
                         return PesquisaCodigo2(u"SELECT /*PRG# 1733*/ razao_social \"Razão Social\", codigo_fornecedor \"Código\",\n"
                                                 "       cgc \"CGC\", nome_fantasia \"Fantasia\"\n"
                                                 "  FROM KORVA_MAT.Fornecedor"_s,
-                                                2, 1, 1);
+                                                2, 1, Operador::Contendo);
                     },
                     .nomeBotao = u"b_fornecedor"_s}},
         {.rotulo = u"Descrição Material "_s, .campo = u"DESCRICAO"_s, .nome = u"DBEdit2"_s, .tamanho = 200},

@@ -3,6 +3,7 @@
 #include "framework/Cadastros.h"
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "materials/MaterialDetalhe.h"
@@ -365,7 +366,7 @@ void TF_Material_Detalhe_Produto::montaGeral()
                 .pesquisar = [] {
                     return PesquisaCodigo2(u"SELECT /*PRG# 1737*/ codigo_classificacao \"Código\", codigo_ncm \"Código NCM\",\n"
                                             "       UPPER(substr(descricao,1,255)) \"Descrição\" FROM KORVA_FIS.CLASSIFICACAO_FISCAL"_s,
-                                            1, 3, 1);
+                                            1, 3, Operador::Contendo);
                 }},
                110),
         {.rotulo = u"Código NCM"_s, .campo = u"CODIGO_NCM"_s, .tipo = TipoCampo::Exibe, .nome = u"DBTextNcm"_s, .largura = 120},

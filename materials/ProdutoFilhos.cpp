@@ -1,6 +1,7 @@
 #include "materials/ProdutoFilhos.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "materials/MaterialDetalhe.h"
@@ -548,7 +549,7 @@ void ProdutoFilhos::AdicionaRastreabilidade()
                                              "                                      FROM korva_ven.composicao_rastreabilidade cr\n"
                                              "                                     WHERE cr.sequencial_produto = :sequencial_produto)\n"
                                              " ORDER BY p.descricao"_s,
-                                             1, 2, 2, {{u"sequencial_produto"_s, Sequencial()}});
+                                             1, 2, Operador::Iniciado, {{u"sequencial_produto"_s, Sequencial()}});
     if (Vazio(codigo)) return;
     if (!GravaProduto()) return;
     const QVariant filho = primeiro(u"SELECT sequencial_produto FROM korva_ven.produto WHERE codigo_produto = :c"_s,
@@ -694,7 +695,7 @@ void ProdutoFilhos::PesquisaSimilar()
                                         " WHERE p.sequencial_produto <> :sequencial_produto\n"
                                         "   AND p.sequencial_produto NOT IN (SELECT gp.produto_substituido FROM korva_ven.grupo_produto gp\n"
                                         "                                     WHERE gp.sequencial_produto = :sequencial_produto)"_s,
-                                        3, 2, 1, {{u"sequencial_produto"_s, Sequencial()}});
+                                        3, 2, Operador::Contendo, {{u"sequencial_produto"_s, Sequencial()}});
     if (Vazio(s)) return;
     db::Query& q = Q_Grupo_Produto;
     if (!Editando(q)) q.Edit();
@@ -745,7 +746,7 @@ void ProdutoFilhos::AdicionaSimilarPallet()
                                              "   AND p.sequencial_produto NOT IN (SELECT s.sequencial_produto_filho\n"
                                              "                                      FROM korva_ven.produto_similar_pallet s\n"
                                              "                                     WHERE s.sequencial_produto = :sequencial_produto)"_s,
-                                             2, 1, 1, {{u"sequencial_produto"_s, Sequencial()}});
+                                             2, 1, Operador::Contendo, {{u"sequencial_produto"_s, Sequencial()}});
     if (Vazio(codigo)) return;
     if (!GravaProduto()) return;
     const QVariant filho = primeiro(u"SELECT sequencial_produto FROM korva_ven.produto WHERE codigo_produto = :c"_s,
@@ -863,7 +864,7 @@ void ProdutoFilhos::CopiaTabelaNutricional()
 {
     const QVariant s = PesquisaCodigo2(u"SELECT /*PRG# 1737*/ p.codigo_produto \"Código\", p.descricao \"Descrição\", p.sequencial_produto \"Sequencial\"\n"
                                         "  FROM korva_ven.produto p WHERE p.sequencial_produto <> :sequencial_produto"_s,
-                                        3, 2, 1, {{u"sequencial_produto"_s, Sequencial()}});
+                                        3, 2, Operador::Contendo, {{u"sequencial_produto"_s, Sequencial()}});
     if (!GravaProduto()) return;
     if (!Vazio(s)) {
         // Its own transaction, committing only the copied rows.

@@ -1,6 +1,7 @@
 #include "materials/ProdutoGeracao.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -209,7 +210,7 @@ bool CotasProduto::Adiciona(const QVariant& familia, const QVariant& sequencialP
          " WHERE C.SEQUENCIAL_LINHA = (SELECT F.SEQUENCIAL_LINHA FROM KORVA_MAT.FAMILIA F WHERE F.CODIGO_FAMILIA = %1)\n"
          "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.COTA_VENDA_PRODUTO P\n"
          "                    WHERE P.ID_COTA_VENDA = C.ID_COTA_VENDA AND P.SEQUENCIAL_PRODUTO = %2)"_s.arg(f).arg(p),
-        3, 2, 1);
+        3, 2, framework::Operador::Contendo);
     if (escolhida.isNull() || !escolhida.isValid()) return false;
     produto_ = sequencialProduto;
     Q_Cota_Produto.Insert();

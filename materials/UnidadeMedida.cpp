@@ -1,6 +1,7 @@
 #include "materials/UnidadeMedida.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
@@ -71,7 +72,7 @@ TF_Unidade_Medida_Detalhe::TF_Unidade_Medida_Detalhe(TF_Unidade_Medida& lista) :
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT /*PRG# 9111*/ CODIGO \"Código\", DESCRICAO \"Descrição\"\n"
                                                 "  FROM KORVA_FIS.V_CTE_UNIDADE_MEDIDA"_s,
-                                               1, 2, 3, u"Descrição"_s);
+                                               1, 2, Operador::Contendo, u"Descrição"_s);
                     },
                     .nomeBotao = u"B_Pesquisa_Cte"_s, .nomeDescricao = u"lbl_Descricao_Cte"_s}},
     });

@@ -1,6 +1,7 @@
 #include "partners/CepCadastro.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
@@ -99,7 +100,7 @@ TF_CepCadastroDetalhe::TF_CepCadastroDetalhe(TF_CepCadastro& lista) : TF_DetailG
                     .pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT ID_CIDADE \"Código\", DESCRICAO \"Descrição\", UF \"UF\""
                                                " FROM KORVA_FIN.CIDADE"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     }}},
     });
     ClientLayout()->addLayout(Campos->layout());

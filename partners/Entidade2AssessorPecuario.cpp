@@ -1,6 +1,7 @@
 #include "partners/Entidade2AssessorPecuario.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
 
@@ -54,7 +55,7 @@ TF_Entidade2_AssessorPecuario::TF_Entidade2_AssessorPecuario(QWidget* owner)
          .codigo = {.tabela = u"KORVA_PEC.TIPO_COMISSAO"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_TIPO_COMISSAO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(u" SELECT ID_TIPO_COMISSAO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_PEC.TIPO_COMISSAO"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"sbPesquisaComissao"_s, .nomeDescricao = u"lblTipoComissao"_s,
                     .campoDescricao = u"DESCRICAO_TIPO_COMISSAO"_s}},
@@ -65,7 +66,7 @@ TF_Entidade2_AssessorPecuario::TF_Entidade2_AssessorPecuario(QWidget* owner)
                     .pesquisar = [] {
                         return PesquisaCodigo2(u" SELECT ID_TIPO_FECHAMENTO_COMISSAO \"Código\", DESCRICAO \"Descrição\" from"
                                                " korva_fin.tipo_fechamento_comissao"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"SpeedButton1"_s, .nomeDescricao = u"lblTipoFechamento"_s,
                     .campoDescricao = u"DESCRICAO_TIPO_FECHAMENTO"_s}},

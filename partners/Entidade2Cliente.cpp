@@ -5,6 +5,7 @@
 #include "framework/LinhasPendentes.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
+#include "framework/OperadorPesquisa.h"
 #include "integration/Cep.h"
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2ClienteRegistros.h"
@@ -337,7 +338,7 @@ void TF_Entidade2_Cliente::criaDadosPessoais()
          .codigo = {.tabela = u"KORVA_VEN.SETOR_ENTREGA"_s, .descricao = u"Descricao"_s, .chave = u"Codigo_Setor_Entrega"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT /*PRG#4358*/ Descricao \"Descrição\", Codigo_Setor_Entrega \"Código\""
-                                               " FROM KORVA_VEN.Setor_Entrega "_s, 2, 1, 1);
+                                               " FROM KORVA_VEN.Setor_Entrega "_s, 2, 1, Operador::Iniciado);
                     },
                     .nomeBotao = u"b_Setor"_s, .nomeDescricao = u"DBTextSetor"_s}},
         {.rotulo = u"Tipo Cadastro"_s, .campo = u"CODIGO_TIPO_CADASTRO"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit20"_s,
@@ -351,7 +352,7 @@ void TF_Entidade2_Cliente::criaDadosPessoais()
                                                       " FROM KORVA_FIN.TIPO_CADASTRO T"
                                                       " JOIN korva_fin.tipo_cadastro_usuario U ON U.ID_TIPO_CADASTRO = T.ID_TIPO_CADASTRO"
                                                       " WHERE U.USUARIO = '%1'"_s.arg(u),
-                                               2, 1, 1, u"2"_s);
+                                               2, 1, Operador::Iniciado, u"2"_s);
                     },
                     .nomeBotao = u"b_tipo_cadastro"_s, .nomeDescricao = u"DBTextTipoCadastro"_s}},
         {.rotulo = u"Suframa"_s, .campo = u"SUFRAMA"_s, .nome = u"dbeSuframa"_s, .largura = 120, .tamanho = 20,
@@ -483,7 +484,7 @@ void TF_Entidade2_Cliente::criaPreferencias()
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT ID_TIPO_ANALISE_CREDITO \"Código\"       ,DESCRICAO \"Descrição\"   FROM"
                                                " KORVA_FIN.TIPO_ANALISE_CREDITO  ORDER BY ID_TIPO_ANALISE_CREDITO "_s,
-                                               1, 1, 2);
+                                               1, 1, Operador::Finalizado);
                     },
                     .nomeBotao = u"b_formaAnaliseCredito"_s, .nomeDescricao = u"DBTextFormaAnaliseCredito"_s}},
         {.rotulo = u"Horário Recebimento"_s, .campo = u"HORARIO_RECEBIMENTO"_s, .tipo = TipoCampo::Lista,

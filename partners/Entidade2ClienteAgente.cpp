@@ -6,6 +6,7 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
+#include "framework/OperadorPesquisa.h"
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/EntidadeDetalhe.h"
@@ -323,7 +324,7 @@ void TF_Entidade2_Cliente_Agente::b_agenteClick()
         return;
     }
     Agente->Edit->setFocus(Qt::OtherFocusReason);
-    const QVariant codigo = PesquisaCodigo2(sqlAgentesRegiao(), 1, 2, 1, {{u"REGIAO"_s, regiao}});
+    const QVariant codigo = PesquisaCodigo2(sqlAgentesRegiao(), 1, 2, Operador::Contendo, {{u"REGIAO"_s, regiao}});
     if (codigo.isNull()) return;
     auto& q = a_.Q_ClienteRepresentante;
     if (!Editando(q)) q.Edit();

@@ -9,6 +9,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -143,7 +144,9 @@ void ContabilidadeCliente::criaPorEmpresa(QWidget* pai)
          .legendaExclui = u"Excluir"_s,
          .voltaAoInicio = true,
          .excluiComLinhas = true,
-         .pesquisa = [](const QString& sql, const QVariantMap& valores) { return PesquisaCodigo5(sql, 1, 2, 1, {}, valores); },
+         .pesquisa = [](const QString& sql, const QVariantMap& valores) {
+             return PesquisaCodigo5(sql, 1, 2, Operador::Iniciado, {}, valores);
+         },
          .codigo = [this] { return Valor(c_.qryCliente, "CODIGO_CLIENTE"); },
          .contaUnica = [this] { return Campo(c_.qryCliente, "CONTA").AsString(); },
          .gravaPai =
@@ -388,7 +391,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
                                                               " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
                                                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
                                                               " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                                               1, 2, 3);
+                                               1, 2, Operador::Contendo);
                     },
                     .aoSair = [&q](CampoCodificado& c) {
                         const QVariant nome = Vazio(Valor(q, "CODIGO_EMPRESA"))
@@ -405,7 +408,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTagPesquisa + u" SELECT SEQUENCIAL_CATEGORIA_PEDIDO \"Categoria Pedido\","
                                                               " DESCRICAO \"Descrição\" FROM KORVA_VEN.CATEGORIA_PEDIDO"_s,
-                                               1, 2, 3);
+                                               1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"SpeedButton1"_s, .nomeDescricao = u"DBText1"_s, .campoDescricao = u"DESC_CATEGORIA"_s}},
         {.rotulo = u"Conta Contábil"_s, .campo = u"NUMERO_CONTA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit2"_s, .largura = 110,
@@ -416,7 +419,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTagPesquisa + u" SELECT CODIGO_HISTORICO \"Código\", DESCRICAO \"Descrição\""
                                                               " FROM KORVA_FIS.HISTORICO ORDER BY CODIGO_HISTORICO"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Iniciado);
                     },
                     .nomeBotao = u"SpeedButton3"_s, .nomeDescricao = u"DBText3"_s, .campoDescricao = u"DESC_HISTORICO"_s}},
     });
@@ -446,7 +449,7 @@ QVariant TF_Entidade2ClienteContaCategoria::pesquisaConta()
                                contabil::DeUsaveis(kPapel) +
                                u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
                                contabil::EmpresaOuMatriz + u"\n ORDER BY C.CLASSIFICACAO"_s,
-                           1, 2, 3, {}, {{u"EMPRESA"_s, empresaDaLinha().toDouble()}});
+                           1, 2, Operador::Contendo, {}, {{u"EMPRESA"_s, empresaDaLinha().toDouble()}});
 }
 
 namespace {

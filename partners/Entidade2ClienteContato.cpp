@@ -6,6 +6,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
@@ -239,7 +240,7 @@ void ContatosCliente::pesquisaSecao(int coluna)
     if (coluna == 0) {
         const QVariant v = PesquisaCodigo5(kTag + u" SELECT DESCRICAO \"Descrição\", ID_SECAO_COMERCIAL \"Código\""
                                                   " FROM KORVA_VEN.SECAO_COMERCIAL"_s,
-                                           2, 1, 1);
+                                           2, 1, Operador::Iniciado);
         if (Vazio(v)) return;
         if (!Editando(q)) q.Edit();
         Campo(q, "ID_SECAO_COMERCIAL").SetValue(v);
@@ -250,7 +251,7 @@ void ContatosCliente::pesquisaSecao(int coluna)
     // Every company's tables are offered; the description is the connected company's.
     const QVariant v = PesquisaCodigo5(kTag + u" SELECT DISTINCT DESCRICAO \"Descrição\", NUMERO_TABELA \"Número\""
                                               " FROM KORVA_VEN.TABELA_PRECO"_s,
-                                       2, 1, 1);
+                                       2, 1, Operador::Iniciado);
     if (Vazio(v)) return;
     if (!Editando(q)) q.Edit();
     Campo(q, "NUMERO_TABELA").SetValue(v);

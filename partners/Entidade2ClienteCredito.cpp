@@ -5,6 +5,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
@@ -322,7 +323,7 @@ TF_Entidade2_Cliente_Solicitacao_Credito::TF_Entidade2_Cliente_Solicitacao_Credi
          .largura = 70,
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo2(u"SELECT CODIGO_SITUACAO \"Código\" , DESCRICAO \"Descrição\" FROM KORVA_FIN.SITUACAO_CLIENTE"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Contendo);
                     },
                     .aoSair = [](CampoCodificado& c) { c.Descricao->SetCaption(descricaoSituacao(c.Edit->text())); },
                     .nomeBotao = u"sbPesquisaSituacao"_s, .nomeDescricao = u"lblSituacao"_s}},

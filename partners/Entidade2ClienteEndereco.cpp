@@ -4,6 +4,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
@@ -253,7 +254,7 @@ void TF_Entidade2_Cliente::preencheCobranca(const QString& cep, const QString& e
 void TF_Entidade2_Cliente::sbPesquisaCEPClick()
 {
     dbeCEP->setFocus(Qt::OtherFocusReason);
-    const QVariant v = PesquisaCodigo5(sqlPesquisaCep(), 1, 3, 1);
+    const QVariant v = PesquisaCodigo5(sqlPesquisaCep(), 1, 3, Operador::Iniciado);
     if (Vazio(v)) return;
     if (!Editando(qryCliente)) qryCliente.Edit();
     Campo(qryCliente, "CEP_COBRANCA").SetValue(v);
@@ -397,7 +398,7 @@ void TF_Entidade2_Cliente_Local_Entrega::sbPesquisaCEPClick()
     db::Query& q = c_.qryLocalEntrega;
     if (hub.Config("UTILIZA_WEBSERVICE_CEP").toInt() != 1 || !hub.F_CEP) {
         cep->Edit->setFocus(Qt::OtherFocusReason);
-        const QVariant v = PesquisaCodigo2(sqlPesquisaCep(), 1, 3, 1);
+        const QVariant v = PesquisaCodigo2(sqlPesquisaCep(), 1, 3, Operador::Contendo);
         if (Vazio(v)) return;
         if (!Editando(q)) q.Edit();
         Campo(q, "CEP").SetValue(v);

@@ -7,6 +7,7 @@
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
 #include "framework/PesquisaGlobal.h"
+#include "framework/OperadorPesquisa.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -151,7 +152,7 @@ void AbaEtiquetas::AdicionaCNAE()
                " CASE C.REVENDA WHEN 1 THEN 'Sim' ELSE 'Não' END \"Revenda\" FROM KORVA_VEN.CNAE C\n"
                " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.CNAE_CLIENTE CC WHERE CC.ID_CNAE = C.ID_CNAE AND CC.CODIGO_CLIENTE = :CODIGO_CLIENTE)\n"
                " ORDER BY C.ID_CNAE"_s,
-        1, 2, 1, {}, {{u"CODIGO_CLIENTE"_s, c.CodigoCliente()}});
+        1, 2, Operador::Iniciado, {}, {{u"CODIGO_CLIENTE"_s, c.CodigoCliente()}});
     if (codigo.isNull()) return;
     const QVariant id = RetornaCampo(u"KORVA_VEN.CNAE"_s, u"ID_CNAE"_s, u"CODIGO_CNAE"_s, {}, codigo.toString());
     if (Vazio(id)) {

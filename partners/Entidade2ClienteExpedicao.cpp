@@ -69,7 +69,7 @@ AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT ID_LAYOUT_EXP \"Código\", DESCRICAO \"Descrição\" FROM KORVA_VEN.LAYOUT_EXP"
                                                       " WHERE ativo = 1"_s,
-                                               1, 1, 2);
+                                               1, 1, Operador::Finalizado);
                     },
                     .aoSair = [this](CampoCodificado&) { LayoutEtiquetaExit(); }, .nomeBotao = u"Btn_LayoutEtiqueta"_s,
                     .campoDescricao = u"LAYOUT_ETQ_CLIENTE_DESCRICAO"_s}},
@@ -80,7 +80,7 @@ AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT ID_LAYOUT_ARQUIVO_EXP_REC \"Código\", DESCRICAO \"Descrição\""
                                                       " FROM KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC WHERE expedicao = 1 AND ativo = 1"_s,
-                                               1, 1, 2);
+                                               1, 1, Operador::Finalizado);
                     },
                     .aoSair = [this](CampoCodificado&) { LayoutExpedicaoExit(); }, .nomeBotao = u"btn_LayoutExpedicao"_s,
                     .campoDescricao = u"DESCRICAO_LAYOUT"_s}},

@@ -2,6 +2,7 @@
 // production accepted and the SIF numbers not accepted) and "Categoria
 // Pedido" (the order categories the customer may use) of the customer form.
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
@@ -303,7 +304,7 @@ QVariant TF_Entidade2_ClienteLinha::pesquisaLinha()
                                               " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.LINHA_CLIENTE LC"
                                               " WHERE LC.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA AND LC.CODIGO_CLIENTE = :CODIGO_CLIENTE)\n"
                                               " ORDER BY codigo_linha"_s,
-                                       1, 2, 3, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
+                                       1, 2, Operador::Contendo, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
     return v.isNull() ? v : QVariant(v.toString());
 }
 
@@ -401,7 +402,7 @@ TF_Entidade2_ClienteCateg::TF_Entidade2_ClienteCateg(TF_Entidade2_Cliente& clien
                                                " FROM KORVA_VEN.CATEGORIA_PEDIDO C WHERE C.ativa = 1 AND NOT EXISTS (SELECT 1"
                                                " FROM KORVA_VEN.CATEGORIA_PEDIDO_CLIENTE CP WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO ="
                                                " C.SEQUENCIAL_CATEGORIA_PEDIDO AND CP.CODIGO_CLIENTE = :CODIGO_CLIENTE)"_s,
-                                               1, 2, 3, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
+                                               1, 2, Operador::Contendo, {}, {{u"CODIGO_CLIENTE"_s, a_.c.CodigoCliente()}});
                     },
                     .aoSair = [this](CampoCodificado&) { dbSequencialCategExit(); }, .nomeBotao = u"psqCategoria"_s,
                     .nomeDescricao = u"dbLbDescricao"_s}},

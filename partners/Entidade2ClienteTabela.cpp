@@ -2,6 +2,7 @@
 // customer may be sold from, one of them the default) and the price-table
 // types register "Tipos Tabela" with its dialog.
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
@@ -105,7 +106,7 @@ void AbaTabelaPreco::Adiciona()
     if (!btnAdicionaTabelaPreco->isEnabled() || !Q_TabelaPreco.Active()) return;
     QVariantMap valores{{u"CODIGO_CLIENTE"_s, c.CodigoCliente()}};
     if (descentralizada(c)) valores[u"CODIGO_EMPRESA"_s] = EmpresaAtual();
-    const QVariant numero = PesquisaCodigo5(SqlPesquisa(), 1, 2, 1, {}, valores);
+    const QVariant numero = PesquisaCodigo5(SqlPesquisa(), 1, 2, Operador::Iniciado, {}, valores);
     if (numero.isNull()) return;
     const int padrao = Q_TabelaPreco.IsEmpty() ? 1 : 0;
     db::Query t;

@@ -2,6 +2,7 @@
 
 #include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
@@ -117,7 +118,7 @@ TF_Entidade2_Cooperado::TF_Entidade2_Cooperado(QWidget* owner) : TF_Entidade2_Pa
         {.rotulo = u"Banco"_s, .campo = u"CODIGO_BANCO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtBanco"_s, .largura = 60, .tamanho = 3,
          .codigo = {.tabela = u"KORVA_FIN.BANCO"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_BANCO"_s,
                     .pesquisar = [] {
-                        return PesquisaCodigo2(kTag + u" SELECT CODIGO_BANCO \"Código\", NOME \"Nome\" FROM KORVA_FIN.BANCO"_s, 1, 2, 1);
+                        return PesquisaCodigo2(kTag + u" SELECT CODIGO_BANCO \"Código\", NOME \"Nome\" FROM KORVA_FIN.BANCO"_s, 1, 2, Operador::Contendo);
                     },
                     .nomeBotao = u"B_Banco"_s, .nomeDescricao = u"lblNomeBanco"_s}},
         {.rotulo = u"Agência"_s, .campo = u"AGENCIA"_s, .nome = u"edtAgencia"_s, .largura = 90, .tamanho = 10},
@@ -129,7 +130,7 @@ TF_Entidade2_Cooperado::TF_Entidade2_Cooperado(QWidget* owner) : TF_Entidade2_Pa
          .codigo = {.busca = [](const QVariant& conta) {
                         return RetornaCampo(u"KORVA_FIS.CONTA_CONTABIL"_s, u"DESCRICAO"_s, u"CONTA"_s, {}, conta).toString();
                     },
-                    .pesquisar = [] { return PesquisaCodigo2(kContasUltimoNivel, 1, 2, 1); },
+                    .pesquisar = [] { return PesquisaCodigo2(kContasUltimoNivel, 1, 2, Operador::Contendo); },
                     .nomeBotao = u"B_ContaContabil"_s, .nomeDescricao = u"lblDescricaoConta"_s}},
         {.rotulo = u"Favorecido"_s, .campo = u"FAVORECIDO"_s, .nome = u"edtFavorecido"_s, .tamanho = 100},
         {.rotulo = u"Matrícula"_s, .campo = u"NUMERO_MATRICULA"_s, .nome = u"edtMatricula"_s, .largura = 110, .tamanho = 20},

@@ -3,6 +3,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
@@ -123,7 +124,7 @@ TF_Entidade2_FornecedorArmazemDetalhe::TF_Entidade2_FornecedorArmazemDetalhe(TF_
                         return PesquisaCodigo2(u"SELECT C.CEP \"CEP\", C.LOGRADOURO \"Logradouro\", CI.DESCRICAO \"Cidade\","
                                                " CI.UF \"Estado\"\n  FROM KORVA_FIN.CEP C\n"
                                                "  JOIN KORVA_FIN.CIDADE CI ON CI.ID_CIDADE = C.CODIGO_CIDADE"_s,
-                                               1, 3, 1);
+                                               1, 3, Operador::Contendo);
                     },
                     .aoSair = [this](CampoCodificado&) { CepExit(); }}},
         {.rotulo = u"Cidade"_s, .campo = u"CIDADE"_s, .tipo = TipoCampo::Exibe, .nome = u"lblCidade"_s, .largura = 200},
@@ -336,7 +337,7 @@ TF_Entidade2_Fornecedor_ContasBancarias::TF_Entidade2_Fornecedor_ContasBancarias
          .codigo = {.pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\""
                                                " FROM KORVA_MAT.FORNECEDOR WHERE SITUACAO = 'A' ORDER BY CODIGO_FORNECEDOR"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Iniciado);
                     },
                     .aoSair = [this](CampoCodificado& c) { FavorecidoExit(c); }}},
         {.rotulo = u"Razão"_s, .campo = u"NOME"_s, .nome = u"edtRazao"_s, .tamanho = 150},
@@ -349,7 +350,7 @@ TF_Entidade2_Fornecedor_ContasBancarias::TF_Entidade2_Fornecedor_ContasBancarias
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_BANCO \"Código\", NOME \"Descrição\" FROM KORVA_FIN.BANCO"
                                                " ORDER BY CODIGO_BANCO"_s,
-                                               1, 2, 1);
+                                               1, 2, Operador::Iniciado);
                     }}},
         {.rotulo = u"Agência"_s, .campo = u"AGENCIA"_s, .nome = u"edtAgencia"_s, .largura = 90, .tamanho = 10},
         {.rotulo = u"Dígito"_s, .campo = u"DIGITO_AGENCIA"_s, .nome = u"edtDigitoAgencia"_s, .largura = 40, .tamanho = 10,

@@ -7,6 +7,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -61,7 +62,9 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
          .contaNaDescricao = true,
          .contaVaziaCancela = true,
          .pesquisaEntreUsaveis = true,
-         .pesquisa = [](const QString& sql, const QVariantMap& valores) { return PesquisaCodigo2(sql, 1, 2, 3, valores); },
+         .pesquisa = [](const QString& sql, const QVariantMap& valores) {
+             return PesquisaCodigo2(sql, 1, 2, Operador::Finalizado, valores);
+         },
          .podePesquisar = [this] { return Hub().Ativa(); },
          .codigo = [this] { return QVariant(double(Codigo())); },
          .contaUnica = [this] { return Q_Papel.Active() && !Q_Papel.IsEmpty() ? Campo(Q_Papel, "CONTA").AsString() : QString(); },
@@ -341,7 +344,7 @@ TF_Entidade2_Fornecedor_Conta_Categoria::TF_Entidade2_Fornecedor_Conta_Categoria
         return PesquisaCodigo5(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
                                " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
                                "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                               1, 2, 3);
+                               1, 2, Operador::Contendo);
     };
     auto pesquisaCategoria = []() -> QVariant {
         return PesquisaCodigo(u"SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_ENTRADA \"Categoria Entrada\""
@@ -423,7 +426,7 @@ QVariant TF_Entidade2_Fornecedor_Conta_Categoria::pesquisaConta()
                                contabil::DeUsaveis(kPapel) +
                                u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
                                contabil::EmpresaOuMatriz,
-                           1, 2, 3, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
+                           1, 2, Operador::Contendo, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
 }
 
 namespace {

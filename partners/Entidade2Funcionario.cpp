@@ -357,9 +357,13 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
             {.rotulo = u"CNH"_s, .campo = u"CNH"_s, .nome = u"edtCNH"_s, .largura = 140, .tamanho = 20},
             {.rotulo = u"Data Validade"_s, .campo = u"DATA_VALIDADE_CNH"_s, .tipo = T::Data, .nome = u"edtValidadeCNH"_s},
             {.rotulo = u"Seguradora"_s, .campo = u"ID_SEGURADORA"_s, .tipo = T::Codigo, .nome = u"edtSeguradora"_s, .largura = 70,
-             .codigo = {.pesquisa = u"SELECT ID_SEGURADORA \"Código\", NOME \"Nome\" FROM KORVA_FIS.SEGURADORA"
-                                    " WHERE UPPER(NOME) LIKE UPPER(:wordsearch)"_s,
-                        .tabela = u"KORVA_FIS.SEGURADORA"_s, .descricao = u"NOME"_s, .chave = u"ID_SEGURADORA"_s}},
+             // The id is the first column: the one the search returns.
+             .codigo = {.tabela = u"KORVA_FIS.SEGURADORA"_s, .descricao = u"NOME"_s, .chave = u"ID_SEGURADORA"_s,
+                        .pesquisar = [] {
+                            return PesquisaCodigo(u"SELECT ID_SEGURADORA \"Código\", NOME \"Nome\" FROM KORVA_FIS.SEGURADORA"
+                                                  " WHERE UPPER(NOME) LIKE UPPER(:wordsearch)"_s,
+                                                  true, 1);
+                        }}},
             {.rotulo = u"Código "_s, .campo = u"CODIGO_SEGURO"_s, .nome = u"edtCodigoSeguro"_s, .largura = 140, .tamanho = 30},
             {.rotulo = u"Vigência "_s, .campo = u"DATA_VIGENCIA_SEGURO"_s, .tipo = T::Data, .nome = u"edtVigencia"_s},
             {.rotulo = u"Pis/Pasep"_s, .campo = u"NUMERO_PIS"_s, .nome = u"edtPis"_s, .largura = 140, .tamanho = 20},

@@ -187,7 +187,7 @@ void TF_Entidade2_Representante::criaOutrasListas()
                                                        " FROM KORVA_VEN.CONDICAO_PAGAMENTO C WHERE "_s +
                                                     naoVinculado(u"KORVA_VEN.CONDICAO_PAGAMENTO_REPRES"_s,
                                                                  u"SEQUENCIAL_CONDICAO_PAGAMENTO"_s, u"C"_s),
-                                                1, 2, 1, {{u"AGENTE"_s, double(CodigoRepresentante())}});
+                                                1, 2, Operador::Contendo, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(codigo)) return;
         adicionaPesquisado(Condicoes, [&codigo](db::DataSet& q) {
             Campo(q, "CODIGO_CONDICAO_PAGAMENTO").SetValue(codigo);
@@ -274,7 +274,7 @@ void TF_Entidade2_Representante::criaOutrasListas()
         const QVariant id = PesquisaCodigo2(kTag + u" SELECT C.CODIGO_COTA \"Código\", C.DESCRICAO \"Descrição\","
                                                    " C.ID_COTA_VENDA \"Sequencial\" FROM KORVA_VEN.COTA_VENDA C WHERE "_s +
                                                 naoVinculado(u"KORVA_VEN.COTA_VENDA_REPRESENTANTE"_s, u"ID_COTA_VENDA"_s, u"C"_s),
-                                            3, 2, 1, {{u"AGENTE"_s, double(CodigoRepresentante())}});
+                                            3, 2, Operador::Contendo, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(id)) return;
         adicionaPesquisado(Cotas, [&id](db::DataSet& q) { Campo(q, "ID_COTA_VENDA").SetValue(id); });
     };
@@ -310,7 +310,7 @@ void TF_Entidade2_Representante::criaOutrasListas()
             PesquisaCodigo2(kTag + u" SELECT R.NOME_FANTASIA \"Fantasia\", R.CODIGO_REPRESENTANTE \"Código\", R.CGC_CPF \"CPF/CNPJ\""
                                    " FROM KORVA_FIN.REPRESENTANTE R\n WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.AGENTE_VENDEDOR X"
                                    " WHERE X.CODIGO_REPRESENTANTE = :AGENTE AND X.CODIGO_VENDEDOR = R.CODIGO_REPRESENTANTE)"_s,
-                            2, 1, 1, {{u"AGENTE"_s, double(CodigoRepresentante())}});
+                            2, 1, Operador::Contendo, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(codigo)) return;
         adicionaPesquisado(Vendedores, [&codigo](db::DataSet& q) { Campo(q, "CODIGO_VENDEDOR").SetValue(codigo); });
     };
@@ -368,7 +368,7 @@ TF_Entidade2_Representante_Detalhe_Especie_Cobranca::TF_Entidade2_Representante_
                         return PesquisaCodigo2(kTag + u" SELECT E.ID_ESPECIE_COBRANCA \"Código\", E.DESCRICAO \"Descrição\","
                                                       " E.TIPO \"Tipo\" FROM KORVA_FIN.ESPECIE_COBRANCA E WHERE "_s +
                                                    naoVinculado(u"KORVA_FIN.ESPECIE_COBRANCA_REPRES"_s, u"ID_ESPECIE_COBRANCA"_s, u"E"_s),
-                                               1, 2, 1, {{u"AGENTE"_s, double(f->CodigoRepresentante())}});
+                                               1, 2, Operador::Contendo, {{u"AGENTE"_s, double(f->CodigoRepresentante())}});
                     },
                     .aoSair = [f](CampoCodificado& c) {
                         db::Query& q = f->Especies.Q;

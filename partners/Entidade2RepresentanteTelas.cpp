@@ -6,6 +6,7 @@
 #include "framework/Controles.h"
 #include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteRegistros.h"
@@ -115,7 +116,7 @@ void TF_Entidade2_Representante::criaComissoes()
          .codigo = {.tabela = u"KORVA_FIN.TIPO_COMISSAO"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_TIPO_COMISSAO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(kTag + u" SELECT ID_TIPO_COMISSAO \"Código\", DESCRICAO \"Descrição\""
-                                                      " FROM KORVA_FIN.TIPO_COMISSAO"_s, 1, 2, 1);
+                                                      " FROM KORVA_FIN.TIPO_COMISSAO"_s, 1, 2, Operador::Contendo);
                     },
                     .aoSair = tipoComissao("ID_TIPO_COMISSAO", "DESCRICAO_TIPO_COMISSAO", false)}},
         {.rotulo = u"Tipo Fechamento Comissão"_s, .campo = u"ID_TIPO_FECHAMENTO_COMISSAO"_s, .tipo = TipoCampo::Codigo,
@@ -124,7 +125,7 @@ void TF_Entidade2_Representante::criaComissoes()
                     .chave = u"ID_TIPO_FECHAMENTO_COMISSAO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(kTag + u" SELECT ID_TIPO_FECHAMENTO_COMISSAO \"Código\", DESCRICAO \"Descrição\""
-                                                      " FROM KORVA_FIN.TIPO_FECHAMENTO_COMISSAO"_s, 1, 2, 1);
+                                                      " FROM KORVA_FIN.TIPO_FECHAMENTO_COMISSAO"_s, 1, 2, Operador::Contendo);
                     }}},
     });
     rgTipoAgente = Comissao->get<ui::DBRadioGroup>("rgTipoAgente");
@@ -180,7 +181,7 @@ void TF_Entidade2_Representante::criaComissoes()
                         return PesquisaCodigo2(kTag + u" SELECT ID_TIPO_COMISSAO \"Código\", DESCRICAO \"Descrição\","
                                                       " CASE COMPOSICAO WHEN 'S' THEN 'Padrão' WHEN 'O' THEN 'Sobre Preço'"
                                                       " WHEN 'R' THEN 'Repasse' ELSE 'Margem' END \"Método Apuração\""
-                                                      " FROM KORVA_FIN.TIPO_COMISSAO"_s, 1, 2, 1);
+                                                      " FROM KORVA_FIN.TIPO_COMISSAO"_s, 1, 2, Operador::Contendo);
                     },
                     .aoSair = tipoComissao("ID_TIPO_COMISSAO_EQUIPE", "DESCRICAO_TIPO_COMISSAO_EQUIPE", true)}},
     });
@@ -307,7 +308,7 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
          .codigo = {.tabela = u"KORVA_FIN.ESPECIE_TITULO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_ESPECIE"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_ESPECIE \"Código Espécie\", DESCRICAO \"Descrição\""
-                                               " FROM KORVA_FIN.ESPECIE_TITULO"_s, 1, 2, 1);
+                                               " FROM KORVA_FIN.ESPECIE_TITULO"_s, 1, 2, Operador::Iniciado);
                     },
                     .aoSair = saida("CODIGO_ESPECIE",
                                     u"SELECT SEQUENCIAL_ESPECIE_TITULO, DESCRICAO FROM KORVA_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :V"_s,
@@ -319,7 +320,7 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
          .codigo = {.tabela = u"KORVA_VEN.ENTIDADE"_s, .descricao = u"NOME"_s, .chave = u"CODIGO_ENTIDADE"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_ENTIDADE \"Código Entidade\", NOME \"Razão Social\""
-                                               " FROM KORVA_VEN.ENTIDADE"_s, 1, 2, 1);
+                                               " FROM KORVA_VEN.ENTIDADE"_s, 1, 2, Operador::Iniciado);
                     },
                     .aoSair = saida("CODIGO_ENTIDADE",
                                     u"SELECT ID_ENTIDADE, NOME FROM KORVA_VEN.ENTIDADE WHERE CODIGO_ENTIDADE = CAST(:V AS BIGINT)"_s,
@@ -329,7 +330,7 @@ TF_CriterioPagamentoComissao::TF_CriterioPagamentoComissao(TF_Entidade2_Represen
          .codigo = {.tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s, .chave = u"CODIGO_EMPRESA"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo5(u"SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\""
-                                               " FROM KORVA_FIS.EMPRESA"_s, 1, 2, 1);
+                                               " FROM KORVA_FIS.EMPRESA"_s, 1, 2, Operador::Iniciado);
                     },
                     .aoSair = saida("CODIGO_EMPRESA",
                                     u"SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = CAST(:V AS BIGINT)"_s,
@@ -422,13 +423,13 @@ void TF_Entidade2_Representante::criaPreferencias()
                         return PesquisaCodigo2(kTag + u" SELECT DISTINCT CONTA \"Conta\", CLASSIFICACAO \"Classificação\","
                                                       " DESCRICAO \"Descrição\" FROM KORVA_FIS.CONTA_CONTABIL\n"
                                                       " WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) = 0"
-                                                      " AND ATIVA = 1 ORDER BY 2"_s, 1, 3, 1);
+                                                      " AND ATIVA = 1 ORDER BY 2"_s, 1, 3, Operador::Contendo);
                     }}},
         {.rotulo = u"Obj."_s, .campo = u"CODIGO_OBJETO_CUSTO"_s, .tipo = TipoCampo::Codigo, .nome = u"edtObjetoCusto"_s, .largura = 100,
          .codigo = {.tabela = u"KORVA_GER.OBJETO_CUSTO"_s, .descricao = u"DESCRICAO"_s, .chave = u"CODIGO_OBJETO_CUSTO"_s,
                     .pesquisar = [] {
                         return PesquisaCodigo2(kTag + u" SELECT CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\""
-                                                      " FROM KORVA_GER.OBJETO_CUSTO ORDER BY 1"_s, 1, 2, 1);
+                                                      " FROM KORVA_GER.OBJETO_CUSTO ORDER BY 1"_s, 1, 2, Operador::Contendo);
                     }}},
     });
     Contabilidade->codificado(u"edtContaContabil"_s)->AoEncontrar = [this](CampoCodificado& c) {
@@ -646,7 +647,7 @@ void TF_Entidade2_Representante::criaListas()
                    "  FROM KORVA_VEN.TABELA_PRECO T WHERE COALESCE(T.CANCELADO, 0) <> 1\n"
                    "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE = :AGENTE"
                    " AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s,
-            3, 1, 1, {{u"AGENTE"_s, double(CodigoRepresentante())}});
+            3, 1, Operador::Contendo, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(v)) return;
         adicionaPesquisado(Tabelas, [&v](db::DataSet& q) { Campo(q, "SEQUENCIAL_TABELA_PRECO").SetValue(v); });
     };
@@ -995,11 +996,11 @@ TF_Entidade2_Representante_Adiciona_Cliente::TF_Entidade2_Representante_Adiciona
                                         u" AND EXISTS (SELECT 1 FROM KORVA_FIN.REGIAO_REPRESENTANTE X JOIN KORVA_FIN.REGIAO_REPRESENTANTE Y"
                                         " ON Y.SEQUENCIAL_REGIAO_VENDA = X.SEQUENCIAL_REGIAO_VENDA WHERE X.CODIGO_REPRESENTANTE ="
                                         " R.CODIGO_REPRESENTANTE AND Y.CODIGO_REPRESENTANTE = "_s + a + u")"_s,
-                                    1, 2, 1);
+                                    1, 2, Operador::Iniciado);
             } else {
                 r = PesquisaCodigo5(kTag + u" SELECT C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Razão Social\", C.CGC \"CNPJ/CPF\"\n"_s +
                                         QString(kClientesDasRegioes).replace(u":CODIGO_REPRESENTANTE"_s, a),
-                                    1, 2, 1);
+                                    1, 2, Operador::Iniciado);
             }
             if (Vazio(r)) return;
             edt[i]->SetValue(r.toDouble());
@@ -1147,7 +1148,7 @@ void TF_Entidade2_Representante::criaEquipe()
                     .pesquisar = [] {
                         return PesquisaCodigo2(kTag + u" SELECT CODIGO_REPRESENTANTE \"Código\", RAZAO_SOCIAL \"Razão Social\","
                                                       " NOME_FANTASIA \"Nome Fantasia\" FROM KORVA_FIN.REPRESENTANTE"
-                                                      " WHERE TIPO_AGENTE IN ('S', 'G') ORDER BY 2"_s, 1, 2, 1);
+                                                      " WHERE TIPO_AGENTE IN ('S', 'G') ORDER BY 2"_s, 1, 2, Operador::Contendo);
                     },
                     .nomeDescricao = u"lblGerente"_s}},
     });
@@ -1337,7 +1338,7 @@ TF_Entidade2_Representante_Detalhe_Linha::TF_Entidade2_Representante_Detalhe_Lin
                         return PesquisaCodigo2(kTag + u" SELECT L.DESCRICAO \"Descrição\", L.CODIGO_LINHA \"Código\", L.SIGLA \"Sigla\","
                                                       " L.SEQUENCIAL_LINHA \"Sequencial\""_s +
                                                    naoVinculadas.arg(f->CodigoRepresentante()),
-                                               2, 1, 1);
+                                               2, 1, Operador::Contendo);
                     },
                     .aoSair = [f](CampoCodificado& c) {
                         db::Query& q = f->Linhas.Q;

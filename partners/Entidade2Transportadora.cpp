@@ -2,6 +2,7 @@
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
@@ -249,7 +250,7 @@ void TF_Entidade2_Transportadora::criaCabecalho()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT CODIGO_ENTIDADE \"Código\", NOME \"Nome\", CPF_CNPJ \"CPF\""
                                                       " FROM KORVA_VEN.ENTIDADE WHERE TIPO_ENTIDADE = 'F'"_s,
-                                               1, 2, 3, u"\"Nome\""_s);
+                                               1, 2, Operador::Contendo, u"\"Nome\""_s);
                     },
                     .nomeBotao = u"btnGerente"_s, .nomeDescricao = u"lblNomeGerente"_s, .campoDescricao = u"NOME_GERENTE"_s}},
     });
@@ -338,7 +339,7 @@ void TF_Entidade2_Transportadora::criaFreteVenda()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT ID_AUTO_TEXTO \"Código\", NOME \"Descrição\", ASSUNTO \"Assunto\""
                                                       " FROM KORVA.AUTO_TEXTO WHERE ID_PROCESSO_NOTIFICACAO = 3"_s,
-                                               1, 2, 2, u"\"Código\""_s);
+                                               1, 2, Operador::Finalizado, u"\"Código\""_s);
                     },
                     .nomeBotao = u"btnAutoTextoTransp"_s, .nomeDescricao = u"lblAutoTexto"_s,
                     .campoDescricao = u"DESCRICAO_AUTO_TEXTO"_s}},
@@ -363,7 +364,7 @@ void TF_Entidade2_Transportadora::criaSubcontratacao()
         return Codificacao{.tabela = tabela, .descricao = desc, .chave = chave, .desconhecido = msg,
                            .seDesconhecido = SeDesconhecido::Restaura,
                            .busca = [=](const QVariant& c) { return descricao(tabela, desc, chave, condicao, c); },
-                           .pesquisar = [=] { return PesquisaCodigo5(pesquisa, 1, 2, 3, ordem); },
+                           .pesquisar = [=] { return PesquisaCodigo5(pesquisa, 1, 2, Operador::Contendo, ordem); },
                            .nomeBotao = botao, .campoDescricao = campoDesc};
     };
     Subcontratacao = std::make_unique<LinhasCampos>(w, &DS_Papel, std::initializer_list<CampoTela>{
@@ -570,7 +571,7 @@ void TF_Entidade2_Transportadora::criaManifesto()
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", DESCRICAO \"Descrição\""
                                                       " FROM KORVA_VEN.CATEGORIA_PEDIDO WHERE MANIFESTO_ELETRONICO = 1"_s,
-                                               1, 2, 3, u"\"Código\""_s);
+                                               1, 2, Operador::Contendo, u"\"Código\""_s);
                     },
                     .nomeBotao = u"btnCategoriaPedido"_s, .nomeDescricao = u"lblCategoriaPedido"_s,
                     .campoDescricao = u"DESCRICAO_CATEGORIA_PEDIDO"_s}},

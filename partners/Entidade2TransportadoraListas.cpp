@@ -6,6 +6,7 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
+#include "framework/OperadorPesquisa.h"
 #include "partners/Entidade2Transportadora.h"
 #include "partners/Entidade2ClienteRegistros.h"
 #include "partners/EntidadeDetalhe.h"
@@ -380,13 +381,13 @@ void TF_Entidade2_Transportadora::freteVendaPesquisa(int coluna)
     const QString metodos = kTag + u" SELECT ID_CALCULO_FRETE \"Código\", DESCRICAO \"Descrição\" FROM KORVA_VEN.CALCULO_FRETE"_s;
     if (coluna == 0) {
         const QVariant c = PesquisaCodigo5(kTag + u" SELECT CODIGO_EMPRESA \"Código\", RAZAO_SOCIAL \"Nome\" FROM KORVA_FIS.EMPRESA"_s,
-                                           1, 1, 1, u"\"Código\""_s);
+                                           1, 1, Operador::Iniciado, u"\"Código\""_s);
         if (c.isNull()) return;
         Campo(q, "CODIGO_EMPRESA").SetValue(c);
         Campo(q, "NOME_EMPRESA").SetValue(RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s, u"CODIGO_EMPRESA"_s, {}, c));
         return;
     }
-    const QVariant c = PesquisaCodigo5(metodos, 1, 1, 1, u"\"Código\""_s);
+    const QVariant c = PesquisaCodigo5(metodos, 1, 1, Operador::Iniciado, u"\"Código\""_s);
     if (c.isNull()) return;
     Campo(q, coluna == 2 ? "ID_CALCULO_FRETE" : "ID_CALCULO_TRANSBORDO").SetValue(c);
     Campo(q, coluna == 2 ? "DESCRICAO_CALCULO_FRETE" : "DESCRICAO_CALCULO_TRANSBORDO")
@@ -580,7 +581,7 @@ void TF_Entidade2_Transportadora::incluiSerieEmpresa()
         kTag + u" SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E"
                " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.TRANSPORTADORA_CTE C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA"
                " AND C.SEQUENCIAL_TRANSPORTADORA = :SEQ)"_s,
-        1, 1, 1, u"\"Código Empresa\""_s, {{u"SEQ"_s, seq}});
+        1, 1, Operador::Iniciado, u"\"Código Empresa\""_s, {{u"SEQ"_s, seq}});
     if (codigo.isNull()) return;
     if (Editando(Q_SerieEmpresa)) Q_SerieEmpresa.Post();
     incluindoSerieEmpresa_ = true;
@@ -634,7 +635,7 @@ TF_Entidade2_Transportadora_Serie::TF_Entidade2_Transportadora_Serie(TF_Entidade
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\""
                                                       " FROM KORVA_FIS.EMPRESA"_s,
-                                               1, 2, 1, u"\"Código Empresa\""_s);
+                                               1, 2, Operador::Iniciado, u"\"Código Empresa\""_s);
                     },
                     .nomeBotao = u"btnEmpresa"_s, .nomeDescricao = u"lblRazaoSocial"_s, .campoDescricao = u"RAZAO_SOCIAL"_s}},
         {.rotulo = u"Série"_s, .campo = u"SERIE_TRANSPORTE"_s, .nome = u"edtSerie"_s, .largura = 60, .tamanho = 3},
@@ -774,7 +775,7 @@ TF_Entidade2_Transportadora_Seguro::TF_Entidade2_Transportadora_Seguro(TF_Entida
                     .desconhecido = u"Seguradora não Cadastrada no Sistema!"_s, .seDesconhecido = SeDesconhecido::Limpa,
                     .pesquisar = [] {
                         return PesquisaCodigo5(kTag + u" SELECT ID_SEGURADORA \"Código\", NOME \"Nome\" FROM KORVA_FIS.SEGURADORA"_s,
-                                               1, 2, 3, u"\"Nome\""_s);
+                                               1, 2, Operador::Contendo, u"\"Nome\""_s);
                     },
                     .nomeBotao = u"btnSeguradora"_s, .nomeDescricao = u"lblSeguradora"_s,
                     .campoDescricao = u"NOME_SEGURADORA"_s}},

@@ -2,6 +2,7 @@
 // document, postal code, name and registrations, and the checks before the
 // row is posted.
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "integration/Cep.h"
@@ -299,7 +300,7 @@ void TF_Entidade2_Detalhe::PesquisaCep()
         const QVariant cep = framework::PesquisaCodigo2(
             u"SELECT P.CEP \"CEP\", P.LOGRADOURO \"Logradouro\", C.DESCRICAO \"Cidade\", C.UF \"Estado\"\n"
             "  FROM KORVA_FIN.CEP P LEFT JOIN KORVA_FIN.CIDADE C ON P.CODIGO_CIDADE = C.ID_CIDADE"_s,
-            1, 3, 1);
+            1, 3, framework::Operador::Contendo);
         if (cep.isNull()) return;
         if (!Editando(qryEntidade)) qryEntidade.Edit();
         Campo(qryEntidade, "CEP").SetValue(cep);
@@ -331,7 +332,7 @@ void TF_Entidade2_Detalhe::PesquisaDocumento()
     }
     const QVariant doc = framework::PesquisaCodigo2(
         u"SELECT NOME \"Razão Social\", CPF_CNPJ \"%1\", CODIGO_ENTIDADE \"Código\" FROM KORVA_VEN.ENTIDADE"_s.arg(titulo), 2,
-        1, 1);
+        1, framework::Operador::Contendo);
     if (doc.isNull()) return;
     if (!Editando(qryEntidade)) qryEntidade.Edit();
     Campo(qryEntidade, "CPF_CNPJ").SetValue(doc);

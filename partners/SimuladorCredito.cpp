@@ -1,6 +1,7 @@
 #include "partners/SimuladorCredito.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
@@ -116,7 +117,7 @@ void TF_Simulador_Credito::edCulturaExit()
 
 void TF_Simulador_Credito::SpeedButton1Click()
 {
-    const QVariant v = PesquisaCodigo5(u"SELECT codigo_cultura \"Código\", descricao \"Descrição\" FROM korva_agr.cultura"_s, 1, 2, 1);
+    const QVariant v = PesquisaCodigo5(u"SELECT codigo_cultura \"Código\", descricao \"Descrição\" FROM korva_agr.cultura"_s, 1, 2, Operador::Iniciado);
     if (v.isNull()) return;
     edCultura->SetText(v.toString());
     edCulturaExit();

@@ -2,6 +2,7 @@
 
 #include "framework/Cadastros.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
@@ -288,7 +289,7 @@ void TF_Solicita_Alteracao_Limite_Credito::edtClienteExit()
 
 void TF_Solicita_Alteracao_Limite_Credito::B_ClienteSolicitaLimiteClick()
 {
-    const QVariant v = PesquisaCodigo5(kPesquisaCliente, 1, 2, 3);
+    const QVariant v = PesquisaCodigo5(kPesquisaCliente, 1, 2, Operador::Contendo);
     if (v.isNull()) return;
     edtCliente->SetText(v.toString());
     edtClienteExit();
@@ -526,7 +527,7 @@ void TF_Solicita_Alteracao_Limite_Credito_Detalhe::DBE_CodigoExit()
 
 void TF_Solicita_Alteracao_Limite_Credito_Detalhe::B_ProcuraClienteClick()
 {
-    const QVariant v = PesquisaCodigo5(kPesquisaCliente, 1, 2, 3);
+    const QVariant v = PesquisaCodigo5(kPesquisaCliente, 1, 2, Operador::Contendo);
     if (v.isNull() || !MainTable) return;
     if (!Editando(*MainTable)) MainTable->Edit();
     Campo(*MainTable, "CODIGO_CLIENTE").SetValue(v);

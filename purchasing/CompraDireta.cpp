@@ -2,6 +2,7 @@
 
 #include "framework/Bases.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
 #include "platform/core/Error.h"
@@ -731,7 +732,7 @@ void TF_Compra_Direta::B_FornecedorClick(QObject*)
                                 "                   AND M.CODIGO_FAMILIA = GU.CODIGO_FAMILIA\n"
                                 "                   AND M.CODIGO_GRUPO = GU.CODIGO_GRUPO))");
     }
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sql, 2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sql, 2, 1, framework::Operador::Contendo);
     if (r.isValid() && !r.isNull()) {
         Edit1->SetValue(r.toDouble());
         Edit1Exit(Edit1);

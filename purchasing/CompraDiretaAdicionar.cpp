@@ -1,6 +1,8 @@
 #include "purchasing/CompraDiretaAdicionar.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
+#include "framework/Tela.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "platform/core/Error.h"
@@ -593,12 +595,12 @@ void TF_Compra_Direta_Adicionar::b_AdicionaClick(QObject*)
     constexpr int kChaveMaterialLote = 7580;
     framework::LimpaClausulaIn(kChaveMaterialLote);
     framework::GravaClausulaIn(kChaveMaterialLote, item("CODIGO_MATERIAL").AsFloat());
-    const QVariant r = framework::F_PesquisaGlobal2->Open(
+    const QVariant r = framework::PesquisaCodigo2(
         QStringLiteral("SELECT /*PRG #7577*/ Codigo_Produto \"Código\", Descricao \"Descrição\", "
                        "codigo_unidade_medida \"Unidade Medida\", sequencial_produto \"Chave\"   FROM korva_ven.produto "
                        "WHERE codigo_material = (SELECT MAX(CI.NUMERO) FROM KORVA.CLAUSULA_IN CI WHERE CI.CHAVE = %1)")
             .arg(kChaveMaterialLote),
-        4, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+        4, 2, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     db::Query p;
     p.SQL().SetText(QStringLiteral(

@@ -10,6 +10,7 @@
 #include "purchasing/CompraDireta.h"
 #include "purchasing/OrdemCompraEdicao.h"
 #include "framework/Tela.h"
+#include "framework/OperadorPesquisa.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -380,12 +381,12 @@ void TF_Compra_Direta_Reimpressao::CheckBox4Click(QObject*)
 
 void TF_Compra_Direta_Reimpressao::B_FornecedorClick(QObject*)
 {
-    const QVariant r = framework::F_PesquisaGlobal2->Open(
+    const QVariant r = framework::PesquisaCodigo2(
         QStringLiteral("SELECT /*PRG #1515*/ F.RAZAO_SOCIAL \"Razão Social\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CGC\",\n"
                        "       F.NOME_FANTASIA \"Fantasia\"\n"
                        "  FROM KORVA_MAT.FORNECEDOR F, KORVA_VEN.V_ENTIDADE E\n"
                        " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE"),
-        2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+        2, 1, framework::Operador::Contendo);
     if (r.isNull() || !r.isValid()) return;
     Edit1->SetValue(r.toDouble());
     Edit1Exit(Edit1);

@@ -2,6 +2,8 @@
 #include "framework/Rotinas.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
+#include "framework/Tela.h"
 #include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -58,10 +60,10 @@ double CentavosPar(double valor)
 
 QVariant EscolheTabelaRateio(const QString& prg)
 {
-    const QVariant r = framework::F_PesquisaGlobal2->Open(
+    const QVariant r = framework::PesquisaCodigo2(
         QStringLiteral("SELECT %1 t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" "
                        "FROM korva_ger.tabela_rateio t").arg(prg),
-        1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+        1, 2, framework::Operador::Contendo);
     return r.isValid() && !r.isNull() ? r : QVariant();
 }
 
@@ -461,8 +463,7 @@ void TF_DistribuicaoUtilizacao::sbEmpenhoClick(QObject*)
     // The list's parameters travel as values inside the search's own query.
     gravaValorDaSessao(kChaveMaterial, item().codigoMaterial);
     gravaValorDaSessao(kChaveEmpresa, Empresa);
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sqlEmpenhos(false), 2, 1, 1,
-                                                          framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sqlEmpenhos(false), 2, 1, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     editaLinha();
     campo("CODIGO_EMPENHO").SetValue(r);
@@ -516,7 +517,7 @@ void TF_DistribuicaoUtilizacao::sbObjCustoClick(QObject*)
         }
     }
     sql += QStringLiteral(" ORDER BY O.CODIGO_OBJETO_CUSTO");
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sql, 1, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sql, 1, 2, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     editaLinha();
     campo("CODIGO_OBJETO_CUSTO").SetValue(r);

@@ -1,6 +1,8 @@
 #include "purchasing/OrdemCompraEdicaoItem.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
+#include "framework/Tela.h"
 #include "framework/PesquisaGlobal.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
@@ -438,7 +440,7 @@ void TF_Compra_Direta_Altera_Item::b_materialClick(QObject*)
         "   AND MF.CODIGO_FORNECEDOR = %1\n").arg(ordem_.Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger());
     if (item().FieldByName(QStringLiteral("TIPO_APLICACAO")).AsString() == QLatin1String("E"))
         sql += QStringLiteral("   AND NVL(M.APLICACAO_DIRETA, 0) = 0\n");
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sql, 2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sql, 2, 1, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     item().FieldByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(r);
     MaterialExit(DBEditMaterial);
@@ -549,7 +551,7 @@ void TF_Compra_Direta_Altera_Item::b_AdicionaClick(QObject*)
         "SELECT /*PRG #1507*/ Codigo_Produto \"Código\", Descricao \"Descrição\", codigo_unidade_medida \"Unidade Medida\",\n"
         "       sequencial_produto \"Chave\"\n"
         "  FROM korva_ven.produto WHERE codigo_material = %1\n").arg(item().FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsInteger());
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sql, 4, 2, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sql, 4, 2, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     Consulta p(QStringLiteral(
         "SELECT /*PRG #1507*/ P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_UNIDADE_MEDIDA, nextval('korva_mat.sq_lote_validade') ID\n"

@@ -1,6 +1,8 @@
 #include "purchasing/OrdemCompraEdicaoItemGrade.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
+#include "framework/Tela.h"
 #include "framework/PesquisaGlobal.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -234,7 +236,7 @@ void TF_Compra_Direta_Altera_Item_Grade::b_materialClick(QObject*)
         "  JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
         "  LEFT JOIN KORVA_MAT.MARCA MA ON MA.CODIGO_MARCA = M.CODIGO_MARCA\n"
         " WHERE MF.CODIGO_FORNECEDOR = %1\n").arg(ordem_.Q_Ordem_Compra.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger());
-    const QVariant r = framework::F_PesquisaGlobal2->Open(sql, 2, 1, 1, framework::TF_PesquisaGlobal2::pgWordSearch);
+    const QVariant r = framework::PesquisaCodigo2(sql, 2, 1, framework::Operador::Contendo);
     if (!r.isValid() || r.isNull()) return;
     ordem_.Q_Item_Compra.FieldByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(r);
     MaterialExit(DBEditMaterial);

@@ -411,7 +411,7 @@ TEST_F(FiltroTest, CriteriaRowsJoinedByOuAreBoundAndKeptForTheNextUse)
     });
     EXPECT_EQ(lista->MainTableQuery.SQL().lines(),
               (QStringList{"select codigo, nome, data, valor", "  from korva.exemplo_filtro", "/* Clausula WHERE */", "WHERE ",
-                           "  \"nome\" LIKE :CRITERIO1", "OR  \"nome\" LIKE :CRITERIO2", "/* Clausula ORDER BY */",
+                           "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "OR  \"nome\" OPERATOR(korva.~~~) :CRITERIO2", "/* Clausula ORDER BY */",
                            "order by codigo"}));
     EXPECT_EQ(codigos(lista->MainTableQuery), QStringLiteral("1,4"));
     EXPECT_EQ(lista->Q_Criterio_Filtro2.RecordCount(), 2);
@@ -450,11 +450,15 @@ TEST_F(FiltroTest, EachOperatorGivesItsLineAndItsRows)
         {"codigo", "DENTRO", "1, '3' ,\"5\"", "", "  \"codigo\" IN (:CRITERIO1, :CRITERIO2, :CRITERIO3)", "1,3,5"},
         {"nome", "IGUAL", "D'Ávila Embalagens", "", "  \"nome\" = :CRITERIO1", "4"},
         {"nome", "DIFERENTE", "x' or '1'='1", "", "  \"nome\" <> :CRITERIO1", "1,2,3,4,5,6"},
-        {"nome", "CONTENDO", "\\temp", "", "  \"nome\" LIKE :CRITERIO1", "5"},
-        {"nome", "FINALIZADO", "50%", "", "  \"nome\" LIKE :CRITERIO1", "6"},
+        {"nome", "CONTENDO", "\\temp", "", "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "5"},
+        {"nome", "FINALIZADO", "50%", "", "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "6"},
+        // Text is found whatever its case and accents.
+        {"nome", "CONTENDO", "SAL", "", "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "1,5"},
+        {"nome", "INICIADO", "d'avila", "", "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "4"},
+        {"nome", "FINALIZADO", "CAUSTICA", "", "  \"nome\" OPERATOR(korva.~~~) :CRITERIO1", "3"},
         {"data", "MAIOR IGUAL", "01/02/2026", "", "  \"data\" >= :CRITERIO1", "4,5"},
         {"valor", "MENOR", "7", "", "  \"valor\" < :CRITERIO1", "3,6"},
-        {"valor", "INICIADO", "1", "", "  CAST(\"valor\" AS varchar) LIKE :CRITERIO1", "1,4"},
+        {"valor", "INICIADO", "1", "", "  CAST(\"valor\" AS varchar) OPERATOR(korva.~~~) :CRITERIO1", "1,4"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.operador + QLatin1Char(' ') + c.valor1).toStdString());

@@ -412,3 +412,36 @@ TEST_F(MaterialTest, WithProductRegistrationFromMaterialsTheListSaysSoAndCloses)
     EXPECT_TRUE(lista.isNull() || !lista->isVisible());
     if (lista) lista->Free();
 }
+
+// The search panel opens on the name with "Contendo", and each kind puts it
+// back there, whatever field and operator were chosen before.
+TEST_F(MaterialTest, TheSearchOpensOnTheNameWithContendoAndEachKindPutsItBack)
+{
+    auto* l = abre<TF_Material>();
+    EXPECT_EQ(l->ComboBox1->Text(), u"Material"_s);
+    EXPECT_EQ(l->ComboBox2->Text(), u"Contendo"_s);
+    EXPECT_TRUE(l->RadioMaiuscula->isChecked());
+    // A word from the middle of a name, as the panel opens.
+    type(l->Word_Search, u"caixa"_s);
+    click(l->B_Pesquisa);
+    EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s}));
+    clear(l->Word_Search);
+    click(l->B_Pesquisa);
+    struct Caso {
+        ui::RadioButton* TF_Material::*tipo;
+        QString campo;
+    };
+    const Caso casos[] = {
+        {&TF_Material::RadioButton2, u"Produto"_s},
+        {&TF_Material::RadioButton3, u"Serviço"_s},
+        {&TF_Material::RadioButton1, u"Material"_s},
+    };
+    for (const Caso& k : casos) {
+        l->ComboBox1->SetItemIndex(0);
+        l->ComboBox2->SetItemIndex(3);
+        click(l->*k.tipo);
+        EXPECT_EQ(l->ComboBox1->Text(), k.campo);
+        EXPECT_EQ(l->ComboBox2->Text(), u"Contendo"_s) << k.campo.toStdString();
+    }
+    EXPECT_EQ(errors, QStringList{});
+}

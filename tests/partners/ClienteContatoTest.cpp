@@ -4,6 +4,7 @@
 
 #include "tests/partners/ClienteRegistrosFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 
 using namespace korva;
@@ -203,31 +204,40 @@ TEST_F(ClienteContatoTest, EachLookUpOpensOnItsDialogColumnAndOperator)
     struct Caso {
         const char* campo;
         QString dialogo, coluna, operador;
+        int resultado; // of the plain dialog, which searches by a typed word
     };
-    const QString cinco = u"F_PesquisaGlobal5"_s;
+    const QString cinco = u"F_PesquisaGlobal5"_s, um = u"F_PesquisaGlobal"_s;
     const Caso casos[] = {
-        {"edtTipoCliente", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtTamanho", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtTipoAtendimento", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtMetragem", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtFuncionarios", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtPublico", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtNivel", cinco, u"Descrição"_s, u"Contendo"_s},
-        {"edtRota", cinco, u"Cidade"_s, u"Contendo"_s},
-        {"edtArquivoExportarFaturamento", cinco, u"Código"_s, u"Finalizado"_s},
-        {"DBE_LayoutEtiqueta", cinco, u"Código"_s, u"Finalizado"_s},
+        {"edtTipoCliente", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtTamanho", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtTipoAtendimento", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtMetragem", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtFuncionarios", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtPublico", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtNivel", cinco, u"Descrição"_s, u"Contendo"_s, 0},
+        {"edtRota", cinco, u"Cidade"_s, u"Contendo"_s, 0},
+        {"edtArquivoExportarFaturamento", cinco, u"Código"_s, u"Finalizado"_s, 0},
+        {"DBE_LayoutEtiqueta", cinco, u"Código"_s, u"Finalizado"_s, 0},
+        {"DBEdit_LayoutExpedicao", cinco, u"Código"_s, u"Finalizado"_s, 0},
+        {"DBETIPOTAB", um, {}, {}, 2},
+        {"dbeTipoFaturamento", um, {}, {}, 2},
     };
     cliente([&](TF_Entidade2_Cliente& f) {
         // The service type the floor area, employees and level searches ask for.
         if (!framework::Editando(f.qryCliente)) f.qryCliente.Edit();
         Campo(f.qryCliente, "ID_TIPO_ATENDIMENTO").SetAsInteger(1);
+        // The expedition file layout is offered while the file goes by e-mail.
+        marca(f.findChild<QCheckBox*>(u"DBCHK_enviaemail"_s));
         for (const Caso& c : casos) {
             QString dialogo, coluna, operador;
+            int resultado = 0;
             ui::ModalDriver::push([&](ui::Form& p) {
                 dialogo = p.objectName();
                 if (auto* o = dynamic_cast<framework::TF_PesquisaGlobalOperador*>(&p)) {
                     coluna = o->ComboBox1->Text();
                     operador = o->ComboBox2->Text();
+                } else if (auto* g = dynamic_cast<framework::TF_PesquisaGlobal*>(&p)) {
+                    if (g->WordSearch) resultado = g->ResultField;
                 }
                 dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
             });
@@ -239,6 +249,7 @@ TEST_F(ClienteContatoTest, EachLookUpOpensOnItsDialogColumnAndOperator)
             EXPECT_EQ(dialogo, c.dialogo) << c.campo;
             EXPECT_EQ(coluna, c.coluna) << c.campo;
             EXPECT_EQ(operador, c.operador) << c.campo;
+            EXPECT_EQ(resultado, c.resultado) << c.campo;
         }
     });
     EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});

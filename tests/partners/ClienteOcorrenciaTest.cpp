@@ -427,6 +427,10 @@ TEST_F(ClienteOcorrenciaTest, TheAttachmentsFilterNarrowsTheCustomersRowsAndClea
             filtra(l, u"assinad"_s);
             EXPECT_EQ(ids(l.MainTableQuery), u"901,903"_s);
             filtra(l, {});
+            // The text is found whatever its case and accents.
+            filtra(l, u"ALVARA"_s);
+            EXPECT_EQ(ids(l.MainTableQuery), u"902"_s);
+            filtra(l, {});
             EXPECT_EQ(ids(l.MainTableQuery), u"901,902,903"_s);
             EXPECT_EQ(dialogs.texts(), QStringList{});
             click(l.B_Sair);

@@ -329,3 +329,54 @@ TEST_F(FuncionarioTelaTest, TheLookUpsShowTheirDescriptionOrRefuseAndTheSearches
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(funcionario(id, u"codigo_objeto_custo, conta_contabil, uf_emissao_rg"_s), u"4:104:MT"_s);
 }
+
+// Every look-up of the form opens the plain search, by a typed word or not as
+// its field says, and a lower-case word finds the rows by the column it names;
+// the chosen row gives the field its code.
+TEST_F(FuncionarioTelaTest, EachLookUpSearchesByItsColumnAndReturnsItsCode)
+{
+    db.exec(u"insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, ativa, classificacao)"
+            " values (100, 3100, 'Salários', 1, 1, '3.1'), (101, 3200, 'Encargos', 1, 1, '3.2');"
+            "insert into korva_rh.funcao (codigo_funcao, descricao) values (7, 'Magarefe'), (8, 'Desossador');"
+            "insert into korva_fis.seguradora (id_seguradora, nome) values (5, 'Porto Seguro'), (6, 'Mapfre');"
+            "insert into korva_mat.estado (uf, nome) select 'MT', 'Mato Grosso' where not exists"
+            " (select 1 from korva_mat.estado where uf = 'MT');"_s);
+    struct Caso {
+        const char* campo;
+        bool porPalavra;
+        int resultado;
+        QString palavra, coluna; // the typed word and the column of the rows it finds
+        QStringList achados;
+        QString codigo; // the field's text after the last row found is chosen
+    };
+    const Caso casos[] = {
+        {"edtEmpresa", false, 2, {}, {}, {}, {}},
+        {"edtObjetoCusto", true, 2, u"desoss"_s, u"Descrição"_s, {u"Desossa"_s}, u"2"_s},
+        {"edtConta", true, 2, u"salár"_s, u"Descrição"_s, {u"Salários"_s}, u"3100"_s},
+        {"edtFuncao", true, 2, u"OSSA"_s, u"Descrição"_s, {u"Desossador"_s}, u"8"_s},
+        {"edtUFRG", true, 2, u"grosso"_s, u"Nome"_s, {u"Mato Grosso"_s}, u"MT"_s},
+        {"edtSeguradora", true, 1, u"porto"_s, u"Nome"_s, {u"Porto Seguro"_s}, u"5"_s},
+    };
+    novoFuncionario([&](TF_Entidade2_Funcionario& f) {
+        type(controle(f, "edtEmpresa"), u"1"_s);
+        leave(controle(f, "edtEmpresa"));
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(k.campo);
+            auto* campo = codificado(f, k.campo);
+            ASSERT_TRUE(campo);
+            const PesquisaAberta vista = pesquisaAberta([&] { click(campo->Botao); });
+            EXPECT_EQ(vista.dialogo, u"F_PesquisaGlobal"_s);
+            EXPECT_EQ(vista.porPalavra, k.porPalavra);
+            EXPECT_EQ(vista.resultado, k.resultado);
+            if (k.palavra.isEmpty()) continue;
+            QStringList achados;
+            escolheNaPesquisa(k.coluna, k.achados.last(), k.palavra, &achados);
+            click(campo->Botao);
+            EXPECT_EQ(achados, k.achados);
+            EXPECT_EQ(campo->Edit->text(), k.codigo);
+        }
+        click(f.B_Grava);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
+}

@@ -7,6 +7,7 @@
 #include "partners/EntidadeDetalhe.h"
 #include "platform/docs/Documentos.h"
 #include "tests/partners/PartnersFixture.h"
+#include "tests/support/Pesquisa.h"
 #include "tests/support/StandInServer.h"
 
 #include <QFile>
@@ -434,6 +435,11 @@ TEST_F(PecuaristaTest, AProcessWithTheValidityOfAnotherIsRefusedAndLinksAreRemov
     hub(61);
     abre([this](TF_Entidade2_Pecuarista& f) {
         f.PageControl1->SetActivePage(f.tsProcessos);
+        // The search opens on the process number with "Contendo".
+        const PesquisaAberta vista = pesquisaAberta([&] { click(f.btnIncluiProcesso); });
+        EXPECT_EQ(vista.dialogo, u"F_PesquisaGlobal5"_s);
+        EXPECT_EQ(vista.coluna, 2);
+        EXPECT_EQ(vista.operador, u"Contendo"_s);
         escolheOperador(u"Chave Processo"_s, 1);
         click(f.btnIncluiProcesso);
         EXPECT_TRUE(f.B_Grava->isEnabled());

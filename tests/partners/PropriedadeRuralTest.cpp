@@ -291,3 +291,27 @@ TEST_F(PropriedadeRuralTest, EveryPageAndDialogOfThePropertyFitsItsWindow)
     });
     EXPECT_EQ(errors, QStringList{});
 }
+
+// The areas and productivity hold four places: what is typed into a new
+// property is stored whole and shown again in the field's format.
+TEST_F(PropriedadeRuralTest, TheAreasTypedIntoANewPropertyAreStoredWithTheirFourPlaces)
+{
+    abreCliente([this](TF_Entidade2_Cliente&, PropriedadesCliente& p) {
+        noDialogo<TF_PropriedadeRuralDetalhe>([this](TF_PropriedadeRuralDetalhe& f) {
+            preenche(*f.Cabecalho, "edtNome", u"FAZENDA BOA VISTA"_s);
+            f.PageControl1->SetActivePage(f.tsDadosTecnicos);
+            preenche(*f.Tecnicos, "edtAreaTotal", u"1234,5678"_s);
+            preenche(*f.Tecnicos, "edtAreaPropria", u"1000,0125"_s);
+            preenche(*f.Tecnicos, "edtAreaArrendada", u"234,5553"_s);
+            preenche(*f.Tecnicos, "edtProdutividade", u"62,75"_s);
+            EXPECT_EQ(f.Tecnicos->get<ui::DBCurrencyEdit>("edtAreaTotal")->text(), u"1.234,5678"_s);
+            EXPECT_EQ(f.Tecnicos->get<ui::DBCurrencyEdit>("edtProdutividade")->text(), u"62,75"_s);
+            click(f.B_Grava);
+        });
+        click(p.Lista->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+    });
+    EXPECT_EQ(linha(u"select concat_ws(':', area_total, area_propria, area_arrendada, produtividade)"
+                    " from korva_agr.propriedade_rural"_s),
+              u"1234.5678:1000.0125:234.5553:62.7500"_s);
+}

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include "tests/partners/PartnersFixture.h"
+#include "tests/support/Pesquisa.h"
 
 #include <QCheckBox>
 
@@ -982,4 +983,58 @@ TEST_F(RepresentanteTest, ARegionLineOrSpeciesTheDatabaseRefusesStaysTypedInItsD
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
+}
+
+// The searches of the five assignment dialogs open the dialog, column and
+// operator (or the word search and returned column) their fields name.
+TEST_F(RepresentanteTest, EachAssignmentDialogsSearchOpensOnItsDialogColumnAndOperator)
+{
+    struct Caso {
+        ListaAgente TF_Entidade2_Representante::*lista;
+        ui::TabSheet* TF_Entidade2_Representante::*folha;
+        const char* campo;
+        QString dialogo;
+        int coluna;
+        QString operador;
+        bool porPalavra;
+        int resultado;
+    };
+    const QString um = u"F_PesquisaGlobal"_s, dois = u"F_PesquisaGlobal2"_s, cinco = u"F_PesquisaGlobal5"_s;
+    using R = TF_Entidade2_Representante;
+    const Caso casos[] = {
+        {&R::Regioes, &R::TS_Regioes, "edtSetor", um, 0, {}, false, 2},
+        {&R::Regioes, &R::TS_Regioes, "edtRegiao", um, 0, {}, false, 2},
+        {&R::Linhas, &R::TS_Linhas, "edtLinha", dois, 1, u"Contendo"_s, false, 0},
+        {&R::Especies, &R::TS_Especies, "edtEspecie", dois, 2, u"Contendo"_s, false, 0},
+        {&R::Suplentes, &R::TS_Suplente, "edtSuplente", um, 0, {}, true, 1},
+        {&R::Categorias, &R::TS_Categoria, "dbSequencialCateg", cinco, 2, u"Contendo"_s, false, 0},
+    };
+    novoAgente([&](TF_Entidade2_Representante& f) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(k.campo);
+            f.PageControl1->SetActivePage(k.lista == &R::Suplentes ? f.TS_Suplente : f.TS_Preferencias);
+            if (k.lista != &R::Suplentes) f.PagePreferencias->SetActivePage(f.*k.folha);
+            ui::ModalDriver::push([&](ui::Form& d) {
+                QApplication::setActiveWindow(&d);
+                auto* e = d.findChild<QWidget*>(QString::fromLatin1(k.campo));
+                ASSERT_TRUE(e);
+                auto* campo = e->findChild<framework::CampoCodificado*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_TRUE(campo);
+                const PesquisaAberta vista = pesquisaAberta([&] { click(campo->Botao); });
+                EXPECT_EQ(vista.dialogo, k.dialogo);
+                EXPECT_EQ(vista.coluna, k.coluna);
+                EXPECT_EQ(vista.operador, k.operador);
+                EXPECT_EQ(vista.porPalavra, k.porPalavra);
+                EXPECT_EQ(vista.resultado, k.resultado);
+                dialogs.push(ui::IDNO); // "Deseja gravar os dados?"
+                dialogs.push(ui::IDNO); // then the record question
+                click(dynamic_cast<framework::TF_DetailGridBase&>(d).B_Sair);
+            });
+            click((f.*k.lista).Adiciona);
+            dialogs.clear();
+        }
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+    EXPECT_EQ(ui::ModalDriver::failures(), QStringList{});
 }

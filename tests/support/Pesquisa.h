@@ -32,11 +32,14 @@ inline void escolheNaPesquisa(const QString& coluna, const QVariant& valor, cons
 }
 
 // What the search dialog that `abre` opens starts on: the dialog, its search
-// column (from 1) and operator. The search is cancelled.
+// column (from 1) and operator; for the plain dialog whether it searches by a
+// typed word and the column it returns (from 1). The search is cancelled.
 struct PesquisaAberta {
     QString dialogo;
     int coluna = 0;
     QString operador;
+    bool porPalavra = false;
+    int resultado = 0;
 };
 inline PesquisaAberta pesquisaAberta(const std::function<void()>& abre)
 {
@@ -46,6 +49,9 @@ inline PesquisaAberta pesquisaAberta(const std::function<void()>& abre)
         if (auto* o = dynamic_cast<framework::TF_PesquisaGlobalOperador*>(&p)) {
             vista.coluna = o->ComboBox1->currentIndex() + 1;
             vista.operador = o->ComboBox2->Text();
+        } else if (auto* g = dynamic_cast<framework::TF_PesquisaGlobal*>(&p)) {
+            vista.porPalavra = g->WordSearch;
+            vista.resultado = g->ResultField;
         }
         dynamic_cast<framework::TF_PesquisaGlobalBase&>(p).B_Cancela->Click();
     });
