@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -162,7 +163,30 @@ void fitToScreen(QWidget& w)
         w.resize(std::max(std::min(w.width(), maxWidth), w.minimumWidth()), std::max(std::min(w.height(), maxHeight), w.minimumHeight()));
 }
 
+// Rows a show step hides still count in the minimum sizes the layouts keep,
+// and a page not shown (another tab) never redoes its layout while hidden:
+// every kept size is dropped and the window's minimum taken again from what
+// it shows now.
+void redoLayouts(QWidget& w)
+{
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (c->isWindow()) continue;
+        if (QLayout* l = c->layout()) l->invalidate();
+        c->updateGeometry();
+    }
+    if (QLayout* l = w.layout()) {
+        l->invalidate();
+        l->activate();
+    }
+}
+
 } // namespace
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !isVisible()) asked_ = testAttribute(Qt::WA_Resized) ? size() : QSize();
+    QDialog::setVisible(visible);
+}
 
 void Form::PlaceOnScreen()
 {
@@ -183,7 +207,11 @@ void Form::showEvent(QShowEvent* e)
     PlaceOnScreen();
     const QSize antes = size();
     guarded([this] { RunShowStep(); });
-    // A show step that resized the form (to fit what it shows): placed again.
+    // The size asked for (the show step's own, when it resized the form), as
+    // far as what is shown now lets it; then within the screen again.
+    const QSize pedido = size() != antes ? size() : asked_;
+    redoLayouts(*this);
+    if (pedido.isValid() && size() != pedido.expandedTo(minimumSize())) resize(pedido.expandedTo(minimumSize()));
     if (size() != antes) {
         fitToScreen(*this);
         PlaceOnScreen();
