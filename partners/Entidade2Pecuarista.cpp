@@ -149,8 +149,9 @@ TF_Entidade2_Pecuarista::TF_Entidade2_Pecuarista(QWidget* owner)
                  };
                  padrao("ID_PECUARISTA", ProximoSequencial(u"KORVA_PEC.SQ_PECUARISTA"_s));
                  padrao("CPF_CNPJ", e.CGC);
-                 for (const char* c : {"DESTACA_FUNRURAL", "POSSUI_CNPJ", "UTILIZA_CNPJ_SEFAZ", "NR_LOTE_INICIAL", "NR_LOTE_FINAL",
-                                       "ALIQUOTA_FUNRURAL"})
+                 // The rate stays empty until the row is stored (validaPecuarista gives it its 0), as every value of a row
+                 // not stored yet shows.
+                 for (const char* c : {"DESTACA_FUNRURAL", "POSSUI_CNPJ", "UTILIZA_CNPJ_SEFAZ", "NR_LOTE_INICIAL", "NR_LOTE_FINAL"})
                      padrao(c, 0);
                  padrao("INCIDENCIA_FUNRURAL", u"R"_s);
                  padrao("PREVIDENCIA_CONTRIBUICAO", u"1"_s);
@@ -395,6 +396,7 @@ void TF_Entidade2_Pecuarista::aposAbrir()
 
 void TF_Entidade2_Pecuarista::validaPecuarista()
 {
+    if (Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL").IsNull()) Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL").SetAsFloat(0);
     TF_Entidade2_Detalhe& hub = Hub();
     const db::Query& config = hub.Q_ConfigKorva;
     const QString documento = Campo(Q_Pecuarista, "CPF_CNPJ").AsString();
@@ -452,7 +454,9 @@ void TF_Entidade2_Pecuarista::habilitaFunrural(bool status)
     auto zera = [&] {
         if (!editando) return;
         db::Field& aliquota = Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL");
-        if (aliquota.IsNull() || aliquota.AsFloat() != 0) aliquota.SetAsFloat(0);
+        // A new row's empty rate is stored as 0 when the row is.
+        const bool novo = Q_Pecuarista.State() == db::DataSetState::Insert;
+        if (aliquota.IsNull() ? !novo : aliquota.AsFloat() != 0) aliquota.SetAsFloat(0);
         db::Field& incidencia = Campo(Q_Pecuarista, "INCIDENCIA_FUNRURAL");
         if (incidencia.AsString() != u"R"_s) incidencia.SetAsString(u"R"_s);
     };
