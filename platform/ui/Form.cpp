@@ -180,6 +180,17 @@ void redoLayouts(QWidget& w)
     }
 }
 
+// Back to the size asked for as far as what is shown lets it, then within the screen.
+void fitAsked(Form& f, const QSize& asked, const QSize& before)
+{
+    redoLayouts(f);
+    if (asked.isValid() && f.size() != asked.expandedTo(f.minimumSize())) f.resize(asked.expandedTo(f.minimumSize()));
+    if (f.size() != before) {
+        fitToScreen(f);
+        f.PlaceOnScreen();
+    }
+}
+
 } // namespace
 
 void Form::setVisible(bool visible)
@@ -209,13 +220,8 @@ void Form::showEvent(QShowEvent* e)
     guarded([this] { RunShowStep(); });
     // The size asked for (the show step's own, when it resized the form), as
     // far as what is shown now lets it; then within the screen again.
-    const QSize pedido = size() != antes ? size() : asked_;
-    redoLayouts(*this);
-    if (pedido.isValid() && size() != pedido.expandedTo(minimumSize())) resize(pedido.expandedTo(minimumSize()));
-    if (size() != antes) {
-        fitToScreen(*this);
-        PlaceOnScreen();
-    }
+    if (size() != antes) asked_ = size();
+    fitAsked(*this, asked_, antes);
     // The first activation follows the show at once, whatever the window
     // system reports later.
     QPointer<Form> self(this);
@@ -223,6 +229,8 @@ void Form::showEvent(QShowEvent* e)
         if (self && self->isVisible() && !self->activatedSinceShow_) {
             self->activatedSinceShow_ = true;
             guarded([&] { self->FormActivate(); });
+            // What the activation and the layouts' posted work hid.
+            if (self) fitAsked(*self, self->asked_, self->size());
         }
     });
 }

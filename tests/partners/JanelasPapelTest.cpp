@@ -57,11 +57,14 @@ TEST_F(JanelasPapelTest, EveryLargeRoleFormFitsTheScreenAsShown)
             abriu = true;
             QApplication::processEvents();
             const QRect quadro = f.frameGeometry();
-            EXPECT_LE(quadro.height(), limite.height()) << quadro.width() << "x" << quadro.height();
+            EXPECT_LE(quadro.height(), limite.height()) << quadro.width() << "x" << quadro.height() << " min "
+                                                        << f.minimumSize().height() << " hint " << f.minimumSizeHint().height();
             EXPECT_LE(quadro.width(), limite.width()) << quadro.width() << "x" << quadro.height();
             // What the window cannot go below, whatever the screen.
             EXPECT_LE(f.minimumSize().height(), limite.height()) << f.minimumSize().height();
-            f.SetModalResult(ui::mrCancel);
+            // Left as opened: "No" to a question of keeping a row the form started.
+            dialogs.push(ui::IDNO);
+            click(dynamic_cast<framework::TF_DetalheProprio&>(f).B_Sair);
         });
         EXPECT_TRUE(abriu);
         dialogs.clear();
