@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -20,6 +21,11 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
     Adiciona = Botao(pai, QStringLiteral("b_adiciona") + s, QStringLiteral("&Adiciona"), QStringLiteral("adiciona"), 100);
     Modifica = Botao(pai, QStringLiteral("b_modifica") + s, QStringLiteral("&Modifica"), QStringLiteral("altera"), 100);
     Exclui = Botao(pai, QStringLiteral("b_exclui") + s, QStringLiteral("&Exclui"), QStringLiteral("exclui"), 100);
+    if (!nomes.dica.isEmpty()) {
+        Adiciona->setToolTip(QStringLiteral("Inclui ") + nomes.dica);
+        Modifica->setToolTip(QStringLiteral("Altera ") + nomes.dica);
+        Exclui->setToolTip(QStringLiteral("Exclui ") + nomes.dica);
+    }
 
     const QString n = !nomes.sufixoMenu.isEmpty() ? nomes.sufixoMenu : s.isEmpty() ? QStringLiteral("1") : s;
     Menu = new ui::PopupMenu(grade);
@@ -42,12 +48,27 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
 
 QVBoxLayout* ListaDependente::botoes()
 {
-    if (!botoes_) {
-        botoes_ = new QVBoxLayout;
-        for (ui::SpeedButton* b : {Adiciona, Modifica, Exclui}) botoes_->addWidget(b);
-        botoes_->addStretch(1);
-    }
+    if (!botoes_) botoes_ = ColunaBotoes({Adiciona, Modifica, Exclui});
     return botoes_;
+}
+
+QHBoxLayout* ListaDependente::aoLado(QWidget* pai) { return ListaComBotoes(pai, grade_, botoes()); }
+
+QVBoxLayout* ColunaBotoes(std::initializer_list<QWidget*> botoes)
+{
+    auto* v = new QVBoxLayout;
+    for (QWidget* b : botoes)
+        if (b) v->addWidget(b);
+    v->addStretch(1);
+    return v;
+}
+
+QHBoxLayout* ListaComBotoes(QWidget* pai, QWidget* lista, QLayout* botoes)
+{
+    auto* h = new QHBoxLayout(pai);
+    h->addWidget(lista, 1);
+    h->addLayout(botoes);
+    return h;
 }
 
 // The entry of the list whose shortcut is the key and is also claimed by an

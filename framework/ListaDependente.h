@@ -21,8 +21,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QKeyEvent;
+class QLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace korva::framework {
@@ -36,6 +39,7 @@ struct NomesLista {
     QString atalhoModifica = QStringLiteral("Enter");
     QString atalhoExclui = QStringLiteral("Del");
     QString pergunta = QStringLiteral("Deseja excluir registro?"); // empty: deleted without a question
+    QString dica{};                                   // the buttons' hints "Inclui <dica>", "Altera <dica>", "Exclui <dica>"
 };
 
 class ListaDependente : public QObject {
@@ -54,6 +58,9 @@ public:
     // The three buttons in a column, ending in a stretch (a screen that
     // places them apart does not ask for it).
     QVBoxLayout* botoes();
+    // The grid with the column of buttons beside it, laid on `pai` (a page
+    // or a box without a layout yet).
+    QHBoxLayout* aoLado(QWidget* pai);
 
     // Opens the record dialog on a new (true) or the current row.
     std::function<void(bool novo)> AbreRegistro;
@@ -94,5 +101,10 @@ private:
     QString pergunta_;
     QVBoxLayout* botoes_ = nullptr;
 };
+
+// Buttons in a column ending in a stretch; the null ones (a list without that command) left out.
+QVBoxLayout* ColunaBotoes(std::initializer_list<QWidget*> botoes);
+// A list (a grid) taking the width of `pai` with the column of its buttons beside it.
+QHBoxLayout* ListaComBotoes(QWidget* pai, QWidget* lista, QLayout* botoes);
 
 } // namespace korva::framework

@@ -149,6 +149,44 @@ void AplicaPendentes(platform::db::DataSet& q)
     q.CommitUpdates();
 }
 
+void DeclaraEscrita(platform::db::UpdateSQL& upd, const QString& tag, const QString& tabela, const QStringList& colunas,
+                    bool altera)
+{
+    const QString chave = colunas.first();
+    QStringList valores, sets;
+    for (const QString& c : colunas) {
+        const QString parametro = QStringLiteral(":") + (c.startsWith(u'"') ? c.mid(1, c.size() - 2).toUpper() : c);
+        if (!valores.isEmpty()) sets << c + QStringLiteral(" = ") + parametro;
+        valores << parametro;
+    }
+    upd.InsertSQL().SetText(QStringLiteral("%1 INSERT INTO %2 (%3)\nVALUES (%4)")
+                                .arg(tag, tabela, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    if (altera)
+        upd.ModifySQL().SetText(
+            QStringLiteral("%1 UPDATE %2 SET %3\n WHERE %4 = :OLD_%4").arg(tag, tabela, sets.join(QStringLiteral(", ")), chave));
+    upd.DeleteSQL().SetText(QStringLiteral("%1 DELETE FROM %2 WHERE %3 = :OLD_%3").arg(tag, tabela, chave));
+}
+
+platform::ui::DBGrid* GradeLista(QWidget* pai, const QString& nome, platform::db::DataSource* ds, QList<platform::ui::GridColumn> colunas,
+                                 bool somenteLeitura, bool ultimaOcupaSobra)
+{
+    auto* g = new platform::ui::DBGrid(pai);
+    g->setObjectName(nome);
+    g->SetDataSource(ds);
+    if (ultimaOcupaSobra && !colunas.isEmpty()) colunas.last().Stretch = true;
+    g->SetColumns(colunas);
+    g->SetReadOnly(somenteLeitura);
+    return g;
+}
+
+void DeclaraEscrita(platform::db::DataSet& lista, platform::db::UpdateSQL& upd, const QString& tag, const QString& tabela,
+                    const QStringList& colunas, bool altera)
+{
+    lista.SetCachedUpdates(true);
+    lista.SetUpdateObject(&upd);
+    DeclaraEscrita(upd, tag, tabela, colunas, altera);
+}
+
 namespace {
 
 struct LinhaPendente {

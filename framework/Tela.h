@@ -31,10 +31,13 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -125,5 +128,20 @@ void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()
 // drops the change (a refused row goes, a refused delete brings the row back)
 // so nothing stays there as if written or is sent again.
 void AplicaPendentes(platform::db::DataSet& q);
+
+// The insert, update and delete of a list kept in `upd`, by its key (the
+// first column): every column inserted, all but the key updated (when
+// `altera`), by the old key. A quoted column ("default") takes the parameter
+// of its plain name in capitals.
+void DeclaraEscrita(platform::db::UpdateSQL& upd, const QString& tag, const QString& tabela, const QStringList& colunas,
+                    bool altera = true);
+// A list's grid: its name, its rows, its columns (the last taking the width
+// the others leave when `ultimaOcupaSobra`), read-only unless typed into.
+platform::ui::DBGrid* GradeLista(QWidget* pai, const QString& nome, platform::db::DataSource* ds, QList<platform::ui::GridColumn> colunas,
+                                 bool somenteLeitura = true, bool ultimaOcupaSobra = false);
+
+// The same, the list's changes kept in it until applied.
+void DeclaraEscrita(platform::db::DataSet& lista, platform::db::UpdateSQL& upd, const QString& tag, const QString& tabela,
+                    const QStringList& colunas, bool altera = true);
 
 } // namespace korva::framework

@@ -500,4 +500,82 @@ void ContaAnaliticaAutomatica::ConfirmaClick()
     if (aposCriar) aposCriar();
 }
 
+// ---- accounts per order or entry category -------------------------------------------------------
+
+ContasPorCategoria::ContasPorCategoria(QWidget* pai, db::Query& q, db::DataSource& ds, OpcoesPorCategoria o)
+    : QObject(pai), q_(q), o_(std::move(o))
+{
+    Grupo = new ui::GroupBox(o_.titulo, pai);
+    Grupo->setObjectName(o_.grupo);
+    Grade = GradeLista(Grupo, o_.grade, &ds, o_.colunas, true, true);
+    if (o_.alturaMinima) Grade->setMinimumHeight(o_.alturaMinima);
+    Lista = new ListaDependente(Grupo, Grade, q, o_.nomes);
+    Lista->Adiciona->SetCaption(u"Adiciona"_s);
+    Lista->Modifica->SetCaption(u"Modifica"_s);
+    Lista->Exclui->SetCaption(o_.legendaExclui);
+    q.AfterOpen = q.AfterScroll = [this](db::DataSet&) { Habilita(); };
+    Lista->aoLado(Grupo);
+}
+
+void ContasPorCategoria::Habilita()
+{
+    const bool ativa = o_.ativa ? o_.ativa() : Lista->Adiciona->isEnabled();
+    const bool linhas = q_.Active() && !q_.IsEmpty();
+    if (o_.ativa) {
+        Lista->Adiciona->setEnabled(ativa);
+        Lista->Adiciona1->setEnabled(ativa);
+    }
+    const bool modifica = ativa && (o_.modificaSemLinhas || linhas);
+    Lista->Modifica->setEnabled(modifica);
+    Lista->Modifica1->setEnabled(modifica);
+    Lista->Exclui->setEnabled(ativa && linhas);
+    Lista->Exclui1->setEnabled(ativa && linhas);
+}
+
+const QString PesquisaEmpresasComPlano =
+    u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
+    " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
+    "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s;
+
+namespace {
+
+[[noreturn]] void recusaCategoria(QWidget* foco, const QString& mensagem)
+{
+    ui::Dialogs::MessageDlg(mensagem, ui::MsgDlgType::Error, ui::mbOK);
+    if (foco) foco->setFocus(Qt::OtherFocusReason);
+    throw platform::Abort();
+}
+
+} // namespace
+
+void ValidaEmpresaComPlano(const QString& tag, const QVariant& empresa, QWidget* foco)
+{
+    if (Vazio(empresa)) return;
+    db::Query e;
+    e.SQL().SetText(tag + u" SELECT 1 FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
+                          "   AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
+                          "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
+    e.ParamByName(u"EMPRESA"_s).SetAsFloat(empresa.toDouble());
+    e.Open();
+    if (e.IsEmpty())
+        recusaCategoria(foco, u"A Empresa informada não possui plano de contas cadastrado ou o usuário não tem permissão para usá-la!!"_s);
+}
+
+void ValidaContaCategoria(const Papel& p, const QString& tag, db::DataSet& q, const QVariant& empresa, QWidget* foco)
+{
+    if (Vazio(Valor(q, "NUMERO_CONTA"))) recusaCategoria(foco, u"A conta contábil deve ser informada!"_s);
+    auto c = ContaDaCategoria(p, tag, empresa, Valor(q, "NUMERO_CONTA"), true, false);
+    if (c->IsEmpty()) recusaCategoria(foco, u"Conta Contábil não cadastrada para empresa informada, ou esta incorreta!!"_s);
+    if (Campo(*c, "ATIVA").AsInteger() == 0) recusaCategoria(foco, u"Conta Contábil informada está desativada!!"_s);
+    if (Campo(*c, "FILHOS").AsInteger() >= 1) recusaCategoria(foco, u"Conta Contábil informada não é de último nível!!"_s);
+    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(*c, "CODIGO_CONTA_CONTABIL"));
+}
+
+QString PesquisaContasCategoria(const Papel& p, const QString& inicio)
+{
+    return inicio + u"SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
+           DeUsaveis(p) + u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
+           EmpresaOuMatriz;
+}
+
 } // namespace korva::partners::contabil

@@ -117,6 +117,51 @@ private:
     bool permiteInsercao_ = false, selecionando_ = false;
 };
 
+// ---- accounts per order or entry category -------------------------------------------------------
+
+struct OpcoesPorCategoria {
+    QString titulo{}, grupo{}, grade{};
+    framework::NomesLista nomes{};
+    QString legendaExclui{};
+    // The grid's columns; the last takes the width the others leave.
+    QList<ui::GridColumn> colunas{};
+    int alturaMinima = 0;
+    // "Modifica" on an empty list starts a row (it follows "Adiciona"); otherwise it needs a row.
+    bool modificaSemLinhas = false;
+    // The commands while the role may change ("Adiciona" with them); none: as "Adiciona" stands.
+    std::function<bool()> ativa{};
+};
+
+// The list of the role's accounts per category in its box: a read-only grid,
+// its buttons beside it, enabled as the list and the role allow; the role
+// gives the record dialog and the delete.
+class ContasPorCategoria : public QObject {
+    Q_OBJECT
+public:
+    ContasPorCategoria(QWidget* pai, db::Query& q, db::DataSource& ds, OpcoesPorCategoria o);
+
+    ui::GroupBox* Grupo;
+    ui::DBGrid* Grade;
+    framework::ListaDependente* Lista;
+
+    void Habilita();
+
+private:
+    db::Query& q_;
+    OpcoesPorCategoria o_;
+};
+
+// The company search of the categories' rows: the companies permitted to the user that have a chart of accounts.
+extern const QString PesquisaEmpresasComPlano;
+// Refuses (the message, `foco` focused) a company out of EmpresasComPlano.
+void ValidaEmpresaComPlano(const QString& tag, const QVariant& empresa, QWidget* foco);
+// The category row's account (NUMERO_CONTA) among the role's usable ones of the row's company:
+// refused (`foco` focused) when missing, unknown, inactive or not of the last level; its key goes
+// to CODIGO_CONTA_CONTABIL.
+void ValidaContaCategoria(const Papel& p, const QString& tag, db::DataSet& q, const QVariant& empresa, QWidget* foco);
+// The category dialogs' account search (after `inicio`, its tag): the role's usable last-level active accounts of :EMPRESA.
+QString PesquisaContasCategoria(const Papel& p, const QString& inicio);
+
 // ---- the automatic analytic account -------------------------------------------------------------
 
 struct NomesAutomatica {

@@ -63,7 +63,6 @@ AbaCND::AbaCND(TF_Entidade2_Cliente& cliente) : c(cliente), dsCND(&qryCND)
     };
 
     tabCND = c.PageControl1->AddSheet(u"tabCND"_s, u"CND"_s);
-    auto* h = new QHBoxLayout(tabCND);
     grdCND = new ui::DBGrid(tabCND);
     grdCND->setObjectName(u"grdCND"_s);
     grdCND->SetDataSource(&dsCND);
@@ -71,16 +70,13 @@ AbaCND::AbaCND(TF_Entidade2_Cliente& cliente) : c(cliente), dsCND(&qryCND)
     ui::GridColumn numero{u"NUMERO"_s, u"Número"_s, 200};
     numero.Stretch = true;
     grdCND->SetColumns({numero, {u"PROTOCOLO"_s, u"Protocolo"_s, 200}, {u"DATA_VALIDADE"_s, u"Validade"_s, 100}});
-    h->addWidget(grdCND, 1);
     Lista = new ListaDependente(tabCND, grdCND, qryCND,
-                                {.sufixo = u"CND"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {}});
+                                {.sufixo = u"CND"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {},
+                                 .dica = u"CND"_s});
     Lista->Menu->setObjectName(u"popCND"_s);
     Lista->Adiciona->setObjectName(u"btnIncluirCND"_s);
     Lista->Modifica->setObjectName(u"btnAlterarCND"_s);
     Lista->Exclui->setObjectName(u"btnExcluiCND"_s);
-    Lista->Adiciona->setToolTip(u"Inclui CND"_s);
-    Lista->Modifica->setToolTip(u"Altera CND"_s);
-    Lista->Exclui->setToolTip(u"Exclui CND"_s);
     Lista->GravaPai = [this] { return GravaClienteAntes(c, true); };
     Lista->AbreRegistro = [this](bool novo) {
         auto* d = ui::Form::Create<TF_Entidade2_Cliente_CND>(*this);
@@ -94,7 +90,7 @@ AbaCND::AbaCND(TF_Entidade2_Cliente& cliente) : c(cliente), dsCND(&qryCND)
         ui::FreeAtExit libera(d);
         d->ExcluiRegistro(q, true);
     };
-    h->addLayout(Lista->botoes());
+    Lista->aoLado(tabCND);
 }
 
 void AbaCND::Abre()

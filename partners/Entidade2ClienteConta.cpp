@@ -288,19 +288,9 @@ void ContabilidadeCliente::criaPorCategoria(QWidget* pai)
                            "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = CC.CODIGO_EMPRESA\n"
                            " WHERE CC.CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
                            " ORDER BY CC.CODIGO_EMPRESA, CC.SEQUENCIAL_CATEGORIA_PEDIDO, CC.SEQUENCIAL_CONTA_CATEGORIA"_s);
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&Upd_CategoriaSaida);
-    Upd_CategoriaSaida.InsertSQL().SetText(
-        kTag + u" INSERT INTO KORVA_VEN.CONTA_CATEGORIA (SEQUENCIAL_CONTA_CATEGORIA, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE,"
-               " CODIGO_CONTA_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA)\n"
-               "VALUES (:SEQUENCIAL_CONTA_CATEGORIA, :SEQUENCIAL_CATEGORIA_PEDIDO, :CODIGO_CLIENTE, :CODIGO_CONTA_CONTABIL,"
-               " :ID_HISTORICO, :CODIGO_EMPRESA)"_s);
-    Upd_CategoriaSaida.ModifySQL().SetText(
-        kTag + u" UPDATE KORVA_VEN.CONTA_CATEGORIA SET SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO,"
-               " CODIGO_CLIENTE = :CODIGO_CLIENTE,\n CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, ID_HISTORICO = :ID_HISTORICO,"
-               " CODIGO_EMPRESA = :CODIGO_EMPRESA\n WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
-    Upd_CategoriaSaida.DeleteSQL().SetText(
-        kTag + u" DELETE FROM KORVA_VEN.CONTA_CATEGORIA WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
+    DeclaraEscrita(q, Upd_CategoriaSaida, kTag, u"KORVA_VEN.CONTA_CATEGORIA"_s,
+                   {u"SEQUENCIAL_CONTA_CATEGORIA"_s, u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"CODIGO_CLIENTE"_s, u"CODIGO_CONTA_CONTABIL"_s,
+                    u"ID_HISTORICO"_s, u"CODIGO_EMPRESA"_s});
     q.OnNewRecord = [this](db::DataSet& d) {
         Campo(d, "CODIGO_CLIENTE").SetValue(Valor(c_.qryCliente, "CODIGO_CLIENTE"));
         Campo(d, "SEQUENCIAL_CONTA_CATEGORIA").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_CONTA_CATEGORIA"_s));
@@ -309,30 +299,24 @@ void ContabilidadeCliente::criaPorCategoria(QWidget* pai)
         if (F_Entidade2ClienteContaCategoria) F_Entidade2ClienteContaCategoria->ValidaAntesDeGravar();
     };
 
-    auto* g = new ui::GroupBox(u"Por Categoria de Saída"_s, pai);
-    g->setObjectName(u"GroupBoxPorCategoria"_s);
-    auto* h = new QHBoxLayout(g);
-    DBGrid18 = new ui::DBGrid(g);
-    DBGrid18->setObjectName(u"DBGrid18"_s);
-    DBGrid18->SetDataSource(&DS_CategoriaSaida);
-    DBGrid18->SetReadOnly(true);
-    {
-        // Fits the tab at a buyer's screen: no sideways scrolling, the history takes what is left.
-        ui::GridColumn historico{u"DESC_HISTORICO"_s, u"Histórico"_s, 120};
-        historico.Stretch = true;
-        DBGrid18->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 60}, {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 110},
-                              {u"DESC_CATEGORIA"_s, u"Descrição"_s, 140}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
-                              {u"DESC_CONTA_CONTABIL"_s, u"Descrição"_s, 140}, historico});
-    }
-    DBGrid18->setMinimumHeight(90);
-    h->addWidget(DBGrid18, 1);
-    Categorias = new ListaDependente(g, DBGrid18, q, {.sufixo = u"CategoriaSaida"_s, .sufixoMenu = u"18"_s, .atalhoExclui = u"Ctrl+Del"_s});
+    porCategoria_ = new contabil::ContasPorCategoria(
+        pai, q, DS_CategoriaSaida,
+        {.titulo = u"Por Categoria de Saída"_s,
+         .grupo = u"GroupBoxPorCategoria"_s,
+         .grade = u"DBGrid18"_s,
+         .nomes = {.sufixo = u"CategoriaSaida"_s, .sufixoMenu = u"18"_s, .atalhoExclui = u"Ctrl+Del"_s},
+         .legendaExclui = u"Excluir"_s,
+         // Fits the tab at a buyer's screen: no sideways scrolling, the history takes what is left.
+         .colunas = {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 60}, {u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Categoria Pedido"_s, 110},
+                     {u"DESC_CATEGORIA"_s, u"Descrição"_s, 140}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
+                     {u"DESC_CONTA_CONTABIL"_s, u"Descrição"_s, 140}, {u"DESC_HISTORICO"_s, u"Histórico"_s, 120}},
+         .alturaMinima = 90,
+         .modificaSemLinhas = true});
+    DBGrid18 = porCategoria_->Grade;
+    Categorias = porCategoria_->Lista;
     Categorias->Adiciona->setObjectName(u"SpeedButton23"_s);
     Categorias->Modifica->setObjectName(u"SpeedButton19"_s);
     Categorias->Exclui->setObjectName(u"Sb_ExcluiContaCategoria"_s);
-    Categorias->Adiciona->SetCaption(u"Adiciona"_s);
-    Categorias->Modifica->SetCaption(u"Modifica"_s);
-    Categorias->Exclui->SetCaption(u"Excluir"_s);
     Categorias->GravaPai = [this] {
         if (c_.qryCliente.IsEmpty()) c_.qryCliente.Insert();
         return c_.gravaClienteAntes();
@@ -354,23 +338,10 @@ void ContabilidadeCliente::criaPorCategoria(QWidget* pai)
         f->ExcluiRegistro(d, false);
         Abre();
     };
-    // "Modifica" follows "Adiciona" (on an empty list it starts a row); "Excluir" needs rows.
-    auto habilita = [this](db::DataSet&) { habilitaCategorias(); };
-    q.AfterOpen = habilita;
-    q.AfterScroll = habilita;
-    h->addLayout(Categorias->botoes());
-    qobject_cast<QVBoxLayout*>(pai->layout())->addWidget(g, 1);
+    qobject_cast<QVBoxLayout*>(pai->layout())->addWidget(porCategoria_->Grupo, 1);
 }
 
-void ContabilidadeCliente::habilitaCategorias()
-{
-    const bool ativo = Categorias->Adiciona->isEnabled();
-    const bool linhas = Q_CategoriaSaida.Active() && !Q_CategoriaSaida.IsEmpty();
-    Categorias->Modifica->setEnabled(ativo);
-    Categorias->Modifica1->setEnabled(ativo);
-    Categorias->Exclui->setEnabled(ativo && linhas);
-    Categorias->Exclui1->setEnabled(ativo && linhas);
-}
+void ContabilidadeCliente::habilitaCategorias() { porCategoria_->Habilita(); }
 
 // ---- the category dialog ---------------------------------------------------------------------
 
@@ -386,12 +357,7 @@ TF_Entidade2ClienteContaCategoria::TF_Entidade2ClienteContaCategoria(TF_Entidade
     Campos = std::make_unique<LinhasCampos>(Client(), ds, std::initializer_list<CampoTela>{
         {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = TipoCampo::Codigo, .nome = u"DBEdit4"_s, .largura = 70,
          .codigo = {.pesquisar = [] {
-                        return PesquisaCodigo5(kTagPesquisa + u" SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\""
-                                                              " FROM KORVA_FIS.EMPRESA E\n"
-                                                              " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
-                                                              "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C"
-                                                              " WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                                               1, 2, Operador::Contendo);
+                        return PesquisaCodigo5(kTagPesquisa + u" "_s + contabil::PesquisaEmpresasComPlano, 1, 2, Operador::Contendo);
                     },
                     .aoSair = [&q](CampoCodificado& c) {
                         const QVariant nome = Vazio(Valor(q, "CODIGO_EMPRESA"))
@@ -445,11 +411,8 @@ QVariant TF_Entidade2ClienteContaCategoria::pesquisaConta()
     const bool comEmpresa = !Campos->codificado(u"DBEdit4"_s)->Edit->text().trimmed().isEmpty();
     aba_.VerificaContasCliente(comEmpresa ? qint64(Valor(aba_.Q_CategoriaSaida, "CODIGO_EMPRESA").toDouble()) : 0,
                                u"Atenção: Por favor, parametrizar as contas na tela de \"Parâmetros Contábeis\""_s);
-    return PesquisaCodigo5(kTagPesquisa + u" SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               contabil::DeUsaveis(kPapel) +
-                               u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
-                               contabil::EmpresaOuMatriz + u"\n ORDER BY C.CLASSIFICACAO"_s,
-                           1, 2, Operador::Contendo, {}, {{u"EMPRESA"_s, empresaDaLinha().toDouble()}});
+    return PesquisaCodigo5(contabil::PesquisaContasCategoria(kPapel, kTagPesquisa + u" "_s) + u"\n ORDER BY C.CLASSIFICACAO"_s, 1, 2, Operador::Contendo, {},
+                           {{u"EMPRESA"_s, empresaDaLinha().toDouble()}});
 }
 
 namespace {
@@ -490,12 +453,7 @@ void TF_Entidade2ClienteContaCategoria::ValidaAntesDeGravar()
                            Campo(q, "SEQUENCIAL_CATEGORIA_PEDIDO").AsFloat())))
         recusa(categoria, u"Categoria do pedido não cadastrada!"_s);
     // 3, 4
-    if (Vazio(Valor(q, "NUMERO_CONTA"))) recusa(conta, u"A conta contábil deve ser informada!"_s);
-    auto c = contaCategoria(empresaDaLinha(), Valor(q, "NUMERO_CONTA"), true, false);
-    if (c->IsEmpty()) recusa(conta, u"Conta Contábil não cadastrada para empresa informada, ou esta incorreta!!"_s);
-    if (Campo(*c, "ATIVA").AsInteger() == 0) recusa(conta, u"Conta Contábil informada está desativada!!"_s);
-    if (Campo(*c, "FILHOS").AsInteger() >= 1) recusa(conta, u"Conta Contábil informada não é de último nível!!"_s);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(*c, "CODIGO_CONTA_CONTABIL"));
+    contabil::ValidaContaCategoria(kPapel, kTag, q, empresaDaLinha(), conta);
     // 5: an emptied history code empties the stored history too.
     if (Vazio(Valor(q, "CODIGO_HISTORICO"))) {
         Campo(q, "ID_HISTORICO").Clear();
@@ -506,17 +464,7 @@ void TF_Entidade2ClienteContaCategoria::ValidaAntesDeGravar()
         Campo(q, "ID_HISTORICO").SetValue(h);
     }
     // 6
-    if (!Vazio(Valor(q, "CODIGO_EMPRESA"))) {
-        db::Query e;
-        e.SQL().SetText(kTag + u" SELECT 1 FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
-                               "   AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
-                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
-        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
-        e.Open();
-        if (e.IsEmpty())
-            recusa(Campos->controle(u"DBEdit4"_s),
-                   u"A Empresa informada não possui plano de contas cadastrado ou o usuário não tem permissão para usá-la!!"_s);
-    }
+    contabil::ValidaEmpresaComPlano(kTag, Valor(q, "CODIGO_EMPRESA"), Campos->controle(u"DBEdit4"_s));
 }
 
 bool TF_Entidade2ClienteContaCategoria::grava()

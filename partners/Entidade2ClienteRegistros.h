@@ -27,6 +27,7 @@ namespace korva::partners {
 namespace contabil {
 class ContasPorEmpresa;
 class ContaAnaliticaAutomatica;
+class ContasPorCategoria;
 } // namespace contabil
 
 namespace db = platform::db;
@@ -116,6 +117,7 @@ private:
     // The role-neutral pieces (owned by their widgets).
     contabil::ContasPorEmpresa* porEmpresa_ = nullptr;
     contabil::ContaAnaliticaAutomatica* automatica_ = nullptr;
+    contabil::ContasPorCategoria* porCategoria_ = nullptr;
 };
 
 // The owners' list of "Dados pessoais" (the customer form's grid and query).

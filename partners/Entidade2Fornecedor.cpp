@@ -1135,9 +1135,6 @@ void TF_Entidade2_Fornecedor::FormShow()
     Informacoes->controle(u"edtCbo"_s)->setVisible(sefip);
     if (auto* r = Informacoes->rotulo(u"edtCbo"_s)) r->setVisible(sefip);
     PageControl1->SetTabVisible(TS_Armazem, RamoAtividadeEmpresa(EmpresaAtual().toDouble()).toUpper() == u"AGRI"_s);
-    // Within a 1366x768 screen less its task bar, whatever the pages asked for while they were made.
-    const int alvo = 728 - std::max(0, frameGeometry().height() - height());
-    if (height() > alvo) resize(width(), std::max(alvo, minimumSizeHint().height()));
     if (!hub.Ativa()) return;
     tipoFornecedorMudou();
     Habilita(Pagamento->controle(u"edtAgencia"_s), !Campo(Q_Papel, "DESCRICAO_BANCO").AsString().isEmpty() ||

@@ -19,6 +19,7 @@ namespace korva::partners {
 namespace contabil {
 class ContasPorEmpresa;
 class ContaAnaliticaAutomatica;
+class ContasPorCategoria;
 } // namespace contabil
 
 class TF_Entidade2_Fornecedor;
@@ -188,6 +189,7 @@ private:
     // The accounting pieces the customer form shares (owned by their widgets).
     contabil::ContasPorEmpresa* porEmpresa_ = nullptr;
     contabil::ContaAnaliticaAutomatica* automatica_ = nullptr;
+    contabil::ContasPorCategoria* porCategoria_ = nullptr;
 };
 
 class TF_Entidade2_Fornecedor_Ocorrencia : public framework::TF_DetailGrid2 {

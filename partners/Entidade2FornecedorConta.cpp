@@ -125,27 +125,19 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
                                           "  LEFT JOIN KORVA_FIS.HISTORICO H ON H.ID_HISTORICO = CC.ID_HISTORICO\n"
                                           " WHERE CC.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
                                           " ORDER BY CC.CODIGO_EMPRESA, CC.SEQUENCIAL_CATEGORIA_ENTRADA, CC.SEQUENCIAL_CONTA_CATEGORIA"_s);
-    auto* gbCategoria = new ui::GroupBox(u"Por Categoria de Entrada"_s, TS_Contabilidade);
-    gbCategoria->setObjectName(u"gbPorCategoria"_s);
-    auto* hc = new QHBoxLayout(gbCategoria);
-    GridContaCategoria = new ui::DBGrid(gbCategoria);
-    GridContaCategoria->setObjectName(u"GridContaCategoria"_s);
-    GridContaCategoria->SetDataSource(&DS_ContaCategoria);
-    GridContaCategoria->SetReadOnly(true);
-    {
-        ui::GridColumn historico{u"DESCRICAO_HISTORICO"_s, u"Histórico"_s, 200};
-        historico.Stretch = true;
-        GridContaCategoria->SetColumns({{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"Categoria Entrada"_s, 125},
-                                        {u"DESCRICAO_CATEGORIA"_s, u"Descrição"_s, 180}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
-                                        {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 200}, historico});
-    }
-    hc->addWidget(GridContaCategoria, 1);
-    ContasCategoria = new ListaDependente(gbCategoria, GridContaCategoria, Q_ContaCategoria,
-                                          {.sufixo = u"ContaCategoria"_s, .atalhoExclui = u"Ctrl+Del"_s,
-                                           .pergunta = u"Deseja excluir esta linha?"_s});
-    ContasCategoria->Adiciona->SetCaption(u"Adiciona"_s);
-    ContasCategoria->Modifica->SetCaption(u"Modifica"_s);
-    ContasCategoria->Exclui->SetCaption(u"Exclui"_s);
+    porCategoria_ = new contabil::ContasPorCategoria(
+        TS_Contabilidade, Q_ContaCategoria, DS_ContaCategoria,
+        {.titulo = u"Por Categoria de Entrada"_s,
+         .grupo = u"gbPorCategoria"_s,
+         .grade = u"GridContaCategoria"_s,
+         .nomes = {.sufixo = u"ContaCategoria"_s, .atalhoExclui = u"Ctrl+Del"_s, .pergunta = u"Deseja excluir esta linha?"_s},
+         .legendaExclui = u"Exclui"_s,
+         .colunas = {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 65}, {u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"Categoria Entrada"_s, 125},
+                     {u"DESCRICAO_CATEGORIA"_s, u"Descrição"_s, 180}, {u"NUMERO_CONTA"_s, u"Conta Contábil"_s, 100},
+                     {u"DESCRICAO_CONTA"_s, u"Descrição"_s, 200}, {u"DESCRICAO_HISTORICO"_s, u"Histórico"_s, 200}},
+         .ativa = [this] { return Hub().Ativa(); }});
+    GridContaCategoria = porCategoria_->Grade;
+    ContasCategoria = porCategoria_->Lista;
     ContasCategoria->AbreRegistro = [this](bool novo) {
         if (novo) {
             if (!SalvaAntes()) return;
@@ -174,21 +166,10 @@ void TF_Entidade2_Fornecedor::criaContabilidade(QVBoxLayout* pagina)
         d.ExecSQL();
         AtualizaGridContabilidade(Codigo());
     };
-    Q_ContaCategoria.AfterOpen = [this](db::DataSet&) { habilitaContabilidade(); };
-    Q_ContaCategoria.AfterScroll = [this](db::DataSet&) { habilitaContabilidade(); };
-    hc->addLayout(ContasCategoria->botoes());
-    pagina->addWidget(gbCategoria, 1);
+    pagina->addWidget(porCategoria_->Grupo, 1);
 }
 
-void TF_Entidade2_Fornecedor::habilitaContabilidade()
-{
-    const bool ativa = Hub().Ativa();
-    const bool linha = Q_ContaCategoria.Active() && !Q_ContaCategoria.IsEmpty();
-    ContasCategoria->Adiciona->setEnabled(ativa);
-    ContasCategoria->Adiciona1->setEnabled(ativa);
-    for (ui::SpeedButton* b : {ContasCategoria->Modifica, ContasCategoria->Exclui}) b->setEnabled(ativa && linha);
-    for (ui::MenuItem* m : {ContasCategoria->Modifica1, ContasCategoria->Exclui1}) m->setEnabled(ativa && linha);
-}
+void TF_Entidade2_Fornecedor::habilitaContabilidade() { porCategoria_->Habilita(); }
 
 void TF_Entidade2_Fornecedor::AbreContasEmpresa()
 {
@@ -310,20 +291,9 @@ TF_Entidade2_Fornecedor_Conta_Categoria::TF_Entidade2_Fornecedor_Conta_Categoria
                                           "  LEFT JOIN KORVA_FIS.HISTORICO H ON H.ID_HISTORICO = CC.ID_HISTORICO\n"
                                           "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = CC.CODIGO_EMPRESA\n"
                                           " WHERE CC.CODIGO_FORNECEDOR = :FORNECEDOR AND CC.SEQUENCIAL_CONTA_CATEGORIA = :SEQUENCIAL"_s);
-    Q_Conta.SetCachedUpdates(true);
-    Q_Conta.SetUpdateObject(&Upd_Conta);
-    Upd_Conta.InsertSQL().SetText(
-        kTagCategoria + u" INSERT INTO KORVA_MAT.CONTA_CATEGORIA (SEQUENCIAL_CONTA_CATEGORIA, SEQUENCIAL_CATEGORIA_ENTRADA,"
-                        " CODIGO_FORNECEDOR, CODIGO_CONTA_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA)\n"
-                        "VALUES (:SEQUENCIAL_CONTA_CATEGORIA, :SEQUENCIAL_CATEGORIA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CONTA_CONTABIL,"
-                        " :ID_HISTORICO, :CODIGO_EMPRESA)"_s);
-    Upd_Conta.ModifySQL().SetText(
-        kTagCategoria + u" UPDATE KORVA_MAT.CONTA_CATEGORIA SET SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA,"
-                        " CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR,\n CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL,"
-                        " ID_HISTORICO = :ID_HISTORICO, CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                        " WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
-    Upd_Conta.DeleteSQL().SetText(kTagCategoria + u" DELETE FROM KORVA_MAT.CONTA_CATEGORIA"
-                                                  " WHERE SEQUENCIAL_CONTA_CATEGORIA = :OLD_SEQUENCIAL_CONTA_CATEGORIA"_s);
+    DeclaraEscrita(Q_Conta, Upd_Conta, kTagCategoria, u"KORVA_MAT.CONTA_CATEGORIA"_s,
+                   {u"SEQUENCIAL_CONTA_CATEGORIA"_s, u"SEQUENCIAL_CATEGORIA_ENTRADA"_s, u"CODIGO_FORNECEDOR"_s, u"CODIGO_CONTA_CONTABIL"_s,
+                    u"ID_HISTORICO"_s, u"CODIGO_EMPRESA"_s});
     Q_Conta.OnNewRecord = [this](db::DataSet& q) {
         Campo(q, "SEQUENCIAL_CONTA_CATEGORIA").SetAsFloat(ProximoSequencial(u"KORVA_MAT.SQ_CONTA_CATEGORIA"_s));
         Campo(q, "CODIGO_FORNECEDOR").SetAsFloat(double(fornecedor_));
@@ -340,12 +310,7 @@ TF_Entidade2_Fornecedor_Conta_Categoria::TF_Entidade2_Fornecedor_Conta_Categoria
     };
     MensagensRestricao = {{u"mat0135_0001"_s, u"Esta Categoria de Entrada e esta Conta Contábil já estão cadastradas."_s}};
 
-    auto pesquisaEmpresa = []() -> QVariant {
-        return PesquisaCodigo5(u"SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA E\n"
-                               " WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
-                               "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s,
-                               1, 2, Operador::Contendo);
-    };
+    auto pesquisaEmpresa = []() -> QVariant { return PesquisaCodigo5(contabil::PesquisaEmpresasComPlano, 1, 2, Operador::Contendo); };
     auto pesquisaCategoria = []() -> QVariant {
         return PesquisaCodigo(u"SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_ENTRADA \"Categoria Entrada\""
                               " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE ATIVA = 1 AND UPPER(DESCRICAO) LIKE :WORDSEARCH"
@@ -422,11 +387,7 @@ QVariant TF_Entidade2_Fornecedor_Conta_Categoria::pesquisaConta()
     const QVariant empresa = empresaDaLinha();
     f_.VerificaContasFornecedor(semEmpresa ? 0 : qint64(empresa.toDouble()),
                                 u"Atenção: Por favor, parametrizar as contas na tela de \"Parâmetros Contábeis\""_s);
-    return PesquisaCodigo5(u"SELECT C.CONTA \"Conta Contábil\", C.DESCRICAO \"Descrição\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               contabil::DeUsaveis(kPapel) +
-                               u" WHERE C.ATIVA = 1 AND PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n   AND "_s +
-                               contabil::EmpresaOuMatriz,
-                           1, 2, Operador::Contendo, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
+    return PesquisaCodigo5(contabil::PesquisaContasCategoria(kPapel, {}), 1, 2, Operador::Contendo, u"Classificação"_s, {{u"EMPRESA"_s, empresa.toDouble()}});
 }
 
 namespace {
@@ -458,24 +419,8 @@ void TF_Entidade2_Fornecedor_Conta_Categoria::validaAntesDeGravar()
                                           ? QVariant()
                                           : RetornaCampo(u"KORVA_FIS.HISTORICO"_s, u"ID_HISTORICO"_s, u"CODIGO_HISTORICO"_s, {},
                                                          Valor(q, "CODIGO_HISTORICO")));
-    QWidget* edtConta = Campos->controle(u"edtConta"_s);
-    if (Vazio(Valor(q, "NUMERO_CONTA"))) recusaControle(edtConta, u"A conta contábil deve ser informada!"_s);
-    auto conta = contaCategoria(empresaDaLinha(), Valor(q, "NUMERO_CONTA"), true);
-    if (conta->IsEmpty()) recusaControle(edtConta, u"Conta Contábil não cadastrada para empresa informada, ou esta incorreta!!"_s);
-    if (Campo(*conta, "ATIVA").AsInteger() == 0) recusaControle(edtConta, u"Conta Contábil informada está desativada!!"_s);
-    if (Campo(*conta, "FILHOS").AsInteger() == 1) recusaControle(edtConta, u"Conta Contábil informada não é de último nível!!"_s);
-    Campo(q, "CODIGO_CONTA_CONTABIL").SetValue(Valor(*conta, "CODIGO_CONTA_CONTABIL"));
-    if (!Vazio(Valor(q, "CODIGO_EMPRESA"))) {
-        db::Query e;
-        e.SQL().SetText(kTagCategoria + u" SELECT 1 FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
-                                        "   AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
-                                        "   AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"_s);
-        e.ParamByName(u"EMPRESA"_s).SetAsFloat(Campo(q, "CODIGO_EMPRESA").AsFloat());
-        e.Open();
-        if (e.IsEmpty())
-            recusaControle(Campos->controle(u"edtEmpresa"_s),
-                           u"A Empresa informada não possui plano de contas cadastrado ou o usuário não tem permissão para usá-la!!"_s);
-    }
+    contabil::ValidaContaCategoria(kPapel, kTagCategoria, q, empresaDaLinha(), Campos->controle(u"edtConta"_s));
+    contabil::ValidaEmpresaComPlano(kTagCategoria, Valor(q, "CODIGO_EMPRESA"), Campos->controle(u"edtEmpresa"_s));
     db::Query cat;
     cat.SQL().SetText(kTagCategoria + u" SELECT 1 FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"
                                       " AND ATIVA <> 0"_s);

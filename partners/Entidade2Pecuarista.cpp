@@ -3,6 +3,7 @@
 #include "framework/Controles.h"
 #include "framework/EntryGrid.h"
 #include "framework/Globais.h"
+#include "framework/ListaDependente.h"
 #include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
@@ -41,16 +42,13 @@ struct BotaoPagina {
 };
 void listaComBotoes(QWidget* pagina, QWidget* lista, int largura, std::initializer_list<BotaoPagina> botoes)
 {
-    auto* h = new QHBoxLayout(pagina);
-    h->addWidget(lista, 1);
-    auto* b = new QVBoxLayout;
+    auto* b = ColunaBotoes({});
     for (const BotaoPagina& x : botoes) {
         *x.botao = Botao(pagina, x.nome, x.caption, x.glyph, largura);
         (*x.botao)->OnClick = [clique = x.clique](QObject*) { clique(); };
-        b->addWidget(*x.botao);
+        b->insertWidget(b->count() - 1, *x.botao);
     }
-    b->addStretch(1);
-    h->addLayout(b);
+    ListaComBotoes(pagina, lista, b);
 }
 
 const QStringList kColunas = {u"ID_PECUARISTA"_s,       u"ID_ENTIDADE"_s,        u"CPF_CNPJ"_s,
@@ -86,16 +84,6 @@ void focaEm(ui::PageControl* paginas, ui::TabSheet* aba, QWidget* w)
 {
     paginas->SetActivePage(aba);
     if (w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
-}
-
-ui::DBGrid* grade(QWidget* pai, const char* nome, db::DataSource* ds, std::initializer_list<ui::GridColumn> colunas)
-{
-    auto* g = new ui::DBGrid(pai);
-    g->setObjectName(QString::fromLatin1(nome));
-    g->SetDataSource(ds);
-    g->SetReadOnly(true);
-    g->SetColumns(colunas);
-    return g;
 }
 
 } // namespace
@@ -149,8 +137,9 @@ TF_Entidade2_Pecuarista::TF_Entidade2_Pecuarista(QWidget* owner)
                  };
                  padrao("ID_PECUARISTA", ProximoSequencial(u"KORVA_PEC.SQ_PECUARISTA"_s));
                  padrao("CPF_CNPJ", e.CGC);
-                 for (const char* c : {"DESTACA_FUNRURAL", "POSSUI_CNPJ", "UTILIZA_CNPJ_SEFAZ", "NR_LOTE_INICIAL", "NR_LOTE_FINAL",
-                                       "ALIQUOTA_FUNRURAL"})
+                 // The rate stays empty until the row is stored (validaPecuarista gives it its 0), as every value of a row
+                 // not stored yet shows.
+                 for (const char* c : {"DESTACA_FUNRURAL", "POSSUI_CNPJ", "UTILIZA_CNPJ_SEFAZ", "NR_LOTE_INICIAL", "NR_LOTE_FINAL"})
                      padrao(c, 0);
                  padrao("INCIDENCIA_FUNRURAL", u"R"_s);
                  padrao("PREVIDENCIA_CONTRIBUICAO", u"1"_s);
@@ -262,11 +251,11 @@ void TF_Entidade2_Pecuarista::criaCartoes()
                " :DATA_INCLUSAO, :DATA_VIGENCIA, :CARTAO_ASSINATURA_NOME)"_s);
     Upd_CartaoAssinatura.DeleteSQL().SetText(
         kTag + u" DELETE FROM KORVA_PEC.PECUARISTA_ASSINATURA WHERE ID_PECUARISTA_ASSINATURA = :OLD_ID_PECUARISTA_ASSINATURA"_s);
-    grdCartao = grade(tsCartao, "grdCartao", &DS_CartaoAssinatura,
-                      {{u"DATA_INCLUSAO"_s, u"Data Inclusão"_s, 150},
-                       {u"DATA_VIGENCIA"_s, u"Data Vigência"_s, 150},
-                       {u"USUARIO"_s, u"Usuário"_s, 100},
-                       {u"CARTAO_ASSINATURA_NOME"_s, u"Nome do Arquivo"_s, 240}});
+    grdCartao = GradeLista(tsCartao, u"grdCartao"_s, &DS_CartaoAssinatura,
+                           {{u"DATA_INCLUSAO"_s, u"Data Inclusão"_s, 150},
+                            {u"DATA_VIGENCIA"_s, u"Data Vigência"_s, 150},
+                            {u"USUARIO"_s, u"Usuário"_s, 100},
+                            {u"CARTAO_ASSINATURA_NOME"_s, u"Nome do Arquivo"_s, 240}});
     grdCartao->OnTitleClick = [this](ui::DBGrid& g, int c) {
         if (db::Field* f = g.ColumnField(c))
             ReordenaLinhas(Q_CartaoAssinatura, u"ORDER BY %1"_s.arg(f->FieldName()), MarcadorWhere::SemMarcadorOrderBy);
@@ -317,14 +306,14 @@ void TF_Entidade2_Pecuarista::criaDocumentos()
     // Every posted row is written at once, in the hub's transaction.
     Q_Documentos.AfterPost = [](db::DataSet& d) { d.ApplyUpdates(); };
 
-    grdDocumentos = grade(tsDocumentos, "grdDocumentos", &DS_Documentos,
-                          {{u"DESCRICAO"_s, u"Descrição"_s, 190},
-                           {u"NOME_ARQUIVO"_s, u"Nome Arquivo"_s, 130},
-                           {u"DESC_TIPO"_s, u"Tipo"_s, 190},
-                           {u"DATA_VALIDADE"_s, u"Data Validade"_s, 90},
-                           {u"DESC_RESULTADO"_s, u"Resultado"_s, 80},
-                           {u"DATA_EMISSAO_CERTIDAO"_s, u"Data Emissão Certidão"_s, 130},
-                           {u"URL_RETORNO_NICEPLANET"_s, u"Arquivo Retorno NicePlanet"_s, 170}});
+    grdDocumentos = GradeLista(tsDocumentos, u"grdDocumentos"_s, &DS_Documentos,
+                               {{u"DESCRICAO"_s, u"Descrição"_s, 190},
+                                {u"NOME_ARQUIVO"_s, u"Nome Arquivo"_s, 130},
+                                {u"DESC_TIPO"_s, u"Tipo"_s, 190},
+                                {u"DATA_VALIDADE"_s, u"Data Validade"_s, 90},
+                                {u"DESC_RESULTADO"_s, u"Resultado"_s, 80},
+                                {u"DATA_EMISSAO_CERTIDAO"_s, u"Data Emissão Certidão"_s, 130},
+                                {u"URL_RETORNO_NICEPLANET"_s, u"Arquivo Retorno NicePlanet"_s, 170}});
     grdDocumentos->OnDblClick = [this](QObject*) { AlteraDocumento(); };
     // The result column is a link: one click opens it.
     grdDocumentos->OnCellClick = [this](QObject*) {
@@ -359,11 +348,11 @@ void TF_Entidade2_Pecuarista::criaProcessos()
     Upd_Processos.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_PEC.PECUARISTA_PROCESSO_JUDICIAL"
                                              " WHERE ID_PECUARISTA_PROC_JUDICIAL = :OLD_ID_PECUARISTA_PROC_JUDICIAL"_s);
     Q_Processos.BeforePost = [this](db::DataSet&) { validaProcesso(); };
-    grdProcessos = grade(tsProcessos, "grdProcessos", &DS_Processos,
-                         {{u"NUMERO_PROCESSO"_s, u"Processo"_s, 200},
-                          {u"DESC_TIPO_PROCESSO"_s, u"Tipo"_s, 130},
-                          {u"INICIO_VALIDADE"_s, u"Inicio Validade"_s, 110},
-                          {u"FIM_VALIDADE"_s, u"Fim Validade"_s, 110}});
+    grdProcessos = GradeLista(tsProcessos, u"grdProcessos"_s, &DS_Processos,
+                              {{u"NUMERO_PROCESSO"_s, u"Processo"_s, 200},
+                               {u"DESC_TIPO_PROCESSO"_s, u"Tipo"_s, 130},
+                               {u"INICIO_VALIDADE"_s, u"Inicio Validade"_s, 110},
+                               {u"FIM_VALIDADE"_s, u"Fim Validade"_s, 110}});
     listaComBotoes(tsProcessos, grdProcessos, 120,
                    {{&btnIncluiProcesso, u"btnIncluiProcesso"_s, u"Incluir arquivo"_s, u"novo"_s, [this] { IncluiProcesso(); }},
                     {&btnExcluiProcesso, u"btnExcluiProcesso"_s, u"Excluir Arquivo"_s, u"exclui"_s, [this] { ExcluiProcesso(); }}});
@@ -395,6 +384,7 @@ void TF_Entidade2_Pecuarista::aposAbrir()
 
 void TF_Entidade2_Pecuarista::validaPecuarista()
 {
+    if (Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL").IsNull()) Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL").SetAsFloat(0);
     TF_Entidade2_Detalhe& hub = Hub();
     const db::Query& config = hub.Q_ConfigKorva;
     const QString documento = Campo(Q_Pecuarista, "CPF_CNPJ").AsString();
@@ -452,7 +442,9 @@ void TF_Entidade2_Pecuarista::habilitaFunrural(bool status)
     auto zera = [&] {
         if (!editando) return;
         db::Field& aliquota = Campo(Q_Pecuarista, "ALIQUOTA_FUNRURAL");
-        if (aliquota.IsNull() || aliquota.AsFloat() != 0) aliquota.SetAsFloat(0);
+        // A new row's empty rate is stored as 0 when the row is.
+        const bool novo = Q_Pecuarista.State() == db::DataSetState::Insert;
+        if (aliquota.IsNull() ? !novo : aliquota.AsFloat() != 0) aliquota.SetAsFloat(0);
         db::Field& incidencia = Campo(Q_Pecuarista, "INCIDENCIA_FUNRURAL");
         if (incidencia.AsString() != u"R"_s) incidencia.SetAsString(u"R"_s);
     };

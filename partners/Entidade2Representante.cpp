@@ -1,4 +1,5 @@
 #include "partners/Entidade2Representante.h"
+#include "partners/Entidade2RepresentanteInterno.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -25,9 +26,11 @@ using namespace framework;
 
 TF_Entidade2_Representante* F_Entidade2_Representante = nullptr;
 
-namespace {
+using agente::confirma;
+using agente::informa;
+using agente::kTag;
 
-const QString kTag = u"/* PRG #4379 */"_s;
+namespace {
 
 const QStringList kColunas = {
     u"ID_ENTIDADE"_s, u"CODIGO_REPRESENTANTE"_s, u"RAZAO_SOCIAL"_s, u"NOME_FANTASIA"_s, u"ENDERECO"_s, u"NUMERO"_s,
@@ -61,17 +64,11 @@ QString texto(db::DataSet& q, const char* c) { return Campo(q, c).AsString().tri
 bool tipoComEquipe(const QString& t) { return t == u"G"_s || t == u"S"_s; }
 
 void aviso(const QString& m) { ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Warning, ui::mbOK); }
-void informa(const QString& m) { ui::Dialogs::MessageBox(m, u"Informação"_s, ui::MB_OK | ui::MB_ICONINFORMATION); }
 [[noreturn]] void recusa(const QString& m, ui::MsgDlgType tipo = ui::MsgDlgType::Warning, QWidget* foco = nullptr)
 {
     ui::Dialogs::MessageDlg(m, tipo, ui::mbOK);
     if (foco) foco->setFocus();
     throw platform::Abort();
-}
-
-bool confirma(const QString& m)
-{
-    return ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Confirmation, ui::mbYesNo) == ui::mrYes;
 }
 
 // A list's statement run with the agent code bound, inside the open transaction.

@@ -25,12 +25,17 @@ using namespace framework;
 using agente::confirma;
 using agente::informa;
 using agente::kTag;
+using agente::declaraEscrita;
+using agente::naoVinculado;
+using agente::novaLinhaLista;
+using agente::recusaRepetido;
+using agente::sqlTodas;
 
 TF_Entidade2_Representante_Detalhe_Especie_Cobranca* F_Entidade2_Representante_Detalhe_Especie_Cobranca = nullptr;
 TF_Entidade2_Representante_Detalhe_Suplente* F_Entidade2_Representante_Detalhe_Suplente = nullptr;
 TF_Entidade2_RepresentanteCateg* F_Entidade2_RepresentanteCateg = nullptr;
 
-namespace {
+namespace agente {
 
 // A list row whose item is already the agent's refuses the post.
 void recusaRepetido(db::DataSet& q, const char* campo, const QString& tabela, const QString& mensagem)
@@ -57,22 +62,17 @@ std::function<void(db::DataSet&)> novaLinhaLista(TF_Entidade2_Representante& f, 
     };
 }
 
-// The insert of a list whose link holds the key, the agent and the item columns.
+// The writes of a list whose link holds the key, the agent and the item columns.
 void declaraEscrita(ListaAgente& l, const QString& tabela, const QString& chave, const QStringList& colunas, bool altera)
 {
     QStringList todas{chave, u"CODIGO_REPRESENTANTE"_s};
     todas << colunas;
-    QStringList valores, sets;
-    for (const QString& c : todas) valores << u":"_s + (c.startsWith(u'"') ? c.mid(1, c.size() - 2).toUpper() : c);
-    for (int i = 1; i < todas.size(); ++i) sets << todas[i] + u" = "_s + valores[i];
-    l.Upd.InsertSQL().SetText(kTag + u" INSERT INTO %1 (%2)\nVALUES (%3)"_s.arg(tabela, todas.join(u", "_s), valores.join(u", "_s)));
-    if (altera) l.Upd.ModifySQL().SetText(kTag + u" UPDATE %1 SET %2\n WHERE %3 = :OLD_%3"_s.arg(tabela, sets.join(u", "_s), chave));
-    l.Upd.DeleteSQL().SetText(kTag + u" DELETE FROM %1 WHERE %2 = :OLD_%2"_s.arg(tabela, chave));
+    DeclaraEscrita(l.Upd, kTag, tabela, todas, altera);
 }
 
 // "Adicionar Todas": every item of the source without a link for the agent.
 QString sqlTodas(const QString& tabela, const QString& chave, const QString& sequencia, const QString& item, const QString& origem,
-                 const QString& extras = {}, const QString& valoresExtras = {})
+                 const QString& extras, const QString& valoresExtras)
 {
     return kTag + u" INSERT INTO %1 (%2, CODIGO_REPRESENTANTE, %3%6)\n"
                   "SELECT nextval('%4'), :CODIGO_REPRESENTANTE, O.%3%7\n"
@@ -87,7 +87,7 @@ QString naoVinculado(const QString& tabela, const QString& item, const QString& 
     return u"NOT EXISTS (SELECT 1 FROM %1 X WHERE X.CODIGO_REPRESENTANTE = :AGENTE AND X.%2 = %3.%2)"_s.arg(tabela, item, alias);
 }
 
-} // namespace
+} // namespace agente
 
 void TF_Entidade2_Representante::adicionaPesquisado(ListaAgente& l, const std::function<void(db::DataSet&)>& preenche)
 {

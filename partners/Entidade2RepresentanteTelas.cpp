@@ -2,11 +2,13 @@
 // lists, customers, sales team; the list dialogs; the customer additions;
 // the commission payment criteria.
 #include "partners/Entidade2Representante.h"
+#include "partners/Entidade2RepresentanteInterno.h"
 
 #include "framework/Controles.h"
 #include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"
+#include "framework/ListaDependente.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteRegistros.h"
@@ -27,6 +29,14 @@ using namespace Qt::StringLiterals;
 namespace korva::partners {
 
 using namespace framework;
+using agente::confirma;
+using agente::declaraEscrita;
+using agente::informa;
+using agente::kTag;
+using agente::naoVinculado;
+using agente::novaLinhaLista;
+using agente::recusaRepetido;
+using agente::sqlTodas;
 
 TF_Entidade2_Representante_Detalhe_Regiao* F_Entidade2_Representante_Detalhe_Regiao = nullptr;
 TF_Entidade2_Representante_Detalhe_Linha* F_Entidade2_Representante_Detalhe_Linha = nullptr;
@@ -35,23 +45,8 @@ TF_CriterioPagamentoComissao* F_CriterioPagamentoComissao = nullptr;
 
 namespace {
 
-const QString kTag = u"/* PRG #4379 */"_s;
-
-bool confirma(const QString& m)
-{
-    return ui::Dialogs::MessageDlg(m, ui::MsgDlgType::Confirmation, ui::mbYesNo) == ui::mrYes;
-}
-void informa(const QString& m) { ui::Dialogs::MessageBox(m, u"Informação"_s, ui::MB_OK | ui::MB_ICONINFORMATION); }
-
-// A column of buttons beside a list.
-QVBoxLayout* botoes(std::initializer_list<ui::SpeedButton*> bs)
-{
-    auto* v = new QVBoxLayout;
-    for (auto* b : bs)
-        if (b) v->addWidget(b);
-    v->addStretch(1);
-    return v;
-}
+// A column of buttons beside a list (the kit's).
+constexpr auto& botoes = ColunaBotoes;
 
 // The customers of the agent's regions (optionally one region, one sector)
 // that are not blocked and have no link to the agent, active or excluded.
@@ -503,14 +498,13 @@ void TF_Entidade2_Representante::paginaLista(QWidget* folha, ListaAgente& l, con
                                              std::vector<ui::GridColumn> colunas, const char* sufixo, bool adiciona, bool modifica,
                                              bool todas)
 {
-    auto* h = new QHBoxLayout(folha);
-    h->addWidget(grade(folha, l, nome, std::move(colunas)), 1);
+    ui::DBGrid* g = grade(folha, l, nome, std::move(colunas));
     const QString s = QString::fromLatin1(sufixo);
     if (adiciona) l.Adiciona = Botao(folha, u"B_Adiciona"_s + s, u"Adiciona"_s);
     if (modifica) l.Modifica = Botao(folha, u"B_Modifica"_s + s, u"Modifica"_s);
     l.Exclui = Botao(folha, u"B_Exclui"_s + s, u"Exclui"_s);
     if (todas) l.Todas = Botao(folha, u"B_Todas"_s + s, u"Adicionar Todas"_s);
-    h->addLayout(botoes({l.Adiciona, l.Modifica, l.Exclui, l.Todas}));
+    ListaComBotoes(folha, g, ColunaBotoes({l.Adiciona, l.Modifica, l.Exclui, l.Todas}));
     if (l.Todas) l.Todas->OnClick = [this, &l](QObject*) { adicionaTodas(l); };
 }
 
@@ -525,12 +519,8 @@ void TF_Entidade2_Representante::criaListas()
     cat.Upd.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE"
                                        " WHERE ID_CATEGORIA_PEDIDO_REPRESENT = :OLD_ID_CATEGORIA_PEDIDO_REPRESENT"_s);
     cat.perguntaTodas = u"Confirma a inclusão de todas as categorias?"_s;
-    cat.sqlTodas = kTag + u" INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE (ID_CATEGORIA_PEDIDO_REPRESENT,"
-                          " CODIGO_REPRESENTANTE, SEQUENCIAL_CATEGORIA_PEDIDO)\n"
-                          "SELECT nextval('korva_ven.sq_categoria_pedido_represent'), :CODIGO_REPRESENTANTE, C.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-                          "  FROM KORVA_VEN.CATEGORIA_PEDIDO C\n"
-                          " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
-                          " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO)"_s;
+    cat.sqlTodas = sqlTodas(u"KORVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE"_s, u"ID_CATEGORIA_PEDIDO_REPRESENT"_s,
+                            u"KORVA_VEN.SQ_CATEGORIA_PEDIDO_REPRESENT"_s, u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"KORVA_VEN.CATEGORIA_PEDIDO"_s);
     paginaLista(TS_Categoria, cat, "GridCategoria",
            {{u"SEQUENCIAL_CATEGORIA_PEDIDO"_s, u"Código"_s, 70}, {u"DESCRICAO"_s, u"Nome"_s, 300},
             {u"DESCRICAO_DEFAULT"_s, u"Padrão"_s, 60}},
@@ -557,44 +547,23 @@ void TF_Entidade2_Representante::criaListas()
                                "  FROM KORVA_VEN.LINHA_REPRESENTANTE LR\n"
                                "  JOIN KORVA_VEN.LINHA L ON L.SEQUENCIAL_LINHA = LR.SEQUENCIAL_LINHA\n"
                                " WHERE LR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE ORDER BY L.DESCRICAO"_s);
-    lin.Upd.InsertSQL().SetText(kTag + u" INSERT INTO KORVA_VEN.LINHA_REPRESENTANTE (SEQUENCIAL_LINHA_REPRESENTANTE,"
-                                       " CODIGO_REPRESENTANTE, SEQUENCIAL_LINHA, DESCONTO, ACRESCIMO, PRINCIPAL)\n"
-                                       "VALUES (:SEQUENCIAL_LINHA_REPRESENTANTE, :CODIGO_REPRESENTANTE, :SEQUENCIAL_LINHA,"
-                                       " :DESCONTO, :ACRESCIMO, :PRINCIPAL)"_s);
-    lin.Upd.ModifySQL().SetText(kTag + u" UPDATE KORVA_VEN.LINHA_REPRESENTANTE SET SEQUENCIAL_LINHA = :SEQUENCIAL_LINHA,"
-                                       " DESCONTO = :DESCONTO, ACRESCIMO = :ACRESCIMO, PRINCIPAL = :PRINCIPAL\n"
-                                       " WHERE SEQUENCIAL_LINHA_REPRESENTANTE = :OLD_SEQUENCIAL_LINHA_REPRESENTANTE"_s);
-    lin.Upd.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_VEN.LINHA_REPRESENTANTE"
-                                       " WHERE SEQUENCIAL_LINHA_REPRESENTANTE = :OLD_SEQUENCIAL_LINHA_REPRESENTANTE"_s);
+    declaraEscrita(lin, u"KORVA_VEN.LINHA_REPRESENTANTE"_s, u"SEQUENCIAL_LINHA_REPRESENTANTE"_s,
+                   {u"SEQUENCIAL_LINHA"_s, u"DESCONTO"_s, u"ACRESCIMO"_s, u"PRINCIPAL"_s}, true);
     lin.Q.AfterOpen = [](db::DataSet& q) {
         for (const char* c : {"VALOR", "DESCONTO", "ACRESCIMO"}) Campo(q, c).DisplayFormat = u",0.00;-,0.00"_s;
     };
-    lin.Q.OnNewRecord = [this](db::DataSet& q) {
-        Campo(q, "SEQUENCIAL_LINHA_REPRESENTANTE").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_LINHA_REPRESENTANTE"_s));
-        Campo(q, "CODIGO_REPRESENTANTE").SetAsFloat(double(CodigoRepresentante()));
+    lin.Q.OnNewRecord = [novaLinha = novaLinhaLista(*this, "SEQUENCIAL_LINHA_REPRESENTANTE", u"KORVA_VEN.SQ_LINHA_REPRESENTANTE"_s)](
+                            db::DataSet& q) {
+        novaLinha(q);
         for (const char* c : {"PRINCIPAL", "DESCONTO", "ACRESCIMO"}) Campo(q, c).SetAsInteger(0);
     };
     lin.Q.BeforePost = [](db::DataSet& q) {
         if (Campo(q, "PRINCIPAL").AsInteger() != 1) Campo(q, "PRINCIPAL").Clear();
-        const bool novo = q.State() == db::DataSetState::Insert;
-        if (!novo && Campo(q, "SEQUENCIAL_LINHA").AsInteger() == Campo(q, "SEQUENCIAL_LINHA").OldValue().toLongLong()) return;
-        db::Query d;
-        d.SQL().SetText(kTag + u" SELECT 1 FROM KORVA_VEN.LINHA_REPRESENTANTE WHERE SEQUENCIAL_LINHA = :L AND CODIGO_REPRESENTANTE = :R"_s);
-        d.ParamByName(u"L"_s).SetValue(Valor(q, "SEQUENCIAL_LINHA"));
-        d.ParamByName(u"R"_s).SetValue(Valor(q, "CODIGO_REPRESENTANTE"));
-        d.Open();
-        if (!d.IsEmpty()) {
-            informa(u"Linha já cadastrada!"_s);
-            throw platform::Abort();
-        }
+        recusaRepetido(q, "SEQUENCIAL_LINHA", u"KORVA_VEN.LINHA_REPRESENTANTE"_s, u"Linha já cadastrada!"_s);
     };
     lin.perguntaTodas = u"Confirma a inclusão de todas as linhas?"_s;
-    lin.sqlTodas = kTag + u" INSERT INTO KORVA_VEN.LINHA_REPRESENTANTE (SEQUENCIAL_LINHA_REPRESENTANTE, CODIGO_REPRESENTANTE,"
-                          " SEQUENCIAL_LINHA, DESCONTO, ACRESCIMO)\n"
-                          "SELECT nextval('korva_ven.sq_linha_representante'), :CODIGO_REPRESENTANTE, L.SEQUENCIAL_LINHA, 0, 0\n"
-                          "  FROM KORVA_VEN.LINHA L\n"
-                          " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.LINHA_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
-                          " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA)"_s;
+    lin.sqlTodas = sqlTodas(u"KORVA_VEN.LINHA_REPRESENTANTE"_s, u"SEQUENCIAL_LINHA_REPRESENTANTE"_s, u"KORVA_VEN.SQ_LINHA_REPRESENTANTE"_s,
+                            u"SEQUENCIAL_LINHA"_s, u"KORVA_VEN.LINHA"_s, u", DESCONTO, ACRESCIMO"_s, u", 0, 0"_s);
     paginaLista(TS_Linhas, lin, "GridLinha",
            {{u"DESCRICAO_PRINCIPAL"_s, u"Principal"_s, 60}, {u"CODIGO_LINHA"_s, u"Código"_s, 70},
             {u"DESCRICAO_LINHA"_s, u"Descrição"_s, 260}, {u"ACRESCIMO"_s, u"Acréscimo"_s, 80}, {u"DESCONTO"_s, u"Desconto"_s, 80},
@@ -620,22 +589,12 @@ void TF_Entidade2_Representante::criaListas()
                                "  FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE TR\n"
                                "  JOIN KORVA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = TR.SEQUENCIAL_TABELA_PRECO\n"
                                " WHERE TR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE ORDER BY T.NUMERO_TABELA"_s);
-    tab.Upd.InsertSQL().SetText(kTag + u" INSERT INTO KORVA_VEN.TABELA_PRECO_REPRESENTANTE (ID_TABELA_PRECO_REPRESENTANTE,"
-                                       " CODIGO_REPRESENTANTE, SEQUENCIAL_TABELA_PRECO)\n"
-                                       "VALUES (:ID_TABELA_PRECO_REPRESENTANTE, :CODIGO_REPRESENTANTE, :SEQUENCIAL_TABELA_PRECO)"_s);
-    tab.Upd.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE"
-                                       " WHERE ID_TABELA_PRECO_REPRESENTANTE = :OLD_ID_TABELA_PRECO_REPRESENTANTE"_s);
-    tab.Q.OnNewRecord = [this](db::DataSet& q) {
-        Campo(q, "ID_TABELA_PRECO_REPRESENTANTE").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_TABELA_PRECO_REPRESENTANTE"_s));
-        Campo(q, "CODIGO_REPRESENTANTE").SetAsFloat(double(CodigoRepresentante()));
-    };
+    declaraEscrita(tab, u"KORVA_VEN.TABELA_PRECO_REPRESENTANTE"_s, u"ID_TABELA_PRECO_REPRESENTANTE"_s, {u"SEQUENCIAL_TABELA_PRECO"_s},
+                   false);
+    tab.Q.OnNewRecord = novaLinhaLista(*this, "ID_TABELA_PRECO_REPRESENTANTE", u"KORVA_VEN.SQ_TABELA_PRECO_REPRESENTANTE"_s);
     tab.perguntaTodas = u"Confirma a inclusão de todas as tabelas de preço?"_s;
-    tab.sqlTodas = kTag + u" INSERT INTO KORVA_VEN.TABELA_PRECO_REPRESENTANTE (ID_TABELA_PRECO_REPRESENTANTE, CODIGO_REPRESENTANTE,"
-                          " SEQUENCIAL_TABELA_PRECO)\n"
-                          "SELECT nextval('korva_ven.sq_tabela_preco_representante'), :CODIGO_REPRESENTANTE, T.SEQUENCIAL_TABELA_PRECO\n"
-                          "  FROM KORVA_VEN.TABELA_PRECO T\n"
-                          " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE ="
-                          " :CODIGO_REPRESENTANTE AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s;
+    tab.sqlTodas = sqlTodas(u"KORVA_VEN.TABELA_PRECO_REPRESENTANTE"_s, u"ID_TABELA_PRECO_REPRESENTANTE"_s,
+                            u"KORVA_VEN.SQ_TABELA_PRECO_REPRESENTANTE"_s, u"SEQUENCIAL_TABELA_PRECO"_s, u"KORVA_VEN.TABELA_PRECO"_s);
     paginaLista(TS_Tabelas, tab, "GridTabela",
            {{u"NUMERO_TABELA"_s, u"Número"_s, 80}, {u"DESCRICAO"_s, u"Descrição"_s, 260}, {u"TIPO_PRECO"_s, u"Preço"_s, 80}},
            "Tabela", true, false, true);
@@ -644,9 +603,8 @@ void TF_Entidade2_Representante::criaListas()
         Tabelas.Grid->setFocus();
         const QVariant v = PesquisaCodigo2(
             kTag + u" SELECT T.DESCRICAO \"DESCRIÇÃO\", T.NUMERO_TABELA \"NÚMERO TABELA\", T.SEQUENCIAL_TABELA_PRECO \"SEQUENCIAL\"\n"
-                   "  FROM KORVA_VEN.TABELA_PRECO T WHERE COALESCE(T.CANCELADO, 0) <> 1\n"
-                   "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.TABELA_PRECO_REPRESENTANTE X WHERE X.CODIGO_REPRESENTANTE = :AGENTE"
-                   " AND X.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO)"_s,
+                   "  FROM KORVA_VEN.TABELA_PRECO T WHERE COALESCE(T.CANCELADO, 0) <> 1\n   AND "_s +
+                naoVinculado(u"KORVA_VEN.TABELA_PRECO_REPRESENTANTE"_s, u"SEQUENCIAL_TABELA_PRECO"_s, u"T"_s),
             3, 1, Operador::Contendo, {{u"AGENTE"_s, double(CodigoRepresentante())}});
         if (Vazio(v)) return;
         adicionaPesquisado(Tabelas, [&v](db::DataSet& q) { Campo(q, "SEQUENCIAL_TABELA_PRECO").SetValue(v); });
@@ -673,24 +631,9 @@ void TF_Entidade2_Representante::criaListas()
                                        " WHERE SEQUENCIAL_REGIAO_REPRESENTANT = :OLD_SEQUENCIAL_REGIAO_REPRESENTANT"_s);
     reg.Upd.DeleteSQL().SetText(kTag + u" DELETE FROM KORVA_VEN.V_REGIAO_REPRESENTANTE"
                                        " WHERE SEQUENCIAL_REGIAO_REPRESENTANT = :OLD_SEQUENCIAL_REGIAO_REPRESENTANT"_s);
-    reg.Q.OnNewRecord = [this](db::DataSet& q) {
-        Campo(q, "SEQUENCIAL_REGIAO_REPRESENTANT").SetAsFloat(ProximoSequencial(u"KORVA_FIN.SQ_REGIAO_REPRESENTANTE"_s));
-        Campo(q, "CODIGO_REPRESENTANTE").SetAsFloat(double(CodigoRepresentante()));
-    };
+    reg.Q.OnNewRecord = novaLinhaLista(*this, "SEQUENCIAL_REGIAO_REPRESENTANT", u"KORVA_FIN.SQ_REGIAO_REPRESENTANTE"_s);
     reg.Q.BeforePost = [](db::DataSet& q) {
-        const bool novo = q.State() == db::DataSetState::Insert;
-        if (!novo && Campo(q, "SEQUENCIAL_REGIAO_VENDA").AsInteger() == Campo(q, "SEQUENCIAL_REGIAO_VENDA").OldValue().toLongLong())
-            return;
-        db::Query d;
-        d.SQL().SetText(kTag + u" SELECT 1 FROM KORVA_FIN.REGIAO_REPRESENTANTE WHERE SEQUENCIAL_REGIAO_VENDA = :G"
-                               " AND CODIGO_REPRESENTANTE = :R"_s);
-        d.ParamByName(u"G"_s).SetValue(Valor(q, "SEQUENCIAL_REGIAO_VENDA"));
-        d.ParamByName(u"R"_s).SetValue(Valor(q, "CODIGO_REPRESENTANTE"));
-        d.Open();
-        if (!d.IsEmpty()) {
-            informa(u"Região de venda já cadastrada!"_s);
-            throw platform::Abort();
-        }
+        recusaRepetido(q, "SEQUENCIAL_REGIAO_VENDA", u"KORVA_FIN.REGIAO_REPRESENTANTE"_s, u"Região de venda já cadastrada!"_s);
     };
     Q_Setor.AfterScroll = [this](db::DataSet& s) {
         Regioes.Q.Close();

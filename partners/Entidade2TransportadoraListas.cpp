@@ -43,20 +43,6 @@ bool vazio(const db::DataSet& q, const char* c)
     return t.isEmpty() || t == u"0"_s;
 }
 
-// The insert, update (all but the key, by the old key) and delete of a list.
-void DeclaraEscrita(db::Query& q, db::UpdateSQL& u, const QString& tabela, const QStringList& colunas)
-{
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&u);
-    const QString chave = colunas.first();
-    QStringList valores, sets;
-    for (const QString& c : colunas) valores << u":"_s + c;
-    for (const QString& c : colunas.mid(1)) sets << c + u" = :"_s + c;
-    u.InsertSQL().SetText(u"%1 INSERT INTO %2 (%3)\nVALUES (%4)"_s.arg(kTag, tabela, colunas.join(u", "_s), valores.join(u", "_s)));
-    u.ModifySQL().SetText(u"%1 UPDATE %2 SET %3\n WHERE %4 = :OLD_%4"_s.arg(kTag, tabela, sets.join(u", "_s), chave));
-    u.DeleteSQL().SetText(u"%1 DELETE FROM %2 WHERE %3 = :OLD_%3"_s.arg(kTag, tabela, chave));
-}
-
 void aplica(db::Query& q)
 {
     ExecutaEmTransacao(q.database(), [&q] { AplicaPendentes(q); });
@@ -91,17 +77,6 @@ void abreRegistro(TF_Entidade2_Transportadora& t, db::Query& q, bool novo)
     } continua;
     if (novo) d->NovoRegistro(q);
     else d->AlteraRegistro(q);
-}
-
-ui::DBGrid* grade(QWidget* pai, const char* nome, db::DataSource* ds, QList<ui::GridColumn> colunas, bool somenteLeitura)
-{
-    auto* g = new ui::DBGrid(pai);
-    g->setObjectName(QString::fromLatin1(nome));
-    g->SetDataSource(ds);
-    if (!colunas.isEmpty()) colunas.last().Stretch = true;
-    g->SetColumns(colunas);
-    g->SetReadOnly(somenteLeitura);
-    return g;
 }
 
 QDateTime hoje() { return QDateTime(DataHoraServidor().date(), QTime()); }
@@ -170,7 +145,7 @@ void TF_Entidade2_Transportadora::criaRateio(QWidget* pai, QBoxLayout* v)
                            "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E1 ON E1.SEQUENCIAL_ESPECIE_TITULO = R.ESPECIE1\n"
                            "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E2 ON E2.SEQUENCIAL_ESPECIE_TITULO = R.ESPECIE2\n"
                            " WHERE R.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA ORDER BY R.ID_RATEIO_VALOR_FRETE_COMPRA"_s);
-    DeclaraEscrita(q, Upd_Rateio_Frete_Compra, u"KORVA_VEN.RATEIO_VALOR_FRETE_COMPRA"_s,
+    DeclaraEscrita(q, Upd_Rateio_Frete_Compra, kTag, u"KORVA_VEN.RATEIO_VALOR_FRETE_COMPRA"_s,
                    {u"ID_RATEIO_VALOR_FRETE_COMPRA"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"CODIGO_EMPRESA"_s, u"PERCENTUAL1"_s,
                     u"ESPECIE1"_s, u"PERCENTUAL2"_s, u"ESPECIE2"_s});
     q.AfterOpen = [](db::DataSet& d) {
@@ -191,12 +166,11 @@ void TF_Entidade2_Transportadora::criaRateio(QWidget* pai, QBoxLayout* v)
 
     auto* gb = new ui::GroupBox(u"Rateio Valores do Frete sobre Compras"_s, pai);
     gb->setObjectName(u"gbRateio"_s);
-    auto* h = new QHBoxLayout(gb);
-    gridRateio = grade(gb, "gridRateio", &DS_Rateio_Frete_Compra,
-                       {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"PERCENTUAL1"_s, u"% "_s, 70},
-                        {u"CODIGO_ESPECIE1"_s, u"Espécie"_s, 80}, {u"PERCENTUAL2"_s, u"%"_s, 70},
-                        {u"CODIGO_ESPECIE2"_s, u"Espécie"_s, 80}},
-                       false);
+    gridRateio = GradeLista(gb, u"gridRateio"_s, &DS_Rateio_Frete_Compra,
+                            {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"PERCENTUAL1"_s, u"% "_s, 70},
+                             {u"CODIGO_ESPECIE1"_s, u"Espécie"_s, 80}, {u"PERCENTUAL2"_s, u"%"_s, 70},
+                             {u"CODIGO_ESPECIE2"_s, u"Espécie"_s, 80}},
+                            false, true);
     // Any key first puts the row into edit: on an empty list a new row starts.
     gridRateio->OnKeyDown = [this](ui::DBGrid& g, int& key) {
         const bool texto = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde;
@@ -222,7 +196,6 @@ void TF_Entidade2_Transportadora::criaRateio(QWidget* pai, QBoxLayout* v)
         g.setFocus(Qt::OtherFocusReason);
     };
     gridRateio->OnColExit = [this](ui::DBGrid&, int coluna) { rateioSaiColuna(coluna); };
-    h->addWidget(gridRateio, 1);
     Rateio = new ListaDependente(gb, gridRateio, q,
                                  {.sufixo = u"Rateio"_s, .atalhoExclui = u"Ctrl+Del"_s, .pergunta = {}});
     Rateio->Adiciona->SetCaption(u"&Adiciona"_s);
@@ -242,7 +215,7 @@ void TF_Entidade2_Transportadora::criaRateio(QWidget* pai, QBoxLayout* v)
         l.Delete();
         aplica(l);
     };
-    h->addLayout(Rateio->botoes());
+    Rateio->aoLado(gb);
     v->addWidget(gb, 1);
 }
 
@@ -308,7 +281,7 @@ void TF_Entidade2_Transportadora::criaGradeFreteVenda(QWidget* pai, QBoxLayout* 
                            "  JOIN KORVA_VEN.CALCULO_FRETE C ON C.ID_CALCULO_FRETE = F.ID_CALCULO_FRETE\n"
                            "  LEFT JOIN KORVA_VEN.CALCULO_FRETE T ON T.ID_CALCULO_FRETE = F.ID_CALCULO_TRANSBORDO\n"
                            " WHERE F.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA ORDER BY F.CODIGO_EMPRESA"_s);
-    DeclaraEscrita(q, Upd_Transportadora_Frete_Venda, u"KORVA_VEN.TRANSPORTADORA_FRETE_VENDA"_s,
+    DeclaraEscrita(q, Upd_Transportadora_Frete_Venda, kTag, u"KORVA_VEN.TRANSPORTADORA_FRETE_VENDA"_s,
                    {u"ID_TRANSPORTADORA_FRETE_VENDA"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"CODIGO_EMPRESA"_s, u"ID_CALCULO_FRETE"_s,
                     u"ID_CALCULO_TRANSBORDO"_s});
     q.BeforeInsert = Q_Rateio_Frete_Compra.BeforeInsert;
@@ -333,7 +306,7 @@ void TF_Entidade2_Transportadora::criaGradeFreteVenda(QWidget* pai, QBoxLayout* 
     colunas[1].ReadOnly = colunas[3].ReadOnly = colunas[5].ReadOnly = true;
     // The last column takes what the others leave: its title stays whole in view.
     colunas[5].Stretch = true;
-    gridFreteVenda = grade(pai, "gridFreteVenda", &DS_Transportadora_Frete_Venda, colunas, false);
+    gridFreteVenda = GradeLista(pai, u"gridFreteVenda"_s, &DS_Transportadora_Frete_Venda, colunas, false, true);
     gridFreteVenda->OnSearch = [this](ui::DBGrid&, int c) { freteVendaPesquisa(c); };
     gridFreteVenda->OnColExit = [this](ui::DBGrid&, int c) { freteVendaSaiColuna(c); };
     gridFreteVenda->OnColEnter = [this](ui::DBGrid&, int c) {
@@ -439,7 +412,7 @@ void TF_Entidade2_Transportadora::criaSeries(QWidget* pai, QBoxLayout* v)
 {
     db::Query& q = qryTransportadora_Serie;
     q.SQL().SetText(kTag + kSqlSeries);
-    DeclaraEscrita(q, UpdTransportadora_Serie, u"KORVA_VEN.TRANSPORTADORA_CTE"_s,
+    DeclaraEscrita(q, UpdTransportadora_Serie, kTag, u"KORVA_VEN.TRANSPORTADORA_CTE"_s,
                    {u"SEQUENCIAL_TRANSPORTADORA_CTE"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"CODIGO_EMPRESA"_s, u"SERIE_TRANSPORTE"_s,
                     u"SERIE_TRANSPORTE_FORA_ESTADO"_s, u"SERIE_MDFE"_s});
     q.OnNewRecord = [this](db::DataSet& d) {
@@ -453,26 +426,21 @@ void TF_Entidade2_Transportadora::criaSeries(QWidget* pai, QBoxLayout* v)
 
     auto* gb = new ui::GroupBox(u"Configuração por Empresa"_s, pai);
     gb->setObjectName(u"gbSeriePorEmpresa"_s);
-    auto* h = new QHBoxLayout(gb);
-    gridSerie = grade(gb, "gridSerie", &dsQryTransportadora_Serie,
-                      {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 260},
-                       {u"SERIE_TRANSPORTE"_s, u"Série"_s, 60}, {u"SERIE_TRANSPORTE_FORA_ESTADO"_s, u"Série Fora Estado"_s, 110}},
-                      true);
+    gridSerie = GradeLista(gb, u"gridSerie"_s, &dsQryTransportadora_Serie,
+                           {{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 260},
+                            {u"SERIE_TRANSPORTE"_s, u"Série"_s, 60}, {u"SERIE_TRANSPORTE_FORA_ESTADO"_s, u"Série Fora Estado"_s, 110}},
+                           true, true);
     gridSerie->OnExit = [this](QObject*) { ui::guarded([this] { abreSerieEmpresa(); }); };
-    h->addWidget(gridSerie, 1);
     Series = new ListaDependente(gb, gridSerie, q,
                                  {.sufixo = u"Serie"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s,
-                                  .pergunta = {}});
-    Series->Adiciona->setToolTip(u"Inclui Configuração por Empresa"_s);
-    Series->Modifica->setToolTip(u"Altera Configuração por Empresa"_s);
-    Series->Exclui->setToolTip(u"Exclui Configuração por Empresa"_s);
+                                  .pergunta = {}, .dica = u"Configuração por Empresa"_s});
     Series->GravaPai = [this] { return GravaTransportadoraAntes(); };
     Series->AbreRegistro = [this](bool novo) {
         abreRegistro<TF_Entidade2_Transportadora_Serie>(*this, qryTransportadora_Serie, novo);
     };
     Series->PodeExcluir = [this] { return GravaTransportadoraAntes(); };
     Series->ExcluiRegistro = [this](db::Query& l) { excluiSerie(l); };
-    h->addLayout(Series->botoes());
+    Series->aoLado(gb);
     v->addWidget(gb, 1);
 }
 
@@ -520,11 +488,10 @@ void TF_Entidade2_Transportadora::criaSeriesEmpresa(QWidget* pai, QBoxLayout* v)
 
     auto* gb = new ui::GroupBox(u"   Série por Empresa "_s, pai);
     gb->setObjectName(u"gbSerieEmpresa"_s);
-    auto* h = new QHBoxLayout(gb);
     QList<ui::GridColumn> colunas{{u"CODIGO_EMPRESA"_s, u"Empresa"_s, 70}, {u"RAZAO_SOCIAL"_s, u"Razão Social"_s, 260},
                                   {u"SERIE_MDFE"_s, u"Série"_s, 60}};
     colunas[0].ReadOnly = colunas[1].ReadOnly = true;
-    gridSerieEmpresa = grade(gb, "gridSerieEmpresa", &DS_SerieEmpresa, colunas, false);
+    gridSerieEmpresa = GradeLista(gb, u"gridSerieEmpresa"_s, &DS_SerieEmpresa, colunas, false, true);
     gridSerieEmpresa->OnExit = [this](QObject*) {
         QWidget* foco = QApplication::focusWidget();
         if (foco && gridSerieEmpresa->isAncestorOf(foco)) return;
@@ -534,7 +501,6 @@ void TF_Entidade2_Transportadora::criaSeriesEmpresa(QWidget* pai, QBoxLayout* v)
             qryTransportadora_Serie.Open();
         });
     };
-    h->addWidget(gridSerieEmpresa, 1);
     SeriesEmpresa = new ListaDependente(gb, gridSerieEmpresa, q, {.sufixo = u"SerieEmpresa"_s, .atalhoExclui = u"Ctrl+Del"_s,
                                                                  .pergunta = {}});
     SeriesEmpresa->Adiciona->SetCaption(u"Inclui Empresa"_s);
@@ -548,7 +514,7 @@ void TF_Entidade2_Transportadora::criaSeriesEmpresa(QWidget* pai, QBoxLayout* v)
         if (novo) incluiSerieEmpresa();
     };
     SeriesEmpresa->ExcluiRegistro = [this](db::Query&) { excluiSerieEmpresa(); };
-    h->addLayout(SeriesEmpresa->botoes());
+    SeriesEmpresa->aoLado(gb);
     v->addWidget(gb, 1);
 }
 
@@ -680,7 +646,7 @@ void TF_Entidade2_Transportadora::criaSeguro()
     db::Query& q = qryTransportadora_Seguro;
     q.SQL().SetText(kTag + u" SELECT * FROM KORVA_VEN.TRANSPORTADORA_SEGURO WHERE SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA"
                            " ORDER BY ID_TRANSPORTADORA_SEGURO"_s);
-    DeclaraEscrita(q, UpdTransportadora_Seguro, u"KORVA_VEN.TRANSPORTADORA_SEGURO"_s,
+    DeclaraEscrita(q, UpdTransportadora_Seguro, kTag, u"KORVA_VEN.TRANSPORTADORA_SEGURO"_s,
                    {u"ID_TRANSPORTADORA_SEGURO"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"ID_SEGURADORA"_s, u"NOME_SEGURADORA"_s,
                     u"NUMERO_APOLICE"_s, u"DATA_CONTRATO"_s, u"DATA_VALIDADE"_s, u"VALOR_LIMITE_APOLICE"_s,
                     u"VALOR_LIMITE_FRACIONADO"_s, u"USUARIO_CRIACAO"_s, u"DATA_CRIACAO"_s});
@@ -697,21 +663,16 @@ void TF_Entidade2_Transportadora::criaSeguro()
     q.BeforePost = [this](db::DataSet&) { seguroAntesDeGravar(); };
 
     tsSeguro = pgcConhecimento->AddSheet(u"tsSeguro"_s, u"Seguro"_s);
-    auto* h = new QHBoxLayout(tsSeguro);
-    gridSeguro = grade(tsSeguro, "gridSeguro", &dsTransportadora_Seguro,
-                       {{u"ID_TRANSPORTADORA_SEGURO"_s, u"Código"_s, 60}, {u"NOME_SEGURADORA"_s, u"Seguradora"_s, 180},
-                        {u"NUMERO_APOLICE"_s, u"Nº Apólice"_s, 110}, {u"DATA_CONTRATO"_s, u"Data Contrato"_s, 90},
-                        {u"DATA_VALIDADE"_s, u"Data Validade"_s, 90}, {u"VALOR_LIMITE_APOLICE"_s, u"Valor Garantia Apólice"_s, 130},
-                        {u"VALOR_LIMITE_FRACIONADO"_s, u"Valor Garantia Fracionado"_s, 140},
-                        {u"USUARIO_CRIACAO"_s, u"Usuário"_s, 90}, {u"DATA_CRIACAO"_s, u"Data"_s, 130}},
-                       true);
-    h->addWidget(gridSeguro, 1);
+    gridSeguro = GradeLista(tsSeguro, u"gridSeguro"_s, &dsTransportadora_Seguro,
+                            {{u"ID_TRANSPORTADORA_SEGURO"_s, u"Código"_s, 60}, {u"NOME_SEGURADORA"_s, u"Seguradora"_s, 180},
+                             {u"NUMERO_APOLICE"_s, u"Nº Apólice"_s, 110}, {u"DATA_CONTRATO"_s, u"Data Contrato"_s, 90},
+                             {u"DATA_VALIDADE"_s, u"Data Validade"_s, 90}, {u"VALOR_LIMITE_APOLICE"_s, u"Valor Garantia Apólice"_s, 130},
+                             {u"VALOR_LIMITE_FRACIONADO"_s, u"Valor Garantia Fracionado"_s, 140},
+                             {u"USUARIO_CRIACAO"_s, u"Usuário"_s, 90}, {u"DATA_CRIACAO"_s, u"Data"_s, 130}},
+                            true, true);
     Seguros = new ListaDependente(tsSeguro, gridSeguro, q,
                                   {.sufixo = u"Seguro"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s,
-                                   .pergunta = u"Deseja excluir o Seguro?"_s});
-    Seguros->Adiciona->setToolTip(u"Inclui Seguro"_s);
-    Seguros->Modifica->setToolTip(u"Altera Seguro"_s);
-    Seguros->Exclui->setToolTip(u"Exclui Seguro"_s);
+                                   .pergunta = u"Deseja excluir o Seguro?"_s, .dica = u"Seguro"_s});
     const auto direito = [this] {
         if (PermiteSeguro()) return true;
         ui::Dialogs::MessageDlg(u"Atenção! Usuário sem permissão para editar dados do seguro!"_s, ui::MsgDlgType::Warning, ui::mbOK);
@@ -722,7 +683,7 @@ void TF_Entidade2_Transportadora::criaSeguro()
     Seguros->AbreRegistro = [this](bool novo) {
         abreRegistro<TF_Entidade2_Transportadora_Seguro>(*this, qryTransportadora_Seguro, novo);
     };
-    h->addLayout(Seguros->botoes());
+    Seguros->aoLado(tsSeguro);
 }
 
 void TF_Entidade2_Transportadora::seguroAntesDeGravar()
@@ -815,7 +776,7 @@ void TF_Entidade2_Transportadora::criaCND()
                            "  JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = C.SEQUENCIAL_TRANSPORTADORA\n"
                            "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE\n"
                            " WHERE C.SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA ORDER BY C.DATA_VALIDADE DESC"_s);
-    DeclaraEscrita(q, UpdCND, u"KORVA_VEN.TRANSPORTADORA_CND"_s,
+    DeclaraEscrita(q, UpdCND, kTag, u"KORVA_VEN.TRANSPORTADORA_CND"_s,
                    {u"ID_TRANSPORTADORA_CND"_s, u"SEQUENCIAL_TRANSPORTADORA"_s, u"NUMERO"_s, u"PROTOCOLO"_s, u"DATA_VALIDADE"_s});
     q.OnNewRecord = [this](db::DataSet& d) {
         Campo(d, "ID_TRANSPORTADORA_CND").SetAsFloat(ProximoSequencial(u"KORVA_VEN.SQ_TRANSPORTADORA_CND"_s));
@@ -834,21 +795,16 @@ void TF_Entidade2_Transportadora::criaCND()
     };
 
     tsCND = pgcConhecimento->AddSheet(u"tsCND"_s, u"CND"_s);
-    auto* h = new QHBoxLayout(tsCND);
-    gridCND = grade(tsCND, "gridCND", &dsCND,
-                    {{u"NUMERO"_s, u"Número"_s, 200}, {u"PROTOCOLO"_s, u"Protocolo"_s, 200}, {u"DATA_VALIDADE"_s, u"Validade"_s, 100}},
-                    true);
-    h->addWidget(gridCND, 1);
+    gridCND = GradeLista(tsCND, u"gridCND"_s, &dsCND,
+                         {{u"NUMERO"_s, u"Número"_s, 200}, {u"PROTOCOLO"_s, u"Protocolo"_s, 200}, {u"DATA_VALIDADE"_s, u"Validade"_s, 100}},
+                         true, true);
     CNDs = new ListaDependente(tsCND, gridCND, q,
                                {.sufixo = u"CND"_s, .atalhoModifica = u"Alt+Enter"_s, .atalhoExclui = u"Ctrl+Del"_s,
-                                .pergunta = u"Deseja excluir o CND?"_s});
-    CNDs->Adiciona->setToolTip(u"Inclui CND"_s);
-    CNDs->Modifica->setToolTip(u"Altera CND"_s);
-    CNDs->Exclui->setToolTip(u"Exclui CND"_s);
+                                .pergunta = u"Deseja excluir o CND?"_s, .dica = u"CND"_s});
     CNDs->GravaPai = [this] { return GravaTransportadoraAntes(); };
     CNDs->PodeExcluir = CNDs->GravaPai;
     CNDs->AbreRegistro = [this](bool novo) { abreRegistro<TF_Entidade2_Transportadora_CND>(*this, qryCND, novo); };
-    h->addLayout(CNDs->botoes());
+    CNDs->aoLado(tsCND);
 }
 
 TF_Entidade2_Transportadora_CND::TF_Entidade2_Transportadora_CND(TF_Entidade2_Transportadora& t)

@@ -34,19 +34,6 @@ const QStringList kColunasPropriedade = {
     u"CONTATO_AGRONOMO"_s, u"RESPONSAVEL_TECNICO"_s, u"FONE_RESPONSAVEL_TECNICO"_s, u"ADMINISTRADOR"_s,
     u"FONE_ADMINISTRADOR"_s, u"COMPRADOR"_s, u"FONE_COMPRADOR"_s, u"NOME_GRUPO"_s};
 
-// Insert, modify and delete of a table by its key, every named column written.
-void declaraEscrita(db::UpdateSQL& u, const QString& tabela, const QStringList& colunas)
-{
-    QStringList valores, sets;
-    for (const QString& c : colunas) {
-        valores << u":"_s + c;
-        if (c != colunas.first()) sets << c + u" = :"_s + c;
-    }
-    const QString chave = colunas.first();
-    u.InsertSQL().SetText(u"%1 INSERT INTO %2 (%3)\nVALUES (%4)"_s.arg(kTag, tabela, colunas.join(u", "_s), valores.join(u", "_s)));
-    u.ModifySQL().SetText(u"%1 UPDATE %2 SET %3\n WHERE %4 = :OLD_%4"_s.arg(kTag, tabela, sets.join(u", "_s), chave));
-    u.DeleteSQL().SetText(u"%1 DELETE FROM %2 WHERE %3 = :OLD_%3"_s.arg(kTag, tabela, chave));
-}
 
 // The id of a code of a register; null for an empty or unknown code.
 QVariant idPorCodigo(const QString& tabela, const QString& id, const QString& coluna, const QVariant& codigo)
@@ -115,16 +102,6 @@ CampoTela valor(const char* rotulo, const char* campo, const char* nome, bool me
             .nome = QString::fromLatin1(nome), .largura = 110, .mesmaLinha = mesmaLinha, .direita = true};
 }
 
-ui::DBGrid* grade(QWidget* pai, const QString& nome, db::DataSource* ds, const QList<ui::GridColumn>& colunas)
-{
-    auto* g = new ui::DBGrid(pai);
-    g->setObjectName(nome);
-    g->SetDataSource(ds);
-    g->SetReadOnly(true);
-    g->SetColumns(colunas);
-    return g;
-}
-
 void reabre(db::Query& q, const QVariant& id)
 {
     if (Editando(q)) q.Cancel();
@@ -154,7 +131,7 @@ PropriedadesCliente::PropriedadesCliente(TF_Entidade2_Cliente& cliente) : DS_Pro
                            " ORDER BY P.CODIGO_PROPRIEDADE_RURAL"_s);
     q.SetCachedUpdates(true);
     q.SetUpdateObject(&UPD_Propriedade);
-    declaraEscrita(UPD_Propriedade, u"KORVA_AGR.PROPRIEDADE_RURAL"_s, kColunasPropriedade);
+    DeclaraEscrita(UPD_Propriedade, kTag, u"KORVA_AGR.PROPRIEDADE_RURAL"_s, kColunasPropriedade);
     q.OnNewRecord = [this](db::DataSet& d) {
         const double id = ProximoSequencial(u"KORVA_AGR.SQ_PROPRIEDADE_RURAL"_s);
         Campo(d, "ID_PROPRIEDADE_RURAL").SetAsFloat(id);
@@ -181,13 +158,13 @@ PropriedadesCliente::PropriedadesCliente(TF_Entidade2_Cliente& cliente) : DS_Pro
 
     tsPropriedades = c_.PageControl1->AddSheet(u"tsPropriedades"_s, u"Propriedades Rurais"_s);
     auto* h = new QHBoxLayout(tsPropriedades);
-    DBGrid13 = grade(tsPropriedades, u"DBGrid13"_s, &DS_Propriedade,
-                     {{u"CODIGO_PROPRIEDADE_RURAL"_s, u"Código"_s, 60},
-                      {u"NOME"_s, u"Nome"_s, 180},
-                      {u"CIDADE"_s, u"Cidade"_s, 120},
-                      {u"UF"_s, u"UF"_s, 35},
-                      {u"ENDERECO"_s, u"Endereço"_s, 200},
-                      {u"CEP"_s, u"CEP"_s, 85}});
+    DBGrid13 = GradeLista(tsPropriedades, u"DBGrid13"_s, &DS_Propriedade,
+                          {{u"CODIGO_PROPRIEDADE_RURAL"_s, u"Código"_s, 60},
+                           {u"NOME"_s, u"Nome"_s, 180},
+                           {u"CIDADE"_s, u"Cidade"_s, 120},
+                           {u"UF"_s, u"UF"_s, 35},
+                           {u"ENDERECO"_s, u"Endereço"_s, 200},
+                           {u"CEP"_s, u"CEP"_s, 85}});
     h->addWidget(DBGrid13, 1);
     Lista = new ListaDependente(tsPropriedades, DBGrid13, q, {.sufixo = u"_propriedade"_s, .sufixoMenu = u"13"_s,
                                                               .atalhoExclui = u"Ctrl+Del"_s});
@@ -562,7 +539,7 @@ void TF_PropriedadeRuralDetalhe::criaSubListas()
         q.SQL().SetText(kTag + x.sql);
         q.SetCachedUpdates(true);
         q.SetUpdateObject(&x.s.Upd);
-        declaraEscrita(x.s.Upd, x.tabela, x.colunas);
+        DeclaraEscrita(x.s.Upd, kTag, x.tabela, x.colunas);
         const QString chave = x.colunas.first(), sequencia = x.sequencia;
         q.OnNewRecord = [this, chave, sequencia](db::DataSet& n) {
             n.FieldByName(chave).SetAsFloat(ProximoSequencial(sequencia));
@@ -573,7 +550,7 @@ void TF_PropriedadeRuralDetalhe::criaSubListas()
         auto* h = new QHBoxLayout;
         auto* v = new QVBoxLayout(x.aba);
         v->addLayout(h, 1);
-        x.s.Grade = grade(x.aba, x.grade, &x.s.DS, x.grid);
+        x.s.Grade = GradeLista(x.aba, x.grade, &x.s.DS, x.grid);
         h->addWidget(x.s.Grade, 1);
         x.s.Lista = new ListaDependente(x.aba, x.s.Grade, q, {.sufixo = x.sufixo, .atalhoExclui = u"Ctrl+Del"_s});
         const bool alterando = x.alterandoTambem;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -162,7 +163,41 @@ void fitToScreen(QWidget& w)
         w.resize(std::max(std::min(w.width(), maxWidth), w.minimumWidth()), std::max(std::min(w.height(), maxHeight), w.minimumHeight()));
 }
 
+// Rows a show step hides still count in the minimum sizes the layouts keep,
+// and a page not shown (another tab) never redoes its layout while hidden:
+// every kept size is dropped and the window's minimum taken again from what
+// it shows now.
+void redoLayouts(QWidget& w)
+{
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (c->isWindow()) continue;
+        if (QLayout* l = c->layout()) l->invalidate();
+        c->updateGeometry();
+    }
+    if (QLayout* l = w.layout()) {
+        l->invalidate();
+        l->activate();
+    }
+}
+
+// Back to the size asked for as far as what is shown lets it, then within the screen.
+void fitAsked(Form& f, const QSize& asked, const QSize& before)
+{
+    redoLayouts(f);
+    if (asked.isValid() && f.size() != asked.expandedTo(f.minimumSize())) f.resize(asked.expandedTo(f.minimumSize()));
+    if (f.size() != before) {
+        fitToScreen(f);
+        f.PlaceOnScreen();
+    }
+}
+
 } // namespace
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !isVisible()) asked_ = testAttribute(Qt::WA_Resized) ? size() : QSize();
+    QDialog::setVisible(visible);
+}
 
 void Form::PlaceOnScreen()
 {
@@ -183,11 +218,10 @@ void Form::showEvent(QShowEvent* e)
     PlaceOnScreen();
     const QSize antes = size();
     guarded([this] { RunShowStep(); });
-    // A show step that resized the form (to fit what it shows): placed again.
-    if (size() != antes) {
-        fitToScreen(*this);
-        PlaceOnScreen();
-    }
+    // The size asked for (the show step's own, when it resized the form), as
+    // far as what is shown now lets it; then within the screen again.
+    if (size() != antes) asked_ = size();
+    fitAsked(*this, asked_, antes);
     // The first activation follows the show at once, whatever the window
     // system reports later.
     QPointer<Form> self(this);
@@ -195,6 +229,8 @@ void Form::showEvent(QShowEvent* e)
         if (self && self->isVisible() && !self->activatedSinceShow_) {
             self->activatedSinceShow_ = true;
             guarded([&] { self->FormActivate(); });
+            // What the activation and the layouts' posted work hid.
+            if (self) fitAsked(*self, self->asked_, self->size());
         }
     });
 }

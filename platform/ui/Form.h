@@ -90,6 +90,8 @@ public:
     // Runs the show step again (as a command that reopens the record does).
     void RunShowStep();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -107,6 +109,9 @@ private:
     bool freeAfterModal_ = false;
     bool destroyed_ = false;
     bool activatedSinceShow_ = false;
+    // The size the form asked for before it was shown (empty: none asked);
+    // showing grows it to the layouts' minimum of that moment.
+    QSize asked_;
     // A key not swallowed travels up to the parents: preview it once.
     const QEvent* previewedEvent_ = nullptr;
     QPointer<QWidget> previewedTarget_;

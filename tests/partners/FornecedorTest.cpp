@@ -396,7 +396,8 @@ TEST_F(FornecedorTest, AnUntouchedNewSupplierClosesWithoutTheQuestion)
             EXPECT_FALSE(l->Exclui->isEnabled());
             EXPECT_FALSE(l->Exclui1->isEnabled());
         }
-        // Every one of the form's pages fits a 1366x768 screen less its task bar.
+        // The form as it opens and every one of its pages fit a 1366x768 screen less its task bar.
+        EXPECT_LE(f.frameGeometry().height(), 728);
         for (int i = 0; i < f.PageControl1->count(); ++i) {
             f.PageControl1->setCurrentIndex(i);
             QApplication::processEvents();

@@ -160,6 +160,27 @@ TEST_F(PecuaristaTest, SavedTwiceTheRancherHasOneRowAndOneLinkAndFunruralFollows
     EXPECT_EQ(vinculos(61), u"1"_s);
 }
 
+// A rancher not stored yet shows no rate, as every value field of a missing row; the stored row takes
+// the rate 0 and shows it so.
+TEST_F(PecuaristaTest, ANewRancherShowsNoRateUntilItsRowIsStored)
+{
+    hub(61);
+    abre([this](TF_Entidade2_Pecuarista& f) {
+        EXPECT_EQ(f.edtAliquota->text(), QString());
+        marca(f.cbDestacaFunrural);
+        EXPECT_EQ(f.edtAliquota->text(), QString());
+        click(f.B_Grava);
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(pecuarista(61), u"1:J:11.222.333/0001-81:1:R:0.00:1"_s);
+    abre([this](TF_Entidade2_Pecuarista& f) {
+        EXPECT_EQ(f.edtAliquota->text(), u"0,00"_s);
+        dialogs.push(ui::IDNO);
+        click(f.B_Sair);
+    });
+}
+
 TEST_F(PecuaristaTest, LotsAndTheCounterInvoiceCnpjAreCheckedInOrderBeforeTheRowIsSaved)
 {
     config(u"lotes_abate_manual_reservados"_s, 1);

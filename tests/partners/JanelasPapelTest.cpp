@@ -1,0 +1,73 @@
+// The large role forms opened from the hub on a new partner: each window, as
+// it is shown, fits a 1366x768 screen less its task bar, also after its show
+// step hid rows and tabs.
+#include "partners/Entidade2Cliente.h"
+#include "partners/Entidade2Fornecedor.h"
+#include "partners/Entidade2Funcionario.h"
+#include "partners/Entidade2Pecuarista.h"
+#include "partners/Entidade2Transportadora.h"
+#include "tests/partners/PartnersFixture.h"
+
+using namespace korva;
+using namespace korva::partners;
+using namespace korva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class JanelasPapelTest : public PartnersFixture {
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
+                "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico')"
+                " on conflict (codigo_empresa) do nothing; select pkg_korva.set_empresa(1);"_s);
+    }
+    void TearDown() override
+    {
+        for (int codigo : {1, 3, 4, 5, 7}) RegistraPapel(codigo, {});
+        PartnersFixture::TearDown();
+    }
+};
+
+struct Janela {
+    const char* nome;
+    Papel papel;
+    void (*registra)();
+};
+
+} // namespace
+
+TEST_F(JanelasPapelTest, EveryLargeRoleFormFitsTheScreenAsShown)
+{
+    const QSize limite(1366, 728);
+    const std::vector<Janela> janelas{
+        {"Fornecedor", Papel::Fornecedor, &RegistraFornecedor},     {"Cliente", Papel::Cliente, &RegistraCliente},
+        {"Transportadora", Papel::Transportadora, &RegistraTransportadora}, {"Pecuarista", Papel::Pecuarista, &RegistraPecuarista},
+        {"Funcionario", Papel::Funcionario, &RegistraFuncionario},
+    };
+    hub();
+    pessoaJuridica();
+    for (const Janela& j : janelas) {
+        SCOPED_TRACE(j.nome);
+        j.registra();
+        bool abriu = false;
+        abrePapel(j.papel, [&](ui::Form& f) {
+            abriu = true;
+            QApplication::processEvents();
+            const QRect quadro = f.frameGeometry();
+            EXPECT_LE(quadro.height(), limite.height()) << quadro.width() << "x" << quadro.height() << " min "
+                                                        << f.minimumSize().height() << " hint " << f.minimumSizeHint().height();
+            EXPECT_LE(quadro.width(), limite.width()) << quadro.width() << "x" << quadro.height();
+            // What the window cannot go below, whatever the screen.
+            EXPECT_LE(f.minimumSize().height(), limite.height()) << f.minimumSize().height();
+            // Left as opened: "No" to a question of keeping a row the form started.
+            dialogs.push(ui::IDNO);
+            click(dynamic_cast<framework::TF_DetalheProprio&>(f).B_Sair);
+        });
+        EXPECT_TRUE(abriu);
+        dialogs.clear();
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
