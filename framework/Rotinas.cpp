@@ -550,7 +550,8 @@ QImage leBitmap(const QByteArray& bytes, int lado)
     if (!tamanho.isValid()) throw JpegFailure{QStringLiteral("O arquivo não é uma imagem BMP válida."), reader.errorString()};
     if (const QString e = limiteExcedido(tamanho.width(), tamanho.height()); !e.isEmpty()) throw JpegFailure{e, {}};
     if (lado > 0 && std::max(tamanho.width(), tamanho.height()) > lado)
-        reader.setScaledSize(tamanho.scaled(lado, lado, Qt::KeepAspectRatio));
+        // at least a pixel each way: a wide picture checked at scale 1 is not empty
+        reader.setScaledSize(tamanho.scaled(lado, lado, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage imagem = reader.read();
     if (imagem.isNull()) throw JpegFailure{QStringLiteral("O arquivo não é uma imagem BMP válida."), reader.errorString()};
     return imagem;

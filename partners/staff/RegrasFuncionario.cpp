@@ -520,7 +520,14 @@ QByteArray GravaAssinatura(const QString& tag, const QVariant& funcionario, cons
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
+    // A file named .bmp may hold anything: what no one could show is not stored.
+    if (const qint64 tamanho = f.size(); tamanho > framework::kBytesMaximosImagem)
+        throw platform::Error(u"A assinatura não pode ser gravada: o arquivo tem %1 MB; o limite é de %2 MB."_s
+                                  .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
+                                  .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
     const QByteArray bytes = f.readAll();
+    if (const QString problema = framework::ProblemaImagem(bytes, QFileInfo(arquivo).fileName()); !problema.isEmpty())
+        throw platform::Error(u"A assinatura não pode ser gravada: "_s + problema);
     db::Query q;
     q.SQL().SetText(tag + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
     q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);

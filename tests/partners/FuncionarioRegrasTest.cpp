@@ -6,6 +6,13 @@
 #include "platform/db/Query.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/ModuleFixture.h"
+#include "platform/core/Error.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <set>
 
@@ -408,6 +415,41 @@ TEST(FuncionarioContas, PhotoNamesSignaturesAndTheDependantsCpfMask)
     EXPECT_FALSE(NomeFotoAceito(u"/home/ana/"_s + QString(27, u'a') + u".jpg"_s));
     for (auto [nome, aceita] : {std::pair{"a.bmp", true}, {"a.BMP", true}, {"a.Bmp", false}, {"a.jpg", false}, {"bmp", false}})
         EXPECT_EQ(AssinaturaAceita(QString::fromUtf8(nome)), aceita) << nome;
+}
+
+// Only the name's .bmp is asked of a signature; its bytes must still be a picture.
+TEST_F(FuncionarioRegrasTest, ASignatureFileThatIsNoPictureIsRefusedAndTheStoredOneKept)
+{
+    linha(1, 10, 1, 1);
+    QTemporaryDir dir;
+    const auto arquivo = [&](const char* nome, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(nome)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QImage boa(40, 12, QImage::Format_RGB888);
+    boa.fill(Qt::white);
+    QByteArray bmp;
+    {
+        QBuffer b(&bmp);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(boa.save(&b, "BMP"));
+    }
+    ASSERT_GT(bmp.size(), 54) << bmp.toHex().left(80).toStdString();
+    const QByteArray gravada = GravaAssinatura(u"/*t*/"_s, 1, arquivo("boa.bmp", bmp));
+    EXPECT_EQ(gravada, bmp);
+    for (auto [nome, bytes] : {std::pair{"texto.bmp", QByteArray("texto\n")}, {"cortada.bmp", bmp.left(30)}}) {
+        try {
+            GravaAssinatura(u"/*t*/"_s, 1, arquivo(nome, bytes));
+            ADD_FAILURE() << nome << " was stored";
+        } catch (const platform::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(u"A assinatura não pode ser gravada: "_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(db.scalar(u"select md5(assinatura) from korva_rh.funcionario where codigo_funcionario = 1"_s).toString(),
+                  QString::fromLatin1(QCryptographicHash::hash(bmp, QCryptographicHash::Md5).toHex()))
+            << nome;
+    }
 }
 
 TEST_F(FuncionarioRegrasTest, PisCheckDigit)
