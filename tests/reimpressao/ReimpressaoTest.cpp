@@ -71,6 +71,19 @@ protected:
         lista->b_detalhes->Click();
         QApplication::processEvents();
     }
+    // The edit form adds an item, and its plain dialog hands grid material 103 over to the size grid.
+    static void adicionaMaterialDeGrade()
+    {
+        ModalDriver::push([](ui::Form& f) {
+            auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+            e.b_adiciona->Click();
+            e.B_Grava->Click();
+        });
+        ModalDriver::push([](ui::Form& f) {
+            auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
+            digita(i, i.DBEditMaterial, QStringLiteral("103"));
+        });
+    }
     TF_Compra_Direta_Reimpressao* lista = nullptr;
 };
 
@@ -360,16 +373,7 @@ TEST_F(ReimpressaoTest, AGridItemAddedInTheEditFormIsSavedWithItsRows)
         "insert into korva_ven.produto values (31, 'P103-1', 'Detergente P', 103, 'UN', 1, 1),"
         " (32, 'P103-2', 'Detergente G', 103, 'UN', 1, 2);"));
     abreLista();
-    ModalDriver::push([&](ui::Form& f) {
-        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
-        e.b_adiciona->Click();
-        e.B_Grava->Click();
-    });
-    // The plain item dialog hands the grid material over.
-    ModalDriver::push([&](ui::Form& f) {
-        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
-        digita(i, i.DBEditMaterial, QStringLiteral("103"));
-    });
+    adicionaMaterialDeGrade();
     ModalDriver::push([&](ui::Form& f) {
         auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
         ASSERT_NE(g, nullptr) << f.objectName().toStdString();
@@ -422,15 +426,7 @@ TEST_F(ReimpressaoTest, AGridItemIsAddedBesideAnItemWhoseDistributionDiverges)
         "insert into korva_mat.item_compra_custo values (2, 1, null, 7, 90), (3, 2, null, 7, 40);"));
     abreLista();
     bool grade = false;
-    ModalDriver::push([&](ui::Form& f) {
-        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
-        e.b_adiciona->Click();
-        e.B_Grava->Click();
-    });
-    ModalDriver::push([&](ui::Form& f) {
-        auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
-        digita(i, i.DBEditMaterial, QStringLiteral("103"));
-    });
+    adicionaMaterialDeGrade();
     ModalDriver::push([&](ui::Form& f) {
         auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
         ASSERT_NE(g, nullptr) << f.objectName().toStdString();
