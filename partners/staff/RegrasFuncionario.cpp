@@ -465,19 +465,27 @@ void MostraFoto(QLabel* quadro, const QByteArray& bytes, const QString& nomeArqu
     quadro->setPixmap(QPixmap::fromImage(lida.imagem).scaled(quadro->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QByteArray LeFotoArquivo(const QString& arquivo)
+namespace {
+
+// A picture file's bytes, refused (with `recusa` and the reason) when over the
+// size limit or not a picture anyone could show: a name says nothing of them.
+QByteArray leImagemArquivo(const QString& arquivo, const QString& recusa)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
     if (const qint64 tamanho = f.size(); tamanho > framework::kBytesMaximosImagem)
-        throw platform::Error(u"A foto não pode ser gravada: o arquivo tem %1 MB; o limite é de %2 MB."_s
-                                  .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
-                                  .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
+        throw platform::Error(recusa + u"o arquivo tem %1 MB; o limite é de %2 MB."_s
+                                           .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
+                                           .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
     const QByteArray bytes = f.readAll();
     if (const QString problema = framework::ProblemaImagem(bytes, QFileInfo(arquivo).fileName()); !problema.isEmpty())
-        throw platform::Error(u"A foto não pode ser gravada: "_s + problema);
+        throw platform::Error(recusa + problema);
     return bytes;
 }
+
+} // namespace
+
+QByteArray LeFotoArquivo(const QString& arquivo) { return leImagemArquivo(arquivo, u"A foto não pode ser gravada: "_s); }
 
 bool AssinaturaAceita(const QString& caminho)
 {
@@ -518,16 +526,7 @@ bool GravaFoto(const QString& tag, const QVariant& funcionario, const QString& a
 
 QByteArray GravaAssinatura(const QString& tag, const QVariant& funcionario, const QString& arquivo)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
-    // A file named .bmp may hold anything: what no one could show is not stored.
-    if (const qint64 tamanho = f.size(); tamanho > framework::kBytesMaximosImagem)
-        throw platform::Error(u"A assinatura não pode ser gravada: o arquivo tem %1 MB; o limite é de %2 MB."_s
-                                  .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
-                                  .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
-    const QByteArray bytes = f.readAll();
-    if (const QString problema = framework::ProblemaImagem(bytes, QFileInfo(arquivo).fileName()); !problema.isEmpty())
-        throw platform::Error(u"A assinatura não pode ser gravada: "_s + problema);
+    const QByteArray bytes = leImagemArquivo(arquivo, u"A assinatura não pode ser gravada: "_s);
     db::Query q;
     q.SQL().SetText(tag + u" UPDATE KORVA_RH.FUNCIONARIO SET ASSINATURA = :ASSINATURA WHERE CODIGO_FUNCIONARIO = :CODIGO"_s);
     q.ParamByName(u"ASSINATURA"_s).SetAsBlob(bytes);
