@@ -135,6 +135,27 @@ void Mapear(std::string_view texto, Saida&& emitir) {
     return i;
 }
 
+// The fill of a field: the fields are short, and a call to memset costs more than the fill.
+[[gnu::always_inline]] inline void Preencher(char* destino, char c, std::size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memset(destino, c, n);
+            return;
+        }
+        const std::uint64_t v = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+        std::memcpy(destino, &v, 8);
+        std::memcpy(destino + n - 8, &v, 8);
+        return;
+    }
+    if (n >= 4) {
+        const std::uint32_t v = 0x01010101u * static_cast<unsigned char>(c);
+        std::memcpy(destino, &v, 4);
+        std::memcpy(destino + n - 4, &v, 4);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) destino[i] = c;
+}
+
 char AjustarPreenchimento(char c) {
     if (c >= '0' && c <= '9') return c;
     if (c >= 'A' && c <= 'Z') return c;
@@ -196,14 +217,21 @@ void FormatarEm(char* destino, std::string_view texto, int largura, bool alinhar
             p += feitos;
             if (n < w && p < fim) destino[n++] = MapearUm(p, fim);
         }
-        std::memset(destino + n, fill, w - n);
+        Preencher(destino + n, fill, w - n);
         return;
     }
 
-    if (SoAscii(texto)) {  // plain ASCII: one field character per byte
-        const std::size_t usar = std::min(texto.size(), w);
-        std::memset(destino, fill, w - usar);
-        CopiarAscii(destino + (w - usar), texto.data() + (texto.size() - usar), usar);
+    if (texto.size() <= w) {
+        // Most often a short plain ASCII text, one field character per byte: copied in its
+        // place at once, the test for ASCII made by the copy (the general way below writes
+        // the whole field again).
+        const std::size_t vazio = w - texto.size();
+        if (CopiarAscii(destino + vazio, texto.data(), texto.size()) == texto.size()) {
+            Preencher(destino, fill, vazio);
+            return;
+        }
+    } else if (SoAscii(texto)) {  // plain ASCII, the last w bytes kept
+        CopiarAscii(destino, texto.data() + (texto.size() - w), w);
         return;
     }
 
