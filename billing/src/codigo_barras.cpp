@@ -4,24 +4,18 @@
 #include "korva/billing/erros.h"
 #include "korva/billing/modelo.h"
 #include "korva/billing/rotinas.h"
+#include "digitos.h"
 
 namespace korva::billing {
 
 namespace {
-bool SoDigitos(std::string_view texto) {
-    for (char c : texto) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
-// Writes the field "XXXXX.YYYYY..." with its modulo-10 digit at the end; returns the end.
-char* EscreverCampo(char* saida, std::string_view digitos) {
-    saida = std::copy_n(digitos.data(), 5, saida);
-    *saida++ = '.';
-    saida = std::copy(digitos.begin() + 5, digitos.end(), saida);
-    *saida++ = static_cast<char>('0' + DigitoModulo10(digitos));
-    return saida;
+// Writes the field "XXXXX.YYYYY" of N digits with its modulo-10 digit at the end.
+template <std::size_t N>
+void EscreverCampo(char* saida, const char* digitos) {
+    std::copy_n(digitos, 5, saida);
+    saida[5] = '.';
+    std::copy_n(digitos + 5, N - 5, saida + 6);
+    saida[N + 1] = static_cast<char>('0' + DigitoModulo10(std::string_view(digitos, N)));
 }
 }  // namespace
 
@@ -29,22 +23,23 @@ std::string TcbCobCodBar::LinhaDigitavel() const {
     if (Codigo.size() != 44 || !SoDigitos(Codigo)) {
         throw ErroCobranca("O código de barras \"" + Codigo + "\" não tem 44 dígitos; não há linha digitável");
     }
-    const std::string_view c = Codigo;
+    const char* c = Codigo.data();
     char campo1[9];
-    std::copy_n(c.data(), 4, campo1);
-    std::copy_n(c.data() + 19, 5, campo1 + 4);
+    std::copy_n(c, 4, campo1);
+    std::copy_n(c + 19, 5, campo1 + 4);
 
+    // "AAAAA.AAAAA BBBBB.BBBBBB CCCCC.CCCCCC D EEEEEEEEEEEEEE"
     char linha[54];
-    char* p = EscreverCampo(linha, std::string_view(campo1, sizeof campo1));
-    *p++ = ' ';
-    p = EscreverCampo(p, c.substr(24, 10));
-    *p++ = ' ';
-    p = EscreverCampo(p, c.substr(34, 10));
-    *p++ = ' ';
-    *p++ = c[4];
-    *p++ = ' ';
-    p = std::copy_n(c.data() + 5, 14, p);
-    return std::string(linha, static_cast<std::size_t>(p - linha));
+    EscreverCampo<9>(linha, campo1);
+    linha[11] = ' ';
+    EscreverCampo<10>(linha + 12, c + 24);
+    linha[24] = ' ';
+    EscreverCampo<10>(linha + 25, c + 34);
+    linha[37] = ' ';
+    linha[38] = c[4];
+    linha[39] = ' ';
+    std::copy_n(c + 5, 14, linha + 40);
+    return std::string(linha, sizeof linha);
 }
 
 std::string TcbCobCodBar::GerarBarras() const {

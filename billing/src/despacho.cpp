@@ -5,6 +5,7 @@
 #include "korva/billing/cnab.h"
 #include "korva/billing/erros.h"
 #include "korva/billing/rotinas.h"
+#include "digitos.h"
 
 namespace korva::billing {
 
@@ -16,19 +17,11 @@ constexpr std::array<std::string_view, 7> kNomesMetodos{
 
 int NumeroDoCodigo(std::string_view codigo) {
     if (codigo.size() != 3) return -1;
-    int numero = 0;
-    for (char c : codigo) {
-        if (c < '0' || c > '9') return -1;
-        numero = numero * 10 + (c - '0');
-    }
-    return numero;
-}
-
-bool SoDigitos(std::string_view texto) {
-    for (char c : texto) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
+    const auto c = static_cast<unsigned>(static_cast<unsigned char>(codigo[0]) - '0');
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(codigo[1]) - '0');
+    const auto u = static_cast<unsigned>(static_cast<unsigned char>(codigo[2]) - '0');
+    if (c > 9 || d > 9 || u > 9) return -1;
+    return static_cast<int>(c * 100 + d * 10 + u);
 }
 
 // The steps every dispatching operation shares: the code looked up, the code shown in
@@ -38,14 +31,15 @@ bool SoDigitos(std::string_view texto) {
 class Despacho {
 public:
     Despacho(const std::string& codigoGuardado, bool doTitulo, const TcbRegistroBancos& registro) {
-        if (NumeroDoCodigo(codigoGuardado) >= 0) {
+        const int numero = NumeroDoCodigo(codigoGuardado);
+        if (numero >= 0) {
             codigo = codigoGuardado;
         } else {
             formatado_ = Formatar(codigoGuardado, 3, false, '0');
             codigo = formatado_;
         }
         // An account of bank 229 is shown and written as 237, though looked up as 229.
-        mostrado = doTitulo && codigoGuardado == "229" ? std::string_view("237") : codigo;
+        mostrado = doTitulo && numero == 229 ? std::string_view("237") : codigo;
         regras = registro.ProcurarPorCodigo(codigo);
     }
     Despacho(const Despacho&) = delete;
@@ -71,8 +65,8 @@ constexpr std::string_view kSemBoletos = "Os boletos para o banco %s não estão
 // A number the bank can't tell from "no number" makes no slip.
 void VerificarNossoNumero(const TcbTitulo& titulo) {
     const std::string_view nn = Aparar(titulo.NossoNumero);
-    const bool zero = !nn.empty() && SoDigitos(nn) && nn.find_first_not_of('0') == std::string_view::npos;
-    if (nn.empty() || zero) {
+    // Blank, or nothing but zeros (a number's first character is seldom a zero: one look).
+    if (nn.find_first_not_of('0') == std::string_view::npos) {
         throw ErroCobranca("Nosso Número em branco ou Inválido (" + titulo.NossoNumero + ")!");
     }
 }
@@ -260,37 +254,46 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
                            " passa do máximo de 99.999.999,99 que cabe no código de barras");
     }
 
-    const std::string campoLivre = regras.GetCampoLivreCodigoBarra(titulo);
+    // The bank's rules write the free field in place; a class without that way gives its text.
+    char noLugar[TcbBancoBase::kCampoLivreNoLugar];
+    const std::size_t escrito = regras.EscreverCampoLivre(titulo, noLugar);
+    std::string texto;
+    if (escrito == std::string_view::npos) texto = regras.GetCampoLivreCodigoBarra(titulo);
+    const std::string_view campoLivre =
+        escrito == std::string_view::npos ? std::string_view(texto) : std::string_view(noLugar, escrito);
     if (campoLivre.size() != 25 || !SoDigitos(campoLivre)) {
         throw ErroCobranca("O campo livre do código de barras do título " + IdentificarTitulo(titulo) +
-                           " no banco " + std::string(d.mostrado) + " deveria ter 25 dígitos e é \"" + campoLivre + "\"");
+                           " no banco " + std::string(d.mostrado) + " deveria ter 25 dígitos e é \"" +
+                           std::string(campoLivre) + "\"");
     }
 
-    // Factor (4 digits) and value in cents (10 digits), zero-filled.
-    char numeros[14];
-    long long resto = fator;
-    for (int i = 3; i >= 0; --i, resto /= 10) numeros[i] = static_cast<char>('0' + resto % 10);
-    resto = centavos;
-    for (int i = 13; i >= 4; --i, resto /= 10) numeros[i] = static_cast<char>('0' + resto % 10);
     // The 43 digits without the general check digit; the shown code has 3 characters here.
     char semDigito[43];
     std::copy_n(d.mostrado.data(), 3, semDigito);
     semDigito[3] = '9';
-    std::copy_n(numeros, sizeof numeros, semDigito + 4);
+    // Factor (4 digits) and value in cents (10 digits, in two halves of 32 bits), zero-filled.
+    auto fator32 = static_cast<std::uint32_t>(fator);
+    for (int i = 7; i >= 4; --i, fator32 /= 10) semDigito[i] = static_cast<char>('0' + fator32 % 10);
+    auto baixo = static_cast<std::uint32_t>(centavos % 100000);
+    auto alto = static_cast<std::uint32_t>(centavos / 100000);
+    for (int i = 17; i >= 13; --i, baixo /= 10) semDigito[i] = static_cast<char>('0' + baixo % 10);
+    for (int i = 12; i >= 8; --i, alto /= 10) semDigito[i] = static_cast<char>('0' + alto % 10);
     std::copy_n(campoLivre.data(), 25, semDigito + 18);
 
-    titulo.ChaveASBACE = guardado == "021" ? campoLivre : std::string();
+    if (guardado == "021") titulo.ChaveASBACE.assign(campoLivre);
+    else titulo.ChaveASBACE.clear();
 
     // Modulo 11 of weights 2 to 9, where 0, 10 and 11 give 1.
     const int dv = 11 - RestoModulo11(std::string_view(semDigito, sizeof semDigito), 9);
 
+    char digitos[44];
+    std::copy_n(semDigito, 4, digitos);
+    digitos[4] = static_cast<char>('0' + (dv > 9 ? 1 : dv));
+    std::copy_n(semDigito + 4, sizeof semDigito - 4, digitos + 5);
     TcbCobCodBar codigo;
-    codigo.Codigo.reserve(44);
-    codigo.Codigo.append(semDigito, 4);
-    codigo.Codigo += static_cast<char>('0' + (dv > 9 ? 1 : dv));
-    codigo.Codigo.append(semDigito + 4, sizeof semDigito - 4);
+    codigo.Codigo.assign(digitos, sizeof digitos);
     // The free field was checked above; the bank code is what is left to check.
-    if (codigo.Codigo.size() != 44 || !SoDigitos(d.mostrado)) {
+    if (!SoDigitos(d.mostrado)) {
         throw ErroCobranca("O código de barras do título " + IdentificarTitulo(titulo) + " não tem 44 dígitos: \"" +
                            codigo.Codigo + "\"");
     }

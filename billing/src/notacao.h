@@ -6,6 +6,8 @@
 //
 // A Campo refers to its text: use it only inside the expression that builds the result.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,90 @@ private:
     std::string_view texto_;
 };
 
+// A short text composed on the stack, field after field: a free field, or the digits a
+// check digit is taken over. Its room is the caller's buffer or its own; a text that
+// outgrows it moves to the heap, so nothing is ever cut.
+class Composto {
+public:
+    Composto() : dados_(local_), espaco_(sizeof local_) {}
+    Composto(char* destino, std::size_t espaco) : dados_(destino), espaco_(espaco) {}
+    Composto(const Composto&) = delete;
+    Composto& operator=(const Composto&) = delete;
+
+    Composto& operator<<(const Campo& c) {
+        if (c.largura <= 0) return *this;
+        const auto w = static_cast<std::size_t>(c.largura);
+        FormatarEm(Espaco(w), c.texto, c.largura, c.esquerda, c.preenchimento);
+        n_ += w;
+        return *this;
+    }
+    Composto& operator<<(std::string_view s) {
+        if (!s.empty()) std::memcpy(Espaco(s.size()), s.data(), s.size());
+        n_ += s.size();
+        return *this;
+    }
+    Composto& operator<<(char c) {
+        *Espaco(1) = c;
+        ++n_;
+        return *this;
+    }
+
+    std::string_view Texto() const { return {dados_, n_}; }
+    operator std::string_view() const { return Texto(); }  // NOLINT: read as its text
+    std::string str() const { return std::string(Texto()); }
+    std::size_t size() const { return n_; }
+    char& operator[](std::size_t i) { return dados_[i]; }
+    // Whether the text is still in the room it was given.
+    bool NoLugar() const { return grande_.empty(); }
+
+private:
+    char* Espaco(std::size_t n) { return n <= espaco_ - n_ ? dados_ + n_ : Crescer(n); }
+    char* Crescer(std::size_t n) {
+        const bool fora = !grande_.empty();
+        grande_.resize(std::max(2 * espaco_, n_ + n));
+        if (!fora) std::memcpy(grande_.data(), dados_, n_);
+        dados_ = grande_.data();
+        espaco_ = grande_.size();
+        return dados_ + n_;
+    }
+
+    char local_[48];
+    std::string grande_;
+    char* dados_;
+    std::size_t n_ = 0;
+    std::size_t espaco_;
+};
+
+// A free field composed by `compor(composto)` as the bank's text, or written where the
+// dispatch asks (npos, with nothing promised of the room, when it did not fit).
+template <class Compor>
+std::string CampoLivreTexto(const Compor& compor) {
+    Composto c;
+    compor(c);
+    return c.str();
+}
+template <class Compor>
+std::size_t CampoLivreEm(char* destino, const Compor& compor) {
+    Composto c(destino, TcbBancoBase::kCampoLivreNoLugar);
+    compor(c);
+    return c.NoLugar() ? c.size() : std::string_view::npos;
+}
+
+// Check digits as one character, for the rules that write them into a field.
+inline char Algarismo(int valor) { return static_cast<char>('0' + valor); }
+// Modulo10's digit.
+inline char AlgarismoModulo10(std::string_view digitos) { return Algarismo(DigitoModulo10(digitos)); }
+// Modulo11's digit without `resto`: 11 - remainder, 0 when that exceeds 9.
+inline char AlgarismoModulo11(std::string_view digitos, int base) {
+    const int dv = 11 - RestoModulo11(digitos, base);
+    return Algarismo(dv > 9 ? 0 : dv);
+}
+// Modulo11ZeroUm's digit without `resto`: remainder 0 gives 1 and 1 gives 0.
+inline char AlgarismoModulo11ZeroUm(std::string_view digitos, int base) {
+    const int r = RestoModulo11(digitos, base);
+    return r == 0 ? '1' : r == 1 ? '0' : Algarismo(11 - r);
+}
+
 // The check-digit routines over a field written in place.
 inline std::string Modulo10(const Campo& c) { return korva::billing::Modulo10(CampoLocal(c)); }
 inline std::string Modulo11(const Campo& c, int base, bool resto = false) {
@@ -105,6 +191,8 @@ struct Campos {
     // longer than n digits loses its leading characters, so they must all be zeros. Cut,
     // "100000000001" in eleven places is the code of "1", another title's; an account
     // "1234567" in five, another account's.
+    // Where a rule can refuse several fields, it checks them from the last to the first, the
+    // order in which it has always refused them.
     Campo N(const std::string& valor, int n) const {
         const std::string_view texto = Aparar(valor);
         if (texto.size() > static_cast<std::size_t>(n) &&
@@ -154,11 +242,12 @@ inline void ExigirDigito(const TcbTitulo& titulo, std::string_view valor, std::s
 }
 
 // Check digit from a modulo-11 remainder: 1 gives "P", 0 gives "0", others 11 - r.
-inline std::string DigitoOuP(int resto) {
-    if (resto == 1) return "P";
-    if (resto == 0) return "0";
-    return std::to_string(11 - resto);
+inline char AlgarismoOuP(int resto) {
+    if (resto == 1) return 'P';
+    if (resto == 0) return '0';
+    return Algarismo(11 - resto);
 }
+inline std::string DigitoOuP(int resto) { return std::string(1, AlgarismoOuP(resto)); }
 
 // Characters inicio+1 to inicio+n of a text (fewer when it is shorter).
 inline std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n) {

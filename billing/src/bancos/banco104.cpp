@@ -12,11 +12,23 @@ std::string TcbBanco104::GetNomeBanco() const { return "Caixa Econ. Federal"; }
 
 namespace {
 
-std::string Cedente(const TcbTitulo& t) {
+void Cedente(const TcbTitulo& t, Composto& c) {
     const Campos f(t);
-    if (t.Cedente.Cedente7posicoes) return f.N(f.Ced, 7);
+    if (t.Cedente.Cedente7posicoes) {
+        c << f.N(f.Ced, 7);
+        return;
+    }
     ExigirDigito(t, f.DCed, "o dígito do código do cedente", "104");
-    return f.N(f.Ced, 6) + N(f.DCed, 1);
+    c << f.N(f.Ced, 6) << N(f.DCed, 1);
+}
+
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    // The 17-digit number enters rearranged: g3-g5, g1, g6-g8, g2, g9-g17.
+    const CampoLocal numero(Campos(t).N(t.NossoNumero, 17));
+    const std::string_view g = numero;
+    Cedente(t, c);
+    c << g.substr(2, 3) << g[0] << g.substr(5, 3) << g[1] << g.substr(8, 9);
+    c << AlgarismoModulo11(c, 9);
 }
 
 std::string_view Especie(TEspecieDocumento especie) {
@@ -55,16 +67,11 @@ std::string TcbBanco104::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 }
 
 std::string TcbBanco104::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    // The 17-digit number enters rearranged: g3-g5, g1, g6-g8, g2, g9-g17.
-    const std::string g = Campos(ATitulo).N(ATitulo.NossoNumero, 17);
-    std::string campo = Cedente(ATitulo);
-    campo.reserve(25);
-    campo.append(g, 2, 3);
-    campo += g[0];
-    campo.append(g, 5, 3);
-    campo += g[1];
-    campo.append(g, 8, 9);
-    return campo + Modulo11(campo, 9);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco104::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco104::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -19,18 +19,47 @@ std::string TcbBanco237::AnoCorrente() const {
 namespace {
 
 // Under correspondent "422" the number carries the year Y and Safra's own digit of it.
-std::string Numero422(const Campos& f, const std::string& ano) {
-    return ano + N(f.NN, 8) + Modulo11ZeroUm(N(f.NN, 8), 9, false);
+void Numero422(const Campos& f, std::string_view ano, Composto& c) {
+    const char dv = AlgarismoModulo11ZeroUm(CampoLocal(N(f.NN, 8)), 9);
+    c << ano << N(f.NN, 8) << dv;
 }
 
-std::string Digito(const TcbTitulo& t, const std::string& ano) {
+std::string Digito(const TcbTitulo& t, std::string_view ano) {
     const Campos f(t);
+    Composto digitos;
     if (f.Corr == "320") {
-        return DigitoOuP(
-            RestoModulo11(N(f.Cart, 2) + N(t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente, 2) + N(f.NN, 9), 7));
+        digitos << N(f.Cart, 2) << N(t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente, 2) << N(f.NN, 9);
+    } else if (f.Corr == "422") {
+        Composto numero;
+        Numero422(f, ano, numero);
+        digitos << N(f.Cart, 2) << numero;
+    } else {
+        digitos << N(f.Cart, 2) << N(f.NN, 11);
     }
-    if (f.Corr == "422") return DigitoOuP(RestoModulo11(N(f.Cart, 2) + Numero422(f, ano), 7));
-    return DigitoOuP(RestoModulo11(N(f.Cart, 2) + N(f.NN, 11), 7));
+    return DigitoOuP(RestoModulo11(digitos, 7));
+}
+
+// The account's place, by correspondent: the assignor's code under "229" and "707".
+void CampoLivre(const TcbBanco237& banco, const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    if (f.Corr == "229" || f.Corr == "707") {
+        const Campo cedente = f.N(f.Ced, 7);
+        const Campo numero = f.N(f.NN, 11);
+        const Campo agencia = f.N(f.Ag, 4);
+        c << agencia << N(f.Cart, 2) << numero << cedente << '0';
+        return;
+    }
+    const Campo conta = f.N(f.Cc, 7);
+    if (f.Corr == "422") {
+        Composto numero;
+        Numero422(f, banco.AnoCorrente(), numero);
+        const Campo agencia = f.N(f.Ag, 4);
+        c << agencia << N(f.Cart, 2) << numero << conta << '0';
+        return;
+    }
+    const Campo numero = f.N(f.NN, 11);
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << N(f.Cart, 2) << numero << conta << '0';
 }
 
 }  // namespace
@@ -41,10 +70,11 @@ std::string TcbBanco237::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
 }
 
 std::string TcbBanco237::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    if (f.Corr == "229" || f.Corr == "707") return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Ced, 7) + "0";
-    if (f.Corr == "422") return f.N(f.Ag, 4) + N(f.Cart, 2) + Numero422(f, AnoCorrente()) + f.N(f.Cc, 7) + "0";
-    return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Cc, 7) + "0";
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(*this, ATitulo, c); });
+}
+
+std::size_t TcbBanco237::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(*this, ATitulo, c); });
 }
 
 void TcbBanco237::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

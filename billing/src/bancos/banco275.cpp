@@ -10,15 +10,30 @@ TcbBanco275::TcbBanco275() : TcbBancoBase("275", TcbArquivos::NaoDisponivel) {}
 
 std::string TcbBanco275::GetNomeBanco() const { return "Banco Real S.A."; }
 
+namespace {
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    ExigirDigito(t, f.DCc, "o dígito da conta", "275");
+    const Campo numero = f.N(f.NN, 13);
+    const Campo conta = f.N(f.Cc, 7);
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << conta << N(f.DCc, 1) << numero;
+}
+}  // namespace
+
 std::string TcbBanco275::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return Modulo10(N(f.NN, 15) + N(f.Ag, 4) + N(f.Cc, 7));
+    Composto digitos;
+    digitos << N(f.NN, 15) << N(f.Ag, 4) << N(f.Cc, 7);
+    return std::string(1, AlgarismoModulo10(digitos));
 }
 
 std::string TcbBanco275::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "275");
-    return f.N(f.Ag, 4) + f.N(f.Cc, 7) + N(f.DCc, 1) + f.N(f.NN, 13);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco275::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco275::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -10,14 +10,29 @@ TcbBanco329::TcbBanco329() : TcbBancoBase("329", TcbArquivos::Nenhum) {}
 
 std::string TcbBanco329::GetNomeBanco() const { return "QI SCD"; }
 
+namespace {
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const Campo conta = f.N(f.Cc, 7);
+    const Campo numero = f.N(f.NN, 11);
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << N(f.Cart, 2) << numero << conta << '0';
+}
+}  // namespace
+
 std::string TcbBanco329::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return DigitoOuP(RestoModulo11(N(f.Cart, 2) + N(f.NN, 11), 7));
+    Composto digitos;
+    digitos << N(f.Cart, 2) << N(f.NN, 11);
+    return DigitoOuP(RestoModulo11(digitos, 7));
 }
 
 std::string TcbBanco329::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return f.N(f.Ag, 4) + N(f.Cart, 2) + f.N(f.NN, 11) + f.N(f.Cc, 7) + "0";
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco329::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco329::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

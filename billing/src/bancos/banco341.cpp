@@ -12,17 +12,35 @@ TcbBanco341::TcbBanco341() : TcbBancoBase("341", TcbArquivos::CNAB) {}
 std::string TcbBanco341::GetNomeBanco() const { return "Banco Itaú S.A."; }
 
 namespace {
-std::string Chave(const Campos& f) { return N(f.Ag, 4) + N(f.Cc, 5) + N(f.Cart, 3) + N(f.NN, 8); }
+char Digito(const Campos& f) {
+    Composto chave;
+    chave << N(f.Ag, 4) << N(f.Cc, 5) << N(f.Cart, 3) << N(f.NN, 8);
+    return AlgarismoModulo10(chave);
+}
+
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const Campo conta = f.N(f.Cc, 5);
+    const Campo agencia = f.N(f.Ag, 4);
+    Composto agenciaConta;
+    agenciaConta << agencia << conta;
+    const char dac = AlgarismoModulo10(agenciaConta);
+    const char dv = Digito(f);
+    const Campo numero = f.N(f.NN, 8);
+    c << N(f.Cart, 3) << numero << dv << agenciaConta << dac << "000";
+}
 }  // namespace
 
 std::string TcbBanco341::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
-    return Modulo10(Chave(Campos(ATitulo)));
+    return std::string(1, Digito(Campos(ATitulo)));
 }
 
 std::string TcbBanco341::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return N(f.Cart, 3) + f.N(f.NN, 8) + Modulo10(Chave(f)) + f.N(f.Ag, 4) + f.N(f.Cc, 5) +
-           Modulo10(f.N(f.Ag, 4) + f.N(f.Cc, 5)) + "000";
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco341::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco341::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

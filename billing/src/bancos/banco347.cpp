@@ -11,17 +11,36 @@ TcbBanco347::TcbBanco347() : TcbBancoBase("347", TcbArquivos::NaoDisponivel) {}
 std::string TcbBanco347::GetNomeBanco() const { return "SUDAMERIS"; }
 
 namespace {
-std::string DigitoCedente(const Campos& f) { return Modulo10(N(f.NN, 13) + N(f.Ag, 4) + N(f.Ced, 7)); }
+char AlgarismoCedente(const Campos& f) {
+    Composto digitos;
+    digitos << N(f.NN, 13) << N(f.Ag, 4) << N(f.Ced, 7);
+    return AlgarismoModulo10(digitos);
+}
+std::string DigitoCedente(const Campos& f) { return std::string(1, AlgarismoCedente(f)); }
+
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const Campo numero = f.N(f.NN, 13);
+    const char dv = AlgarismoCedente(f);
+    const Campo cedente = f.N(f.Ced, 7);
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << cedente << dv << numero;
+}
 }  // namespace
 
 std::string TcbBanco347::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return Modulo11(N(f.Cart, 2) + N(f.NN, 6), 9);
+    Composto digitos;
+    digitos << N(f.Cart, 2) << N(f.NN, 6);
+    return std::string(1, AlgarismoModulo11(digitos, 9));
 }
 
 std::string TcbBanco347::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return f.N(f.Ag, 4) + f.N(f.Ced, 7) + DigitoCedente(f) + f.N(f.NN, 13);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco347::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco347::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -10,14 +10,32 @@ TcbBanco356::TcbBanco356() : TcbBancoBase("356", TcbArquivos::NaoDisponivel) {}
 
 std::string TcbBanco356::GetNomeBanco() const { return "Banco Real ABN AMRO"; }
 
+namespace {
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const Campo numero = f.N(f.NN, 13);
+    const Campo conta = f.N(f.Cc, 7);
+    const Campo agencia = f.N(f.Ag, 4);
+    Composto digitos;
+    digitos << numero << agencia << conta;
+    const char dv = AlgarismoModulo10(digitos);
+    c << agencia << conta << dv << numero;
+}
+}  // namespace
+
 std::string TcbBanco356::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
     const Campos f(ATitulo);
-    return Modulo10(N(f.NN, 15) + N(f.Ag, 4) + N(f.Cc, 7));
+    Composto digitos;
+    digitos << N(f.NN, 15) << N(f.Ag, 4) << N(f.Cc, 7);
+    return std::string(1, AlgarismoModulo10(digitos));
 }
 
 std::string TcbBanco356::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return f.N(f.Ag, 4) + f.N(f.Cc, 7) + Modulo10(f.N(f.NN, 13) + f.N(f.Ag, 4) + f.N(f.Cc, 7)) + f.N(f.NN, 13);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco356::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco356::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -32,6 +32,25 @@ bool Registrada(const TcbTitulo& t) { return t.CobrancaRegistrada != 0; }
 // "637", 5 digits and a two-digit digit otherwise.
 bool ContaSeis(const Campos& f) { return f.Corr == "637" && TamanhoTexto(f.DCc) == 1; }
 
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    if (Registrada(t)) {
+        ExigirDigito(t, f.DCc, "o dígito da conta", "399");
+        Composto conta;
+        if (ContaSeis(f)) conta << f.N(f.Cc, 6) << f.DCc;
+        else conta << f.N(f.Cc, 5) << N(f.DCc, 2);
+        const Campo agencia = f.N(f.Ag, 4);
+        const Campo numero = f.N(f.NN, 10);
+        const char dv = AlgarismoModulo11(CampoLocal(numero), 7);
+        c << numero << dv << agencia << conta << "001";
+        return;
+    }
+    ExigirDigito(t, t.DataJuliana, "a data juliana do vencimento", "399");
+    const std::size_t tamanho = TamanhoTexto(f.NN);
+    const std::string_view semFinal = PrimeirosCaracteres(f.NN, tamanho > 3 ? tamanho - 3 : 0);
+    c << f.N(f.Ced, 7) << N(semFinal, 13) << N(t.DataJuliana, 4) << '2';
+}
+
 }  // namespace
 
 std::string TcbBanco399::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
@@ -39,17 +58,13 @@ std::string TcbBanco399::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
     return Modulo11(ATitulo.NossoNumero, 9);
 }
 
+
 std::string TcbBanco399::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    if (Registrada(ATitulo)) {
-        ExigirDigito(ATitulo, f.DCc, "o dígito da conta", "399");
-        const std::string conta = ContaSeis(f) ? f.N(f.Cc, 6) + f.DCc : f.N(f.Cc, 5) + N(f.DCc, 2);
-        return f.N(f.NN, 10) + Modulo11(f.N(f.NN, 10), 7) + f.N(f.Ag, 4) + conta + "001";
-    }
-    ExigirDigito(ATitulo, ATitulo.DataJuliana, "a data juliana do vencimento", "399");
-    const std::size_t tamanho = TamanhoTexto(f.NN);
-    const std::string_view semFinal = PrimeirosCaracteres(f.NN, tamanho > 3 ? tamanho - 3 : 0);
-    return f.N(f.Ced, 7) + N(semFinal, 13) + N(ATitulo.DataJuliana, 4) + "2";
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco399::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco399::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -15,9 +15,21 @@ std::string TcbBanco653::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) con
     return Modulo10(N(ATitulo.NossoNumero, 8));
 }
 
+namespace {
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const Campo empresa = f.N(t.Cedente.CodigoEmpresaBanco, 8);
+    const Campo numero = f.N(f.NN, 8);
+    c << "30000" << numero << empresa << "0000";
+}
+}  // namespace
+
 std::string TcbBanco653::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return "30000" + f.N(f.NN, 8) + f.N(ATitulo.Cedente.CodigoEmpresaBanco, 8) + "0000";
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco653::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco653::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

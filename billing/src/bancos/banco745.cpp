@@ -10,13 +10,28 @@ TcbBanco745::TcbBanco745() : TcbBancoBase("745", TcbArquivos::NaoDisponivel) {}
 
 std::string TcbBanco745::GetNomeBanco() const { return "CITIBANK"; }
 
+namespace {
+char Digito(const TcbTitulo& t) { return AlgarismoModulo11(CampoLocal(N(t.NossoNumero, 11)), 9); }
+
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const char dv = Digito(t);
+    const Campo numero = f.N(f.NN, 11);
+    const Campo convenio = f.N(f.Conv, 9);
+    c << '3' << N(f.Cart, 3) << convenio << numero << dv;
+}
+}  // namespace
+
 std::string TcbBanco745::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
-    return Modulo11Peso9(N(ATitulo.NossoNumero, 11));
+    return std::string(1, Digito(ATitulo));
 }
 
 std::string TcbBanco745::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return "3" + N(f.Cart, 3) + f.N(f.Conv, 9) + f.N(f.NN, 11) + CalcularDigitoNossoNumero(ATitulo);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco745::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco745::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

@@ -12,24 +12,46 @@ std::string TcbBanco748::GetNomeBanco() const { return "SICREDI"; }
 
 namespace {
 // Agency, post and assignor; an assignor code of zeros gives way to the account number.
-std::string Cooperativa(const Campos& f) {
-    std::string cedente = f.N(f.Ced, 5);
-    if (cedente == "00000") cedente = f.N(f.Cc, 5);
-    return f.N(f.Ag, 4) + N(f.Posto, 2) + cedente;
+void Cooperativa(const Campos& f, Composto& c) {
+    const CampoLocal cedente(f.N(f.Ced, 5));
+    if (std::string_view(cedente) == "00000") {
+        const Campo conta = f.N(f.Cc, 5);
+        const Campo agencia = f.N(f.Ag, 4);
+        c << agencia << N(f.Posto, 2) << conta;
+        return;
+    }
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << N(f.Posto, 2) << std::string_view(cedente);
+}
+
+char Digito(const Campos& f) {
+    Composto digitos;
+    Cooperativa(f, digitos);
+    digitos << N(f.NN, 8);
+    return AlgarismoModulo11(digitos, 9);
+}
+
+void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    Composto cooperativa;
+    Cooperativa(f, cooperativa);
+    const char dv = Digito(f);
+    const Campo numero = f.N(f.NN, 8);
+    c << (t.CobrancaRegistrada == 1 ? '1' : '3') << N(f.Cart, 1) << numero << dv << cooperativa << "10";
+    c << AlgarismoModulo11(c, 9);
 }
 }  // namespace
 
 std::string TcbBanco748::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    return Modulo11(Cooperativa(f) + N(f.NN, 8), 9);
+    return std::string(1, Digito(Campos(ATitulo)));
 }
 
 std::string TcbBanco748::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {
-    const Campos f(ATitulo);
-    const char* tipo = ATitulo.CobrancaRegistrada == 1 ? "1" : "3";
-    const std::string campo =
-        tipo + N(f.Cart, 1) + f.N(f.NN, 8) + CalcularDigitoNossoNumero(ATitulo) + Cooperativa(f) + "10";
-    return campo + Modulo11(campo, 9);
+    return CampoLivreTexto([&](Composto& c) { CampoLivre(ATitulo, c); });
+}
+
+std::size_t TcbBanco748::EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const {
+    return CampoLivreEm(destino, [&](Composto& c) { CampoLivre(ATitulo, c); });
 }
 
 void TcbBanco748::FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,

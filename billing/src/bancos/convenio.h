@@ -9,10 +9,19 @@ namespace korva::billing::convenio {
 
 using namespace notacao;
 
-inline std::string Digito(const Campos& f) { return Modulo10(N(f.Ag, 4) + N(f.Cart, 3) + N(f.NN, 10)); }
+inline char Digito(const Campos& f) {
+    Composto digitos;
+    digitos << N(f.Ag, 4) << N(f.Cart, 3) << N(f.NN, 10);
+    return AlgarismoModulo10(digitos);
+}
 
-inline std::string CampoLivre(const Campos& f, const std::string& dv) {
-    return f.N(f.Ag, 4) + N(f.Cart, 3) + f.N(f.Conv, 7) + f.N(f.NN, 10) + dv;
+inline void CampoLivre(const TcbTitulo& t, Composto& c) {
+    const Campos f(t);
+    const char dv = Digito(f);
+    const Campo numero = f.N(f.NN, 10);
+    const Campo convenio = f.N(f.Conv, 7);
+    const Campo agencia = f.N(f.Ag, 4);
+    c << agencia << N(f.Cart, 3) << convenio << numero << dv;
 }
 
 }  // namespace korva::billing::convenio

@@ -72,6 +72,14 @@ public:
     virtual std::string GetNomeBanco() const = 0;
     virtual std::string CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const = 0;
     virtual std::string GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const = 0;
+    // The bar code's way to the free field without a string: written into `destino` (room for
+    // kCampoLivreNoLugar characters), its length returned; npos, with the text left to
+    // GetCampoLivreCodigoBarra, for a class that has no such way (the default). Fails as
+    // GetCampoLivreCodigoBarra does.
+    static constexpr std::size_t kCampoLivreNoLugar = 64;
+    virtual std::size_t EscreverCampoLivre(const TcbTitulo& /*ATitulo*/, char* /*destino*/) const {
+        return std::string_view::npos;
+    }
     // Writes the printed texts the bank sets; the others keep what the caller passed.
     virtual void FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
                                 std::string& ANossoNumero, std::string& ACarteira,

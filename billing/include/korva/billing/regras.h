@@ -15,6 +15,7 @@ namespace korva::billing {
     std::string GetNomeBanco() const override;                                                 \
     std::string CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const override;            \
     std::string GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const override;             \
+    std::size_t EscreverCampoLivre(const TcbTitulo& ATitulo, char* destino) const override;    \
     void FormatarBoleto(const TcbTitulo& ATitulo, std::string& AAgenciaCodigoCedente,          \
                         std::string& ANossoNumero, std::string& ACarteira,                     \
                         std::string& AEspecieDocumento, std::string& AUsoBanco) const override;
