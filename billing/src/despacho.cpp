@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, 7> kNomesMetodos{
     "GetNomeBanco", "CalcularDigitoNossoNumero", "GetCampoLivreCodigoBarra", "FormatarBoleto",
     "GerarRemessa", "LerRetorno", "DataJuliano"};
 
-int NumeroDoCodigo(std::string_view codigo) {
+[[gnu::always_inline]] inline int NumeroDoCodigo(std::string_view codigo) {
     if (codigo.size() != 3) return -1;
     const auto c = static_cast<unsigned>(static_cast<unsigned char>(codigo[0]) - '0');
     const auto d = static_cast<unsigned>(static_cast<unsigned char>(codigo[1]) - '0');
@@ -153,10 +153,18 @@ const TcbBancoBase* TcbRegistroBancos::Procurar(std::string_view nomeClasse) con
     return it == porNome_.end() ? nullptr : it->second;
 }
 
+namespace {
+// A code that is not three digits is looked up by its class name; kept apart, so that the
+// lookup of the three digits is small enough to be inlined into the dispatch.
+[[gnu::noinline]] const TcbBancoBase* ProcurarPorNome(const TcbRegistroBancos& registro, std::string_view codigo) {
+    return registro.Procurar("TcbBanco" + std::string(codigo));
+}
+}  // namespace
+
 const TcbBancoBase* TcbRegistroBancos::ProcurarPorCodigo(std::string_view codigo) const {
     const int numero = NumeroDoCodigo(codigo);
     if (numero >= 0) return porNumero_[static_cast<std::size_t>(numero)];
-    return Procurar("TcbBanco" + std::string(codigo));
+    return ProcurarPorNome(*this, codigo);
 }
 
 void TcbRegistroBancos::Limpar() {
@@ -271,13 +279,10 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
     char semDigito[43];
     std::copy_n(d.mostrado.data(), 3, semDigito);
     semDigito[3] = '9';
-    // Factor (4 digits) and value in cents (10 digits, in two halves of 32 bits), zero-filled.
-    auto fator32 = static_cast<std::uint32_t>(fator);
-    for (int i = 7; i >= 4; --i, fator32 /= 10) semDigito[i] = static_cast<char>('0' + fator32 % 10);
-    auto baixo = static_cast<std::uint32_t>(centavos % 100000);
-    auto alto = static_cast<std::uint32_t>(centavos / 100000);
-    for (int i = 17; i >= 13; --i, baixo /= 10) semDigito[i] = static_cast<char>('0' + baixo % 10);
-    for (int i = 12; i >= 8; --i, alto /= 10) semDigito[i] = static_cast<char>('0' + alto % 10);
+    // Factor (4 digits) and value in cents (10 digits: 2, then 8 that fit in 32 bits), zero-filled.
+    EscreverPares(semDigito + 4, static_cast<std::uint32_t>(fator), 2);
+    EscreverPares(semDigito + 8, static_cast<std::uint32_t>(centavos / 100'000'000), 1);
+    EscreverPares(semDigito + 10, static_cast<std::uint32_t>(centavos % 100'000'000), 4);
     std::copy_n(campoLivre.data(), 25, semDigito + 18);
 
     if (guardado == "021") titulo.ChaveASBACE.assign(campoLivre);
@@ -290,8 +295,7 @@ TcbCobCodBar GerarCodigoBarra(TcbTitulo& titulo, const TcbRegistroBancos& regist
     std::copy_n(semDigito, 4, digitos);
     digitos[4] = static_cast<char>('0' + (dv > 9 ? 1 : dv));
     std::copy_n(semDigito + 4, sizeof semDigito - 4, digitos + 5);
-    TcbCobCodBar codigo;
-    codigo.Codigo.assign(digitos, sizeof digitos);
+    TcbCobCodBar codigo{std::string(digitos, sizeof digitos)};
     // The free field was checked above; the bank code is what is left to check.
     if (!SoDigitos(d.mostrado)) {
         throw ErroCobranca("O código de barras do título " + IdentificarTitulo(titulo) + " não tem 44 dígitos: \"" +

@@ -15,6 +15,7 @@
 #include "korva/billing/erros.h"
 #include "korva/billing/modelo.h"
 #include "korva/billing/rotinas.h"
+#include "digitos.h"
 
 namespace korva::billing::notacao {
 
@@ -86,10 +87,14 @@ public:
     Composto(const Composto&) = delete;
     Composto& operator=(const Composto&) = delete;
 
-    Composto& operator<<(const Campo& c) {
+    [[gnu::always_inline]] Composto& operator<<(const Campo& c) {
         if (c.largura <= 0) return *this;
         const auto w = static_cast<std::size_t>(c.largura);
-        FormatarEm(Espaco(w), c.texto, c.largura, c.esquerda, c.preenchimento);
+        char* destino = Espaco(w);
+        // Most fields are N(x, n) of a number: laid here, the formatter called for the rest.
+        if (c.esquerda || c.preenchimento != '0' || !DigitosEmZeros(destino, c.texto, w)) {
+            FormatarEm(destino, c.texto, c.largura, c.esquerda, c.preenchimento);
+        }
         n_ += w;
         return *this;
     }
@@ -113,8 +118,8 @@ public:
     bool NoLugar() const { return grande_.empty(); }
 
 private:
-    char* Espaco(std::size_t n) { return n <= espaco_ - n_ ? dados_ + n_ : Crescer(n); }
-    char* Crescer(std::size_t n) {
+    [[gnu::always_inline]] char* Espaco(std::size_t n) { return n <= espaco_ - n_ ? dados_ + n_ : Crescer(n); }
+    [[gnu::noinline]] char* Crescer(std::size_t n) {
         const bool fora = !grande_.empty();
         grande_.resize(std::max(2 * espaco_, n_ + n));
         if (!fora) std::memcpy(grande_.data(), dados_, n_);

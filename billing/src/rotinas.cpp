@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "digitos.h"
 #include "korva/billing/erros.h"
 
 namespace korva::billing {
@@ -133,27 +134,6 @@ void Mapear(std::string_view texto, Saida&& emitir) {
         saida[i] = kAscii[c];
     }
     return i;
-}
-
-// The fill of a field: the fields are short, and a call to memset costs more than the fill.
-[[gnu::always_inline]] inline void Preencher(char* destino, char c, std::size_t n) {
-    if (n >= 8) {
-        if (n > 16) {
-            std::memset(destino, c, n);
-            return;
-        }
-        const std::uint64_t v = 0x0101010101010101ULL * static_cast<unsigned char>(c);
-        std::memcpy(destino, &v, 8);
-        std::memcpy(destino + n - 8, &v, 8);
-        return;
-    }
-    if (n >= 4) {
-        const std::uint32_t v = 0x01010101u * static_cast<unsigned char>(c);
-        std::memcpy(destino, &v, 4);
-        std::memcpy(destino + n - 4, &v, 4);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) destino[i] = c;
 }
 
 char AjustarPreenchimento(char c) {

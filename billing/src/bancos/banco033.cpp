@@ -19,7 +19,7 @@ char Digito(const Campos& f) { return AlgarismoModulo11(CampoLocal(Numero(f)), 9
 void CampoLivre(const TcbTitulo& t, Composto& c) {
     const Campos f(t);
     const CampoLocal numero(Numero(f));
-    const char dv = Digito(f);
+    const char dv = AlgarismoModulo11(numero, 9);
     const Campo cedente = f.N(f.Ced, 7);
     c << '9' << cedente;
     if (!Longo(f)) c << "00000";

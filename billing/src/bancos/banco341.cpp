@@ -12,22 +12,28 @@ TcbBanco341::TcbBanco341() : TcbBancoBase("341", TcbArquivos::CNAB) {}
 std::string TcbBanco341::GetNomeBanco() const { return "Banco Itaú S.A."; }
 
 namespace {
+// The digit over agency, account, portfolio and number; `chave` holds the agency and account.
+char Digito(const Campos& f, Composto& chave) {
+    chave << N(f.Cart, 3) << N(f.NN, 8);
+    return AlgarismoModulo10(chave);
+}
+
 char Digito(const Campos& f) {
     Composto chave;
-    chave << N(f.Ag, 4) << N(f.Cc, 5) << N(f.Cart, 3) << N(f.NN, 8);
-    return AlgarismoModulo10(chave);
+    chave << N(f.Ag, 4) << N(f.Cc, 5);
+    return Digito(f, chave);
 }
 
 void CampoLivre(const TcbTitulo& t, Composto& c) {
     const Campos f(t);
     const Campo conta = f.N(f.Cc, 5);
     const Campo agencia = f.N(f.Ag, 4);
-    Composto agenciaConta;
-    agenciaConta << agencia << conta;
-    const char dac = AlgarismoModulo10(agenciaConta);
-    const char dv = Digito(f);
+    Composto chave;
+    chave << agencia << conta;
+    const char dac = AlgarismoModulo10(chave);
+    const char dv = Digito(f, chave);
     const Campo numero = f.N(f.NN, 8);
-    c << N(f.Cart, 3) << numero << dv << agenciaConta << dac << "000";
+    c << N(f.Cart, 3) << numero << dv << std::string_view(chave).substr(0, 9) << dac << "000";
 }
 }  // namespace
 

@@ -48,8 +48,12 @@ void CampoLivre(const TcbTitulo& t, Composto& c) {
         throw ErroCobranca("O título " + IdentificarTitulo(t) +
                            " está sem data de vencimento, que o banco 409 exige no código de barras");
     }
-    const char d = PrimeiroDigito(t);
-    const char d2 = SegundoDigito(t, std::string_view(&d, 1));
+    // "1", the number and its first digit: the second digit's digits.
+    Composto digitos;
+    digitos << '1' << N(t.NossoNumero, 10);
+    const char d = AlgarismoModulo11(std::string_view(digitos).substr(1), 9);
+    digitos << d;
+    const char d2 = AlgarismoModulo11(digitos, 9);
     const Campo numero = f.N(f.NN, 10);
     const Campo agencia = f.N(f.Ag, 4);
     c << "04";

@@ -24,20 +24,27 @@ void Cooperativa(const Campos& f, Composto& c) {
     c << agencia << N(f.Posto, 2) << std::string_view(cedente);
 }
 
-char Digito(const Campos& f) {
-    Composto digitos;
-    Cooperativa(f, digitos);
+// The digit over the cooperative's digits (in `digitos`) and the number, appended to them.
+char Digito(const Campos& f, Composto& digitos) {
     digitos << N(f.NN, 8);
     return AlgarismoModulo11(digitos, 9);
 }
 
+char Digito(const Campos& f) {
+    Composto digitos;
+    Cooperativa(f, digitos);
+    return Digito(f, digitos);
+}
+
 void CampoLivre(const TcbTitulo& t, Composto& c) {
     const Campos f(t);
-    Composto cooperativa;
-    Cooperativa(f, cooperativa);
-    const char dv = Digito(f);
+    Composto digitos;
+    Cooperativa(f, digitos);
+    const std::size_t cooperativa = digitos.size();
+    const char dv = Digito(f, digitos);
     const Campo numero = f.N(f.NN, 8);
-    c << (t.CobrancaRegistrada == 1 ? '1' : '3') << N(f.Cart, 1) << numero << dv << cooperativa << "10";
+    c << (t.CobrancaRegistrada == 1 ? '1' : '3') << N(f.Cart, 1) << numero << dv
+      << std::string_view(digitos).substr(0, cooperativa) << "10";
     c << AlgarismoModulo11(c, 9);
 }
 }  // namespace
