@@ -2,9 +2,10 @@
 
 // The notation of the bank rules: N(x, n) zero-filled on the left, L(x, n) blank-filled
 // on the right, B(x, n) blank-filled on the left, T(x) trimmed, joined with "+". A field
-// is appended straight into the text being built, so a free field costs one string.
+// is appended straight into the text being built, so a printed text costs one string; the
+// free field and the digits of the check digits are composed on the stack (Composto, <<).
 //
-// A Campo refers to its text: use it only inside the expression that builds the result.
+// A Campo refers to its text: use it only while that text lives.
 
 #include <algorithm>
 #include <cstring>
@@ -196,8 +197,9 @@ struct Campos {
     // longer than n digits loses its leading characters, so they must all be zeros. Cut,
     // "100000000001" in eleven places is the code of "1", another title's; an account
     // "1234567" in five, another account's.
-    // Where a rule can refuse several fields, it checks them from the last to the first, the
-    // order in which it has always refused them.
+    // Where a rule can refuse several fields it checks them in the order it always has
+    // (mostly from the last field of its expression to the first), so that the same field
+    // is named.
     Campo N(const std::string& valor, int n) const {
         const std::string_view texto = Aparar(valor);
         if (texto.size() > static_cast<std::size_t>(n) &&

@@ -613,6 +613,40 @@ TEST(CampoLivre, ValorMaisLongoQueOCampoDoBanco) {
     }
 }
 
+// A title too wide in several fields is refused for one of them, always the same: the
+// message the user has always seen for that bank.
+TEST(CampoLivre, VariosCamposLargosNomeiamSempreOMesmo) {
+    const auto registro = RegistroNoDia(2026, 1, 1);
+    struct Caso {
+        const char* banco;
+        Dados dados;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"237", {.Ag = "12345", .Cc = "12345678", .Cart = "9", .NN = "123456789012"}, "Cedente.ContaBancaria.NumeroConta"},
+        {"237", {.Ag = "12345", .Corr = "707", .Ced = "12345678", .Cart = "9", .NN = "123456789012"},
+         "Cedente.CodigoCedente"},
+        {"341", {.Ag = "12345", .Cc = "123456", .Cart = "109", .NN = "123456789"}, "Cedente.ContaBancaria.NumeroConta"},
+        {"341", {.Ag = "12345", .Cc = "12345", .Cart = "109", .NN = "123456789"}, "Cedente.ContaBancaria.CodigoAgencia"},
+        {"004", {.Ag = "12345", .Cc = "12345678", .DCc = "1", .Cart = "21", .NN = "12345678"}, "NossoNumero"},
+        {"356", {.Ag = "12345", .Cc = "12345678", .NN = "12345678901234"}, "NossoNumero"},
+        {"356", {.Ag = "12345", .Cc = "12345678", .NN = "1"}, "Cedente.ContaBancaria.NumeroConta"},
+        {"001", {.Ag = "12345", .Conv = "123456", .Ced = "123456789", .Cart = "17", .NN = "123456789012"},
+         "Cedente.CodigoCedente"},
+        {"707", {.Ag = "12345", .Conv = "12345678", .Cart = "110", .NN = "12345678901"}, "NossoNumero"},
+        {"707", {.Ag = "12345", .Conv = "12345678", .Cart = "110", .NN = "1"}, "Cedente.CodigoConvenio"},
+        {"748", {.Ag = "12345", .Posto = "23", .Ced = "123456", .Cart = "1", .NN = "123456789"}, "Cedente.CodigoCedente"},
+        {"399", {.Ag = "12345", .Cc = "123456", .DCc = "12", .NN = "12345678901"}, "Cedente.ContaBancaria.NumeroConta"},
+        {"399", {.Ag = "12345", .Cc = "12345", .DCc = "12", .NN = "12345678901"}, "Cedente.ContaBancaria.CodigoAgencia"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + c.campo);
+        TcbTitulo t = Titulo(c.banco, c.dados);
+        EXPECT_THAT([&] { GerarCodigoBarra(t, *registro); },
+                    ::testing::ThrowsMessage<ErroCobranca>(HasSubstr(std::string("O campo ") + c.campo + " (")));
+    }
+}
+
 // Bank 409 writes the due date into its free field: without one it is refused, as bank
 // 399's unregistered slip is without its Julian date, instead of carrying "991230".
 TEST(Banco409, SemVencimentoRecusado) {
