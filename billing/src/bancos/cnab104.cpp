@@ -44,6 +44,28 @@ std::string DvAgenciaConta(const TcbContaBancaria& conta) {
     return Modulo11(std::string_view(digitos, sizeof digitos), 9, false);
 }
 
+// The same digit for the titles of a file, which nearly always share their account: worked
+// out again only when the agency or the account changes.
+class DvDaConta {
+public:
+    std::string_view operator()(const TcbContaBancaria& conta) {
+        if (!conhecido_ || conta.CodigoAgencia != agencia_ || conta.NumeroConta != numero_) {
+            conhecido_ = false;
+            dv_ = DvAgenciaConta(conta);
+            agencia_ = conta.CodigoAgencia;
+            numero_ = conta.NumeroConta;
+            conhecido_ = true;
+        }
+        return dv_;
+    }
+
+private:
+    bool conhecido_ = false;
+    std::string agencia_;
+    std::string numero_;
+    std::string dv_;
+};
+
 std::string_view Movimento240(TTipoOcorrencia o) {
     using T = TTipoOcorrencia;
     switch (o) {
@@ -229,7 +251,7 @@ void HeaderLote240(const TcbCobranca& c, const TcbTitulo& t, std::string& texto)
     r.Encerrar();
 }
 
-void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, std::string& texto) {
+void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, DvDaConta& dv, std::string& texto) {
     const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
     const Currency zero{};
     TcbRegistroRemessa r(texto, 240);
@@ -241,7 +263,7 @@ void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, std:
         .N(23, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia", &t)
         .N(24, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
         .N(36, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta", &t)
-        .N(37, 1, DvAgenciaConta(conta), "dígito agência/conta", &t)
+        .N(37, 1, dv(conta), "dígito agência/conta", &t)
         .Brancos(38, 9)
         .N(47, 11, t.NossoNumero, "NossoNumero", &t)
         .Fixo(58, "1").Fixo(59, "1").Fixo(60, "1")
@@ -342,7 +364,7 @@ public:
         if (CodigoBanco(t) != kCodigo) throw ErroCobranca(NaoPertence240(t));
         const std::string_view movimento = Movimento240(t.TipoOcorrencia);
         if (movimento.empty()) throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
-        SegmentoP(t, k_, movimento, texto);
+        SegmentoP(t, k_, movimento, dv_, texto);
         SegmentoQ(t, k_, movimento, texto);
         ++k_;
     }
@@ -353,6 +375,7 @@ public:
 
 private:
     const TcbCobranca& c_;
+    DvDaConta dv_;
     long long k_ = 0;
 };
 
