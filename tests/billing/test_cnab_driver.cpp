@@ -14,6 +14,7 @@
 
 #include "arquivos_apoio.h"
 #include "korva/billing/regras.h"
+#include "korva/billing/rotinas.h"
 
 namespace korva::billing {
 namespace {
@@ -109,6 +110,32 @@ TEST(RegistroRemessa, CamposNoLugar) {
     fora.Brancos(1, 3);
     EXPECT_THROW(fora.Zeros(5, 2), std::logic_error);
     EXPECT_THROW(fora.Fim(), std::logic_error);
+}
+
+// The record lays the usual texts itself: each field must be what the field formatter
+// makes of the text, whatever characters it holds and wherever the field cuts it.
+TEST(RegistroRemessa, TextosComoOFormatadorOsFaz) {
+    std::string ascii;
+    for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+    std::string latin1;
+    for (unsigned c = 0xA0; c <= 0xFF; ++c) {
+        latin1 += static_cast<char>(0xC0 | (c >> 6));
+        latin1 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::string textos[] = {ascii, latin1, "  José da Silva  ", "são joão d'aliança?", "ação\x01\x7f~",
+                                  "quem? ÂÊÎÔÛ àèìòù ÿ ÷ × ð", "\xC3", "a\xC3(b\xC2\xFF", "Œuvre € 中文 😀 ı ſ",
+                                  "abcdefghijklmnopqrstuvwxyz0123456789", "\t\r\n", ""};
+    for (const std::string& texto : textos) {
+        for (int w = 1; w <= 64; ++w) {
+            SCOPED_TRACE(testing::Message() << "\"" << texto << "\" em " << w);
+            TcbRegistroRemessa x(static_cast<std::size_t>(w));
+            x.X(1, w, texto);
+            EXPECT_EQ(x.Fim(), Formatar(texto, w, true, ' '));
+            TcbRegistroRemessa uf(static_cast<std::size_t>(w));
+            uf.UF(1, w, texto);
+            EXPECT_EQ(uf.Fim(), Formatar(texto, w, false, ' '));
+        }
+    }
 }
 
 TEST(RegistroRemessa, ValorOuIdentificadorQueNaoCabeRecusaOTitulo) {
