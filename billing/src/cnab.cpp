@@ -68,7 +68,15 @@ void Preencher(char* destino, char c, std::size_t n) {
         if (i < n) Guardar(destino + n - 8, w);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) destino[i] = c;
+    if (n >= 4) {
+        const std::uint32_t w = 0x01010101U * static_cast<unsigned char>(c);
+        std::memcpy(destino, &w, 4);
+        std::memcpy(destino + n - 4, &w, 4);
+        return;
+    }
+    if (n >= 1) destino[0] = c;
+    if (n >= 2) destino[1] = c;
+    if (n >= 3) destino[2] = c;
 }
 
 void Copiar(char* destino, const char* origem, std::size_t n) {
@@ -87,7 +95,9 @@ void Copiar(char* destino, const char* origem, std::size_t n) {
         std::memcpy(destino + n - 4, &b, 4);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) destino[i] = origem[i];
+    if (n >= 1) destino[0] = origem[0];
+    if (n >= 2) destino[1] = origem[1];
+    if (n >= 3) destino[2] = origem[2];
 }
 
 // Eight bytes all '0' to '9': high nibble 3, and still 3 once 6 is added to each.
