@@ -60,7 +60,7 @@ void Guardar(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 // The fields are a few dozen places at most: their blanks, zeros and digits are laid with a
 // few word stores (overlapping where the length is not a multiple) instead of a call into
 // the C library for each.
-void Preencher(char* destino, char c, std::size_t n) {
+[[gnu::always_inline]] inline void Preencher(char* destino, char c, std::size_t n) {
     if (n >= 8) {
         const std::uint64_t w = kUns * static_cast<unsigned char>(c);
         std::size_t i = 0;
@@ -79,7 +79,7 @@ void Preencher(char* destino, char c, std::size_t n) {
     if (n >= 3) destino[2] = c;
 }
 
-void Copiar(char* destino, const char* origem, std::size_t n) {
+[[gnu::always_inline]] inline void Copiar(char* destino, const char* origem, std::size_t n) {
     if (n >= 8) {
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) Guardar(destino + i, Carregar(origem + i));
@@ -101,13 +101,13 @@ void Copiar(char* destino, const char* origem, std::size_t n) {
 }
 
 // Eight bytes all '0' to '9': high nibble 3, and still 3 once 6 is added to each.
-bool PalavraDeDigitos(std::uint64_t w) {
+[[gnu::always_inline]] inline bool PalavraDeDigitos(std::uint64_t w) {
     constexpr std::uint64_t nibbles = 0xF0F0F0F0F0F0F0F0ULL;
     constexpr std::uint64_t tres = 0x3030303030303030ULL;
     return (w & nibbles) == tres && ((w + 0x06 * kUns) & nibbles) == tres;
 }
 
-bool SoDigitos(std::string_view texto) {
+[[gnu::always_inline]] inline bool SoDigitos(std::string_view texto) {
     const std::size_t n = texto.size();
     const char* p = texto.data();
     if (n >= 8) {
@@ -136,7 +136,7 @@ constexpr std::array<char, 128> TabelaCampo() {
 constexpr auto kCampo = TabelaCampo();
 
 // Eight ASCII bytes as field characters; false when one is not ASCII.
-bool PalavraAscii(char* destino, const char* origem) {
+[[gnu::always_inline]] inline bool PalavraAscii(char* destino, const char* origem) {
     std::uint64_t w = Carregar(origem);
     if ((w & kAltos) != 0) return false;
     const std::uint64_t interrogacao = w ^ (0x3F * kUns);
@@ -176,7 +176,7 @@ constexpr auto kLatin1 = TabelaLatin1();
 
 // The `n` bytes of a text that is plain ASCII there, as the field formatter lays them, eight
 // at a time (the last eight overlapping); false at a byte that is not ASCII.
-bool CampoAscii(char* destino, const char* origem, std::size_t n) {
+[[gnu::always_inline]] inline bool CampoAscii(char* destino, const char* origem, std::size_t n) {
     if (n >= 8) {
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
@@ -195,7 +195,7 @@ bool CampoAscii(char* destino, const char* origem, std::size_t n) {
 // A left-aligned text field as the field formatter lays it, for the texts the files nearly
 // always carry: plain ASCII, and the Latin-1 letters of Portuguese names. False at any other
 // character, the field then being the formatter's to write.
-bool CampoTexto(char* destino, std::string_view texto, std::size_t w) {
+[[gnu::always_inline]] inline bool CampoTexto(char* destino, std::string_view texto, std::size_t w) {
     const std::size_t ascii = std::min(texto.size(), w);
     if (CampoAscii(destino, texto.data(), ascii)) {
         Preencher(destino + ascii, ' ', w - ascii);
@@ -222,7 +222,7 @@ bool CampoTexto(char* destino, std::string_view texto, std::size_t w) {
 
 // A numeric field whose text (trimmed) is digits alone that fit: laid, and true. Anything
 // else (separators, a refusal) is left to the checks.
-bool SoDigitosQueCabem(char* destino, std::string_view texto, int len, bool esquerda) {
+[[gnu::always_inline]] inline bool SoDigitosQueCabem(char* destino, std::string_view texto, int len, bool esquerda) {
     const std::string_view aparado = Aparar(texto);
     const auto w = static_cast<std::size_t>(len);
     const std::size_t n = aparado.size();
@@ -238,7 +238,7 @@ bool SoDigitosQueCabem(char* destino, std::string_view texto, int len, bool esqu
 }
 
 // The number in `len` digits, zero-filled on the left (the caller checked that it fits).
-void EscreverDigitos(char* destino, unsigned long long valor, int len) {
+[[gnu::always_inline]] inline void EscreverDigitos(char* destino, unsigned long long valor, int len) {
     char* p = destino + len;
     for (; valor >= 10 && p - destino >= 2; valor /= 100) {
         p -= 2;
