@@ -204,16 +204,27 @@ constexpr auto kLatin1 = TabelaLatin1();
     const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
     const auto* const fim = p + texto.size();
     std::size_t n = 0;
-    while (n < w && p < fim) {
+    const auto caractere = [&] {
         const unsigned char c = *p;
         if (c < 0x80) {
             destino[n++] = kCampo[c];
             ++p;
-        } else if ((c == 0xC2 || c == 0xC3) && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
+        } else if ((c & 0xFE) == 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
             destino[n++] = c == 0xC3 ? kLatin1[p[1] & 0x3F] : ' ';
             p += 2;
         } else {
             return false;
+        }
+        return true;
+    };
+    if (texto.size() <= w) {
+        // A character takes a byte or two: a text no longer than the field ends before it.
+        while (p < fim) {
+            if (!caractere()) return false;
+        }
+    } else {
+        while (n < w && p < fim) {
+            if (!caractere()) return false;
         }
     }
     Preencher(destino + n, ' ', w - n);
