@@ -540,6 +540,24 @@ std::string TcbRegistroRemessa::Fim() {
     return std::move(proprio_);
 }
 
+std::string_view TcbRegistroRemessa::Desde(int pos) const {
+    const auto inicio = static_cast<std::size_t>(std::max(pos, 1) - 1);
+    return inicio < escritos_ ? std::string_view(dados_ + inicio, escritos_ - inicio) : std::string_view();
+}
+
+std::string_view TcbTrechoRemessa::Para(std::span<const std::string_view> textos) const {
+    if (textos.size() != textos_.size()) return {};
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        if (textos[i] != textos_[i]) return {};
+    }
+    return trecho_;
+}
+
+void TcbTrechoRemessa::Guardar(std::span<const std::string_view> textos, std::string_view trecho) {
+    textos_.assign(textos.begin(), textos.end());
+    trecho_.assign(trecho);
+}
+
 void TcbRegistroRemessa::Encerrar() {
     ExigirTamanhoRegistro(Escritos(), tamanho_);
     dados_[escritos_] = '\r';
