@@ -1,6 +1,7 @@
 #include "korva/billing/cnab.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -35,11 +36,227 @@ constexpr long long kPotencias[] = {1LL,
 // Largest value a field of `len` digits holds.
 long long MaximoDoCampo(int len) { return len >= 19 ? INT64_MAX : kPotencias[len] - 1; }
 
+// "00" to "99": two digits laid at a time.
+constexpr std::array<char, 200> TabelaPares() {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+constexpr auto kPares = TabelaPares();
+
+constexpr std::uint64_t kUns = 0x0101010101010101ULL;
+constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+
+std::uint64_t Carregar(const char* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+void Guardar(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
+
+// The fields are a few dozen places at most: their blanks, zeros and digits are laid with a
+// few word stores (overlapping where the length is not a multiple) instead of a call into
+// the C library for each.
+[[gnu::always_inline]] inline void Preencher(char* destino, char c, std::size_t n) {
+    if (n >= 8) {
+        const std::uint64_t w = kUns * static_cast<unsigned char>(c);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) Guardar(destino + i, w);
+        if (i < n) Guardar(destino + n - 8, w);
+        return;
+    }
+    if (n >= 4) {
+        const std::uint32_t w = 0x01010101U * static_cast<unsigned char>(c);
+        std::memcpy(destino, &w, 4);
+        std::memcpy(destino + n - 4, &w, 4);
+        return;
+    }
+    if (n >= 1) destino[0] = c;
+    if (n >= 2) destino[1] = c;
+    if (n >= 3) destino[2] = c;
+}
+
+[[gnu::always_inline]] inline void Copiar(char* destino, const char* origem, std::size_t n) {
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) Guardar(destino + i, Carregar(origem + i));
+        if (i < n) Guardar(destino + n - 8, Carregar(origem + n - 8));
+        return;
+    }
+    if (n >= 4) {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::memcpy(&a, origem, 4);
+        std::memcpy(&b, origem + n - 4, 4);
+        std::memcpy(destino, &a, 4);
+        std::memcpy(destino + n - 4, &b, 4);
+        return;
+    }
+    if (n >= 1) destino[0] = origem[0];
+    if (n >= 2) destino[1] = origem[1];
+    if (n >= 3) destino[2] = origem[2];
+}
+
+// Eight bytes all '0' to '9': high nibble 3, and still 3 once 6 is added to each.
+[[gnu::always_inline]] inline bool PalavraDeDigitos(std::uint64_t w) {
+    constexpr std::uint64_t nibbles = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr std::uint64_t tres = 0x3030303030303030ULL;
+    return (w & nibbles) == tres && ((w + 0x06 * kUns) & nibbles) == tres;
+}
+
+[[gnu::always_inline]] inline bool SoDigitos(std::string_view texto) {
+    const std::size_t n = texto.size();
+    const char* p = texto.data();
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (!PalavraDeDigitos(Carregar(p + i))) return false;
+        }
+        return i == n || PalavraDeDigitos(Carregar(p + n - 8));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
+    }
+    return true;
+}
+
+// What the field formatter makes of each ASCII byte: itself, a lower-case letter raised,
+// a blank for control characters, '?' and DEL.
+constexpr std::array<char, 128> TabelaCampo() {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c) t[static_cast<std::size_t>(c)] = ' ';
+    for (int c = ' '; c < 127; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
+    t['?'] = ' ';
+    return t;
+}
+constexpr auto kCampo = TabelaCampo();
+
+// Eight ASCII bytes as field characters; false when one is not ASCII.
+[[gnu::always_inline]] inline bool PalavraAscii(char* destino, const char* origem) {
+    std::uint64_t w = Carregar(origem);
+    if ((w & kAltos) != 0) return false;
+    const std::uint64_t interrogacao = w ^ (0x3F * kUns);
+    const std::uint64_t del = w ^ (0x7F * kUns);
+    const std::uint64_t especiais =
+        ((w - 0x20 * kUns) & ~w) | ((interrogacao - kUns) & ~interrogacao) | ((del - kUns) & ~del);
+    if ((especiais & kAltos) != 0) {
+        for (int k = 0; k < 8; ++k) destino[k] = kCampo[static_cast<unsigned char>(origem[k])];
+        return true;
+    }
+    // 'a' (0x61) to 'z' (0x7A): no byte carries into the next, all being below 0x80.
+    const std::uint64_t minusculas = (w + (0x80 - 0x61) * kUns) & ~(w + (0x80 - 0x7B) * kUns) & kAltos;
+    Guardar(destino, w - (minusculas >> 2));
+    return true;
+}
+
+// The field character of U+00C0 to U+00FF (the two bytes C3 80 to C3 BF), by the last
+// six bits: an accented letter folds to its capital, any other character is a blank.
+constexpr std::array<char, 64> TabelaLatin1() {
+    std::array<char, 64> t{};
+    for (unsigned i = 0; i < 64; ++i) {
+        unsigned ponto = 0xC0 + i;
+        if (ponto >= 0xE0 && ponto <= 0xFE && ponto != 0xF7) ponto -= 0x20;
+        char c = ' ';
+        if (ponto <= 0xC4) c = 'A';
+        else if (ponto == 0xC7) c = 'C';
+        else if (ponto >= 0xC8 && ponto <= 0xCB) c = 'E';
+        else if (ponto >= 0xCC && ponto <= 0xCF) c = 'I';
+        else if (ponto == 0xD1) c = 'N';
+        else if (ponto >= 0xD2 && ponto <= 0xD6) c = 'O';
+        else if (ponto >= 0xD9 && ponto <= 0xDC) c = 'U';
+        t[i] = c;
+    }
+    return t;
+}
+constexpr auto kLatin1 = TabelaLatin1();
+
+// The `n` bytes of a text that is plain ASCII there, as the field formatter lays them, eight
+// at a time (the last eight overlapping); false at a byte that is not ASCII.
+[[gnu::always_inline]] inline bool CampoAscii(char* destino, const char* origem, std::size_t n) {
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (!PalavraAscii(destino + i, origem + i)) return false;
+        }
+        return i == n || PalavraAscii(destino + n - 8, origem + n - 8);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(origem[i]);
+        if (c >= 0x80) return false;
+        destino[i] = kCampo[c];
+    }
+    return true;
+}
+
+// A left-aligned text field as the field formatter lays it, for the texts the files nearly
+// always carry: plain ASCII, and the Latin-1 letters of Portuguese names. False at any other
+// character, the field then being the formatter's to write.
+[[gnu::always_inline]] inline bool CampoTexto(char* destino, std::string_view texto, std::size_t w) {
+    const std::size_t ascii = std::min(texto.size(), w);
+    if (CampoAscii(destino, texto.data(), ascii)) {
+        Preencher(destino + ascii, ' ', w - ascii);
+        return true;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const auto* const fim = p + texto.size();
+    std::size_t n = 0;
+    const auto caractere = [&] {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            destino[n++] = kCampo[c];
+            ++p;
+        } else if ((c & 0xFE) == 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            destino[n++] = c == 0xC3 ? kLatin1[p[1] & 0x3F] : ' ';
+            p += 2;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    if (texto.size() <= w) {
+        // A character takes a byte or two: a text no longer than the field ends before it.
+        while (p < fim) {
+            if (!caractere()) return false;
+        }
+    } else {
+        while (n < w && p < fim) {
+            if (!caractere()) return false;
+        }
+    }
+    Preencher(destino + n, ' ', w - n);
+    return true;
+}
+
+// A numeric field whose text (trimmed) is digits alone that fit: laid, and true. Anything
+// else (separators, a refusal) is left to the checks.
+[[gnu::always_inline]] inline bool SoDigitosQueCabem(char* destino, std::string_view texto, int len, bool esquerda) {
+    const std::string_view aparado = Aparar(texto);
+    const auto w = static_cast<std::size_t>(len);
+    const std::size_t n = aparado.size();
+    if (n > w || !SoDigitos(aparado)) return false;
+    if (esquerda) {
+        Copiar(destino, aparado.data(), n);
+        Preencher(destino + n, '0', w - n);
+    } else {
+        Preencher(destino, '0', w - n);
+        Copiar(destino + (w - n), aparado.data(), n);
+    }
+    return true;
+}
+
 // The number in `len` digits, zero-filled on the left (the caller checked that it fits).
-void EscreverDigitos(char* destino, unsigned long long valor, int len) {
+[[gnu::always_inline]] inline void EscreverDigitos(char* destino, unsigned long long valor, int len) {
     char* p = destino + len;
-    for (; valor != 0 && p > destino; valor /= 10) *--p = static_cast<char>('0' + valor % 10);
-    while (p > destino) *--p = '0';
+    for (; valor >= 10 && p - destino >= 2; valor /= 100) {
+        p -= 2;
+        std::memcpy(p, kPares.data() + 2 * (valor % 100), 2);
+    }
+    if (valor != 0 && p > destino) *--p = static_cast<char>('0' + valor % 10);
+    Preencher(destino, '0', static_cast<std::size_t>(p - destino));
 }
 
 // Digits already checked: zero-filled on the left (or on the right), the last ones kept
@@ -48,17 +265,16 @@ void EscreverSoDigitos(char* destino, std::string_view digitos, int len, bool es
     const auto w = static_cast<std::size_t>(len);
     const std::size_t usar = std::min(digitos.size(), w);
     if (esquerda) {
-        std::memcpy(destino, digitos.data(), usar);
-        std::memset(destino + usar, '0', w - usar);
+        Copiar(destino, digitos.data(), usar);
+        Preencher(destino + usar, '0', w - usar);
     } else {
-        std::memset(destino, '0', w - usar);
-        std::memcpy(destino + (w - usar), digitos.data() + (digitos.size() - usar), usar);
+        Preencher(destino, '0', w - usar);
+        Copiar(destino + (w - usar), digitos.data() + (digitos.size() - usar), usar);
     }
 }
 
 char* DoisDigitos(char* destino, unsigned valor) {
-    destino[0] = static_cast<char>('0' + valor / 10 % 10);
-    destino[1] = static_cast<char>('0' + valor % 10);
+    std::memcpy(destino, kPares.data() + 2 * (valor % 100), 2);
     return destino + 2;
 }
 
@@ -130,7 +346,8 @@ void TcbRegistroRemessa::Alargar(std::size_t len) {
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::X(int pos, int len, std::string_view texto) {
-    FormatarEm(Lugar(pos, len), texto, len, true, ' ');
+    char* destino = Lugar(pos, len);
+    if (!CampoTexto(destino, Aparar(texto), static_cast<std::size_t>(len))) FormatarEm(destino, texto, len, true, ' ');
     return *this;
 }
 
@@ -208,6 +425,7 @@ void TcbRegistroRemessa::Caber(std::string_view digitos, int len, std::string_vi
 TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view texto, std::string_view campo,
                                           const TcbTitulo* titulo) {
     char* destino = Lugar(pos, len);
+    if (SoDigitosQueCabem(destino, texto, len, false)) return *this;
     const std::string_view digitos = Digitos(texto, false, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
     EscreverSoDigitos(destino, digitos, len, false);
@@ -217,6 +435,7 @@ TcbRegistroRemessa& TcbRegistroRemessa::N(int pos, int len, std::string_view tex
 TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_view texto, std::string_view campo,
                                                   const TcbTitulo* titulo) {
     char* destino = Lugar(pos, len);
+    if (SoDigitosQueCabem(destino, texto, len, false)) return *this;
     const std::string_view digitos = Digitos(texto, true, campo, titulo);
     Caber(digitos, len, texto, campo, titulo);
     EscreverSoDigitos(destino, digitos, len, false);
@@ -226,20 +445,30 @@ TcbRegistroRemessa& TcbRegistroRemessa::Inscricao(int pos, int len, std::string_
 TcbRegistroRemessa& TcbRegistroRemessa::CEP(int pos, int len, std::string_view texto, std::string_view campo,
                                             const TcbTitulo* titulo) {
     char* destino = Lugar(pos, len);
+    if (SoDigitosQueCabem(destino, texto, len, true)) return *this;
     EscreverSoDigitos(destino, Digitos(texto, true, campo, titulo), len, true);
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::UF(int pos, int len, std::string_view texto) {
-    FormatarEm(Lugar(pos, len), texto, len, false, ' ');
+    char* destino = Lugar(pos, len);
+    const std::string_view aparado = Aparar(texto);
+    const auto w = static_cast<std::size_t>(len);
+    const std::size_t n = aparado.size();
+    if (n <= w && CampoAscii(destino + (w - n), aparado.data(), n)) {
+        Preencher(destino, ' ', w - n);
+    } else {
+        FormatarEm(destino, texto, len, false, ' ');
+    }
     return *this;
 }
 
 TcbRegistroRemessa& TcbRegistroRemessa::Valor(int pos, int len, Currency valor, const TcbTitulo& titulo,
                                               std::string_view campo) {
     char* destino = Lugar(pos, len);
-    VerificarValorRemessa(valor, len, titulo, campo);
-    EscreverDigitos(destino, static_cast<unsigned long long>(valor.Cents()), len);
+    const std::int64_t centavos = valor.Cents();
+    if (valor < Currency{} || centavos > MaximoDoCampo(len)) VerificarValorRemessa(valor, len, titulo, campo);
+    EscreverDigitos(destino, static_cast<unsigned long long>(centavos), len);
     return *this;
 }
 
@@ -309,6 +538,24 @@ std::string TcbRegistroRemessa::Fim() {
     ExigirTamanhoRegistro(Escritos(), tamanho_);
     proprio_.resize(escritos_);
     return std::move(proprio_);
+}
+
+std::string_view TcbRegistroRemessa::Desde(int pos) const {
+    const auto inicio = static_cast<std::size_t>(std::max(pos, 1) - 1);
+    return inicio < escritos_ ? std::string_view(dados_ + inicio, escritos_ - inicio) : std::string_view();
+}
+
+std::string_view TcbTrechoRemessa::Para(std::span<const std::string_view> textos) const {
+    if (textos.size() != textos_.size()) return {};
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        if (textos[i] != textos_[i]) return {};
+    }
+    return trecho_;
+}
+
+void TcbTrechoRemessa::Guardar(std::span<const std::string_view> textos, std::string_view trecho) {
+    textos_.assign(textos.begin(), textos.end());
+    trecho_.assign(trecho);
 }
 
 void TcbRegistroRemessa::Encerrar() {

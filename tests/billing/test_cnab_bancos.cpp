@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "arquivos_apoio.h"
 #include "banco_simulado.h"
 #include "korva/billing/regras.h"
@@ -301,6 +303,45 @@ TEST(RemessaCamposNumericos, PontuacaoViraDigitosELetraRecusa) {
     // CNAB 240 types the seu número numeric (63-73).
     EXPECT_THAT(FalhaRemessa(TLayoutArquivo::laCNAB240, {TituloDoBanco("104", "1", "S-1")}),
                 ::testing::StartsWith("O campo SeuNumero (S-1) não é numérico"));
+}
+
+// The payee's inscription and account, laid once for the titles that share them: a title
+// of another account, or one that differs in a single digit, has its own, and the account
+// that comes back is laid as before.
+TEST(RemessaCamposNumericos, ContaDoCedenteDeCadaTitulo) {
+    struct Layout {
+        const char* banco;
+        TLayoutArquivo layout;
+        std::size_t pos;
+        std::size_t len;
+    };
+    const Layout layouts[] = {{"104", TLayoutArquivo::laCNAB240, 18, 20}, {"104", TLayoutArquivo::laCNAB400, 2, 36},
+                              {"341", TLayoutArquivo::laCNAB400, 2, 36}, {"653", TLayoutArquivo::laCNAB400, 2, 36}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
+        const TcbTitulo a = TituloDoBanco(l.banco, "1", "1");
+        TcbTitulo b = a;
+        b.Cedente.TipoInscricao = TTipoInscricao::tiPessoaFisica;
+        b.Cedente.NumeroCPFCGC = "123.456.789-09";
+        b.Cedente.ContaBancaria.CodigoAgencia = "4321";
+        b.Cedente.ContaBancaria.NumeroConta = "56789";
+        TcbTitulo digitoAgencia = a;
+        digitoAgencia.Cedente.ContaBancaria.DigitoAgencia = "6";
+        TcbTitulo digitoConta = a;
+        digitoConta.Cedente.ContaBancaria.DigitoConta = "4";
+        const std::vector<TcbTitulo> titulos = {a, a, b, a, digitoAgencia, digitoConta, a};
+        const auto linhas = Remessa(l.layout, titulos, l.banco);
+        const std::size_t primeiro = l.layout == TLayoutArquivo::laCNAB240 ? 2 : 1;
+        const std::size_t porTitulo = l.layout == TLayoutArquivo::laCNAB240 ? 2 : 1;
+        std::set<std::string> trechos;
+        for (std::size_t i = 0; i < titulos.size(); ++i) {
+            const std::string trecho = Pos(Remessa(l.layout, {titulos[i]}, l.banco)[primeiro], l.pos, l.len);
+            EXPECT_EQ(Pos(linhas[primeiro + i * porTitulo], l.pos, l.len), trecho) << "título " << i;
+            trechos.insert(trecho);
+        }
+        // 240 carries the agency digit; 400 leaves it out.
+        EXPECT_EQ(trechos.size(), l.layout == TLayoutArquivo::laCNAB240 ? 4u : 3u);
+    }
 }
 
 // ---- returns ----

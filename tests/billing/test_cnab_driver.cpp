@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "arquivos_apoio.h"
 #include "korva/billing/regras.h"
+#include "korva/billing/rotinas.h"
 
 namespace korva::billing {
 namespace {
@@ -107,6 +110,32 @@ TEST(RegistroRemessa, CamposNoLugar) {
     fora.Brancos(1, 3);
     EXPECT_THROW(fora.Zeros(5, 2), std::logic_error);
     EXPECT_THROW(fora.Fim(), std::logic_error);
+}
+
+// The record lays the usual texts itself: each field must be what the field formatter
+// makes of the text, whatever characters it holds and wherever the field cuts it.
+TEST(RegistroRemessa, TextosComoOFormatadorOsFaz) {
+    std::string ascii;
+    for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+    std::string latin1;
+    for (unsigned c = 0xA0; c <= 0xFF; ++c) {
+        latin1 += static_cast<char>(0xC0 | (c >> 6));
+        latin1 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::string textos[] = {ascii, latin1, "  José da Silva  ", "são joão d'aliança?", "ação\x01\x7f~",
+                                  "quem? ÂÊÎÔÛ àèìòù ÿ ÷ × ð", "\xC3", "a\xC3(b\xC2\xFF", "Œuvre € 中文 😀 ı ſ",
+                                  "abcdefghijklmnopqrstuvwxyz0123456789", "\t\r\n", ""};
+    for (const std::string& texto : textos) {
+        for (int w = 1; w <= 64; ++w) {
+            SCOPED_TRACE(testing::Message() << "\"" << texto << "\" em " << w);
+            TcbRegistroRemessa x(static_cast<std::size_t>(w));
+            x.X(1, w, texto);
+            EXPECT_EQ(x.Fim(), Formatar(texto, w, true, ' '));
+            TcbRegistroRemessa uf(static_cast<std::size_t>(w));
+            uf.UF(1, w, texto);
+            EXPECT_EQ(uf.Fim(), Formatar(texto, w, false, ' '));
+        }
+    }
 }
 
 TEST(RegistroRemessa, ValorOuIdentificadorQueNaoCabeRecusaOTitulo) {
@@ -222,6 +251,46 @@ TEST_F(Arquivo, TituloRecusadoNoFimDeUmaRemessaGrandeNaoTocaOArquivoAnterior) {
     ASSERT_TRUE(c.GerarRemessa(teste::Registro()));
     EXPECT_EQ(teste::LerArquivo(c.NomeArquivo).size(), 2002u * 402u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta_), std::filesystem::directory_iterator{}), 1);
+}
+
+// The finished remittance takes the target's place as a new file would: whatever stood
+// there (a file of other permissions, a link) is replaced, never written through, and a
+// folder is refused as it stands.
+TEST_F(Arquivo, RemessaTomaOLugarDoAlvoComoArquivoNovo) {
+    namespace fs = std::filesystem;
+    TcbCobranca c;
+    teste::Cobranca(c, TLayoutArquivo::laCNAB400, {teste::TituloDoBanco("341", "1", "1")});
+    const mode_t mascara = ::umask(022);
+    const auto permissoes = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const auto arquivos = [&] { return std::distance(fs::directory_iterator(pasta_), fs::directory_iterator{}); };
+
+    c.NomeArquivo = Gravar("r.rem", "anterior");
+    fs::permissions(c.NomeArquivo, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string ligado = Gravar("ligado.rem", "outro");
+    ASSERT_TRUE(c.GerarRemessa(teste::Registro()));
+    const std::string remessa = teste::LerArquivo(c.NomeArquivo);
+    EXPECT_EQ(remessa.size(), 3u * 402u);
+    EXPECT_EQ(permissoes(c.NomeArquivo), fs::perms(0644));
+    EXPECT_EQ(arquivos(), 2);
+
+    // A link is replaced by the file; what it pointed at stays as it was.
+    const std::string link = Caminho("link.rem");
+    fs::create_symlink(ligado, link);
+    c.NomeArquivo = link;
+    ASSERT_TRUE(c.GerarRemessa(teste::Registro()));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(teste::LerArquivo(link), remessa);
+    EXPECT_EQ(teste::LerArquivo(ligado), "outro");
+    EXPECT_EQ(arquivos(), 3);
+
+    const std::string pastaAlvo = Caminho("pasta.rem");
+    fs::create_directory(pastaAlvo);
+    c.NomeArquivo = pastaAlvo;
+    EXPECT_THAT(Falha([&] { c.GerarRemessa(teste::Registro()); }),
+                HasSubstr("Não foi possível gravar o arquivo " + pastaAlvo + ": "));
+    EXPECT_TRUE(fs::is_directory(pastaAlvo));
+    EXPECT_EQ(arquivos(), 4);
+    ::umask(mascara);
 }
 
 TEST_F(Arquivo, RetornoCurtoOuAusente) {

@@ -22,9 +22,9 @@ inline constexpr std::string_view kTituloDeOutroBanco = "Titulo não pertence ao
 inline constexpr std::string_view kRetornoDeOutroBanco = "Este não é um retorno de cobrança do banco %s - %s";
 
 // The bank code of the title's account as 3 digits ("000" when there is none).
-inline std::string CodigoBanco(const TcbTitulo& t) {
+inline std::string_view CodigoBanco(const TcbTitulo& t) {
     const std::string& codigo = t.Cedente.ContaBancaria.Banco.Codigo.str();
-    return codigo.empty() ? std::string("000") : codigo;
+    return codigo.empty() ? std::string_view("000") : std::string_view(codigo);
 }
 
 // The payer's address line: street, number and complement, joined by blanks (TcbRegistroRemessa::X).

@@ -229,20 +229,28 @@ void HeaderLote240(const TcbCobranca& c, const TcbTitulo& t, std::string& texto)
     r.Encerrar();
 }
 
-void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, std::string& texto) {
+// `contaCedente` keeps 18-37, the payee's account, for the titles that share it.
+void SegmentoP(const TcbTitulo& t, long long k, std::string_view movimento, TcbTrechoRemessa& contaCedente,
+               std::string& texto) {
     const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
     const Currency zero{};
     TcbRegistroRemessa r(texto, 240);
     r.Fixo(1, "104").Fixo(4, "0001").Fixo(8, "3")
         .Numero(9, 5, 2 * k + 1, "sequência do registro no lote", &t)
         .Fixo(14, "P").Brancos(15, 1)
-        .Fixo(16, movimento)
-        .N(18, 5, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
-        .N(23, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia", &t)
-        .N(24, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
-        .N(36, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta", &t)
-        .N(37, 1, DvAgenciaConta(conta), "dígito agência/conta", &t)
-        .Brancos(38, 9)
+        .Fixo(16, movimento);
+    const std::string_view chave[] = {conta.CodigoAgencia, conta.DigitoAgencia, conta.NumeroConta, conta.DigitoConta};
+    if (const std::string_view trecho = contaCedente.Para(chave); !trecho.empty()) {
+        r.Fixo(18, trecho);
+    } else {
+        r.N(18, 5, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+            .N(23, 1, conta.DigitoAgencia, "Cedente.ContaBancaria.DigitoAgencia", &t)
+            .N(24, 12, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+            .N(36, 1, conta.DigitoConta, "Cedente.ContaBancaria.DigitoConta", &t)
+            .N(37, 1, DvAgenciaConta(conta), "dígito agência/conta", &t);
+        contaCedente.Guardar(chave, r.Desde(18));
+    }
+    r.Brancos(38, 9)
         .N(47, 11, t.NossoNumero, "NossoNumero", &t)
         .Fixo(58, "1").Fixo(59, "1").Fixo(60, "1")
         .Fixo(61, Emissao240(t.EmissaoBoleto))
@@ -342,7 +350,7 @@ public:
         if (CodigoBanco(t) != kCodigo) throw ErroCobranca(NaoPertence240(t));
         const std::string_view movimento = Movimento240(t.TipoOcorrencia);
         if (movimento.empty()) throw ErroCobranca(FormatarMensagem(kOcorrenciaInvalida, {t.NossoNumero, t.SeuNumero}));
-        SegmentoP(t, k_, movimento, texto);
+        SegmentoP(t, k_, movimento, conta_, texto);
         SegmentoQ(t, k_, movimento, texto);
         ++k_;
     }
@@ -353,6 +361,7 @@ public:
 
 private:
     const TcbCobranca& c_;
+    TcbTrechoRemessa conta_;
     long long k_ = 0;
 };
 
@@ -392,27 +401,35 @@ public:
     void Fim(std::string& texto) override { Trailer400(k_, texto); }
 
 private:
-    void Detalhe400(const TcbTitulo& t, int k, std::string& texto) const;
+    void Detalhe400(const TcbTitulo& t, int k, std::string& texto);
     const TcbCobranca& c_;
     const TcbBanco104& banco_;
+    TcbTrechoRemessa conta_;  // 2-37, the payee's inscription and account
     int k_ = 0;
 };
 
-void Escritor400::Detalhe400(const TcbTitulo& t, int k, std::string& texto) const {
+void Escritor400::Detalhe400(const TcbTitulo& t, int k, std::string& texto) {
     const TcbCedente& ced = t.Cedente;
     const TcbContaBancaria& conta = ced.ContaBancaria;
     const TcbPessoa& sacado = t.Sacado;
     const TcbEndereco& e = sacado.Endereco;
     TcbRegistroRemessa r(texto, 400);
-    r.Fixo(1, "1")
-        .Fixo(2, Inscricao400(ced.TipoInscricao))
-        .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
-        .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
-        .N(22, 11, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
-        .X(33, 1, conta.DigitoConta)
-        .Brancos(34, 2)
-        .Fixo(36, "00")
-        .X(38, 25, t.SeuNumero)
+    r.Fixo(1, "1");
+    const std::string_view contaCedente[] = {Inscricao400(ced.TipoInscricao), ced.NumeroCPFCGC, conta.CodigoAgencia,
+                                             conta.NumeroConta, conta.DigitoConta};
+    if (const std::string_view trecho = conta_.Para(contaCedente); !trecho.empty()) {
+        r.Fixo(2, trecho);
+    } else {
+        r.Fixo(2, Inscricao400(ced.TipoInscricao))
+            .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
+            .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+            .N(22, 11, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+            .X(33, 1, conta.DigitoConta)
+            .Brancos(34, 2)
+            .Fixo(36, "00");
+        conta_.Guardar(contaCedente, r.Desde(2));
+    }
+    r.X(38, 25, t.SeuNumero)
         .N(63, 10, t.NossoNumero, "NossoNumero", &t)
         .N(73, 1, banco_.CalcularDigitoNossoNumero(t), "dígito do nosso número", &t)
         .Brancos(74, 3)
@@ -422,7 +439,7 @@ void Escritor400::Detalhe400(const TcbTitulo& t, int k, std::string& texto) cons
         .X(111, 10, t.SeuNumero)
         .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
         .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
-        .N(140, 3, conta.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco", &t)
+        .Fixo(140, kCodigo)  // the title's bank, checked by Titulo
         .Zeros(143, 5)
         .Fixo(148, "09")
         .Fixo(150, "N")

@@ -124,15 +124,22 @@ public:
         const TcbPessoa& sacado = t.Sacado;
         const TcbEndereco& e = sacado.Endereco;
         TcbRegistroRemessa r(texto, 400);
-        r.Fixo(1, "1")
-        .Fixo(2, Inscricao400(ced.TipoInscricao))
-        .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
-        .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
-        .Fixo(22, "00")
-        .N(24, 5, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
-        .X(29, 1, conta.DigitoConta)
-        .Brancos(30, 8)
-        .X(38, 25, t.SeuNumero)
+        r.Fixo(1, "1");
+        const std::string_view contaCedente[] = {Inscricao400(ced.TipoInscricao), ced.NumeroCPFCGC,
+                                                 conta.CodigoAgencia, conta.NumeroConta, conta.DigitoConta};
+        if (const std::string_view trecho = conta_.Para(contaCedente); !trecho.empty()) {
+            r.Fixo(2, trecho);
+        } else {
+            r.Fixo(2, Inscricao400(ced.TipoInscricao))
+            .Inscricao(4, 14, ced.NumeroCPFCGC, "Cedente.NumeroCPFCGC", &t)
+            .N(18, 4, conta.CodigoAgencia, "Cedente.ContaBancaria.CodigoAgencia", &t)
+            .Fixo(22, "00")
+            .N(24, 5, conta.NumeroConta, "Cedente.ContaBancaria.NumeroConta", &t)
+            .X(29, 1, conta.DigitoConta)
+            .Brancos(30, 8);
+            conta_.Guardar(contaCedente, r.Desde(2));
+        }
+        r.X(38, 25, t.SeuNumero)
         .N(63, 8, t.NossoNumero, "NossoNumero", &t)
         .Zeros(71, 13)
         .N(84, 3, t.Carteira, "Carteira", &t)
@@ -142,7 +149,7 @@ public:
         .X(111, 10, t.NumeroDocumento)
         .Data(121, 6, t.DataVencimento, "DataVencimento", &t)
         .Valor(127, 13, t.ValorDocumento, t, "ValorDocumento")
-        .N(140, 3, conta.Banco.Codigo.str(), "Cedente.ContaBancaria.Banco", &t)
+        .Fixo(140, banco_.Codigo())  // the title's bank, checked above
         .Zeros(143, 5)
         .Fixo(148, Especie(t.EspecieDocumento))
         .Fixo(150, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N")
@@ -174,6 +181,7 @@ private:
     const TcbBancoBase& banco_;
     const TcbCobranca& c_;
     std::string nomeBanco_;
+    TcbTrechoRemessa conta_;  // 2-37, the payee's inscription and account
     int k_ = 0;
 };
 

@@ -99,6 +99,9 @@ public:
     // "hhmmss" of the date's time of day.
     TcbRegistroRemessa& Hora(int pos, TDateTime data);
 
+    // What this record holds from `pos` to the last field written.
+    std::string_view Desde(int pos) const;
+
     // The finished record; fails when it is not exactly as long as the layout's records.
     std::string Fim();
     // The same check for a record written into a file's text, which it ends with CR LF.
@@ -139,6 +142,20 @@ private:
     std::size_t inicio_ = 0;
     std::size_t escritos_ = 0;
     char* dados_ = nullptr;
+};
+
+// A stretch of a detail record that depends on a few texts alone (the payee's account, the
+// same for nearly every title of a file): laid, checks and all, for the first title that has
+// them, then copied while they stay the same.
+class TcbTrechoRemessa {
+public:
+    // The stretch laid for these texts; empty when it was laid for others, or not yet.
+    std::string_view Para(std::span<const std::string_view> textos) const;
+    void Guardar(std::span<const std::string_view> textos, std::string_view trecho);
+
+private:
+    std::vector<std::string> textos_;
+    std::string trecho_;
 };
 
 // One line of a return file, read field by field.
@@ -224,6 +241,8 @@ public:
 
 private:
     [[noreturn]] void Falhar() const;
+    // The temporary file takes the target's name, replacing what was there.
+    void Substituir();
     std::string destino_;
     std::string temporario_;
     int fd_ = -1;
