@@ -19,9 +19,10 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace korva;
 
@@ -87,37 +88,46 @@ void leituraPlana(platform::db::Connection&, int esperadas)
 }
 
 // The bare read of what the list's query runs now, with its parameters.
-// `ajusta` may change a parameter's value first (the search's own value).
-void leitura(platform::db::Connection&, platform::db::Query& q,
-             const std::function<QVariant(const QString&, const QVariant&)>& ajusta = {})
+void leitura(platform::db::Connection&, platform::db::Query& q)
 {
     platform::db::Query s;
     s.SQL().SetText(q.SQL().Text());
     for (int i = 0; i < q.ParamCount(); ++i) {
         platform::db::Param& p = s.ParamByName(q.ParamAt(i).Name());
         p.SetDataType(q.ParamAt(i).DataType());
-        const QVariant v = q.ParamAt(i).Value();
-        p.SetValue(ajusta ? ajusta(q.ParamAt(i).Name(), v) : v);
+        p.SetValue(q.ParamAt(i).Value());
     }
     s.Open();
-    if (!ajusta && s.RecordCount() != q.RecordCount()) std::printf("  (bare read %d rows, list %d)\n", s.RecordCount(), q.RecordCount());
+    if (s.RecordCount() != q.RecordCount()) std::printf("  (bare read %d rows, list %d)\n", s.RecordCount(), q.RecordCount());
 }
 
 int acima = 0;
-// The plain read is timed here, on the rows the list holds after the step.
+void imprime(const char* passo, const QString& linhas, bench::Tempos lista, bench::Tempos bare, bench::Tempos plana)
+{
+    const double r = lista.mediana / plana.mediana;
+    const bool errou = lista.mediana > kAlvoMs || r > kAlvoRazao;
+    if (errou) ++acima;
+    std::printf("%-22s %11s rows  list %8.1f ms (fastest %8.1f)  bare %8.1f ms (fastest %8.1f)  plain %8.1f ms (fastest %8.1f)"
+                "  ratio to plain %.2f (target <= %.0f ms, <= %.1fx)%s\n",
+                passo, qPrintable(linhas), lista.mediana, lista.menor, bare.mediana, bare.menor, plana.mediana, plana.menor, r,
+                kAlvoMs, kAlvoRazao, errou ? "  ABOVE TARGET" : "");
+}
+
+// A step that leaves the list on the same rows each time: the plain read is
+// timed here, on the rows the list holds after it.
 void relata(platform::db::Connection& c, platform::db::Query& q, const char* passo, bench::Tempos lista, bench::Tempos bare,
             int runs)
 {
     const int linhas = q.RecordCount();
     criaPlana(c, q);
     const bench::Tempos plana = bench::mede(runs, [&] { leituraPlana(c, linhas); });
-    const double r = lista.mediana / plana.mediana;
-    const bool errou = lista.mediana > kAlvoMs || r > kAlvoRazao;
-    if (errou) ++acima;
-    std::printf("%-22s %6d rows  list %8.1f ms (fastest %8.1f)  bare %8.1f ms (fastest %8.1f)  plain %8.1f ms (fastest %8.1f)"
-                "  ratio to plain %.2f (target <= %.0f ms, <= %.1fx)%s\n",
-                passo, linhas, lista.mediana, lista.menor, bare.mediana, bare.menor, plana.mediana, plana.menor, r, kAlvoMs,
-                kAlvoRazao, errou ? "  ABOVE TARGET" : "");
+    imprime(passo, QString::number(linhas), lista, bare, plana);
+}
+
+bench::Tempos tempos(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], t.front()};
 }
 
 } // namespace
@@ -155,24 +165,31 @@ int main(int argc, char** argv)
 
         l->ComboBox1->SetItemIndex(1);
         l->ComboBox2->SetItemIndex(0);
-        int vez = 0;
-        const auto busca = bench::mede(runs, [&] {
-            // Another value each time: the list reopens for it.
-            l->Word_Search->setText(QStringLiteral("MATERIAL %1").arg(1 + vez++ % 9));
-            l->B_PesquisaClick(nullptr);
-            (void)grade();
-        });
-        // The bare read takes the same values in the same turn: the values
-        // match from about 5 500 to 11 000 rows.
-        int vezBare = 0;
-        const auto buscaBare = bench::mede(runs, [&] {
-            const QString valor = QStringLiteral("MATERIAL %1").arg(1 + vezBare++ % 9);
-            leitura(*c, q, [&](const QString& nome, const QVariant& v) {
-                if (nome.compare(QStringLiteral("VALOR_PESQUISA"), Qt::CaseInsensitive) != 0) return v;
-                return QVariant(v.toString().replace(QRegularExpression(QStringLiteral("MATERIAL \\d")), valor));
-            });
-        });
-        relata(*c, q, "search \"Contendo\"", busca, buscaBare, runs);
+        {
+            // Another value each time (the list reopens for it; the values
+            // match from about 5 500 to 11 000 rows). In each turn the bare
+            // read of the list's statement and the plain read of the rows the
+            // list then holds take the same value, so that each timed search
+            // is held against reads of its own rows.
+            std::vector<double> busca, bare, plana;
+            int menos = 0, mais = 0;
+            for (int vez = 0; vez < runs; ++vez) {
+                const QString valor = QStringLiteral("MATERIAL %1").arg(1 + vez % 9);
+                busca.push_back(bench::mede(1, [&] {
+                    l->Word_Search->setText(valor);
+                    l->B_PesquisaClick(nullptr);
+                    (void)grade();
+                }).mediana);
+                const int linhas = q.RecordCount();
+                menos = vez == 0 ? linhas : std::min(menos, linhas);
+                mais = std::max(mais, linhas);
+                bare.push_back(bench::mede(1, [&] { leitura(*c, q); }).mediana);
+                criaPlana(*c, q);
+                plana.push_back(bench::mede(1, [&] { leituraPlana(*c, linhas); }).mediana);
+            }
+            imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(menos).arg(mais), tempos(busca), tempos(bare),
+                    tempos(plana));
+        }
         l->Word_Search->clear();
         l->B_PesquisaClick(nullptr);
 

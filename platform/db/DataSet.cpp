@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/FetchedRows.h"
 #include "platform/db/UpdateSQL.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (options & loPartialKey) return as.startsWith(bs, cs);
     return as.compare(bs, cs) == 0;
-}
-
-const DataSet::Values& emptyBuffer()
-{
-    static const DataSet::Values empty;
-    return empty;
 }
 
 // Bump allocation in blocks that grow with the rows; nothing goes back before
@@ -224,6 +219,12 @@ std::pmr::memory_resource* DataSet::rowMemory()
     return rowMemory_.get();
 }
 
+FetchedRows& DataSet::fetchedRows()
+{
+    if (!fetched_) fetched_ = std::make_unique<FetchedRows>();
+    return *fetched_;
+}
+
 namespace {
 
 // Without rows: a large arena stays for the next open, most often a reopen.
@@ -256,51 +257,57 @@ void keepFreedMemory()
 
 // ---- buffers --------------------------------------------------------------
 
-const DataSet::Values& DataSet::readBuffer() const
+DataSet::Values& DataSet::rowValues(Row& row)
 {
-    if (readRow_ >= 0 && readRow_ < int(rows_.size())) return rows_[size_t(readRow_)].values;
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_;
-    if (current_ >= 0 && current_ < int(rows_.size())) return rows_[size_t(current_)].values;
-    return emptyBuffer();
+    if (row.fetched >= 0) {
+        const int columns = fetched_->columns();
+        row.values.resize(std::max(fields_.size(), size_t(columns)));
+        for (int c = 0; c < columns; ++c) row.values[size_t(c)] = fetched_->value(row.fetched, c);
+        row.fetched = -1;
+    }
+    return row.values;
+}
+
+QVariant DataSet::rowValue(const Row& row, int fieldIndex) const
+{
+    if (row.fetched >= 0)
+        return fieldIndex >= 0 && fieldIndex < fetched_->columns() ? fetched_->value(row.fetched, fieldIndex) : QVariant();
+    return fieldIndex >= 0 && fieldIndex < int(row.values.size()) ? row.values[size_t(fieldIndex)] : QVariant();
 }
 
 DataSet::Values& DataSet::writeBuffer()
 {
-    if (state_ == DataSetState::CalcFields && readRow_ >= 0) return rows_[size_t(readRow_)].values;
+    if (state_ == DataSetState::CalcFields && readRow_ >= 0) return rowValues(rows_[size_t(readRow_)]);
     return buffer_;
 }
 
 QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
-    const Values* values;
-    if (row >= 0) {
-        if (row >= int(rows_.size())) return QVariant();
-        values = &rows_[size_t(row)].values;
-    } else {
-        values = &readBuffer();
-    }
-    if (fieldIndex < 0 || fieldIndex >= int(values->size())) return QVariant();
-    return (*values)[size_t(fieldIndex)];
+    if (row >= 0) return row < int(rows_.size()) ? rowValue(rows_[size_t(row)], fieldIndex) : QVariant();
+    if (readRow_ >= 0 && readRow_ < int(rows_.size())) return rowValue(rows_[size_t(readRow_)], fieldIndex);
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return fieldIndex >= 0 && fieldIndex < int(buffer_.size()) ? buffer_[size_t(fieldIndex)] : QVariant();
+    if (current_ >= 0 && current_ < int(rows_.size())) return rowValue(rows_[size_t(current_)], fieldIndex);
+    return QVariant();
 }
 
 QVariant DataSet::newValueFor(int fieldIndex) const
 {
-    if (applying_) return fieldIndex < int(applying_->values.size()) ? applying_->values[size_t(fieldIndex)] : QVariant();
+    if (applying_) return rowValue(*applying_, fieldIndex);
     return valueAt(-1, fieldIndex);
 }
 
 QVariant DataSet::oldValueFor(int fieldIndex) const
 {
-    auto pick = [fieldIndex](const Values& v) {
-        return fieldIndex >= 0 && fieldIndex < int(v.size()) ? v[size_t(fieldIndex)] : QVariant();
+    auto pick = [this, fieldIndex](const Row& r) {
+        if (r.original.empty()) return rowValue(r, fieldIndex);
+        return fieldIndex >= 0 && fieldIndex < int(r.original.size()) ? r.original[size_t(fieldIndex)] : QVariant();
     };
-    if (applying_) return pick(applying_->original.empty() ? applying_->values : applying_->original);
+    if (applying_) return pick(*applying_);
     if (state_ == DataSetState::Insert) return QVariant();
-    if (state_ == DataSetState::Edit) return pick(bufferOriginal_);
-    if (current_ >= 0 && current_ < int(rows_.size())) {
-        const Row& r = rows_[size_t(current_)];
-        return pick(r.original.empty() ? r.values : r.original);
-    }
+    if (state_ == DataSetState::Edit)
+        return fieldIndex >= 0 && fieldIndex < int(bufferOriginal_.size()) ? bufferOriginal_[size_t(fieldIndex)] : QVariant();
+    if (current_ >= 0 && current_ < int(rows_.size())) return pick(rows_[size_t(current_)]);
     return QVariant();
 }
 
@@ -309,9 +316,9 @@ QVariant DataSet::oldValueFor(int fieldIndex) const
 QVariant& DataSet::currentSlot(int fieldIndex)
 {
     Values* values = nullptr;
-    if (readRow_ >= 0 && readRow_ < int(rows_.size())) values = &rows_[size_t(readRow_)].values;
+    if (readRow_ >= 0 && readRow_ < int(rows_.size())) values = &rowValues(rows_[size_t(readRow_)]);
     else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) values = &buffer_;
-    else if (current_ >= 0 && current_ < int(rows_.size())) values = &rows_[size_t(current_)].values;
+    else if (current_ >= 0 && current_ < int(rows_.size())) values = &rowValues(rows_[size_t(current_)]);
     if (!values || fieldIndex < 0 || fieldIndex >= int(values->size()))
         throw Error(QStringLiteral("%1: não há registro atual").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name));
     return (*values)[size_t(fieldIndex)];
@@ -354,8 +361,8 @@ void DataSet::calculate(int rowIndex)
     const int savedRead = readRow_;
     state_ = DataSetState::CalcFields;
     readRow_ = rowIndex;
-    Row& r = rows_[size_t(rowIndex)];
-    for (size_t i = size_t(dataFieldCount_); i < r.values.size(); ++i) r.values[i] = QVariant();
+    Values& v = rowValues(rows_[size_t(rowIndex)]);
+    for (size_t i = size_t(dataFieldCount_); i < v.size(); ++i) v[i] = QVariant();
     try {
         OnCalcFields(*this);
     } catch (...) {
@@ -427,11 +434,12 @@ void DataSet::Open()
     if (BeforeOpen) BeforeOpen(*this);
     // Closed, the dataset has no rows: the arena starts empty.
     releaseRowMemory(rowMemory_);
+    if (fetched_) fetched_->clear();
     std::vector<Row> rows;
     fetch(rows);
     const size_t width = fields_.size();
     for (Row& r : rows) {
-        r.values.resize(width);
+        if (r.fetched < 0) r.values.resize(width);
         if (r.id == 0) r.id = nextId();
     }
     rows_ = std::move(rows);
@@ -466,6 +474,7 @@ void DataSet::Close()
     deleted_.clear();
     hidden_.clear();
     releaseRowMemory(rowMemory_);
+    if (fetched_) fetched_->clear();
     buffer_.clear();
     bufferOriginal_.clear();
     current_ = -1;
@@ -607,7 +616,7 @@ bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, Locate
     for (int r = 0; r < int(rows_.size()); ++r) {
         bool all = true;
         for (size_t k = 0; k < idx.size() && all; ++k)
-            all = sameValue(rows_[size_t(r)].values[size_t(idx[k])], values[int(k)], options);
+            all = sameValue(rowValue(rows_[size_t(r)], idx[k]), values[int(k)], options);
         if (all) {
             if (r != current_) {
                 if (BeforeScroll) BeforeScroll(*this);
@@ -631,11 +640,11 @@ QVariant DataSet::Lookup(const QString& keyFields, const QVariant& keyValues, co
     for (const QString& n : results) ridx.push_back(FieldByName(n.trimmed()).Index());
     for (const Row& row : rows_) {
         bool all = values.size() == int(idx.size());
-        for (size_t k = 0; k < idx.size() && all; ++k) all = sameValue(row.values[size_t(idx[k])], values[int(k)], 0);
+        for (size_t k = 0; k < idx.size() && all; ++k) all = sameValue(rowValue(row, idx[k]), values[int(k)], 0);
         if (!all) continue;
-        if (ridx.size() == 1) return row.values[size_t(ridx[0])];
+        if (ridx.size() == 1) return rowValue(row, ridx[0]);
         QVariantList out;
-        for (int i : ridx) out << row.values[size_t(i)];
+        for (int i : ridx) out << rowValue(row, i);
         return out;
     }
     return QVariant();
@@ -686,7 +695,7 @@ void DataSet::Edit()
     }
     if (!CanModify()) throw Error(QStringLiteral("Não é possível modificar um conjunto de dados somente leitura"));
     if (BeforeEdit) BeforeEdit(*this);
-    buffer_ = rows_[size_t(current_)].values;
+    buffer_ = rowValues(rows_[size_t(current_)]);
     bufferOriginal_ = buffer_;
     modified_ = false;
     setState(DataSetState::Edit);
@@ -739,6 +748,7 @@ void DataSet::Post()
         current_ = at;
     } else {
         Row& r = rows_[size_t(current_)];
+        rowValues(r);
         if (cachedUpdates_ && r.status == UpdateStatus::Unmodified) {
             r.original = r.values;
             r.status = UpdateStatus::Modified;
@@ -794,6 +804,7 @@ void DataSet::Delete()
         }
         applying_ = nullptr;
     } else if (cachedUpdates_ && r.status != UpdateStatus::Inserted) {
+        rowValues(r);
         Row gone = r;
         if (gone.status == UpdateStatus::Unmodified) gone.changeSeq = ++changeCounter_;
         if (gone.original.empty()) gone.original = gone.values;

@@ -15,6 +15,7 @@ namespace korva::platform::db {
 
 class DataLink;
 class DataSource;
+class FetchedRows;
 class UpdateSQL;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
@@ -128,9 +129,11 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
-    // A record's values. The rows of an open keep theirs in an arena of the
-    // dataset (a few large blocks instead of one allocation per row, freed
-    // together at the close); copies of rows and the edit buffers use the heap.
+    // A record's values. The rows of an open keep theirs as fetched (texts, see
+    // FetchedRows) until a row is changed or a slot of it is asked for; then in
+    // an arena of the dataset (a few large blocks instead of one allocation per
+    // row, freed together at the close); copies of rows and the edit buffers
+    // use the heap.
     using Values = std::pmr::vector<QVariant>;
 
     // Reading a row other than the current one without moving, as a grid does
@@ -173,13 +176,16 @@ protected:
         quint64 changeSeq = 0;
         quint64 appliedSeq = 0; // the change written by ApplyUpdates, still to be committed
         int position = -1; // where a deleted row goes back on CancelUpdates
+        int fetched = -1; // its row in the fetched values while `values` is still empty
     };
 
     // Filled by the subclass: the rows of a new open, after it has created or
     // matched the fields with `defineField`.
     virtual void fetch(std::vector<Row>& rows) { (void)rows; }
-    // Where the rows of the open being fetched keep their values.
+    // Where the rows of the open being fetched keep their values: as fetched
+    // (a row naming its row there), or in the arena.
     std::pmr::memory_resource* rowMemory();
+    FetchedRows& fetchedRows();
     virtual void applyUpdate(UpdateKind kind);
     // A memory table keeps its changes; a dataset read from the database needs
     // statements (or cached updates) to be changed at all.
@@ -196,7 +202,11 @@ private:
     friend class DataSource;
     friend class DataLink;
 
-    const Values& readBuffer() const;
+    // A row's values, made from the fetched ones on the first call.
+    Values& rowValues(Row& row);
+    const Values& rowValues(const Row& row) const { return const_cast<DataSet*>(this)->rowValues(const_cast<Row&>(row)); }
+    // One value of a row, without making the others.
+    QVariant rowValue(const Row& row, int fieldIndex) const;
     Values& writeBuffer();
     void setFieldValue(Field& field, const QVariant& value);
     QVariant& currentSlot(int fieldIndex);
@@ -215,6 +225,7 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     int dataFieldCount_ = 0;
     std::unique_ptr<std::pmr::memory_resource> rowMemory_; // declared before the rows: freed after them
+    std::unique_ptr<FetchedRows> fetched_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     std::vector<Row> hidden_; // rows the filter leaves out

@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/FetchedRows.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlText.h"
 
@@ -45,92 +46,69 @@ PGresult* pgResult(const QSqlQuery& q)
     return *static_cast<PGresult* const*>(h.constData());
 }
 
-// Reads a column's values straight from libpq's text, as Qt's driver gives
+// How a column's values are read from libpq's text, as Qt's driver gives
 // them (same types, same values: tests/platform/DataSetTest.cpp holds the
-// two side by side), without Qt's per-value work. A value equal to the one
-// above it in the column is shared with it. Kinds Qt's driver converts in
-// a way of its own (dates and times with zones, binary data, anything
+// two side by side), without Qt's per-value work. Kinds Qt's driver converts
+// in a way of its own (dates and times with zones, binary data, anything
 // unusual) are asked of the driver itself.
-class ColumnReader {
-public:
-    ColumnReader(PGresult* res, int column, QMetaType type)
-        : res_(res), column_(column), null_(type, nullptr)
-    {
-        const Oid oid = PQftype(res, column);
-        const int id = type.id();
-        if ((oid == 16) && id == QMetaType::Bool) kind_ = Kind::Bool;
-        else if ((oid == 21 || oid == 23) && id == QMetaType::Int) kind_ = Kind::Int;
-        else if (oid == 20 && id == QMetaType::LongLong) kind_ = Kind::Int8;
-        else if ((oid == 700 || oid == 701 || oid == 1700) && id == QMetaType::Double) kind_ = Kind::Double;
-        else if ((oid == 25 || oid == 1043 || oid == 1042 || oid == 19) && id == QMetaType::QString) kind_ = Kind::Text;
-        else if (oid == 1082 && id == QMetaType::QDate) kind_ = Kind::Date;
-        else kind_ = Kind::Driver;
-    }
+FetchedRows::Kind kindOfColumn(PGresult* res, int column, QMetaType type)
+{
+    using K = FetchedRows::Kind;
+    const Oid oid = PQftype(res, column);
+    const int id = type.id();
+    if ((oid == 16) && id == QMetaType::Bool) return K::Bool;
+    if ((oid == 21 || oid == 23) && id == QMetaType::Int) return K::Int;
+    if (oid == 20 && id == QMetaType::LongLong) return K::Int8;
+    if ((oid == 700 || oid == 701 || oid == 1700) && id == QMetaType::Double) return K::Double;
+    if ((oid == 25 || oid == 1043 || oid == 1042 || oid == 19) && id == QMetaType::QString) return K::Text;
+    if (oid == 1082 && id == QMetaType::QDate) return K::Date;
+    return K::Kept;
+}
 
-    QVariant read(QSqlQuery& q, int row)
-    {
-        if (PQgetisnull(res_, row, column_)) return null_;
-        const char* v = PQgetvalue(res_, row, column_);
-        const int n = PQgetlength(res_, row, column_);
-        if (n == lastLength_ && std::memcmp(v, lastText_, size_t(n)) == 0) return last_;
-        QVariant out = convert(q, row, v, n);
-        lastText_ = v; // the result's own text, kept until the rows are read
-        lastLength_ = n;
-        last_ = out;
-        return out;
-    }
-
-private:
-    enum class Kind { Bool, Int, Int8, Double, Text, Date, Driver };
-
-    QVariant convert(QSqlQuery& q, int row, const char* v, int n)
-    {
-        switch (kind_) {
-        case Kind::Bool: return QVariant(v[0] == 't');
-        case Kind::Int: {
-            int x = 0;
-            if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
-            break;
-        }
-        case Kind::Int8:
-            // The driver gives a value that is not negative as unsigned.
-            if (n > 0 && v[0] == '-') {
-                qlonglong x = 0;
-                if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
-            } else {
-                qulonglong x = 0;
-                if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
+// Every value of the result into `into`: texts kept as they came, the rest
+// converted now. A kept value equal to the one above it in its column is
+// shared with it.
+void readResult(PGresult* res, QSqlQuery& q, FetchedRows& into)
+{
+    using K = FetchedRows::Kind;
+    const int columns = into.columns();
+    const int n = PQntuples(res);
+    struct Last {
+        const char* text = nullptr; // the result's own text, kept until the rows are read
+        int length = -1;
+        std::uint32_t kept = 0;
+    };
+    std::vector<Last> last{size_t(columns)};
+    for (int row = 0; row < n; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            // Most values of a wide list are nulls: asked first, one call each.
+            if (PQgetisnull(res, row, c)) {
+                into.addNull();
+                continue;
             }
-            break;
-        case Kind::Double: {
-            double x = 0;
-            const auto r = std::from_chars(v, v + n, x);
-            if (r.ec == std::errc() && r.ptr == v + n) return QVariant(x);
-            break; // NaN, Infinity, out of range: as the driver reads them
-        }
-        case Kind::Text: return QVariant(QString::fromUtf8(v, n));
-        case Kind::Date:
-            if (n == 10 && v[4] == '-' && v[7] == '-') {
-                int y = 0, m = 0, d = 0;
-                if (std::from_chars(v, v + 4, y).ec == std::errc() && std::from_chars(v + 5, v + 7, m).ec == std::errc() &&
-                    std::from_chars(v + 8, v + 10, d).ec == std::errc())
-                    return QVariant(QDate(y, m, d));
+            const char* v = PQgetvalue(res, row, c);
+            const int length = PQgetlength(res, row, c);
+            const K kind = into.kind(c);
+            // Texts the reader would not take are kept as the driver reads them.
+            bool asText = kind != K::Kept;
+            if (asText && kind != K::Text && kind != K::Bool) asText = FetchedRows::fromText(kind, v, length).isValid();
+            if (asText && into.addText(v, length)) continue;
+            Last& l = last[size_t(c)];
+            if (l.length == length && std::memcmp(l.text, v, size_t(length)) == 0) {
+                into.addKeptAgain(l.kept);
+                continue;
             }
-            break;
-        case Kind::Driver: break;
+            QVariant value = FetchedRows::fromText(kind, v, length);
+            if (!value.isValid()) {
+                q.seek(row);
+                value = q.value(c);
+            }
+            l.kept = into.addKept(value);
+            l.text = v;
+            l.length = length;
         }
-        q.seek(row);
-        return q.value(column_);
     }
-
-    PGresult* res_;
-    int column_;
-    QVariant null_;
-    Kind kind_ = Kind::Driver;
-    QVariant last_;
-    const char* lastText_ = nullptr;
-    int lastLength_ = -1;
-};
+}
 
 } // namespace
 
@@ -253,15 +231,20 @@ void Query::fetch(std::vector<Row>& rows)
     if (size > 0) rows.reserve(size_t(size));
     std::pmr::memory_resource* memory = rowMemory();
     if (PGresult* res = pgResult(q); res && PQnfields(res) == columns) {
-        std::vector<ColumnReader> readers;
-        readers.reserve(size_t(columns));
-        for (int i = 0; i < columns; ++i) readers.emplace_back(res, i, rec.field(i).metaType());
+        std::vector<FetchedRows::Kind> kinds;
+        std::vector<QVariant> nulls;
+        for (int i = 0; i < columns; ++i) {
+            const QMetaType type = rec.field(i).metaType();
+            kinds.push_back(kindOfColumn(res, i, type));
+            nulls.emplace_back(type, nullptr);
+        }
         const int n = PQntuples(res);
+        FetchedRows& fetched = fetchedRows();
+        fetched.reset(std::move(kinds), std::move(nulls), n);
+        readResult(res, q, fetched);
         for (int row = 0; row < n; ++row) {
             Row r(memory);
-            r.values.reserve(size_t(width));
-            for (int i = 0; i < columns; ++i) r.values.push_back(readers[size_t(i)].read(q, row));
-            r.values.resize(size_t(width));
+            r.fetched = row;
             r.id = nextId();
             rows.push_back(std::move(r));
         }

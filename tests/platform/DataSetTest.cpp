@@ -708,3 +708,82 @@ TEST_F(DataSetTest, ValuesAreReadAsTheDriverGivesThem)
         }
     }
 }
+
+// A row's values stay as fetched until the row is changed: every way of
+// reading a row (lookups, the record being written, old values, a cancel)
+// must see the same values, those kept as the driver read them included.
+TEST_F(DataSetTest, RowsAsFetchedGiveTheSameValuesToEveryReader)
+{
+    db.exec(QStringLiteral(
+        "create table korva.lote_t (codigo bigint primary key, nome varchar(20), criado timestamp(0), nota numeric, dia date);"
+        "insert into korva.lote_t values (1, 'um', '2026-01-10 08:00', 1.5, '2026-01-01'),"
+        " (2, 'dois', '2026-01-10 08:00', 'NaN', '0044-03-15 BC'), (3, 'três', '2026-02-01 09:30', null, null),"
+        " (4, null, '2026-01-10 08:00', 4, '2026-04-04')"));
+    Query t(QStringLiteral("Data_Base"));
+    t.SQL().SetText(QStringLiteral("select * from korva.lote_t order by codigo"));
+    QList<QVariantList> written;
+    t.OnUpdateRecord = [&](DataSet& ds, UpdateKind, UpdateAction& action) {
+        QVariantList seen;
+        // What the update statements are given.
+        for (const char* f : {"codigo", "nome", "criado", "dia"}) {
+            const int i = ds.FieldByName(QString::fromLatin1(f)).Index();
+            seen << ds.oldValueFor(i) << ds.newValueFor(i);
+        }
+        written << seen;
+        action = UpdateAction::Applied;
+    };
+    t.Open();
+    QSqlQuery driver(db.connection().database());
+    ASSERT_TRUE(driver.exec(QStringLiteral("select criado, dia from korva.lote_t order by codigo")));
+    QVariantList criado, dia;
+    while (driver.next()) {
+        criado << driver.value(0);
+        dia << driver.value(1);
+    }
+    ASSERT_EQ(criado.size(), 4);
+    EXPECT_EQ(t.Lookup(QStringLiteral("nome"), QStringLiteral("três"), QStringLiteral("codigo;criado")),
+              QVariant(QVariantList{qulonglong(3), criado[2]}));
+    EXPECT_EQ(t.Lookup(QStringLiteral("codigo"), 2, QStringLiteral("dia")), dia[1]);
+    EXPECT_TRUE(std::isnan(t.Lookup(QStringLiteral("codigo"), 2, QStringLiteral("nota")).toDouble()));
+
+    // Written at once: the handler reads the row being deleted, as fetched.
+    ASSERT_TRUE(t.Locate(QStringLiteral("codigo"), 3));
+    t.Delete();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0], (QVariantList{qulonglong(3), qulonglong(3), QStringLiteral("três"), QStringLiteral("três"), criado[2],
+                                        criado[2], dia[2], dia[2]}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("codigo")).AsInteger(), 4);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("criado")).Value(), criado[3]);
+
+    t.Close();
+    t.SetCachedUpdates(true);
+    t.Open();
+    t.Edit();
+    t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("mudado"));
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("um"));
+    t.Next();
+    t.Edit();
+    t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("mudado"));
+    t.Post();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("dia")).OldValue(), dia[1]);
+    t.Next();
+    t.Delete();
+    written.clear();
+    t.ApplyUpdates();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0], (QVariantList{qulonglong(2), qulonglong(2), QStringLiteral("dois"), QStringLiteral("mudado"), criado[1],
+                                        criado[1], dia[1], dia[1]}));
+    EXPECT_EQ(written[1][0], qulonglong(3));
+    EXPECT_EQ(written[1][4], criado[2]);
+    t.CancelUpdates();
+    ASSERT_EQ(t.RecordCount(), 4);
+    const int n = t.FieldByName(QStringLiteral("nome")).Index(), c = t.FieldByName(QStringLiteral("criado")).Index();
+    QVariantList nomes, horas;
+    for (int row = 0; row < 4; ++row) {
+        nomes << t.valueAt(row, n);
+        horas << t.valueAt(row, c);
+    }
+    EXPECT_EQ(nomes, (QVariantList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"), QVariant(QMetaType::fromType<QString>())}));
+    EXPECT_EQ(horas, criado);
+}

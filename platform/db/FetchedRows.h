@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace korva::platform::db {
+
+// The rows of an open as the server sent them, kept compact: each value is
+// its text (or a null mark) and becomes a QVariant only when it is read. A
+// list of 49 000 rows of 135 columns, mostly nulls, took 32 bytes a value as
+// QVariants (about 210 MB an open, most of an open's time converting and
+// freeing them) where its texts take a few megabytes; a grid reads only the
+// rows it shows. Values the reader cannot rebuild from their text alone (the
+// kinds Qt's driver converts in a way of its own) are converted when fetched
+// and kept as they are.
+class FetchedRows {
+public:
+    // How a column's text becomes its value; `Kept` columns hold their values.
+    enum class Kind : std::uint8_t { Bool, Int, Int8, Double, Text, Date, Kept };
+
+    FetchedRows() = default;
+    FetchedRows(const FetchedRows&) = delete;
+    FetchedRows& operator=(const FetchedRows&) = delete;
+    ~FetchedRows() { std::free(text_); }
+
+    // A new open: the memory of the last one is used again.
+    void reset(std::vector<Kind> kinds, std::vector<QVariant> nulls, int rows)
+    {
+        kinds_ = std::move(kinds);
+        nulls_ = std::move(nulls);
+        slots_.clear();
+        slots_.reserve(size_t(rows) * kinds_.size());
+        kept_.clear();
+        used_ = 0;
+    }
+    void clear()
+    {
+        slots_.clear();
+        kept_.clear();
+        used_ = 0;
+    }
+    int columns() const { return int(kinds_.size()); }
+    Kind kind(int column) const { return kinds_[size_t(column)]; }
+
+    // Values are added row after row, every column of a row in order.
+    void addNull() { slots_.push_back(kNull); }
+    // The text, `n` bytes and its terminating zero. False when the texts are
+    // full: the value is to be kept instead.
+    bool addText(const char* v, int n)
+    {
+        if (used_ + size_t(n) + 1 > kMaxText) return false;
+        if (used_ + size_t(n) + 1 > capacity_) grow(size_t(n) + 1);
+        std::memcpy(text_ + used_, v, size_t(n));
+        text_[used_ + size_t(n)] = '\0';
+        slots_.push_back(std::uint32_t(used_));
+        used_ += size_t(n) + 1;
+        return true;
+    }
+    // Returns the value's number among the kept ones, for `addKeptAgain`.
+    std::uint32_t addKept(const QVariant& value)
+    {
+        const auto at = std::uint32_t(kept_.size());
+        slots_.push_back(kKept | at);
+        kept_.push_back(value);
+        return at;
+    }
+    // A value kept before, once more (an equal text in the column above).
+    void addKeptAgain(std::uint32_t at) { slots_.push_back(kKept | at); }
+
+    QVariant value(int row, int column) const
+    {
+        const std::uint32_t s = slots_[size_t(row) * kinds_.size() + size_t(column)];
+        if (s == kNull) return nulls_[size_t(column)];
+        if (s & kKept) return kept_[s & ~kKept];
+        const char* v = text_ + s;
+        return fromText(kinds_[size_t(column)], v, int(std::strlen(v)));
+    }
+
+    // The value of a text of a column of that kind, or an invalid QVariant
+    // when it is not one such a column can hold as text (it is to be kept).
+    static QVariant fromText(Kind kind, const char* v, int n)
+    {
+        switch (kind) {
+        case Kind::Bool: return QVariant(v[0] == 't');
+        case Kind::Int: {
+            int x = 0;
+            if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
+            break;
+        }
+        case Kind::Int8:
+            // The driver gives a value that is not negative as unsigned.
+            if (n > 0 && v[0] == '-') {
+                qlonglong x = 0;
+                if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
+            } else {
+                qulonglong x = 0;
+                if (std::from_chars(v, v + n, x).ec == std::errc()) return QVariant(x);
+            }
+            break;
+        case Kind::Double: {
+            double x = 0;
+            const auto r = std::from_chars(v, v + n, x);
+            if (r.ec == std::errc() && r.ptr == v + n) return QVariant(x);
+            break; // NaN, Infinity, out of range: as the driver reads them
+        }
+        case Kind::Text: return QVariant(QString::fromUtf8(v, n));
+        case Kind::Date:
+            if (n == 10 && v[4] == '-' && v[7] == '-') {
+                int y = 0, m = 0, d = 0;
+                if (std::from_chars(v, v + 4, y).ec == std::errc() && std::from_chars(v + 5, v + 7, m).ec == std::errc() &&
+                    std::from_chars(v + 8, v + 10, d).ec == std::errc())
+                    return QVariant(QDate(y, m, d));
+            }
+            break;
+        case Kind::Kept: break;
+        }
+        return QVariant();
+    }
+
+private:
+    static constexpr std::uint32_t kNull = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kKept = 0x80000000u;
+    static constexpr size_t kMaxText = size_t(kKept);
+
+    void grow(size_t more)
+    {
+        size_t next = capacity_ ? capacity_ * 2 : size_t(1) << 20;
+        while (next < used_ + more) next *= 2;
+        void* p = std::realloc(text_, next);
+        if (!p) throw std::bad_alloc();
+        text_ = static_cast<char*>(p);
+        capacity_ = next;
+    }
+
+    std::vector<Kind> kinds_;
+    std::vector<QVariant> nulls_;
+    std::vector<std::uint32_t> slots_; // per value: offset of its text, kKept | index, or kNull
+    std::vector<QVariant> kept_;
+    char* text_ = nullptr;
+    size_t used_ = 0;
+    size_t capacity_ = 0;
+};
+
+} // namespace korva::platform::db
