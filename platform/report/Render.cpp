@@ -308,15 +308,19 @@ constexpr size_t kPagesPerPart = 4;
 
 // The cores the machine's load leaves idle, and the one this process runs on
 // (the load, a one-minute average, counts this process's own writing too).
-// Never fewer than two for a long document: on a busy machine a second thread
-// still gets its share of another core, where one writer alone took over
-// twice as long as two under a load of 8 to 10 on 8 cores.
+// A document long enough is written in no fewer than half the cores even on a
+// busy machine, where each thread still gets its share: under a load of 8 on
+// 8 cores one writer took 2.2 to 2.8 s for 1 000 slips, two 1.4 to 1.8 s and
+// four 0.9 to 1.4 s. A part's own start (its writer, its fonts) costs about
+// what a dozen pages do, so a short document takes only the idle cores.
 size_t pdfPartCount(size_t pages, int cores, double load)
 {
+    constexpr size_t kPagesPerSharedPart = 32;
     cores = std::max(1, cores);
     const int free = cores - int(std::floor(std::clamp(load, 0.0, double(cores)))) + 1;
-    const size_t wanted = size_t(std::clamp(free, std::min(2, cores), cores));
-    return std::clamp(std::min(pages / kPagesPerPart, wanted), size_t(1), size_t(cores));
+    const size_t least = std::min(size_t(std::max(2, cores / 2)), pages / kPagesPerSharedPart);
+    const size_t wanted = std::clamp(std::max(size_t(free), least), size_t(1), size_t(cores));
+    return std::max(std::min(pages / kPagesPerPart, wanted), size_t(1));
 }
 
 namespace {

@@ -374,8 +374,9 @@ TEST_F(ReportRender, PdfTextAndBarsDrawAsPlainPainterCallsDraw)
     }
 }
 
-// A long document is written in parts by the cores left idle and the one
-// this process runs on, and never in fewer than two on a busy machine.
+// A document is written in parts by the cores left idle and the one this
+// process runs on; a long one in no fewer than half the cores on a busy
+// machine, a short one (a list of 19 pages) then in one.
 TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
 {
     struct Case {
@@ -385,8 +386,9 @@ TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
         size_t parts;
     };
     const Case cases[] = {
-        {1000, 8, 0.1, 8}, {1000, 8, 3.9, 6}, {1000, 8, 8.8, 2}, {1000, 8, 40, 2}, {1000, 8, -1, 8},
-        {1000, 1, 0, 1},   {1000, 2, 6, 2},   {7, 8, 0, 1},      {12, 8, 0, 3},    {8, 8, 9, 2},
+        {1000, 8, 0.1, 8}, {1000, 8, 3.9, 6}, {1000, 8, 5.5, 4}, {1000, 8, 8.8, 4}, {1000, 8, 40, 4},
+        {1000, 8, -1, 8},  {1000, 1, 0, 1},   {1000, 2, 6, 2},   {1000, 4, 9, 2},   {7, 8, 0, 1},
+        {12, 8, 0, 3},     {8, 8, 9, 1},      {19, 8, 12, 1},    {19, 8, 5, 4},     {64, 8, 9, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pdfPartCount(c.pages, c.cores, c.load), c.parts) << c.pages << " pages, " << c.cores << " cores, load " << c.load;
