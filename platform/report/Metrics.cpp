@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace korva::platform::report::metrics {
@@ -33,40 +35,69 @@ QFont unhinted(const QFont& font)
     return f;
 }
 
+// What is known of one font: its metrics, its line height and the widths of
+// the texts already measured in it. A report measures the same captions on
+// every page and every text more than once (fit, shortening, clipping), and
+// each measure shapes the text anew; the line height alone looks the font's
+// engine up again on each call.
+struct FontEntry {
+    explicit FontEntry(const QFont& font) : metrics(unhinted(font), &referenceDevice()), height(metrics.height()) {}
+    QFontMetricsF metrics;
+    double height; // dots
+    QHash<QString, double> widths;
+};
+
 // Metrics are asked for thousands of times per report with a handful of fonts:
 // keyed by the font itself (its request), not by its key string, which is built
-// anew on every call.
-const QFontMetricsF& metricsOf(const QFont& font)
+// anew on every call; and the fonts last asked for are compared first, since
+// the controls share copies of a few fonts and comparing copies costs less
+// than hashing a font.
+struct FontCache {
+    QHash<QFont, std::shared_ptr<FontEntry>> fonts;
+    // The fonts last asked for, latest first.
+    std::array<std::pair<QFont, FontEntry*>, 8> recent{};
+    qsizetype widths = 0; // texts measured, in every font
+};
+
+FontCache& fontCache()
 {
-    static QHash<QFont, std::shared_ptr<QFontMetricsF>> cache;
-    auto it = cache.constFind(font);
-    if (it != cache.constEnd()) return **it;
-    auto m = std::make_shared<QFontMetricsF>(unhinted(font), &referenceDevice());
-    cache.insert(font, m);
-    return *m;
+    static FontCache cache;
+    return cache;
 }
 
-// Widths of the texts already measured: a report measures the same captions on
-// every page and every text more than once (fit, shortening, clipping), and
-// each measure shapes the text anew. Emptied when it grows large, so that the
-// names and numbers of a long run do not pile up.
-struct WidthKey {
-    QFont font;
-    QString text;
-    bool operator==(const WidthKey& o) const { return text == o.text && font == o.font; }
-};
-size_t qHash(const WidthKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font); }
+FontEntry& entryOf(const QFont& font)
+{
+    FontCache& c = fontCache();
+    for (size_t i = 0; i < c.recent.size() && c.recent[i].second; ++i) {
+        if (c.recent[i].first == font) {
+            FontEntry* e = c.recent[i].second;
+            if (i > 0) std::rotate(c.recent.begin(), c.recent.begin() + long(i), c.recent.begin() + long(i) + 1);
+            return *e;
+        }
+    }
+    auto it = c.fonts.constFind(font);
+    if (it == c.fonts.constEnd()) it = c.fonts.insert(font, std::make_shared<FontEntry>(font));
+    std::rotate(c.recent.begin(), c.recent.end() - 1, c.recent.end());
+    c.recent[0] = {font, it->get()};
+    return *it->get();
+}
 
+// Emptied when they grow large, so that the names and numbers of a long run do
+// not pile up.
 double measuredWidth(const QFont& font, const QString& text)
 {
-    static QHash<WidthKey, double> widths;
     constexpr qsizetype kMaxWidths = 50000;
-    WidthKey key{font, text};
-    auto it = widths.constFind(key);
-    if (it != widths.constEnd()) return *it;
-    if (widths.size() >= kMaxWidths) widths.clear();
-    const double w = metricsOf(font).horizontalAdvance(text);
-    widths.insert(std::move(key), w);
+    FontEntry& entry = entryOf(font);
+    auto it = entry.widths.constFind(text);
+    if (it != entry.widths.constEnd()) return *it;
+    FontCache& c = fontCache();
+    if (c.widths >= kMaxWidths) {
+        for (const std::shared_ptr<FontEntry>& e : std::as_const(c.fonts)) e->widths.clear();
+        c.widths = 0;
+    }
+    const double w = entry.metrics.horizontalAdvance(text);
+    entry.widths.insert(text, w);
+    ++c.widths;
     return w;
 }
 
@@ -79,7 +110,7 @@ double textWidth(const QFont& font, const QString& text)
 
 double lineHeight(const QFont& font)
 {
-    return metricsOf(font).height() * kMmPerDot;
+    return entryOf(font).height * kMmPerDot;
 }
 
 QStringList wrap(const QFont& font, const QString& text, double width, std::vector<bool>* lastOfParagraph)

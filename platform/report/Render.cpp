@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -98,10 +99,11 @@ private:
 
     const QTextLayout* find(QPainter& p, const QString& text)
     {
-        // Only a painter set left to right takes the cache. The PDF, image and
-        // printer painters are "auto"; taking "auto" too measured no faster on
-        // the slips, whose texts are mostly seen once.
-        if (p.layoutDirection() != Qt::LeftToRight) return nullptr;
+        // A painter's direction is "auto" unless set (the PDF, image and
+        // printer painters): drawText then takes it from the text, left to
+        // right for every text that does not start right to left.
+        const Qt::LayoutDirection direction = p.layoutDirection();
+        if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft())) return nullptr;
         for (QChar c : text)
             if (c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x9c) || c == QChar::LineSeparator) return nullptr;
         Key key{p.font(), text};
@@ -240,7 +242,20 @@ void renderPage(const Page& page, QPainter& p, LineCache& lines)
         case ItemKind::Bars:
             // Exact edges: no smoothing across a bar's border.
             p.setRenderHint(QPainter::Antialiasing, false);
-            for (const QRectF& bar : item.bars) p.fillRect(s.rect(bar), item.color);
+            if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+                // fillRect sets and restores the pen and brush around each
+                // bar, and the PDF engine writes its whole state again for
+                // every one: the same fills, with the colour set once.
+                const QPen pen = p.pen();
+                const QBrush brush = p.brush();
+                p.setPen(Qt::NoPen);
+                p.setBrush(item.color);
+                for (const QRectF& bar : item.bars) p.drawRect(s.rect(bar));
+                p.setBrush(brush);
+                p.setPen(pen);
+            } else {
+                for (const QRectF& bar : item.bars) p.fillRect(s.rect(bar), item.color);
+            }
             p.setRenderHint(QPainter::Antialiasing, true);
             break;
         }
@@ -289,16 +304,33 @@ void writePdfPages(const PageModel& model, size_t from, size_t to, QIODevice& de
 // and a part's own start (its writer, its fonts) outweighs what it saves.
 constexpr size_t kPagesPerPart = 4;
 
-// The parts a document of `pages` pages is written in, one thread each: as
-// many as there are cores left idle by the machine's load. On a busy machine
-// more threads only share the same time, each with its own writer's work.
+} // namespace
+
+// The cores the machine's load leaves idle, and the one this process runs on
+// (the load, a one-minute average, counts this process's own writing too).
+// A document long enough is written in no fewer than half the cores even on a
+// busy machine, where each thread still gets its share: under a load of 8 on
+// 8 cores one writer took 2.2 to 2.8 s for 1 000 slips, two 1.4 to 1.8 s and
+// four 0.9 to 1.4 s. A part's own start (its writer, its fonts) costs about
+// what a dozen pages do, so a short document takes only the idle cores.
+size_t pdfPartCount(size_t pages, int cores, double load)
+{
+    constexpr size_t kPagesPerSharedPart = 32;
+    cores = std::max(1, cores);
+    const int free = cores - int(std::floor(std::clamp(load, 0.0, double(cores)))) + 1;
+    const size_t least = std::min(size_t(std::max(2, cores / 2)), pages / kPagesPerSharedPart);
+    const size_t wanted = std::clamp(std::max(size_t(free), least), size_t(1), size_t(cores));
+    return std::max(std::min(pages / kPagesPerPart, wanted), size_t(1));
+}
+
+namespace {
+
 size_t pdfParts(size_t pages)
 {
-    const int cores = std::max(1, QThread::idealThreadCount());
-    int idle = cores;
+    const int cores = QThread::idealThreadCount();
     double load = 0;
-    if (getloadavg(&load, 1) == 1) idle = cores - int(std::ceil(load));
-    return std::clamp(std::min(pages / kPagesPerPart, size_t(std::max(idle, 1))), size_t(1), size_t(cores));
+    if (getloadavg(&load, 1) != 1) load = 0;
+    return pdfPartCount(pages, cores, load);
 }
 
 } // namespace

@@ -32,6 +32,9 @@ void writePdf(const PageModel& model, QIODevice& device);
 // each, and joined into one file (1: one writer for the whole). writePdf
 // chooses the count from the pages and the machine's threads.
 void writePdfInParts(const PageModel& model, QIODevice& device, size_t parts);
+// The parts writePdf writes a document of `pages` pages in, on a machine of
+// `cores` cores under `load` (its one-minute load average).
+size_t pdfPartCount(size_t pages, int cores, double load);
 
 // Prints the pages (the range and copies the printer holds) on the printer as it
 // is set up; raises an Error when the printer cannot start.

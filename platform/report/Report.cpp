@@ -9,12 +9,24 @@
 
 namespace korva::platform::report {
 
-QFont reportFont(double pointSize, bool bold, const QString& family)
+namespace {
+QFont makeFont(double pointSize, bool bold, const QString& family)
 {
     QFont font(family);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+} // namespace
+
+QFont reportFont(double pointSize, bool bold, const QString& family)
+{
+    // The default font is every text control's until it is given its own: a
+    // slip builds hundreds of them, and a font made from its family name costs
+    // more than the rest of the control.
+    static const QFont standard = makeFont(10, false, QStringLiteral("Arial"));
+    if (pointSize == 10 && !bold && family == QLatin1String("Arial")) return standard;
+    return makeFont(pointSize, bold, family);
 }
 
 double textWidthMm(const QFont& font, const QString& text) { return metrics::textWidth(font, text); }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -296,6 +298,100 @@ TEST_F(ReportRender, PdfWrittenInPartsDrawsTheSamePagesAsOneWriter)
         }
         if (!qpdf.isEmpty()) runTool(qpdf, {QStringLiteral("--check"), joined});
     }
+}
+
+// The PDF painter draws single lines from layouts kept for the whole run and
+// a bar code's bars with the colour set once: the pages must be the ones
+// plain drawText and fillRect calls give, the second page of the same texts
+// drawn from what the first laid out.
+TEST_F(ReportRender, PdfTextAndBarsDrawAsPlainPainterCallsDraw)
+{
+    Page page;
+    page.size = QSizeF(210, 297);
+    auto text = [&](double left, double top, double width, const QString& line, const QFont& font, Qt::Alignment h,
+                    QColor color = Qt::black) {
+        PlacedItem item;
+        item.kind = ItemKind::Text;
+        item.rect = QRectF(left, top, width, 6);
+        item.text = line;
+        item.lines = QStringList{line};
+        item.font = font;
+        item.color = color;
+        item.alignment = h | Qt::AlignTop;
+        item.lineHeight = 5;
+        page.items.push_back(item);
+    };
+    const QFont regular = reportFont(9), bold = reportFont(12, true), small = reportFont(6.5);
+    text(10, 10, 80, QStringLiteral("Local de Pagamento"), regular, Qt::AlignLeft);
+    text(10, 20, 80, QStringLiteral("Ação São Paulo – Nº 12"), bold, Qt::AlignRight);
+    text(10, 30, 80, QStringLiteral("34191.09008 00000.000000"), regular, Qt::AlignHCenter, QColor(20, 40, 160));
+    text(10, 40, 30, QStringLiteral("Vencimento (mais largo que a caixa)"), small, Qt::AlignRight);
+    text(10, 50, 80, QStringLiteral("שלום עולם"), regular, Qt::AlignLeft); // right to left: drawText's own
+    text(10, 60, 80, QStringLiteral("  espaços  à  volta  "), regular, Qt::AlignHCenter);
+    PlacedItem bars;
+    bars.kind = ItemKind::Bars;
+    for (int i = 0; i < 40; ++i) bars.bars.emplace_back(20 + i * 1.1, 80, (i % 3 ? 0.33 : 0.99) / 2, 13);
+    page.items.push_back(bars);
+    text(10, 100, 80, QStringLiteral("Depois das barras"), bold, Qt::AlignLeft);
+
+    PageModel model;
+    model.pages = {page, page, page};
+    model.pages[2].items[0].lines = QStringList{QStringLiteral("Outro texto na terceira página")};
+    const QString ours = path(QStringLiteral("nosso.pdf"));
+    {
+        QFile file(ours);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        writePdfInParts(model, file, 1);
+    }
+    const QString plain = path(QStringLiteral("simples.pdf"));
+    {
+        QPdfWriter writer(plain);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter p(&writer);
+        const double k = 1200 / 25.4;
+        auto scaled = [k](const QRectF& r) { return QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k); };
+        for (size_t n = 0; n < model.pages.size(); ++n) {
+            if (n > 0) writer.newPage();
+            for (const PlacedItem& item : model.pages[n].items) {
+                if (item.kind == ItemKind::Bars) {
+                    for (const QRectF& bar : item.bars) p.fillRect(scaled(bar), item.color);
+                    continue;
+                }
+                p.setFont(item.font);
+                p.setPen(item.color);
+                const QRectF line(item.rect.left(), item.rect.top(), item.rect.width(), item.lineHeight);
+                p.drawText(scaled(line), int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                           item.lines.front());
+            }
+        }
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const QImage expected = popplerPage(plain, n, 150), drawn = popplerPage(ours, n, 150);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_GT(darkPixels(expected, mmArea(20, 80, 65, 93, 150)), 1000) << "page " << n; // the bars are there
+        EXPECT_TRUE(drawn == expected) << "page " << n;
+    }
+}
+
+// A document is written in parts by the cores left idle and the one this
+// process runs on; a long one in no fewer than half the cores on a busy
+// machine, a short one (a list of 19 pages) then in one.
+TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
+{
+    struct Case {
+        size_t pages;
+        int cores;
+        double load;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {1000, 8, 0.1, 8}, {1000, 8, 3.9, 6}, {1000, 8, 5.5, 4}, {1000, 8, 8.8, 4}, {1000, 8, 40, 4},
+        {1000, 8, -1, 8},  {1000, 1, 0, 1},   {1000, 2, 6, 2},   {1000, 4, 9, 2},   {7, 8, 0, 1},
+        {12, 8, 0, 3},     {8, 8, 9, 1},      {19, 8, 12, 1},    {19, 8, 5, 4},     {64, 8, 9, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pdfPartCount(c.pages, c.cores, c.load), c.parts) << c.pages << " pages, " << c.cores << " cores, load " << c.load;
 }
 
 // What the joiner does not know it refuses (writePdf then falls back on one
