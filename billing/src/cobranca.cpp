@@ -2,7 +2,6 @@
 // named in the return file reads it, and the report shows whatever titles are held.
 
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -211,25 +210,8 @@ void TcbArquivoRemessa::Concluir() {
         Falhar();
     }
     if (::close(fd) != 0) Falhar();
-    Substituir();
+    if (::rename(temporario_.c_str(), destino_.c_str()) != 0) Falhar();
     temporario_.clear();
-}
-
-void TcbArquivoRemessa::Substituir() {
-    // Over an existing file the two swap names in one step and the old one is then removed:
-    // ext4 writes a file renamed over another back to the disk at once, in the caller's time
-    // (tens of milliseconds for a big remittance), and a swap does not. Anything but a regular
-    // file, or a file system without the swap, takes the plain rename.
-    const char* novo = temporario_.c_str();
-    const char* alvo = destino_.c_str();
-    struct stat atual {};
-    if (::lstat(alvo, &atual) == 0 && S_ISREG(atual.st_mode) &&
-        ::renameat2(AT_FDCWD, novo, AT_FDCWD, alvo, RENAME_EXCHANGE) == 0) {
-        // The old file now has the temporary name. Should it not go, the swap is undone and
-        // the rename below replaces it (or says why it cannot).
-        if (::unlink(novo) == 0 || ::renameat2(AT_FDCWD, novo, AT_FDCWD, alvo, RENAME_EXCHANGE) != 0) return;
-    }
-    if (::rename(novo, alvo) != 0) Falhar();
 }
 
 bool TcbCobranca::LerRetorno() { return LerRetorno(RegistroBancos()); }

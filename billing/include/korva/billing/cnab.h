@@ -241,8 +241,6 @@ public:
 
 private:
     [[noreturn]] void Falhar() const;
-    // The temporary file takes the target's name, replacing what was there.
-    void Substituir();
     std::string destino_;
     std::string temporario_;
     int fd_ = -1;
