@@ -444,7 +444,12 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     bool ok = false;
     QSqlError failure;
     std::optional<DatabaseError> refused;
-    if (how.singleStatement) refused = refusedAsOneStatement(pgConnection(database()), sql);
+    if (how.singleStatement) {
+        // The server's parse of a refused text fails the transaction: undone
+        // with the savepoint.
+        sendBefore();
+        refused = refusedAsOneStatement(pgConnection(database()), sql);
+    }
     if (refused) {
     } else if (values.isEmpty()) {
         // A text of its own may hold several statements, or one that no
