@@ -125,6 +125,9 @@ MesesConsumo CalculaMesesConsumo(const QDate& hoje)
 
 void AplicaParametros(platform::db::Query& query, Metodo metodo, const ParametrosLista& p)
 {
+    // Planned anew at each opening, the list's statement took about as long
+    // to plan as to run for a supplier of 500 materials (bench/purchasing).
+    query.KeepPlan = true;
     query.ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(p.codigoFornecedor);
     query.ParamByName(QStringLiteral("codigo_marca")).SetAsInteger(qint64(p.codigoMarca));
     query.ParamByName(QStringLiteral("codigo_familia")).SetAsInteger(qint64(p.codigoFamilia));

@@ -68,7 +68,9 @@ struct ParametrosLista {
     bool matriz = false;      // every supplier of the same CGC or CGC_MATRIZ
     MesesConsumo meses;       // method A only
 };
-// Binds every parameter the method's list takes.
+// Binds every parameter the method's list takes. The list keeps one plan for
+// the session: its statement is planned alike for any values (the kept rows
+// read by their index, or the routines that compute them).
 void AplicaParametros(platform::db::Query& query, Metodo metodo, const ParametrosLista& p);
 
 // ROUND of the database: halves away from zero, `casas` may be negative.

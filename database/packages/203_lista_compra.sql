@@ -78,14 +78,18 @@ RETURNS TABLE (codigo_material bigint, compras_pendentes numeric) LANGUAGE sql S
 $$;
 
 -- Brand, family and group, 0 meaning any. A material without a brand stays in
--- the list when no brand is chosen.
+-- the list when no brand is chosen. Each a choice between the two tests, not
+-- a comparison with a column or the value: planned without the values (the
+-- lists keep one plan), the planner takes such a comparison for one row in
+-- two hundred, and the three for one row of the whole list, which it then
+-- read by the wrong index and sorted (0.3 ms for 500 rows).
 CREATE OR REPLACE FUNCTION korva_mat.filtro_lista_compra(p_marca bigint, p_familia bigint, p_grupo bigint,
                                                           p_marca_escolhida bigint, p_familia_escolhida bigint,
                                                           p_grupo_escolhido bigint)
 RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
-  SELECT coalesce(p_marca, 0) = CASE p_marca_escolhida WHEN 0 THEN coalesce(p_marca, 0) ELSE p_marca_escolhida END
-     AND p_familia = CASE p_familia_escolhida WHEN 0 THEN p_familia ELSE p_familia_escolhida END
-     AND p_grupo = CASE p_grupo_escolhido WHEN 0 THEN p_grupo ELSE p_grupo_escolhido END;
+  SELECT CASE p_marca_escolhida WHEN 0 THEN true ELSE coalesce(p_marca, 0) = p_marca_escolhida END
+     AND CASE p_familia_escolhida WHEN 0 THEN p_familia IS NOT NULL ELSE p_familia = p_familia_escolhida END
+     AND CASE p_grupo_escolhido WHEN 0 THEN p_grupo IS NOT NULL ELSE p_grupo = p_grupo_escolhido END;
 $$;
 
 -- What the company's sent, open orders still have to receive of one material.
@@ -241,31 +245,30 @@ $$;
 -- written since (no marks, nothing pending) and stamped for them. It writes
 -- nothing: bringing the rows up to date is korva_mat.guarda_lista_compra's
 -- (packages/204), in statements of their own. Method B takes no dates.
+-- One row, in plain SQL, which the server writes into the list's statement:
+-- as a PL/pgSQL routine each call cost about 0.1 ms, as much as reading a
+-- hundred kept rows. Its names are qualified, as the statement's session
+-- may look for them elsewhere. The last day of the third month is LAST_DAY's
+-- own text (the one lista_compra_a_atualizada stamps the rows with): called,
+-- its SQL body was planned again at every opening of a kept plan (0.2 ms).
+DROP FUNCTION IF EXISTS korva_mat.lista_compra_em_dia(varchar, integer, timestamp, timestamp);
 CREATE OR REPLACE FUNCTION korva_mat.lista_compra_em_dia(p_metodo varchar, p_empresa integer,
                                                           p_primeira_data timestamp, p_terceira_data timestamp)
-RETURNS boolean LANGUAGE plpgsql STABLE
-SET plan_cache_mode = force_generic_plan
-SET search_path = oracle, pg_catalog, public AS $$
-DECLARE
-  v_data1 timestamp;
-  v_data2 timestamp;
-BEGIN
-  IF p_metodo = 'A' THEN
-    v_data1 := p_primeira_data;
-    v_data2 := LAST_DAY(p_terceira_data);
-  ELSE
-    SELECT P.PERIODO_CONSUMO_INICIAL, P.PERIODO_CONSUMO_FINAL INTO v_data1, v_data2
-      FROM KORVA_MAT.PARAMETRO_MATERIAIS P
-     WHERE P.CODIGO_EMPRESA = p_empresa;
-  END IF;
-  RETURN v_data1 IS NOT NULL AND v_data2 IS NOT NULL
-     AND NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_marca)
+RETURNS TABLE (em_dia boolean) LANGUAGE sql STABLE AS $$
+  SELECT NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_marca)
      AND NOT EXISTS (SELECT 1 FROM korva_mat.lista_compra_pendente p
                       WHERE p.codigo_empresa = p_empresa AND p.metodo = p_metodo)
      AND EXISTS (SELECT 1 FROM korva_mat.lista_compra_estado e
                   WHERE e.codigo_empresa = p_empresa AND e.metodo = p_metodo AND e.completa
-                    AND e.dia = TRUNC(SYSDATE()) AND e.data1 = v_data1 AND e.data2 = v_data2);
-END;
+                    AND e.dia = oracle.trunc(oracle.sysdate())
+                    AND CASE WHEN p_metodo = 'A'
+                             THEN e.data1 = p_primeira_data
+                                  AND e.data2 = (date_trunc('MONTH', p_terceira_data::timestamptz) + INTERVAL '1 MONTH - 1 day'
+                                                 + p_terceira_data::timestamptz::time)::oracle.date
+                             ELSE EXISTS (SELECT 1 FROM korva_mat.parametro_materiais pm
+                                           WHERE pm.codigo_empresa = p_empresa
+                                             AND pm.periodo_consumo_inicial = e.data1
+                                             AND pm.periodo_consumo_final = e.data2) END);
 $$;
 
 -- The lists when their kept rows are not up to date, or with the suppliers
@@ -391,15 +394,17 @@ $$;
 -- copied on the way; a routine's rows were copied into a result of its own
 -- and sorted again (bench/purchasing: the lists of 5 000 materials went from
 -- 1.4 to 1.15 times a plain read of their result). Whether the rows are up
--- to date is asked in the statement's own snapshot, the one that reads them;
--- the routines bring them up to date in statements of their own, which see
--- what they wrote.
+-- to date is asked in the statement's own snapshot, the one that reads them,
+-- once for both branches (D); the routines bring them up to date in
+-- statements of their own, which see what they wrote.
 DROP FUNCTION IF EXISTS korva_mat.lista_compra_a(bigint, integer, bigint, bigint, bigint, integer, timestamp, timestamp, timestamp);
 CREATE OR REPLACE FUNCTION korva_mat.lista_compra_a(p_fornecedor bigint, p_matriz integer, p_marca bigint,
                                                      p_familia bigint, p_grupo bigint, p_empresa integer,
                                                      p_primeira_data timestamp, p_segunda_data timestamp,
                                                      p_terceira_data timestamp, p_atualizadas boolean DEFAULT false)
 RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE sql STABLE AS $$
+  WITH D AS MATERIALIZED (SELECT p_atualizadas OR E.EM_DIA EM_DIA
+                            FROM korva_mat.lista_compra_em_dia('A', p_empresa, p_primeira_data, p_terceira_data) E)
   (SELECT L.CODIGO_MATERIAL, L.NOME, L.TIPO_MATERIAL, L.CODIGO_UNIDADE_MEDIDA, L.PESO_BRUTO, L.PESO_LIQUIDO,
          L.PRECO_PRAZO, L.SITUACAO, L.ESTOQUE_ATUAL, L.ESTOQUE_MINIMO, L.MEDIA_CONSUMO, L.LOTE_VALIDADE_COMPRA,
          L.COMPRAS_PENDENTES, p_empresa, p_primeira_data::timestamp(0), p_segunda_data::timestamp(0),
@@ -409,13 +414,13 @@ RETURNS SETOF korva_mat.linha_lista_compra_a LANGUAGE sql STABLE AS $$
       AND L.CODIGO_FORNECEDOR = p_fornecedor
       AND korva_mat.filtro_lista_compra(L.CODIGO_MARCA, L.CODIGO_FAMILIA, L.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
       AND p_matriz IS DISTINCT FROM 1
-      AND (p_atualizadas OR korva_mat.lista_compra_em_dia('A', p_empresa, p_primeira_data, p_terceira_data))
+      AND (SELECT D.EM_DIA FROM D)
     ORDER BY L.CODIGO_MATERIAL)
   UNION ALL
   (SELECT C.* FROM korva_mat.lista_compra_a_atualizada(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa,
                                                       p_primeira_data, p_segunda_data, p_terceira_data) C
     WHERE NOT p_atualizadas
-      AND (p_matriz = 1 OR NOT korva_mat.lista_compra_em_dia('A', p_empresa, p_primeira_data, p_terceira_data))
+      AND (p_matriz = 1 OR NOT (SELECT D.EM_DIA FROM D))
     ORDER BY C.CODIGO_MATERIAL)
   ORDER BY 1;
 $$;
@@ -425,6 +430,7 @@ CREATE OR REPLACE FUNCTION korva_mat.lista_compra_b(p_fornecedor bigint, p_matri
                                                      p_familia bigint, p_grupo bigint, p_empresa integer,
                                                      p_atualizadas boolean DEFAULT false)
 RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE sql STABLE AS $$
+  WITH D AS MATERIALIZED (SELECT p_atualizadas OR E.EM_DIA EM_DIA FROM korva_mat.lista_compra_em_dia('B', p_empresa, NULL, NULL) E)
   (SELECT V.CODIGO_MATERIAL, V.CODIGO_GRUPO, V.CODIGO_FAMILIA, V.NOME, V.TIPO_MATERIAL,
          V.LEAD_TIME, V.PESO_BRUTO, V.PESO_LIQUIDO, V.CODIGO_UNIDADE_MEDIDA, V.ESTOQUE_MINIMO,
          V.PERIODO_CONSUMO_INICIAL, V.PERIODO_CONSUMO_FINAL, V.ESTOQUE_ATUAL, V.MEDIA_CONSUMO, V.SALDO_ESTOQUE,
@@ -435,12 +441,12 @@ RETURNS SETOF korva_mat.linha_lista_compra_b LANGUAGE sql STABLE AS $$
       AND V.CODIGO_FORNECEDOR = p_fornecedor
       AND korva_mat.filtro_lista_compra(V.CODIGO_MARCA, V.CODIGO_FAMILIA, V.CODIGO_GRUPO, p_marca, p_familia, p_grupo)
       AND p_matriz IS DISTINCT FROM 1
-      AND (p_atualizadas OR korva_mat.lista_compra_em_dia('B', p_empresa, NULL, NULL))
+      AND (SELECT D.EM_DIA FROM D)
     ORDER BY V.CODIGO_FAMILIA, V.CODIGO_GRUPO, V.CODIGO_MATERIAL)
   UNION ALL
   (SELECT C.* FROM korva_mat.lista_compra_b_atualizada(p_fornecedor, p_matriz, p_marca, p_familia, p_grupo, p_empresa) C
     WHERE NOT p_atualizadas
-      AND (p_matriz = 1 OR NOT korva_mat.lista_compra_em_dia('B', p_empresa, NULL, NULL))
+      AND (p_matriz = 1 OR NOT (SELECT D.EM_DIA FROM D))
     ORDER BY C.CODIGO_FAMILIA, C.CODIGO_GRUPO, C.CODIGO_MATERIAL)
   ORDER BY 3, 2, 1;
 $$;

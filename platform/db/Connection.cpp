@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
@@ -124,6 +125,29 @@ QString setTimeout(const char* name, int ms)
     return QStringLiteral("SET %1 = %2").arg(QLatin1String(name)).arg(qMax(0, ms));
 }
 
+// The session plans each execution for its values (see open()).
+const char* const sessionPlanMode = "force_custom_plan";
+
+// A value written into an EXECUTE as Qt's driver writes the values it binds
+// (null, a date or a text without its right format being null).
+QString literal(const QSqlDriver* driver, const QVariant& v)
+{
+    bool null = v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::QString: null = null || v.toString().isNull(); break;
+    case QMetaType::QByteArray: null = null || v.toByteArray().isNull(); break;
+    case QMetaType::QDateTime: null = null || !v.toDateTime().isValid(); break;
+    case QMetaType::QDate: null = null || !v.toDate().isValid(); break;
+    case QMetaType::QTime: null = null || !v.toTime().isValid(); break;
+    default: break;
+    }
+    QSqlField f;
+    f.setMetaType(v.metaType());
+    if (null) f.clear();
+    else f.setValue(v);
+    return driver->formatValue(f);
+}
+
 } // namespace
 
 bool isConnectionLost(const Error& e)
@@ -191,11 +215,15 @@ QString ConnectionOptions::describe() const
 class Connection::Private {
 public:
     // Prepared statements kept for the life of the session: the screens run the
-    // same few look-ups over and over.
+    // same few look-ups over and over. Prepared and run here, not by Qt's
+    // driver, so that what a run sets for its statement alone goes in the same
+    // message as the statement (one round trip).
     struct Cached {
         QString sql;
+        QString name; // of the prepared statement in the session
         QSqlQuery query;
     };
+    int prepared = 0;
     std::list<Cached> lru;
     QHash<QString, std::list<Cached>::iterator> index;
     static constexpr int capacity = 128;
@@ -260,7 +288,9 @@ void Connection::open()
     // Statements stay prepared for the session, but each execution is planned
     // for its values: the module's lists take "0 means any" parameters, whose
     // generic plan (chosen by the server after five executions) guesses one
-    // row and joins by nested loops, ten times slower on a large list.
+    // row and joins by nested loops, ten times slower on a large list. A
+    // statement planned alike for any values may keep one plan instead
+    // (RunOptions::keepPlan).
     // No JIT compilation: the module's statements are short interactive
     // reads, which the server compiles once their estimate passes 100 000,
     // and the compiling costs more than it saves. Measured on the purchasing
@@ -276,9 +306,9 @@ void Connection::open()
     // read of its result sorted, 1.21-1.41 read by the index.
     // Numbers the database formats (to_char's "D") read with a point, whatever the server's locale.
     execScript(QStringLiteral("SET TIME ZONE %1; SET orafce.timezone = %1; SET datestyle = 'ISO, DMY'; SET lc_numeric = 'C'; "
-                              "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = force_custom_plan; "
+                              "SET search_path = oracle, pg_catalog, public; SET plan_cache_mode = %2; "
                               "SET jit = off; SET random_page_cost = 1.1")
-                   .arg(quotedZone));
+                   .arg(quotedZone, QLatin1String(sessionPlanMode)));
     if (options.lockTimeoutMs > 0 || options.statementTimeoutMs > 0)
         execScript(setTimeout("lock_timeout", options.lockTimeoutMs) + QStringLiteral("; ") +
                    setTimeout("statement_timeout", options.statementTimeoutMs));
@@ -382,16 +412,53 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     // below run on the same session and must not cut a streaming result short.
     const bool guard = inTransaction_;
     const bool ownTimeout = how.statementTimeoutMs > 0;
-    if (ownTimeout) QSqlQuery(database()).exec(setTimeout("statement_timeout", how.statementTimeoutMs));
-    if (guard) d_->plain->exec(QStringLiteral("SAVEPOINT korva_stmt"));
+    const bool keepPlan = how.keepPlan && !values.isEmpty();
+    // What this statement alone runs with. Outside a transaction it is set
+    // LOCAL in the statement's own message, which the server runs as one
+    // transaction: it ends with it. In a transaction it is set after the
+    // savepoint and set back with its release (a rollback to it undoes it).
+    const auto settings = [&](bool local) {
+        const QString set = local ? QStringLiteral("SET LOCAL ") : QStringLiteral("SET ");
+        QStringList s;
+        if (ownTimeout) s << set + QStringLiteral("statement_timeout = %1").arg(how.statementTimeoutMs);
+        if (keepPlan) s << set + QStringLiteral("plan_cache_mode = force_generic_plan");
+        return s;
+    };
+    QString restore;
+    if (ownTimeout) restore += QStringLiteral("; ") + setTimeout("statement_timeout", options_.statementTimeoutMs);
+    if (keepPlan) restore += QStringLiteral("; SET plan_cache_mode = ") + QLatin1String(sessionPlanMode);
+    // In a transaction: the savepoint and the settings, ahead of the statement
+    // (a message of their own, or the start of the statement's).
+    QStringList before;
+    if (guard) before << QStringLiteral("SAVEPOINT korva_stmt") << settings(false);
+    bool sentBefore = false;
+    bool setTimeoutAlone = false;
+    const auto sendBefore = [&] {
+        if (before.isEmpty()) return;
+        QSqlQuery(database()).exec(before.join(QStringLiteral("; ")));
+        before.clear();
+        sentBefore = true;
+    };
 
     QSqlQuery* q = nullptr;
     bool ok = false;
     QSqlError failure;
     std::optional<DatabaseError> refused;
-    if (how.singleStatement) refused = refusedAsOneStatement(pgConnection(database()), sql);
+    if (how.singleStatement) {
+        // The server's parse of a refused text fails the transaction: undone
+        // with the savepoint.
+        sendBefore();
+        refused = refusedAsOneStatement(pgConnection(database()), sql);
+    }
     if (refused) {
     } else if (values.isEmpty()) {
+        // A text of its own may hold several statements, or one that no
+        // transaction block may hold: nothing goes in its message.
+        if (!guard && ownTimeout) {
+            QSqlQuery(database()).exec(setTimeout("statement_timeout", how.statementTimeoutMs));
+            setTimeoutAlone = true;
+        }
+        sendBefore();
         q = d_->plain.get();
         ok = q->exec(sql);
         if (!ok) failure = q->lastError();
@@ -404,13 +471,18 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             ok = true;
         } else {
             if (int(d_->lru.size()) >= Private::capacity) {
-                d_->index.remove(d_->lru.back().sql);
+                const Private::Cached& old = d_->lru.back();
+                if (PGconn* c = pgConnection(database()))
+                    PQclear(PQexec(c, QStringLiteral("DEALLOCATE %1").arg(old.name).toUtf8().constData()));
+                d_->index.remove(old.sql);
                 d_->lru.pop_back();
             }
-            d_->lru.push_front({sql, QSqlQuery(database())});
+            // In a transaction a failing PREPARE is undone with the savepoint.
+            sendBefore();
+            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database())});
             q = &d_->lru.front().query;
             q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-            ok = q->prepare(sql);
+            ok = q->exec(QStringLiteral("PREPARE %1 AS %2").arg(d_->lru.front().name, sql));
             if (ok) {
                 d_->index.insert(sql, d_->lru.begin());
             } else {
@@ -420,17 +492,30 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             }
         }
         if (ok) {
-            for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
-            ok = q->exec();
+            const QSqlDriver* driver = database().driver();
+            const QStringList ahead = guard ? before : settings(true);
+            if (!before.isEmpty()) sentBefore = true;
+            QString text;
+            for (const QString& a : ahead) text += a + QStringLiteral("; ");
+            text += QStringLiteral("EXECUTE ") + d_->lru.front().name + QStringLiteral(" (");
+            for (int i = 0; i < values.size(); ++i) {
+                if (i > 0) text += QStringLiteral(", ");
+                text += literal(driver, values[i]);
+            }
+            text += QLatin1Char(')');
+            // Qt's driver gives the message's results one at a time: the
+            // statement's is the last.
+            ok = q->exec(text);
+            for (int i = 0; ok && i < ahead.size(); ++i) ok = q->nextResult();
             if (!ok) failure = q->lastError();
         }
     }
-    if (guard) {
+    if (sentBefore) {
         QSqlQuery step(database());
         if (!ok) step.exec(QStringLiteral("ROLLBACK TO SAVEPOINT korva_stmt"));
-        step.exec(QStringLiteral("RELEASE SAVEPOINT korva_stmt"));
+        step.exec(QStringLiteral("RELEASE SAVEPOINT korva_stmt") + restore);
     }
-    if (ownTimeout) QSqlQuery(database()).exec(setTimeout("statement_timeout", options_.statementTimeoutMs));
+    if (setTimeoutAlone) QSqlQuery(database()).exec(setTimeout("statement_timeout", options_.statementTimeoutMs));
     if (refused) fail(*refused);
     if (!ok) fail(failure, sql);
     return *q;

@@ -41,6 +41,11 @@ struct RunOptions {
     bool singleStatement = false;
     // A time-out of its own for this statement, in milliseconds; 0: the session's.
     int statementTimeoutMs = 0;
+    // A statement with values keeps one plan for the session, made without
+    // them (the session plans every execution for its values otherwise): for
+    // a statement whose plan is the same whatever its values, where planning
+    // costs more than running it.
+    bool keepPlan = false;
 };
 
 // The server is no longer there (the session was ended, the network or the

@@ -6,7 +6,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FetchedRows.h"
 #include "platform/db/Database.h"
-#include "platform/db/SqlText.h"
 
 #include <QDate>
 #include <QSqlField>
@@ -141,7 +140,8 @@ Query::~Query()
 void Query::sqlChanged()
 {
     Close();
-    params_.rebuild(parseSql(sql_.Text()).names);
+    parsed_ = parseSql(sql_.Text());
+    params_.rebuild(parsed_.names);
 }
 
 Database& Query::database() const
@@ -207,8 +207,7 @@ void Query::fetch(std::vector<Row>& rows)
 {
     Database& db = database();
     Connection& c = db.connection();
-    const ParsedSql parsed = parseSql(sql_.Text());
-    const QVariantList values = boundValues(parsed.names);
+    const QVariantList values = boundValues(parsed_.names);
     if (masterLink_) {
         lastMasterValues_.clear();
         DataSet* master = masterLink_->dataSet();
@@ -217,7 +216,7 @@ void Query::fetch(std::vector<Row>& rows)
             lastMasterValues_ << (f && master->Active() ? f->Value() : QVariant());
         }
     }
-    QSqlQuery& q = c.run(parsed.text, values, {Prepared, StatementTimeout});
+    QSqlQuery& q = c.run(parsed_.text, values, {Prepared, StatementTimeout, KeepPlan});
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
     beginDefineFields();
@@ -268,8 +267,7 @@ void Query::fetch(std::vector<Row>& rows)
 void Query::ExecSQL()
 {
     Connection& c = connection();
-    const ParsedSql parsed = parseSql(sql_.Text());
-    QSqlQuery& q = c.run(parsed.text, boundValues(parsed.names), {Prepared, StatementTimeout});
+    QSqlQuery& q = c.run(parsed_.text, boundValues(parsed_.names), {Prepared, StatementTimeout, KeepPlan});
     rowsAffected_ = q.numRowsAffected();
     q.finish();
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Param.h"
+#include "platform/db/SqlText.h"
 
 namespace korva::platform::db {
 
@@ -22,6 +23,9 @@ public:
     // refuses it, and a time-out of its own (milliseconds, 0: the session's) stops it.
     bool Prepared = false;
     int StatementTimeout = 0;
+    // The statement keeps one plan for the session, made without its values
+    // (RunOptions::keepPlan): for one whose plan is the same for any values.
+    bool KeepPlan = false;
     Strings& SQL() { return sql_; }
     const Strings& SQL() const { return sql_; }
     Params& ParamsList() { return params_; }
@@ -53,6 +57,7 @@ private:
     void masterChanged();
 
     Strings sql_;
+    ParsedSql parsed_; // the text as the server takes it, parsed when it changes
     Params params_;
     int rowsAffected_ = -1;
     std::unique_ptr<DataLink> masterLink_;

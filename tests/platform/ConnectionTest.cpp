@@ -170,6 +170,87 @@ TEST(Connection, TimeOutsStopAStatementThatWaits)
     EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
 }
 
+// What a statement runs with for itself (its own time-out, its plan kept)
+// holds for it alone, in a transaction or not, whether it succeeds or fails,
+// and the session's settings are back afterwards.
+TEST(Connection, AStatementsOwnSettingsHoldForItAlone)
+{
+    korva::test::TestDatabase db;
+    Connection& c = db.connection();
+    c.SetTimeouts(0, 60000);
+    const QString settings = QStringLiteral("select current_setting('statement_timeout') || ' ' || current_setting('plan_cache_mode')"
+                                            " where $1 = 1");
+    const QString session = QStringLiteral("1min force_custom_plan");
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        if (emTransacao) c.StartTransaction();
+        RunOptions proprias;
+        proprias.statementTimeoutMs = 250;
+        proprias.keepPlan = true;
+        for (int vez = 0; vez < 2; ++vez) { // prepared, then kept
+            QSqlQuery& q = c.run(settings, {1}, proprias);
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("250ms force_generic_plan"));
+            q.finish();
+            EXPECT_EQ(c.scalar(settings, {1}).toString(), session);
+        }
+        try {
+            c.run(QStringLiteral("select pg_sleep(5) where $1 = 1"), {1}, proprias);
+            ADD_FAILURE() << "slept";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(isLockTimeout(e)) << e.sqlState().toStdString();
+        }
+        EXPECT_EQ(c.scalar(settings, {1}).toString(), session);
+        if (emTransacao) {
+            EXPECT_TRUE(c.InTransaction());
+            c.Commit();
+        }
+        EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
+        EXPECT_EQ(c.scalar(QStringLiteral("show plan_cache_mode")).toString(), QStringLiteral("force_custom_plan"));
+    }
+}
+
+// Values reach the server as they were bound: null where Qt takes them for
+// null, texts with quotes and backslashes, dates, times and numbers.
+TEST(Connection, BoundValuesReachTheServerAsBound)
+{
+    korva::test::TestDatabase db;
+    Connection& c = db.connection();
+    struct Caso { QVariant valor; const char* tipo; QString texto; };
+    const Caso casos[] = {
+        {QVariant(QString()), "text", QStringLiteral("<null>")},
+        {QVariant(QString(QStringLiteral(""))), "text", QString()},
+        {QVariant(QStringLiteral("d'Ávila \\ \"x\"")), "text", QStringLiteral("d'Ávila \\ \"x\"")},
+        {QVariant(QDate()), "pg_catalog.date", QStringLiteral("<null>")},
+        {QVariant(QDate(2026, 2, 28)), "pg_catalog.date", QStringLiteral("2026-02-28")},
+        {QVariant(QDateTime(QDate(2026, 7, 1), QTime(12, 30, 5))), "timestamp", QStringLiteral("2026-07-01 12:30:05")},
+        {QVariant(QMetaType(QMetaType::Int)), "integer", QStringLiteral("<null>")},
+        {QVariant(-42), "integer", QStringLiteral("-42")},
+        {QVariant(qlonglong(9007199254740993LL)), "bigint", QStringLiteral("9007199254740993")},
+        {QVariant(1234.5), "numeric", QStringLiteral("1234.5")},
+        {QVariant(true), "boolean", QStringLiteral("true")},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.texto.toStdString());
+        const QVariant lido = c.scalar(QStringLiteral("select coalesce(cast($1 as %1)::text, '<null>')").arg(QLatin1String(k.tipo)), {k.valor});
+        EXPECT_EQ(lido.toString(), k.texto);
+    }
+}
+
+// The session keeps a bounded number of prepared statements: the least used
+// are given back to the server as new ones come.
+TEST(Connection, PreparedStatementsStayWithinTheirLimit)
+{
+    korva::test::TestDatabase db;
+    Connection& c = db.connection();
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(c.scalar(QStringLiteral("select $1::int + %1").arg(i), {1}).toInt(), i + 1);
+    const int kept = c.scalar(QStringLiteral("select count(*) from pg_prepared_statements where $1"), {true}).toInt();
+    EXPECT_GT(kept, 100);
+    EXPECT_LE(kept, 129);
+    // The first ones were given back and are prepared again when they come back.
+    EXPECT_EQ(c.scalar(QStringLiteral("select $1::int + 0"), {5}).toInt(), 5);
+}
+
 // Once the server ends the session, every statement says the connection is
 // lost, a rollback does not hide that, and the session can be opened again.
 TEST(Connection, ALostSessionSaysSoAndReconnects)

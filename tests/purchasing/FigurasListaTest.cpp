@@ -357,6 +357,28 @@ TEST_F(FigurasListaAleatoriaTest, BothRoadsGiveTheSameFiguresForEveryCompanyAndP
 
 // The list keeps its rows between openings: each kind of write that changes
 // a figure or a material's place in the list shows at the next opening.
+// The list's statement keeps one plan for the session (planning it anew took
+// about as long as reading a supplier's kept rows); a statement of the
+// module that does not ask for it is still planned for its values.
+TEST_F(FigurasListaAleatoriaTest, TheListKeepsOnePlanAndTheOthersArePlannedForTheirValues)
+{
+    for (int vez = 0; vez < 3; ++vez) {
+        for (Metodo metodo : {Metodo::A, Metodo::B}) EXPECT_FALSE(lista(metodo, parametros(10, 1)).isEmpty());
+        abre(Candidatos, {{QStringLiteral("fornecedor"), 10}});
+    }
+    const QList<Linha> planos = abre(QStringLiteral("select statement ~ 'LISTA_COMPRA_[AB]\\(' lista, generic_plans genericos,"
+                                                    " custom_plans proprios from pg_prepared_statements"
+                                                    " where statement ~ 'LISTA_COMPRA_[AB]\\(|mf.codigo_fornecedor = CAST'"),
+                                     {});
+    ASSERT_EQ(planos.size(), 3);
+    for (const Linha& p : planos) {
+        const bool daLista = p.value(QStringLiteral("LISTA")).toBool();
+        SCOPED_TRACE(daLista);
+        EXPECT_EQ(p.value(QStringLiteral("GENERICOS")).toInt(), daLista ? 3 : 0);
+        EXPECT_EQ(p.value(QStringLiteral("PROPRIOS")).toInt(), daLista ? 0 : 3);
+    }
+}
+
 TEST_F(FigurasListaAleatoriaTest, EachWriteBetweenOpeningsShowsInTheNextOne)
 {
     const auto confereTodas = [&](const std::string& caso) {
