@@ -70,10 +70,16 @@ double Segundos(const std::function<void()>& f) {
 }
 
 // The median of several runs: one run can fall on a moment the machine is busy.
+// Before each run, outside the timing, what earlier runs wrote is put to disk: a
+// remittance is saved on its own, and the kernel holding a writer back behind the
+// backlog of the files written just before (tens of megabytes each) is not its cost.
 constexpr int kExecucoes = 5;
 double Mediana(const std::function<void()>& f) {
     std::vector<double> tempos;
-    for (int r = 0; r < kExecucoes; ++r) tempos.push_back(Segundos(f));
+    for (int r = 0; r < kExecucoes; ++r) {
+        ::sync();
+        tempos.push_back(Segundos(f));
+    }
     std::sort(tempos.begin(), tempos.end());
     return tempos[tempos.size() / 2];
 }
