@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "caracteres.h"
+#include "digitos.h"
 #include "korva/billing/rotinas.h"
 
 namespace korva::billing {
@@ -36,17 +38,6 @@ constexpr long long kPotencias[] = {1LL,
 // Largest value a field of `len` digits holds.
 long long MaximoDoCampo(int len) { return len >= 19 ? INT64_MAX : kPotencias[len] - 1; }
 
-// "00" to "99": two digits laid at a time.
-constexpr std::array<char, 200> TabelaPares() {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}
-constexpr auto kPares = TabelaPares();
-
 constexpr std::uint64_t kUns = 0x0101010101010101ULL;
 constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
 
@@ -56,28 +47,6 @@ std::uint64_t Carregar(const char* p) {
     return w;
 }
 void Guardar(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
-
-// The fields are a few dozen places at most: their blanks, zeros and digits are laid with a
-// few word stores (overlapping where the length is not a multiple) instead of a call into
-// the C library for each.
-[[gnu::always_inline]] inline void Preencher(char* destino, char c, std::size_t n) {
-    if (n >= 8) {
-        const std::uint64_t w = kUns * static_cast<unsigned char>(c);
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) Guardar(destino + i, w);
-        if (i < n) Guardar(destino + n - 8, w);
-        return;
-    }
-    if (n >= 4) {
-        const std::uint32_t w = 0x01010101U * static_cast<unsigned char>(c);
-        std::memcpy(destino, &w, 4);
-        std::memcpy(destino + n - 4, &w, 4);
-        return;
-    }
-    if (n >= 1) destino[0] = c;
-    if (n >= 2) destino[1] = c;
-    if (n >= 3) destino[2] = c;
-}
 
 [[gnu::always_inline]] inline void Copiar(char* destino, const char* origem, std::size_t n) {
     if (n >= 8) {
@@ -100,41 +69,6 @@ void Guardar(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
     if (n >= 3) destino[2] = origem[2];
 }
 
-// Eight bytes all '0' to '9': high nibble 3, and still 3 once 6 is added to each.
-[[gnu::always_inline]] inline bool PalavraDeDigitos(std::uint64_t w) {
-    constexpr std::uint64_t nibbles = 0xF0F0F0F0F0F0F0F0ULL;
-    constexpr std::uint64_t tres = 0x3030303030303030ULL;
-    return (w & nibbles) == tres && ((w + 0x06 * kUns) & nibbles) == tres;
-}
-
-[[gnu::always_inline]] inline bool SoDigitos(std::string_view texto) {
-    const std::size_t n = texto.size();
-    const char* p = texto.data();
-    if (n >= 8) {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            if (!PalavraDeDigitos(Carregar(p + i))) return false;
-        }
-        return i == n || PalavraDeDigitos(Carregar(p + n - 8));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
-    }
-    return true;
-}
-
-// What the field formatter makes of each ASCII byte: itself, a lower-case letter raised,
-// a blank for control characters, '?' and DEL.
-constexpr std::array<char, 128> TabelaCampo() {
-    std::array<char, 128> t{};
-    for (int c = 0; c < 128; ++c) t[static_cast<std::size_t>(c)] = ' ';
-    for (int c = ' '; c < 127; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
-    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
-    t['?'] = ' ';
-    return t;
-}
-constexpr auto kCampo = TabelaCampo();
-
 // Eight ASCII bytes as field characters; false when one is not ASCII.
 [[gnu::always_inline]] inline bool PalavraAscii(char* destino, const char* origem) {
     std::uint64_t w = Carregar(origem);
@@ -144,7 +78,7 @@ constexpr auto kCampo = TabelaCampo();
     const std::uint64_t especiais =
         ((w - 0x20 * kUns) & ~w) | ((interrogacao - kUns) & ~interrogacao) | ((del - kUns) & ~del);
     if ((especiais & kAltos) != 0) {
-        for (int k = 0; k < 8; ++k) destino[k] = kCampo[static_cast<unsigned char>(origem[k])];
+        for (int k = 0; k < 8; ++k) destino[k] = kAscii[static_cast<unsigned char>(origem[k])];
         return true;
     }
     // 'a' (0x61) to 'z' (0x7A): no byte carries into the next, all being below 0x80.
@@ -157,19 +91,7 @@ constexpr auto kCampo = TabelaCampo();
 // six bits: an accented letter folds to its capital, any other character is a blank.
 constexpr std::array<char, 64> TabelaLatin1() {
     std::array<char, 64> t{};
-    for (unsigned i = 0; i < 64; ++i) {
-        unsigned ponto = 0xC0 + i;
-        if (ponto >= 0xE0 && ponto <= 0xFE && ponto != 0xF7) ponto -= 0x20;
-        char c = ' ';
-        if (ponto <= 0xC4) c = 'A';
-        else if (ponto == 0xC7) c = 'C';
-        else if (ponto >= 0xC8 && ponto <= 0xCB) c = 'E';
-        else if (ponto >= 0xCC && ponto <= 0xCF) c = 'I';
-        else if (ponto == 0xD1) c = 'N';
-        else if (ponto >= 0xD2 && ponto <= 0xD6) c = 'O';
-        else if (ponto >= 0xD9 && ponto <= 0xDC) c = 'U';
-        t[i] = c;
-    }
+    for (unsigned i = 0; i < 64; ++i) t[i] = DobrarLatin1(0xC0 + i);
     return t;
 }
 constexpr auto kLatin1 = TabelaLatin1();
@@ -187,7 +109,7 @@ constexpr auto kLatin1 = TabelaLatin1();
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(origem[i]);
         if (c >= 0x80) return false;
-        destino[i] = kCampo[c];
+        destino[i] = kAscii[c];
     }
     return true;
 }
@@ -207,7 +129,7 @@ constexpr auto kLatin1 = TabelaLatin1();
     const auto caractere = [&] {
         const unsigned char c = *p;
         if (c < 0x80) {
-            destino[n++] = kCampo[c];
+            destino[n++] = kAscii[c];
             ++p;
         } else if ((c & 0xFE) == 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
             destino[n++] = c == 0xC3 ? kLatin1[p[1] & 0x3F] : ' ';
@@ -253,7 +175,7 @@ constexpr auto kLatin1 = TabelaLatin1();
     char* p = destino + len;
     for (; valor >= 10 && p - destino >= 2; valor /= 100) {
         p -= 2;
-        std::memcpy(p, kPares.data() + 2 * (valor % 100), 2);
+        std::memcpy(p, kPares + 2 * (valor % 100), 2);
     }
     if (valor != 0 && p > destino) *--p = static_cast<char>('0' + valor % 10);
     Preencher(destino, '0', static_cast<std::size_t>(p - destino));
@@ -274,7 +196,7 @@ void EscreverSoDigitos(char* destino, std::string_view digitos, int len, bool es
 }
 
 char* DoisDigitos(char* destino, unsigned valor) {
-    std::memcpy(destino, kPares.data() + 2 * (valor % 100), 2);
+    std::memcpy(destino, kPares + 2 * (valor % 100), 2);
     return destino + 2;
 }
 
