@@ -31,14 +31,22 @@ const QString kTag = u"/*PRG# 1731*/"_s;
 // only the family/group pairs the user maintains. The rows are kept joined
 // by the database (korva_mat.lista_material_guardada, as its view
 // korva_mat.v_lista_material makes them), in the order of their index.
+// The user's pairs come as one array (kSqlGruposUsuario, read before each
+// opening): a value, not a join, so that the plan hashes them once.
 const char* const kSqlMaterial =
     "SELECT /*PRG# 1731*/ M.*\n"
     "  FROM KORVA_MAT.LISTA_MATERIAL_GUARDADA M\n"
-    "  JOIN KORVA_MAT.GRUPO_USUARIO GU ON GU.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND GU.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
-    "                                 AND GU.USUARIO = TRIM(session_user) AND GU.MANUTENCAO = 1\n"
     " WHERE M.TIPO_MATERIAL = :tipo_material\n"
     "   AND M.SITUACAO = :SITUACAO\n"
+    "   AND CAST(ROW(M.CODIGO_FAMILIA, M.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO)\n"
+    "       = ANY (CAST(:GRUPOS_USUARIO AS KORVA_MAT.FAMILIA_GRUPO[]))\n"
     " ORDER BY M.CODIGO_MATERIAL, M.CODIGO_PRODUTO";
+
+// The family/group pairs the user maintains (null: none, and nothing is listed).
+const char* const kSqlGruposUsuario =
+    "SELECT /*PRG# 1731*/ CAST(array_agg(CAST(ROW(GU.CODIGO_FAMILIA, GU.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO)) AS varchar)\n"
+    "  FROM KORVA_MAT.GRUPO_USUARIO GU\n"
+    " WHERE GU.USUARIO = TRIM(session_user) AND GU.MANUTENCAO = 1";
 
 // The columns the update writes (the insert also writes the code and leaves ABC out).
 const QStringList& colunasGravadas()
@@ -275,6 +283,17 @@ TF_Material::TF_Material(QWidget* owner)
     Copiar1 = PopupMenu1->AddItem(u"Copiar1"_s, u"&Copiar"_s, u"Ctrl+C"_s, this);
     Copiar1->OnClick = [this](QObject*) { SpeedButton1->Click(); };
 
+    // Every opening (a search, an ordering, a reload) reads the pairs as they are then.
+    Q_GruposUsuario.SQL().SetText(QString::fromUtf8(kSqlGruposUsuario));
+    Q_Material.BeforeOpen = [this](db::DataSet&) {
+        Q_GruposUsuario.Close();
+        Q_GruposUsuario.Open();
+        const db::Field& pares = Q_GruposUsuario.Fields(0);
+        db::Param& p = Q_Material.ParamByName(u"GRUPOS_USUARIO"_s);
+        p.SetDataType(db::FieldType::String);
+        p.SetValue(pares.IsNull() ? QVariant() : QVariant(pares.AsString()));
+        Q_GruposUsuario.Close();
+    };
     Q_Material.AfterOpen = [this](db::DataSet& ds) {
         auto fmt = [&ds](const char* campo, const char* formato) {
             if (db::Field* f = ds.FindField(QString::fromLatin1(campo))) f->DisplayFormat = QString::fromUtf8(formato);

@@ -46,6 +46,7 @@ public:
     db::Query TB_Unidade_Medida;
     db::DataSource DS_Unidade_Medida;
     db::Query Q_Bloquear;
+    db::Query Q_GruposUsuario;
 
     ui::SpeedButton* b_bloquear;
     ui::SpeedButton* SpeedButton1;

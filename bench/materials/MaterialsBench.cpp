@@ -21,7 +21,9 @@
 #include <QSqlField>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace korva;
@@ -113,21 +115,34 @@ void imprime(const char* passo, const QString& linhas, bench::Tempos lista, benc
                 kAlvoMs, kAlvoRazao, errou ? "  ABOVE TARGET" : "");
 }
 
-// A step that leaves the list on the same rows each time: the plain read is
-// timed here, on the rows the list holds after it.
-void relata(platform::db::Connection& c, platform::db::Query& q, const char* passo, bench::Tempos lista, bench::Tempos bare,
-            int runs)
-{
-    const int linhas = q.RecordCount();
-    criaPlana(c, q);
-    const bench::Tempos plana = bench::mede(runs, [&] { leituraPlana(c, linhas); });
-    imprime(passo, QString::number(linhas), lista, bare, plana);
-}
-
 bench::Tempos tempos(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
     return {t[t.size() / 2], t.front()};
+}
+
+double umaVez(const std::function<void()>& f)
+{
+    return bench::mede(1, f).mediana;
+}
+
+// A step timed in turns with the bare read of its statement and the plain
+// read of the rows it leaves the list on (taken once, after a first run of
+// the step): each turn's three figures come from the same moment of the
+// machine, whose speed here drifts from one second to the next.
+void relata(platform::db::Connection& c, platform::db::Query& q, const char* passo, const std::function<void()>& step,
+            int runs)
+{
+    step();
+    const int linhas = q.RecordCount();
+    criaPlana(c, q);
+    std::vector<double> lista, bare, plana;
+    for (int vez = 0; vez < runs; ++vez) {
+        lista.push_back(umaVez(step));
+        bare.push_back(umaVez([&] { leitura(c, q); }));
+        plana.push_back(umaVez([&] { leituraPlana(c, linhas); }));
+    }
+    imprime(passo, QString::number(linhas), tempos(lista), tempos(bare), tempos(plana));
 }
 
 } // namespace
@@ -150,6 +165,11 @@ int main(int argc, char** argv)
         carga.start();
         c->execScript(QString::fromUtf8(kCarga));
         c->execScript(QStringLiteral("VACUUM ANALYZE"));
+        // The load's writes go to disk now, outside the timing: left to the
+        // background writer they were still being written while the first
+        // steps ran, and made them up to a third slower than later ones.
+        c->execScript(QStringLiteral("CHECKPOINT"));
+        ::sync();
         std::printf("loaded 50000 materials, 12000 products, 1000 blocked, 200 family/group pairs in %.1f s\n",
                     double(carga.elapsed()) / 1000.0);
         module::LibraryLoad();
@@ -160,8 +180,7 @@ int main(int argc, char** argv)
         auto& q = l->Q_Material;
         auto grade = [&] { return l->DBGrid1->model()->rowCount(); };
 
-        relata(*c, q, "open", bench::mede(runs, [&] { l->MudaQueries(); (void)grade(); }),
-               bench::mede(runs, [&] { leitura(*c, q); }), runs);
+        relata(*c, q, "open", [&] { l->MudaQueries(); (void)grade(); }, runs);
 
         l->ComboBox1->SetItemIndex(1);
         l->ComboBox2->SetItemIndex(0);
@@ -193,28 +212,25 @@ int main(int argc, char** argv)
         l->Word_Search->clear();
         l->B_PesquisaClick(nullptr);
 
-        const auto tipo = bench::mede(runs, [&] {
+        relata(*c, q, "kind switch (S, M)", [&] {
             l->MudaTipo(QStringLiteral("S"));
             l->MudaTipo(QStringLiteral("M"));
             (void)grade();
-        });
-        relata(*c, q, "kind switch (S, M)", tipo, bench::mede(runs, [&] { leitura(*c, q); }), runs);
+        }, runs);
 
-        relata(*c, q, "title click", bench::mede(runs, [&] { l->DBGrid1->OnTitleClick(*l->DBGrid1, 1); (void)grade(); }),
-               bench::mede(runs, [&] { leitura(*c, q); }), runs);
+        relata(*c, q, "title click", [&] { l->DBGrid1->OnTitleClick(*l->DBGrid1, 1); (void)grade(); }, runs);
 
         platform::db::Query bloqueio;
         bloqueio.SQL().SetText(l->Q_Bloquear.SQL().Text());
         int material = 1;
-        const auto bloqueia = bench::mede(runs, [&] {
+        relata(*c, q, "block and reload", [&] {
             q.Locate(QStringLiteral("CODIGO_MATERIAL"), material++);
             bloqueio.ParamByName(QStringLiteral("ID_MOTIVO_BLOQUEIO_MATERIAL")).SetAsInteger(1);
             bloqueio.ParamByName(QStringLiteral("CODIGO_MATERIAL")).SetAsFloat(q.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsFloat());
             bloqueio.ExecSQL();
             l->ReabreLista();
             (void)grade();
-        });
-        relata(*c, q, "block and reload", bloqueia, bench::mede(runs, [&] { leitura(*c, q); }), runs);
+        }, runs);
         l->Free();
         module::LibraryExit();
     }

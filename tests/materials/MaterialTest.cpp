@@ -136,6 +136,25 @@ TEST_F(MaterialTest, ListsOneRowPerProductOfTheMaintainedGroupsByKindAndSituatio
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The pairs the user maintains are read again by every opening: a grant or a
+// withdrawal made meanwhile (here by another session) shows at the next
+// ordering, search or reload; with no pair left nothing is listed.
+TEST_F(MaterialTest, EachOpeningListsThePairsTheUserMaintainsThen)
+{
+    auto* l = abre<TF_Material>();
+    EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s, u"2:-"_s}));
+    db.exec(u"update korva_mat.grupo_usuario set manutencao = 1 where codigo_familia = 2"_s);
+    l->DBGrid1->OnTitleClick(*l->DBGrid1, 0);
+    EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s, u"2:-"_s, u"3:-"_s}));
+    db.exec(u"update korva_mat.grupo_usuario set manutencao = 0 where codigo_familia = 1"_s);
+    pesquisa(*l, 1, 0, l->RadioMaiuscula, u"ab"_s);
+    EXPECT_EQ(linhas(*l), QStringList{u"3:-"_s});
+    db.exec(u"delete from korva_mat.grupo_usuario"_s);
+    l->ReabreLista();
+    EXPECT_EQ(linhas(*l), QStringList{});
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(MaterialTest, SearchesByFieldOperatorAndCaseWithTheValueBound)
 {
     // Past the audit trigger, which keeps the creation date.
