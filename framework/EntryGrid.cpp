@@ -84,6 +84,38 @@ void reopen(Query& q, const QStringList& lines)
 const QString kOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 const QString kWhere = QStringLiteral("/* Clausula WHERE */");
 
+// Where the statement's own ordering marker starts: the last one outside
+// parentheses, quotes and other comments, or -1. A marker inside parentheses
+// orders a statement a search wrapped (SELECT * FROM (...) X WHERE ...):
+// cutting there lost the search and left the text unbalanced.
+int marcadorDaOrdem(const QString& text)
+{
+    int depth = 0, found = -1;
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            const int end = int(text.indexOf(c, i + 1));
+            if (end < 0) break;
+            i = end;
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            const int end = int(text.indexOf(u'\n', i + 2));
+            if (end < 0) break;
+            i = end;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            if (depth == 0 && QStringView(text).mid(i).startsWith(kOrderBy)) found = i;
+            const int end = int(text.indexOf(QStringLiteral("*/"), i + 2));
+            if (end < 0) break;
+            i = end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 Query* QueryDaGrade(ui::DBGrid& grid)
@@ -94,7 +126,7 @@ Query* QueryDaGrade(ui::DBGrid& grid)
 void ReordenaTexto(Query& q, const QString& orderLine)
 {
     const QString text = q.SQL().Text();
-    const int marker = text.indexOf(kOrderBy);
+    const int marker = marcadorDaOrdem(text);
     // The line break before the marker goes too: kept, each ordering would
     // add one, and every click would send the server a statement new to it.
     QString before = marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");

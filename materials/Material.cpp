@@ -32,7 +32,9 @@ const QString kTag = u"/*PRG# 1731*/"_s;
 // by the database (korva_mat.lista_material_guardada, as its view
 // korva_mat.v_lista_material makes them), in the order of their index.
 // The user's pairs come as one array (kSqlGruposUsuario, read before each
-// opening): a value, not a join, so that the plan hashes them once.
+// opening): a value, not a join, so that the plan hashes them once. A title
+// click replaces the ordering after the marker: the rows are then read and
+// sorted once, not read in this order first and sorted again.
 const char* const kSqlMaterial =
     "SELECT /*PRG# 1731*/ M.*\n"
     "  FROM KORVA_MAT.LISTA_MATERIAL_GUARDADA M\n"
@@ -40,6 +42,7 @@ const char* const kSqlMaterial =
     "   AND M.SITUACAO = :SITUACAO\n"
     "   AND CAST(ROW(M.CODIGO_FAMILIA, M.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO)\n"
     "       = ANY (CAST(:GRUPOS_USUARIO AS KORVA_MAT.FAMILIA_GRUPO[]))\n"
+    "/* Clausula ORDER BY */\n"
     " ORDER BY M.CODIGO_MATERIAL, M.CODIGO_PRODUTO";
 
 // The family/group pairs the user maintains (null: none, and nothing is listed).

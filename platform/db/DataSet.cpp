@@ -7,6 +7,8 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -31,6 +33,83 @@ bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
     if (options & loPartialKey) return as.startsWith(bs, cs);
     return as.compare(bs, cs) == 0;
 }
+
+// A key of Locate or Lookup held against the rows. A row still held as the
+// server's text is compared on its text where that gives what sameValue
+// gives for its value: a number by its parsed value (compared as doubles, as
+// sameValue does), a text byte for byte when case and whole value count.
+// Anything else (dates, kept values, other options) takes sameValue. A
+// search of 49 000 rows made a value of every row it passed, 5 ms a search.
+class ChaveBusca {
+public:
+    ChaveBusca(int field, const QVariant& value, LocateOptions options, const FetchedRows* fetched)
+        : field_(field), value_(value), options_(options)
+    {
+        if (!fetched || field < 0 || field >= fetched->columns() || VarIsNull(value)) return;
+        using K = FetchedRows::Kind;
+        kind_ = fetched->kind(field);
+        if ((kind_ == K::Int || kind_ == K::Int8 || kind_ == K::Double) && VarIsNumeric(value)) {
+            mode_ = Mode::Number;
+            number_ = value.toDouble();
+        } else if (kind_ == K::Text && options == 0) {
+            mode_ = Mode::Text;
+            text_ = VarToStr(value).toUtf8();
+        }
+    }
+
+    template <class RowValue>
+    bool matches(const FetchedRows* fetched, int fetchedRow, RowValue&& rowValue) const
+    {
+        if (fetchedRow >= 0 && mode_ != Mode::General) {
+            int n = 0;
+            bool null = false;
+            const char* v = fetched->textAt(fetchedRow, field_, n, null);
+            if (null) return false; // the value searched for is not null
+            if (v) {
+                if (mode_ == Mode::Text) return n == text_.size() && std::memcmp(v, text_.constData(), size_t(n)) == 0;
+                double x = 0;
+                if (numberOf(v, n, x)) return x == number_;
+            }
+        }
+        return sameValue(rowValue(field_), value_, options_);
+    }
+
+private:
+    enum class Mode { General, Number, Text };
+
+    bool numberOf(const char* v, int n, double& x) const
+    {
+        using K = FetchedRows::Kind;
+        if (kind_ == K::Double) {
+            const auto r = std::from_chars(v, v + n, x);
+            return r.ec == std::errc() && r.ptr == v + n;
+        }
+        if (kind_ == K::Int) {
+            int i = 0;
+            if (std::from_chars(v, v + n, i).ec != std::errc()) return false;
+            x = double(i);
+            return true;
+        }
+        if (n > 0 && v[0] == '-') {
+            qlonglong i = 0;
+            if (std::from_chars(v, v + n, i).ec != std::errc()) return false;
+            x = double(i);
+            return true;
+        }
+        qulonglong u = 0;
+        if (std::from_chars(v, v + n, u).ec != std::errc()) return false;
+        x = double(u);
+        return true;
+    }
+
+    int field_;
+    QVariant value_;
+    LocateOptions options_;
+    FetchedRows::Kind kind_ = FetchedRows::Kind::Kept;
+    Mode mode_ = Mode::General;
+    double number_ = 0;
+    QByteArray text_;
+};
 
 // Bump allocation in blocks that grow with the rows; nothing goes back before
 // the whole arena does. The large blocks are mapped on their own and asked for
@@ -613,10 +692,13 @@ bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, Locate
     for (const QString& n : names) idx.push_back(FieldByName(n.trimmed()).Index());
     const QVariantList values = idx.size() > 1 ? keyValues.toList() : QVariantList{keyValues};
     if (values.size() != int(idx.size())) throw Error(QStringLiteral("Número de valores de busca diferente do número de campos"));
+    std::vector<ChaveBusca> keys;
+    for (size_t k = 0; k < idx.size(); ++k) keys.emplace_back(idx[k], values[int(k)], options, fetched_.get());
     for (int r = 0; r < int(rows_.size()); ++r) {
+        const Row& row = rows_[size_t(r)];
         bool all = true;
-        for (size_t k = 0; k < idx.size() && all; ++k)
-            all = sameValue(rowValue(rows_[size_t(r)], idx[k]), values[int(k)], options);
+        for (size_t k = 0; k < keys.size() && all; ++k)
+            all = keys[k].matches(fetched_.get(), row.fetched, [&](int f) { return rowValue(row, f); });
         if (all) {
             if (r != current_) {
                 if (BeforeScroll) BeforeScroll(*this);
@@ -638,9 +720,13 @@ QVariant DataSet::Lookup(const QString& keyFields, const QVariant& keyValues, co
     const QStringList results = resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     std::vector<int> ridx;
     for (const QString& n : results) ridx.push_back(FieldByName(n.trimmed()).Index());
+    if (values.size() != int(idx.size())) return QVariant();
+    std::vector<ChaveBusca> keys;
+    for (size_t k = 0; k < idx.size(); ++k) keys.emplace_back(idx[k], values[int(k)], 0, fetched_.get());
     for (const Row& row : rows_) {
-        bool all = values.size() == int(idx.size());
-        for (size_t k = 0; k < idx.size() && all; ++k) all = sameValue(rowValue(row, idx[k]), values[int(k)], 0);
+        bool all = true;
+        for (size_t k = 0; k < keys.size() && all; ++k)
+            all = keys[k].matches(fetched_.get(), row.fetched, [&](int f) { return rowValue(row, f); });
         if (!all) continue;
         if (ridx.size() == 1) return rowValue(row, ridx[0]);
         QVariantList out;

@@ -83,6 +83,18 @@ public:
         return fromText(kinds_[size_t(column)], v, int(std::strlen(v)));
     }
 
+    // The text of a value held as its text, with its length; nullptr for a
+    // null (`null` says so) or a value kept converted.
+    const char* textAt(int row, int column, int& length, bool& null) const
+    {
+        const std::uint32_t s = slots_[size_t(row) * kinds_.size() + size_t(column)];
+        null = s == kNull;
+        if (null || (s & kKept)) return nullptr;
+        const char* v = text_ + s;
+        length = int(std::strlen(v));
+        return v;
+    }
+
     // The value of a text of a column of that kind, or an invalid QVariant
     // when it is not one such a column can hold as text (it is to be kept).
     static QVariant fromText(Kind kind, const char* v, int n)

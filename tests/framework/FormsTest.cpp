@@ -908,3 +908,35 @@ TEST_F(FormsTest, AFirstGenerationRecordFormMadeInASpanishOrEnglishSessionShowsT
         d2->Free();
     }
 }
+
+// A statement that marks its own ordering is ordered in place; after a
+// search the marker stands inside the search's wrapping, and a click orders
+// the search's rows instead of cutting the statement there.
+TEST_F(FormsTest, ATitleClickOrdersAMarkedStatementAndASearchOfIt)
+{
+    auto nomes = [&] {
+        QStringList out;
+        for (lista->Q_Exemplo.First(); !lista->Q_Exemplo.Eof(); lista->Q_Exemplo.Next())
+            out << lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString();
+        return out;
+    };
+    const QString marcada = QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo\n"
+                                           "/* Clausula ORDER BY */\norder by codigo");
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.SQL().SetText(marcada);
+    lista->Q_Exemplo.Open();
+    lista->SQL_INICIAL_Filtro = marcada;
+    lista->OnCliqueTitulo(*lista->Grade, 1);
+    EXPECT_EQ(lista->Q_Exemplo.SQL().Text(), QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo\n"
+                                                            "/* Clausula ORDER BY */\nORDER BY \"nome\" ASC /* ORDER ASC */"));
+    EXPECT_EQ(nomes(), (QStringList{QStringLiteral("Cal virgem"), QStringLiteral("Sal grosso"), QStringLiteral("Soda cáustica")}));
+
+    lista->AplicaFiltro(QStringLiteral("upper(nome) like upper(:VALOR_PESQUISA) || '%'"), QStringLiteral("s"));
+    ASSERT_EQ(lista->Q_Exemplo.RecordCount(), 2);
+    lista->OnCliqueTitulo(*lista->Grade, 4);
+    EXPECT_EQ(nomes(), (QStringList{QStringLiteral("Soda cáustica"), QStringLiteral("Sal grosso")}));
+    const QString ordenada = lista->Q_Exemplo.SQL().Text();
+    EXPECT_EQ(ordenada.count(QStringLiteral("SELECT * FROM")), 1) << qPrintable(ordenada);
+    EXPECT_TRUE(ordenada.contains(QStringLiteral(" where (upper(nome) like upper(:VALOR_PESQUISA) || '%')"))) << qPrintable(ordenada);
+    EXPECT_TRUE(ordenada.endsWith(QStringLiteral("ORDER BY \"valor\" ASC /* ORDER ASC */"))) << qPrintable(ordenada);
+}

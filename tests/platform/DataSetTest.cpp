@@ -787,3 +787,67 @@ TEST_F(DataSetTest, RowsAsFetchedGiveTheSameValuesToEveryReader)
     EXPECT_EQ(nomes, (QVariantList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"), QVariant(QMetaType::fromType<QString>())}));
     EXPECT_EQ(horas, criado);
 }
+
+// Locate and Lookup find the same row on rows still held as the server's
+// texts as on rows made values (here by an edit each): numbers by their
+// value whatever the kind searched with, texts byte for byte, and the cases
+// their texts cannot answer (options, nulls, kept kinds) as before.
+TEST_F(DataSetTest, LocateFindsTheSameRowOnTextsAsOnValues)
+{
+    db.exec(QStringLiteral(
+        "create table korva.busca_t (i int primary key, b bigint, n numeric, d double precision, t varchar(10), dia date);"
+        "insert into korva.busca_t values (1, 10, 1.50, 2.5, 'Ávila', '2026-01-01'), (2, -5, 2, 3, 'ávila', null),"
+        " (3, 9007199254740993, null, null, '', '2026-02-02'), (4, null, 10, 1e300, '10', '2026-01-01')"));
+    struct Caso {
+        const char* campos;
+        QVariant valor;
+        LocateOptions opcoes;
+        int linha; // its i, 0: none
+    };
+    const Caso casos[] = {
+        {"b", 10, 0, 1},
+        {"b", 10.0, 0, 1},
+        {"b", qlonglong(-5), 0, 2},
+        {"b", QStringLiteral("10"), 0, 1},
+        {"b", 11, 0, 0},
+        {"b", 9007199254740992.0, 0, 3}, // compared as doubles, as always
+        {"b", QVariant(), 0, 4},
+        {"n", 2, 0, 2},
+        {"n", 1.5, 0, 1},
+        {"n", QStringLiteral("1.5"), 0, 0},
+        {"d", 1e300, 0, 4},
+        {"t", QStringLiteral("ávila"), 0, 2},
+        {"t", QStringLiteral("ÁVILA"), loCaseInsensitive, 1},
+        {"t", QStringLiteral("áv"), loPartialKey, 2},
+        {"t", QStringLiteral("Ávil"), 0, 0},
+        {"t", QString(), 0, 3},
+        {"t", 10, 0, 4},
+        {"dia", QDate(2026, 2, 2), 0, 3},
+        {"i;t", QVariantList{2, QStringLiteral("ávila")}, 0, 2},
+        {"i;t", QVariantList{1, QStringLiteral("ávila")}, 0, 0},
+    };
+    for (const bool valores : {false, true}) {
+        Query t(QStringLiteral("Data_Base"));
+        t.SQL().SetText(QStringLiteral("select * from korva.busca_t order by i"));
+        t.SetCachedUpdates(true);
+        t.OnUpdateRecord = [](DataSet&, UpdateKind, UpdateAction& action) { action = UpdateAction::Applied; };
+        t.Open();
+        if (valores) {
+            for (t.First(); !t.Eof(); t.Next()) {
+                t.Edit();
+                t.Post();
+            }
+        }
+        for (const Caso& c : casos) {
+            const QString campos = QString::fromLatin1(c.campos);
+            const QVariant valor = campos.contains(u';') ? QVariant(c.valor.toList()) : c.valor;
+            t.First();
+            const bool achou = t.Locate(campos, valor, c.opcoes);
+            EXPECT_EQ(achou ? t.FieldByName(QStringLiteral("i")).AsInteger() : 0, c.linha)
+                << c.campos << " = " << qPrintable(c.valor.toString()) << (valores ? " (values)" : " (texts)");
+            if (c.opcoes == 0) {
+                EXPECT_EQ(t.Lookup(campos, valor, QStringLiteral("i")).toInt(), c.linha) << c.campos << (valores ? " (values)" : "");
+            }
+        }
+    }
+}
