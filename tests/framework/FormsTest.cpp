@@ -53,6 +53,15 @@ protected:
         ModuleFixture::TearDown();
     }
 
+    // The names the list shows, in its order.
+    QStringList nomesListados()
+    {
+        QStringList out;
+        for (lista->Q_Exemplo.First(); !lista->Q_Exemplo.Eof(); lista->Q_Exemplo.Next())
+            out << lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString();
+        return out;
+    }
+
     QString names()
     {
         return db.scalar(QStringLiteral("select string_agg(codigo || ':' || nome || ':' || coalesce(ativo, '-'), ',' order by codigo)"
@@ -386,12 +395,7 @@ TEST_F(FormsTest, AplicaFiltroBindsTheTypedValue)
 
 TEST_F(FormsTest, TitleClicksAlternateTheOrder)
 {
-    auto firstNames = [&] {
-        QStringList out;
-        for (lista->Q_Exemplo.First(); !lista->Q_Exemplo.Eof(); lista->Q_Exemplo.Next())
-            out << lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString();
-        return out;
-    };
+    auto firstNames = [&] { return nomesListados(); };
     lista->OnCliqueTitulo(*lista->Grade, 1);
     EXPECT_TRUE(lista->Q_Exemplo.SQL().Text().startsWith(QStringLiteral("SELECT * FROM (select codigo")));
     EXPECT_EQ(firstNames(), (QStringList{QStringLiteral("Cal virgem"), QStringLiteral("Sal grosso"), QStringLiteral("Soda cáustica")}));
@@ -914,12 +918,7 @@ TEST_F(FormsTest, AFirstGenerationRecordFormMadeInASpanishOrEnglishSessionShowsT
 // the search's rows instead of cutting the statement there.
 TEST_F(FormsTest, ATitleClickOrdersAMarkedStatementAndASearchOfIt)
 {
-    auto nomes = [&] {
-        QStringList out;
-        for (lista->Q_Exemplo.First(); !lista->Q_Exemplo.Eof(); lista->Q_Exemplo.Next())
-            out << lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString();
-        return out;
-    };
+    auto nomes = [&] { return nomesListados(); };
     const QString marcada = QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo\n"
                                            "/* Clausula ORDER BY */\norder by codigo");
     lista->Q_Exemplo.Close();
