@@ -289,12 +289,10 @@ TF_Material::TF_Material(QWidget* owner)
     // Every opening (a search, an ordering, a reload) reads the pairs as they are then.
     Q_GruposUsuario.SQL().SetText(QString::fromUtf8(kSqlGruposUsuario));
     Q_Material.BeforeOpen = [this](db::DataSet&) {
-        Q_GruposUsuario.Close();
         Q_GruposUsuario.Open();
-        const db::Field& pares = Q_GruposUsuario.Fields(0);
         db::Param& p = Q_Material.ParamByName(u"GRUPOS_USUARIO"_s);
         p.SetDataType(db::FieldType::String);
-        p.SetValue(pares.IsNull() ? QVariant() : QVariant(pares.AsString()));
+        p.SetValue(Q_GruposUsuario.Fields(0).Value());
         Q_GruposUsuario.Close();
     };
     Q_Material.AfterOpen = [this](db::DataSet& ds) {

@@ -194,17 +194,17 @@ int main(int argc, char** argv)
             int menos = 0, mais = 0;
             for (int vez = 0; vez < runs; ++vez) {
                 const QString valor = QStringLiteral("MATERIAL %1").arg(1 + vez % 9);
-                busca.push_back(bench::mede(1, [&] {
+                busca.push_back(umaVez([&] {
                     l->Word_Search->setText(valor);
                     l->B_PesquisaClick(nullptr);
                     (void)grade();
-                }).mediana);
+                }));
                 const int linhas = q.RecordCount();
                 menos = vez == 0 ? linhas : std::min(menos, linhas);
                 mais = std::max(mais, linhas);
-                bare.push_back(bench::mede(1, [&] { leitura(*c, q); }).mediana);
+                bare.push_back(umaVez([&] { leitura(*c, q); }));
                 criaPlana(*c, q);
-                plana.push_back(bench::mede(1, [&] { leituraPlana(*c, linhas); }).mediana);
+                plana.push_back(umaVez([&] { leituraPlana(*c, linhas); }));
             }
             imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(menos).arg(mais), tempos(busca), tempos(bare),
                     tempos(plana));

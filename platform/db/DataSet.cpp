@@ -7,7 +7,6 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <cstdint>
 
@@ -67,8 +66,9 @@ public:
             if (null) return false; // the value searched for is not null
             if (v) {
                 if (mode_ == Mode::Text) return n == text_.size() && std::memcmp(v, text_.constData(), size_t(n)) == 0;
-                double x = 0;
-                if (numberOf(v, n, x)) return x == number_;
+                // Parsed as the row's value would be (an invalid one is not held as text).
+                const QVariant x = FetchedRows::fromText(kind_, v, n);
+                if (x.isValid()) return x.toDouble() == number_;
             }
         }
         return sameValue(rowValue(field_), value_, options_);
@@ -76,31 +76,6 @@ public:
 
 private:
     enum class Mode { General, Number, Text };
-
-    bool numberOf(const char* v, int n, double& x) const
-    {
-        using K = FetchedRows::Kind;
-        if (kind_ == K::Double) {
-            const auto r = std::from_chars(v, v + n, x);
-            return r.ec == std::errc() && r.ptr == v + n;
-        }
-        if (kind_ == K::Int) {
-            int i = 0;
-            if (std::from_chars(v, v + n, i).ec != std::errc()) return false;
-            x = double(i);
-            return true;
-        }
-        if (n > 0 && v[0] == '-') {
-            qlonglong i = 0;
-            if (std::from_chars(v, v + n, i).ec != std::errc()) return false;
-            x = double(i);
-            return true;
-        }
-        qulonglong u = 0;
-        if (std::from_chars(v, v + n, u).ec != std::errc()) return false;
-        x = double(u);
-        return true;
-    }
 
     int field_;
     QVariant value_;
