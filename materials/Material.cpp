@@ -31,8 +31,10 @@ const QString kTag = u"/*PRG# 1731*/"_s;
 // only the family/group pairs the user maintains. The rows are kept joined
 // by the database (korva_mat.lista_material_guardada, as its view
 // korva_mat.v_lista_material makes them), in the order of their index.
-// The user's pairs come as one array (kSqlGruposUsuario, read before each
-// opening): a value, not a join, so that the plan hashes them once. A title
+// The user's pairs come as arrays (kSqlGruposUsuario, read before each
+// opening): values, not a join, so that the plan hashes them once; a row's
+// pair is looked up by its key, or whole when it has none
+// (korva_mat.par_mantido). A title
 // click replaces the ordering after the marker: the rows are then read and
 // sorted once, not read in this order first and sorted again.
 const char* const kSqlMaterial =
@@ -40,16 +42,22 @@ const char* const kSqlMaterial =
     "  FROM KORVA_MAT.LISTA_MATERIAL_GUARDADA M\n"
     " WHERE M.TIPO_MATERIAL = :tipo_material\n"
     "   AND M.SITUACAO = :SITUACAO\n"
-    "   AND CAST(ROW(M.CODIGO_FAMILIA, M.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO)\n"
-    "       = ANY (CAST(:GRUPOS_USUARIO AS KORVA_MAT.FAMILIA_GRUPO[]))\n"
+    "   AND KORVA_MAT.PAR_MANTIDO(M.CODIGO_FAMILIA, M.CODIGO_GRUPO, CAST(:CHAVES_USUARIO AS bigint[]),\n"
+    "                             CAST(:GRUPOS_USUARIO AS KORVA_MAT.FAMILIA_GRUPO[]))\n"
     "/* Clausula ORDER BY */\n"
     " ORDER BY M.CODIGO_MATERIAL, M.CODIGO_PRODUTO";
 
-// The family/group pairs the user maintains (null: none, and nothing is listed).
+// The family/group pairs the user maintains: as keys where a pair has one,
+// the others whole (none: nothing is listed). A row whose pair has a key is
+// kept by its key alone, so the pairs' composites are built only for the
+// rare codes beyond a key's range.
 const char* const kSqlGruposUsuario =
-    "SELECT /*PRG# 1731*/ CAST(array_agg(CAST(ROW(GU.CODIGO_FAMILIA, GU.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO)) AS varchar)\n"
-    "  FROM KORVA_MAT.GRUPO_USUARIO GU\n"
-    " WHERE GU.USUARIO = TRIM(session_user) AND GU.MANUTENCAO = 1";
+    "SELECT /*PRG# 1731*/ CAST(COALESCE(array_agg(GU.CHAVE) FILTER (WHERE GU.CHAVE IS NOT NULL), '{}') AS varchar),\n"
+    "       CAST(COALESCE(array_agg(CAST(ROW(GU.CODIGO_FAMILIA, GU.CODIGO_GRUPO) AS KORVA_MAT.FAMILIA_GRUPO))\n"
+    "                     FILTER (WHERE GU.CHAVE IS NULL), '{}') AS varchar)\n"
+    "  FROM (SELECT G.CODIGO_FAMILIA, G.CODIGO_GRUPO, KORVA_MAT.CHAVE_FAMILIA_GRUPO(G.CODIGO_FAMILIA, G.CODIGO_GRUPO) AS CHAVE\n"
+    "          FROM KORVA_MAT.GRUPO_USUARIO G\n"
+    "         WHERE G.USUARIO = TRIM(session_user) AND G.MANUTENCAO = 1) GU";
 
 // The columns the update writes (the insert also writes the code and leaves ABC out).
 const QStringList& colunasGravadas()
@@ -290,9 +298,11 @@ TF_Material::TF_Material(QWidget* owner)
     Q_GruposUsuario.SQL().SetText(QString::fromUtf8(kSqlGruposUsuario));
     Q_Material.BeforeOpen = [this](db::DataSet&) {
         Q_GruposUsuario.Open();
-        db::Param& p = Q_Material.ParamByName(u"GRUPOS_USUARIO"_s);
-        p.SetDataType(db::FieldType::String);
-        p.SetValue(Q_GruposUsuario.Fields(0).Value());
+        for (int i = 0; i < 2; ++i) {
+            db::Param& p = Q_Material.ParamByName(i == 0 ? u"CHAVES_USUARIO"_s : u"GRUPOS_USUARIO"_s);
+            p.SetDataType(db::FieldType::String);
+            p.SetValue(Q_GruposUsuario.Fields(i).Value());
+        }
         Q_GruposUsuario.Close();
     };
     Q_Material.AfterOpen = [this](db::DataSet& ds) {

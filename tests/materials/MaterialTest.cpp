@@ -155,6 +155,42 @@ TEST_F(MaterialTest, EachOpeningListsThePairsTheUserMaintainsThen)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// A pair is looked up by one number where its codes allow it, and compared
+// whole beyond that range: no pair is taken for another that would share its
+// number (family 1 and group 0 against family 0 and group 2^32), and codes
+// past the range (a family of 2^31, a negative one) neither fail nor match others.
+TEST_F(MaterialTest, PairsAtAndBeyondTheKeysRangeListOnlyTheirOwnMaterials)
+{
+    db.exec(u"insert into korva_mat.familia (codigo_familia, nome) values (0, 'F0'), (2147483647, 'FMAX'), (2147483648, 'FALEM'),"
+            " (-1, 'FNEG');"
+            "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 0, 'G10'), (0, 4294967296, 'G0A'),"
+            " (2147483647, 4294967295, 'GMAX'), (2147483648, 0, 'GALEM'), (-1, 5, 'GNEG');"
+            "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia,"
+            " codigo_grupo, codigo_identificacao, codigo_almoxarifado) values"
+            " (11, 'M11', 'M', 'UN', 1, 0, 1, 1), (12, 'M12', 'M', 'UN', 0, 4294967296, 1, 1),"
+            " (13, 'M13', 'M', 'UN', 2147483647, 4294967295, 1, 1), (14, 'M14', 'M', 'UN', 2147483648, 0, 1, 1),"
+            " (15, 'M15', 'M', 'UN', -1, 5, 1, 1)"_s);
+    auto* l = abre<TF_Material>();
+    const struct {
+        const char* pares;
+        QStringList esperado;
+    } casos[] = {
+        {"(1, 0)", {u"11:-"_s}},
+        {"(0, 4294967296)", {u"12:-"_s}},
+        {"(2147483648, 0), (-1, 5)", {u"14:-"_s, u"15:-"_s}},
+        {"(2147483647, 4294967295), (1, 0), (0, 4294967296), (1, 1)",
+         {u"1:0101"_s, u"1:0102"_s, u"2:-"_s, u"11:-"_s, u"12:-"_s, u"13:-"_s}},
+    };
+    for (const auto& c : casos) {
+        db.exec(u"delete from korva_mat.grupo_usuario;"
+                "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
+                " select trim(session_user), f, g, 1 from (values "_s + QString::fromLatin1(c.pares) + u") p (f, g)"_s);
+        l->ReabreLista();
+        EXPECT_EQ(linhas(*l), c.esperado) << c.pares;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(MaterialTest, SearchesByFieldOperatorAndCaseWithTheValueBound)
 {
     // Past the audit trigger, which keeps the creation date.
