@@ -348,6 +348,13 @@ CampoCodificado::CampoCodificado(QWidget* pai, db::DataSource* ds, const QString
         if (verificando_ || c_.aoSair) return;
         if (e == db::DataEvent::FieldChange && f != this->campo() && (!f || f != campoDescricao())) return;
         if (e == db::DataEvent::StateChange || e == db::DataEvent::UpdateData) return;
+        // A form kept hidden (a list's record form follows the list's row)
+        // reads the description when it is shown, not at every row it passes.
+        if (QWidget* janela = Edit->window(); !janela->isVisible()) {
+            if (!pendente_) janela->installEventFilter(this);
+            pendente_ = true;
+            return;
+        }
         Atualiza();
     };
     link_.SetDataSource(ds);
@@ -378,6 +385,7 @@ QString CampoCodificado::procura(const QVariant& codigo) const
 
 void CampoCodificado::Atualiza()
 {
+    pendente_ = false;
     db::Field* f = campo();
     if (!f || !link_.Active()) {
         Descricao->clear();
@@ -445,6 +453,10 @@ bool CampoCodificado::Pesquisa()
 
 bool CampoCodificado::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Show && pendente_ && watched == Edit->window()) {
+        watched->removeEventFilter(this);
+        ui::guarded([this] { Atualiza(); });
+    }
     if (watched == Edit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3) {
         // A screen's exit check may stop the search's step (Abort); it ends here.
         if (Botao->isEnabled()) ui::guarded([this] { Pesquisa(); });

@@ -175,6 +175,7 @@ private:
     QHBoxLayout* linha_;
     platform::db::CallbackLink link_;
     bool verificando_ = false;
+    bool pendente_ = false; // a description to read once the form is shown
 };
 
 } // namespace korva::framework

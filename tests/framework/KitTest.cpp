@@ -229,6 +229,26 @@ TEST_F(KitTest, TheCodedFieldLooksUpRefusesClearsAndSearches)
     EXPECT_EQ(kit(2), u"CAIXA:-:N:PR"_s);
 }
 
+// A record form kept hidden beside its list does not follow the list's rows
+// with its descriptions (a table's would be a read each); shown, it shows the
+// description of the row it opens on.
+TEST_F(KitTest, AHiddenRecordFormShowsItsDescriptionsWhenShown)
+{
+    framework::CampoCodificado& g = *lista->F_KitCadastro->Campos->codificado(u"E_Grupo"_s);
+    ASSERT_FALSE(lista->F_KitCadastro->isVisible());
+    for (const auto& [codigo, descricao] : {std::pair{2, u"< Nenhum >"_s}, std::pair{1, u"Insumos"_s}}) {
+        ASSERT_TRUE(lista->Q_Kit.Locate(u"codigo"_s, codigo));
+        const QString antes = g.Descricao->text();
+        EXPECT_NE(antes, descricao) << codigo;
+        ui::ModalDriver::push([&](ui::Form& f) {
+            EXPECT_EQ(static_cast<TF_KitCadastro&>(f).Campos->codificado(u"E_Grupo"_s)->Descricao->text(), descricao);
+            QTest::mouseClick(static_cast<TF_KitCadastro&>(f).B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 // The search button follows its edit whoever switches either: it is off
 // while the edit is disabled or read-only, also when its container's
 // controls are all switched on first, and otherwise as the screen last set it.
