@@ -61,7 +61,7 @@ int falhas = 0;
 // The rows the list's query gives now, copied into a plain table (its
 // parameters written in as literals): the read of that table is what the
 // list is held against.
-void criaPlana(platform::db::Connection& c, platform::db::Query& q)
+void criaPlana(platform::db::Connection& c, platform::db::Query& q, const QString& tabela = QStringLiteral("korva_bench_material_plana"))
 {
     QString sql = q.SQL().Text();
     for (int i = 0; i < q.ParamCount(); ++i) {
@@ -72,8 +72,8 @@ void criaPlana(platform::db::Connection& c, platform::db::Query& q)
                                        QRegularExpression::CaseInsensitiveOption),
                     c.database().driver()->formatValue(campo));
     }
-    c.execScript(QStringLiteral("SET client_min_messages = warning; DROP TABLE IF EXISTS korva_bench_material_plana; CREATE TABLE korva_bench_material_plana AS ") + sql);
-    c.execScript(QStringLiteral("VACUUM (ANALYZE) korva_bench_material_plana"));
+    c.execScript(QStringLiteral("SET client_min_messages = warning; DROP TABLE IF EXISTS %1; CREATE TABLE %1 AS ").arg(tabela) + sql);
+    c.execScript(QStringLiteral("VACUUM (ANALYZE) %1").arg(tabela));
 }
 
 // The plain read and the bare one go through a dataset as the list's does
@@ -81,10 +81,10 @@ void criaPlana(platform::db::Connection& c, platform::db::Query& q)
 // them and the list is the list's own statement and screen. Qt's
 // forward-only reading, used here before, copied the columns' names with
 // every row and made the yardstick itself slow.
-void leituraPlana(platform::db::Connection&, int esperadas)
+void leituraPlana(platform::db::Connection&, int esperadas, const QString& tabela = QStringLiteral("korva_bench_material_plana"))
 {
     platform::db::Query s;
-    s.SQL().SetText(QStringLiteral("SELECT * FROM korva_bench_material_plana"));
+    s.SQL().SetText(QStringLiteral("SELECT * FROM ") + tabela);
     s.Open();
     if (s.RecordCount() != esperadas) std::printf("  (plain read %d rows, list %d)\n", s.RecordCount(), esperadas);
 }
@@ -186,28 +186,35 @@ int main(int argc, char** argv)
         l->ComboBox2->SetItemIndex(0);
         {
             // Another value each time (the list reopens for it; the values
-            // match from about 5 500 to 11 000 rows). In each turn the bare
-            // read of the list's statement and the plain read of the rows the
-            // list then holds take the same value, so that each timed search
-            // is held against reads of its own rows.
-            std::vector<double> busca, bare, plana;
-            int menos = 0, mais = 0;
+            // match 10 889 rows, the last 1 088). In each turn the bare read
+            // of the list's statement and the plain read of the rows the list
+            // then holds take the same value, so that each timed search is
+            // held against reads of its own rows. The plain tables are made
+            // first, one a value, as the other steps' is: no table is made
+            // and analysed between the three reads of a turn.
+            auto valor = [](int vez) { return QStringLiteral("MATERIAL %1").arg(1 + vez % 9); };
+            auto plana = [](int vez) { return QStringLiteral("korva_bench_material_plana_%1").arg(vez); };
+            auto busca = [&](int vez) {
+                l->Word_Search->setText(valor(vez));
+                l->B_PesquisaClick(nullptr);
+                (void)grade();
+            };
+            std::vector<int> linhas;
             for (int vez = 0; vez < runs; ++vez) {
-                const QString valor = QStringLiteral("MATERIAL %1").arg(1 + vez % 9);
-                busca.push_back(umaVez([&] {
-                    l->Word_Search->setText(valor);
-                    l->B_PesquisaClick(nullptr);
-                    (void)grade();
-                }));
-                const int linhas = q.RecordCount();
-                menos = vez == 0 ? linhas : std::min(menos, linhas);
-                mais = std::max(mais, linhas);
-                bare.push_back(umaVez([&] { leitura(*c, q); }));
-                criaPlana(*c, q);
-                plana.push_back(umaVez([&] { leituraPlana(*c, linhas); }));
+                busca(vez);
+                linhas.push_back(q.RecordCount());
+                criaPlana(*c, q, plana(vez));
             }
-            imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(menos).arg(mais), tempos(busca), tempos(bare),
-                    tempos(plana));
+            std::vector<double> lista, bare, plain;
+            for (int vez = 0; vez < runs; ++vez) {
+                lista.push_back(umaVez([&] { busca(vez); }));
+                bare.push_back(umaVez([&] { leitura(*c, q); }));
+                plain.push_back(umaVez([&] { leituraPlana(*c, linhas[size_t(vez)], plana(vez)); }));
+            }
+            const auto [menos, mais] = std::minmax_element(linhas.begin(), linhas.end());
+            imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(*menos).arg(*mais), tempos(lista), tempos(bare),
+                    tempos(plain));
+            for (int vez = 0; vez < runs; ++vez) c->execScript(QStringLiteral("DROP TABLE ") + plana(vez));
         }
         l->Word_Search->clear();
         l->B_PesquisaClick(nullptr);
