@@ -20,6 +20,7 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -89,18 +90,37 @@ void leituraPlana(platform::db::Connection&, int esperadas, const QString& tabel
     if (s.RecordCount() != esperadas) std::printf("  (plain read %d rows, list %d)\n", s.RecordCount(), esperadas);
 }
 
-// The bare read of what the list's query runs now, with its parameters.
-void leitura(platform::db::Connection&, platform::db::Query& q)
+// What the list's query runs now: its text and its parameters.
+struct Instrucao {
+    QString sql;
+    struct Parametro {
+        QString nome;
+        platform::db::FieldType tipo;
+        QVariant valor;
+    };
+    std::vector<Parametro> parametros;
+    int linhas = 0;
+};
+
+Instrucao instrucao(platform::db::Query& q)
+{
+    Instrucao i{q.SQL().Text(), {}, q.RecordCount()};
+    for (int p = 0; p < q.ParamCount(); ++p) i.parametros.push_back({q.ParamAt(p).Name(), q.ParamAt(p).DataType(), q.ParamAt(p).Value()});
+    return i;
+}
+
+// The bare read of a statement of the list's, with its parameters.
+void leitura(const Instrucao& i)
 {
     platform::db::Query s;
-    s.SQL().SetText(q.SQL().Text());
-    for (int i = 0; i < q.ParamCount(); ++i) {
-        platform::db::Param& p = s.ParamByName(q.ParamAt(i).Name());
-        p.SetDataType(q.ParamAt(i).DataType());
-        p.SetValue(q.ParamAt(i).Value());
+    s.SQL().SetText(i.sql);
+    for (const auto& p : i.parametros) {
+        platform::db::Param& d = s.ParamByName(p.nome);
+        d.SetDataType(p.tipo);
+        d.SetValue(p.valor);
     }
     s.Open();
-    if (s.RecordCount() != q.RecordCount()) std::printf("  (bare read %d rows, list %d)\n", s.RecordCount(), q.RecordCount());
+    if (s.RecordCount() != i.linhas) std::printf("  (bare read %d rows, list %d)\n", s.RecordCount(), i.linhas);
 }
 
 int acima = 0;
@@ -126,23 +146,37 @@ double umaVez(const std::function<void()>& f)
     return bench::mede(1, f).mediana;
 }
 
+// The three reads of each turn, the list's, the bare and the plain, timed
+// one after the other, each turn starting one further along: over a multiple
+// of three turns each read comes first, second and third as often, so that
+// none always runs on what another's work left in the machine's caches (the
+// first of a turn followed another table's read). The turns give each
+// figure from the same moment of the machine, whose speed here drifts from
+// one second to the next.
+using Leitura = std::function<void(int vez)>;
+std::array<bench::Tempos, 3> emTurnos(int runs, const std::array<Leitura, 3>& leituras)
+{
+    std::array<std::vector<double>, 3> t;
+    for (int vez = 0; vez < runs; ++vez)
+        for (int k = 0; k < 3; ++k) {
+            const size_t i = size_t((vez + k) % 3);
+            t[i].push_back(umaVez([&] { leituras[i](vez); }));
+        }
+    return {tempos(t[0]), tempos(t[1]), tempos(t[2])};
+}
+
 // A step timed in turns with the bare read of its statement and the plain
 // read of the rows it leaves the list on (taken once, after a first run of
-// the step): each turn's three figures come from the same moment of the
-// machine, whose speed here drifts from one second to the next.
+// the step).
 void relata(platform::db::Connection& c, platform::db::Query& q, const char* passo, const std::function<void()>& step,
             int runs)
 {
     step();
     const int linhas = q.RecordCount();
     criaPlana(c, q);
-    std::vector<double> lista, bare, plana;
-    for (int vez = 0; vez < runs; ++vez) {
-        lista.push_back(umaVez(step));
-        bare.push_back(umaVez([&] { leitura(c, q); }));
-        plana.push_back(umaVez([&] { leituraPlana(c, linhas); }));
-    }
-    imprime(passo, QString::number(linhas), tempos(lista), tempos(bare), tempos(plana));
+    const auto t = emTurnos(runs, {[&](int) { step(); }, [&](int) { leitura(instrucao(q)); },
+                                   [&](int) { leituraPlana(c, linhas); }});
+    imprime(passo, QString::number(linhas), t[0], t[1], t[2]);
 }
 
 } // namespace
@@ -174,7 +208,7 @@ int main(int argc, char** argv)
                     double(carga.elapsed()) / 1000.0);
         module::LibraryLoad();
         module::DBSync(c.get());
-        const int runs = 5;
+        const int runs = 6;
         auto* l = platform::ui::Form::Create<materials::TF_Material>();
         l->Show();
         auto& q = l->Q_Material;
@@ -199,21 +233,17 @@ int main(int argc, char** argv)
                 l->B_PesquisaClick(nullptr);
                 (void)grade();
             };
-            std::vector<int> linhas;
+            std::vector<Instrucao> lidas;
             for (int vez = 0; vez < runs; ++vez) {
                 busca(vez);
-                linhas.push_back(q.RecordCount());
+                lidas.push_back(instrucao(q));
                 criaPlana(*c, q, plana(vez));
             }
-            std::vector<double> lista, bare, plain;
-            for (int vez = 0; vez < runs; ++vez) {
-                lista.push_back(umaVez([&] { busca(vez); }));
-                bare.push_back(umaVez([&] { leitura(*c, q); }));
-                plain.push_back(umaVez([&] { leituraPlana(*c, linhas[size_t(vez)], plana(vez)); }));
-            }
-            const auto [menos, mais] = std::minmax_element(linhas.begin(), linhas.end());
-            imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(*menos).arg(*mais), tempos(lista), tempos(bare),
-                    tempos(plain));
+            const auto t = emTurnos(runs, {busca, [&](int vez) { leitura(lidas[size_t(vez)]); },
+                                           [&](int vez) { leituraPlana(*c, lidas[size_t(vez)].linhas, plana(vez)); }});
+            const auto [menos, mais] = std::minmax_element(lidas.begin(), lidas.end(),
+                                                           [](const Instrucao& a, const Instrucao& b) { return a.linhas < b.linhas; });
+            imprime("search \"Contendo\"", QStringLiteral("%1-%2").arg(menos->linhas).arg(mais->linhas), t[0], t[1], t[2]);
             for (int vez = 0; vez < runs; ++vez) c->execScript(QStringLiteral("DROP TABLE ") + plana(vez));
         }
         l->Word_Search->clear();
