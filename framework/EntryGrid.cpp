@@ -84,13 +84,18 @@ void reopen(Query& q, const QStringList& lines)
 const QString kOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 const QString kWhere = QStringLiteral("/* Clausula WHERE */");
 
-// Where the statement's own ordering marker starts: the last one outside
-// parentheses, quotes and other comments, or -1. A marker inside parentheses
-// orders a statement a search wrapped (SELECT * FROM (...) X WHERE ...):
-// cutting there lost the search and left the text unbalanced.
-int marcadorDaOrdem(const QString& text)
+// The last ordering marker at the given depth of parentheses (outside quotes
+// and other comments), and where the parenthesis holding it closes (the
+// text's end at depth 0); -1 when there is none.
+struct Marcador {
+    int inicio = -1;
+    int fim = -1;
+    int abre = -1; // the parenthesis that holds it (depth 1 and more)
+};
+Marcador marcadorNaProfundidade(const QString& text, int alvo)
 {
-    int depth = 0, found = -1;
+    int depth = 0, aberto = -1;
+    Marcador m;
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = text[i];
@@ -103,17 +108,52 @@ int marcadorDaOrdem(const QString& text)
             if (end < 0) break;
             i = end;
         } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            if (depth == 0 && QStringView(text).mid(i).startsWith(kOrderBy)) found = i;
+            if (depth == alvo && QStringView(text).mid(i).startsWith(kOrderBy)) m = {i, -1, aberto};
             const int end = int(text.indexOf(QStringLiteral("*/"), i + 2));
             if (end < 0) break;
             i = end + 1;
         } else if (c == u'(') {
-            ++depth;
+            if (++depth == alvo) aberto = i;
         } else if (c == u')') {
+            if (depth == alvo && m.inicio >= 0 && m.fim < 0) m.fim = i;
             --depth;
         }
     }
-    return found;
+    if (m.inicio >= 0 && m.fim < 0) m.fim = alvo == 0 ? n : -1;
+    return m.fim < 0 ? Marcador{} : m;
+}
+
+// Where the statement's own ordering marker starts: the last one outside
+// parentheses, quotes and other comments, or -1. A marker inside parentheses
+// orders a statement a search wrapped (SELECT * FROM (...) X WHERE ...):
+// cutting there lost the search and left the text unbalanced.
+int marcadorDaOrdem(const QString& text)
+{
+    return marcadorNaProfundidade(text, 0).inicio;
+}
+
+// A statement about to be ordered as a whole loses the ordering of the
+// statement it wraps (a search's SELECT * FROM (...) X): the server sorted
+// those rows for nothing, and kept the inner statement from being read as
+// one with the outer, by an index of the new order. Only that wrapping's
+// (not a subquery's elsewhere, which an aggregate may read in order), and
+// not when the rows the inner statement gives depend on its order (a limit,
+// the first of each DISTINCT ON, ROWNUM) or it locks them.
+QString semOrdemEnvolvida(const QString& text)
+{
+    static const QRegularExpression envolve(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch e = envolve.match(text);
+    if (!e.hasMatch()) return text;
+    const Marcador m = marcadorNaProfundidade(text, 1);
+    if (m.inicio < 0 || m.abre != int(e.capturedEnd()) - 1) return text;
+    static const QRegularExpression depende(QStringLiteral("\\b(limit|offset|fetch|for)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emTudo(QStringLiteral("\\b(rownum|distinct\\s+on)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (depende.match(QStringView(text).mid(m.inicio, m.fim - m.inicio)).hasMatch() || emTudo.match(text).hasMatch())
+        return text;
+    return text.left(m.inicio) + text.mid(m.fim);
 }
 
 } // namespace
@@ -129,7 +169,8 @@ void ReordenaTexto(Query& q, const QString& orderLine)
     const int marker = marcadorDaOrdem(text);
     // The line break before the marker goes too: kept, each ordering would
     // add one, and every click would send the server a statement new to it.
-    QString before = marker >= 0 ? text.left(marker) : QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");
+    QString before = marker >= 0 ? semOrdemEnvolvida(text.left(marker))
+                                 : QStringLiteral("SELECT * FROM (") + semOrdemEnvolvida(text) + QStringLiteral(") X");
     while (marker >= 0 && before.endsWith(QLatin1Char('\n'))) before.chop(1);
     reopen(q, {before, kOrderBy, orderLine});
 }

@@ -939,3 +939,33 @@ TEST_F(FormsTest, ATitleClickOrdersAMarkedStatementAndASearchOfIt)
     EXPECT_TRUE(ordenada.contains(QStringLiteral(" where (upper(nome) like upper(:VALOR_PESQUISA) || '%')"))) << qPrintable(ordenada);
     EXPECT_TRUE(ordenada.endsWith(QStringLiteral("ORDER BY \"valor\" ASC /* ORDER ASC */"))) << qPrintable(ordenada);
 }
+
+// Ordered by a title after a search, the statement the search wraps loses its
+// own ordering (sorted for nothing, and in the way of an index of the new
+// one), unless its rows depend on it: a limit keeps it, and its rows.
+TEST_F(FormsTest, ATitleClickAfterASearchDropsTheWrappedOrderingUnlessItsRowsDependOnIt)
+{
+    const struct {
+        const char* ordem;
+        bool fica;
+        QStringList esperado;
+    } casos[] = {
+        {"order by codigo", false, {QStringLiteral("Soda cáustica"), QStringLiteral("Sal grosso")}},
+        {"order by codigo desc limit 2", true, {QStringLiteral("Soda cáustica")}},
+    };
+    for (const auto& c : casos) {
+        const QString sql = QStringLiteral("select codigo, nome, ativo, data, valor, obs from korva.exemplo\n"
+                                           "/* Clausula ORDER BY */\n") + QString::fromLatin1(c.ordem);
+        lista->Q_Exemplo.Close();
+        lista->Q_Exemplo.SQL().SetText(sql);
+        lista->Q_Exemplo.Open();
+        lista->SQL_INICIAL_Filtro = sql;
+        lista->AplicaFiltro(QStringLiteral("upper(nome) like upper(:VALOR_PESQUISA) || '%'"), QStringLiteral("s"));
+        framework::OrdenaPorColuna(*lista->Grade, 4);
+        const QString ordenada = lista->Q_Exemplo.SQL().Text();
+        EXPECT_EQ(ordenada.contains(QString::fromLatin1(c.ordem)), c.fica) << qPrintable(ordenada);
+        EXPECT_TRUE(ordenada.endsWith(QStringLiteral("ORDER BY \"valor\""))) << qPrintable(ordenada);
+        EXPECT_EQ(nomesListados(), c.esperado) << c.ordem;
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
