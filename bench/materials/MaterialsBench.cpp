@@ -219,14 +219,14 @@ int main(int argc, char** argv)
         l->ComboBox1->SetItemIndex(1);
         l->ComboBox2->SetItemIndex(0);
         {
-            // Another value each time (the list reopens for it; the values
-            // match 10 889 rows, the last 1 088). In each turn the bare read
+            // Another value each time (the list reopens for it; "MATERIAL 1"
+            // to "MATERIAL 4" match 10 889 rows, 5 and 6 about 1 088). In each turn the bare read
             // of the list's statement and the plain read of the rows the list
             // then holds take the same value, so that each timed search is
             // held against reads of its own rows. The plain tables are made
             // first, one a value, as the other steps' is: no table is made
             // and analysed between the three reads of a turn.
-            auto valor = [](int vez) { return QStringLiteral("MATERIAL %1").arg(1 + vez % 9); };
+            auto valor = [](int vez) { return QStringLiteral("MATERIAL %1").arg(1 + vez); };
             auto plana = [](int vez) { return QStringLiteral("korva_bench_material_plana_%1").arg(vez); };
             auto busca = [&](int vez) {
                 l->Word_Search->setText(valor(vez));
