@@ -222,6 +222,9 @@ public:
         QString sql;
         QString name; // of the prepared statement in the session
         QSqlQuery query;
+        // The server has parsed the text as one statement: a property of the
+        // text, not asked again (a search's reopenings send the same text).
+        bool oneStatement = false;
     };
     int prepared = 0;
     std::list<Cached> lru;
@@ -444,11 +447,17 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     bool ok = false;
     QSqlError failure;
     std::optional<DatabaseError> refused;
+    bool oneStatement = false;
     if (how.singleStatement) {
-        // The server's parse of a refused text fails the transaction: undone
-        // with the savepoint.
-        sendBefore();
-        refused = refusedAsOneStatement(pgConnection(database()), sql);
+        const auto known = values.isEmpty() ? d_->index.end() : d_->index.find(sql);
+        oneStatement = known != d_->index.end() && known.value()->oneStatement;
+        if (!oneStatement) {
+            // The server's parse of a refused text fails the transaction:
+            // undone with the savepoint.
+            sendBefore();
+            refused = refusedAsOneStatement(pgConnection(database()), sql);
+            oneStatement = !refused;
+        }
     }
     if (refused) {
     } else if (values.isEmpty()) {
@@ -468,6 +477,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             d_->lru.splice(d_->lru.begin(), d_->lru, it.value());
             q = &d_->lru.front().query;
             q->finish();
+            d_->lru.front().oneStatement |= oneStatement;
             ok = true;
         } else {
             if (int(d_->lru.size()) >= Private::capacity) {
@@ -479,7 +489,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             }
             // In a transaction a failing PREPARE is undone with the savepoint.
             sendBefore();
-            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database())});
+            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database()), oneStatement});
             q = &d_->lru.front().query;
             q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
             ok = q->exec(QStringLiteral("PREPARE %1 AS %2").arg(d_->lru.front().name, sql));

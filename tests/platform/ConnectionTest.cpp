@@ -119,6 +119,27 @@ TEST(Connection, AOneStatementTextNeverRunsASecondStatement)
         if (emTransacao) c.Rollback();
         db.exec(QStringLiteral("delete from korva.alvo; insert into korva.alvo values (1), (2)"));
     }
+    // A text the server took as one statement is not parsed again, but one
+    // that only came to be prepared (by a run that did not ask) still is.
+    const QString uma = QStringLiteral("select count(*) from korva.alvo where n >= $1");
+    for (int vez = 0; vez < 3; ++vez) {
+        QSqlQuery& q = c.run(uma, {2}, umaSo);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        q.finish();
+    }
+    const QString duas = QStringLiteral("select $1::int; delete from korva.alvo where n = 1");
+    c.run(duas, {1}).finish();
+    db.exec(QStringLiteral("insert into korva.alvo values (1)"));
+    for (int vez = 0; vez < 2; ++vez) {
+        try {
+            c.run(duas, {1}, umaSo);
+            ADD_FAILURE() << "ran";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("42601")) << e.technical().toStdString();
+        }
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from korva.alvo")).toInt(), 2);
+    }
 }
 
 TEST(Connection, AScriptFailsOnItsFirstFailingStatementWhereverItStands)
