@@ -296,6 +296,8 @@ TF_Material::TF_Material(QWidget* owner)
 
     // Every opening (a search, an ordering, a reload) reads the pairs as they are then.
     Q_GruposUsuario.SQL().SetText(QString::fromUtf8(kSqlGruposUsuario));
+    // Prepared once: its parse and plan took longer than its run.
+    Q_GruposUsuario.KeepPlan = true;
     Q_Material.BeforeOpen = [this](db::DataSet&) {
         Q_GruposUsuario.Open();
         for (int i = 0; i < 2; ++i) {

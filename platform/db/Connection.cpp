@@ -415,6 +415,9 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     // below run on the same session and must not cut a streaming result short.
     const bool guard = inTransaction_;
     const bool ownTimeout = how.statementTimeoutMs > 0;
+    // Without values a statement kept prepared has one plan anyway: only one
+    // with values needs the setting that keeps it.
+    const bool prepared = !values.isEmpty() || how.keepPlan;
     const bool keepPlan = how.keepPlan && !values.isEmpty();
     // What this statement alone runs with. Outside a transaction it is set
     // LOCAL in the statement's own message, which the server runs as one
@@ -449,7 +452,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     std::optional<DatabaseError> refused;
     bool oneStatement = false;
     if (how.singleStatement) {
-        const auto known = values.isEmpty() ? d_->index.end() : d_->index.find(sql);
+        const auto known = prepared ? d_->index.find(sql) : d_->index.end();
         oneStatement = known != d_->index.end() && known.value()->oneStatement;
         if (!oneStatement) {
             // The server's parse of a refused text fails the transaction:
@@ -460,7 +463,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
         }
     }
     if (refused) {
-    } else if (values.isEmpty()) {
+    } else if (!prepared) {
         // A text of its own may hold several statements, or one that no
         // transaction block may hold: nothing goes in its message.
         if (!guard && ownTimeout) {
@@ -507,12 +510,12 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             if (!before.isEmpty()) sentBefore = true;
             QString text;
             for (const QString& a : ahead) text += a + QStringLiteral("; ");
-            text += QStringLiteral("EXECUTE ") + d_->lru.front().name + QStringLiteral(" (");
+            text += QStringLiteral("EXECUTE ") + d_->lru.front().name;
             for (int i = 0; i < values.size(); ++i) {
-                if (i > 0) text += QStringLiteral(", ");
+                text += i == 0 ? QStringLiteral(" (") : QStringLiteral(", ");
                 text += literal(driver, values[i]);
             }
-            text += QLatin1Char(')');
+            if (!values.isEmpty()) text += QLatin1Char(')');
             // Qt's driver gives the message's results one at a time: the
             // statement's is the last.
             ok = q->exec(text);

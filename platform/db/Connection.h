@@ -44,7 +44,8 @@ struct RunOptions {
     // A statement with values keeps one plan for the session, made without
     // them (the session plans every execution for its values otherwise): for
     // a statement whose plan is the same whatever its values, where planning
-    // costs more than running it.
+    // costs more than running it. One without values (a single statement) is
+    // kept prepared, parsed and planned once.
     bool keepPlan = false;
 };
 

@@ -231,6 +231,38 @@ TEST(Connection, AStatementsOwnSettingsHoldForItAlone)
     }
 }
 
+// A statement without values that keeps its plan is prepared once, and each
+// run reads the rows as they are then, with its own settings, in a
+// transaction or not.
+TEST(Connection, AStatementWithoutValuesKeptPreparedReadsTheRowsOfEachRun)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("create table korva.alvo (n integer)"));
+    Connection& c = db.connection();
+    c.SetTimeouts(0, 60000);
+    RunOptions guarda;
+    guarda.keepPlan = true;
+    guarda.statementTimeoutMs = 250;
+    const QString sql = QStringLiteral("select count(*) || ' ' || current_setting('statement_timeout') from korva.alvo");
+    int linhas = 0;
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        if (emTransacao) c.StartTransaction();
+        for (int vez = 0; vez < 3; ++vez) {
+            QSqlQuery& q = c.run(sql, {}, guarda);
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("%1 250ms").arg(linhas));
+            q.finish();
+            c.run(QStringLiteral("insert into korva.alvo values (1)"), {});
+            ++linhas;
+        }
+        if (emTransacao) c.Commit();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like $1"),
+                       {QStringLiteral("%count(*) || ' ' ||%")}).toInt(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
+}
+
 // Values reach the server as they were bound: null where Qt takes them for
 // null, texts with quotes and backslashes, dates, times and numbers.
 TEST(Connection, BoundValuesReachTheServerAsBound)
