@@ -450,9 +450,10 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     bool ok = false;
     QSqlError failure;
     std::optional<DatabaseError> refused;
+    // The session's prepared statement of this text, looked up once.
+    const auto known = prepared ? d_->index.find(sql) : d_->index.end();
     bool oneStatement = false;
     if (how.singleStatement) {
-        const auto known = prepared ? d_->index.find(sql) : d_->index.end();
         oneStatement = known != d_->index.end() && known.value()->oneStatement;
         if (!oneStatement) {
             // The server's parse of a refused text fails the transaction:
@@ -475,9 +476,8 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
         ok = q->exec(sql);
         if (!ok) failure = q->lastError();
     } else {
-        auto it = d_->index.find(sql);
-        if (it != d_->index.end()) {
-            d_->lru.splice(d_->lru.begin(), d_->lru, it.value());
+        if (known != d_->index.end()) {
+            d_->lru.splice(d_->lru.begin(), d_->lru, known.value());
             q = &d_->lru.front().query;
             q->finish();
             d_->lru.front().oneStatement |= oneStatement;
