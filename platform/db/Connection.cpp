@@ -10,9 +10,11 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <list>
 #include <optional>
+#include <vector>
 
 namespace korva::platform::db {
 
@@ -148,6 +150,46 @@ QString literal(const QSqlDriver* driver, const QVariant& v)
     return driver->formatValue(f);
 }
 
+// A value as the protocol's text for a value of type `type`, read by the
+// server as it reads the value's literal in an EXECUTE: a quoted literal is
+// read by the type's own input, as the text is; a number or a truth value
+// only where its text means the same to the type. False where the literal
+// says more than its text (a typed literal, a number for a text).
+bool protocolText(const QString& literal, Oid type, QByteArray& text, bool& null)
+{
+    null = false;
+    if (literal == QLatin1String("NULL")) {
+        null = true;
+        return true;
+    }
+    const int n = int(literal.size());
+    if (n >= 2 && literal.front() == QLatin1Char('\'') && literal.back() == QLatin1Char('\'')) {
+        // One literal: every quote inside it doubled.
+        QString inner = literal.mid(1, n - 2);
+        for (int i = 0; i < inner.size(); ++i)
+            if (inner[i] == QLatin1Char('\'') && (++i >= inner.size() || inner[i] != QLatin1Char('\''))) return false;
+        text = inner.replace(QLatin1String("''"), QLatin1String("'")).toUtf8();
+        return true;
+    }
+    enum : Oid { Bool = 16, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Float4 = 700, Float8 = 701, Varchar = 1043, Numeric = 1700 };
+    if (literal == QLatin1String("TRUE") || literal == QLatin1String("FALSE")) {
+        if (type != Bool) return false;
+        text = literal == QLatin1String("TRUE") ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        return true;
+    }
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?$"));
+    if (whole.match(literal).hasMatch()) {
+        if (type != Int2 && type != Int4 && type != Int8 && type != Numeric && type != Float4 && type != Float8 && type != Text &&
+            type != Varchar)
+            return false;
+    } else if (!decimal.match(literal).hasMatch() || (type != Numeric && type != Float4 && type != Float8)) {
+        return false;
+    }
+    text = literal.toLatin1();
+    return true;
+}
+
 } // namespace
 
 bool isConnectionLost(const Error& e)
@@ -225,6 +267,10 @@ public:
         // The server has parsed the text as one statement: a property of the
         // text, not asked again (a search's reopenings send the same text).
         bool oneStatement = false;
+        // Whether its rows may go by the protocol's own execution (0: not yet
+        // asked), and the types of its values.
+        int whole = 0;
+        std::vector<Oid> valueTypes;
     };
     int prepared = 0;
     std::list<Cached> lru;
@@ -408,7 +454,26 @@ void Connection::Rollback()
     if (!db.rollback() && Alive()) fail(db.lastError(), QStringLiteral("ROLLBACK"));
 }
 
+// What a run by the protocol's own execution asks and gives back.
+struct Connection::Direct {
+    const std::function<bool(const pg_result*)>& readable;
+    PGresult* result = nullptr; // set when the statement went that way
+};
+
 QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const RunOptions& how)
+{
+    return *execute(sql, values, how, nullptr);
+}
+
+pg_result* Connection::runWhole(const QString& sql, const QVariantList& values, const RunOptions& how,
+                                const std::function<bool(const pg_result*)>& readable, QSqlQuery*& viaDriver)
+{
+    Direct direct{readable};
+    viaDriver = execute(sql, values, how, &direct);
+    return direct.result;
+}
+
+QSqlQuery* Connection::execute(const QString& sql, const QVariantList& values, const RunOptions& how, Direct* direct)
 {
     if (!d_->plain) throw ConnectionLostError();
     // Results are buffered whole (not forward-only): the savepoint statements
@@ -450,6 +515,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     bool ok = false;
     QSqlError failure;
     std::optional<DatabaseError> refused;
+    std::optional<DatabaseError> directFailure;
     // The session's prepared statement of this text, looked up once.
     const auto known = prepared ? d_->index.find(sql) : d_->index.end();
     bool oneStatement = false;
@@ -492,7 +558,7 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
             }
             // In a transaction a failing PREPARE is undone with the savepoint.
             sendBefore();
-            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database()), oneStatement});
+            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database()), oneStatement, 0, {}});
             q = &d_->lru.front().query;
             q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
             ok = q->exec(QStringLiteral("PREPARE %1 AS %2").arg(d_->lru.front().name, sql));
@@ -506,21 +572,94 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
         }
         if (ok) {
             const QSqlDriver* driver = database().driver();
-            const QStringList ahead = guard ? before : settings(true);
-            if (!before.isEmpty()) sentBefore = true;
-            QString text;
-            for (const QString& a : ahead) text += a + QStringLiteral("; ");
-            text += QStringLiteral("EXECUTE ") + d_->lru.front().name;
-            for (int i = 0; i < values.size(); ++i) {
-                text += i == 0 ? QStringLiteral(" (") : QStringLiteral(", ");
-                text += literal(driver, values[i]);
+            QStringList literals;
+            for (const QVariant& v : values) literals << literal(driver, v);
+            Private::Cached& cached = d_->lru.front();
+            PGconn* c = direct ? pgConnection(database()) : nullptr;
+            if (c && cached.whole == 0) {
+                // Asked once: the statement's value types and columns.
+                PGresult* description = PQdescribePrepared(c, cached.name.toUtf8().constData());
+                cached.whole = -1;
+                if (description && PQresultStatus(description) == PGRES_COMMAND_OK && PQnparams(description) == values.size()) {
+                    for (int i = 0; i < PQnparams(description); ++i) cached.valueTypes.push_back(PQparamtype(description, i));
+                    if (direct->readable(description)) cached.whole = 1;
+                }
+                PQclear(description);
             }
-            if (!values.isEmpty()) text += QLatin1Char(')');
-            // Qt's driver gives the message's results one at a time: the
-            // statement's is the last.
-            ok = q->exec(text);
-            for (int i = 0; ok && i < ahead.size(); ++i) ok = q->nextResult();
-            if (!ok) failure = q->lastError();
+            std::vector<QByteArray> texts(size_t(values.size()));
+            std::vector<const char*> pointers(size_t(values.size()), nullptr);
+            bool byProtocol = c && cached.whole == 1 && int(cached.valueTypes.size()) == values.size();
+            for (int i = 0; byProtocol && i < values.size(); ++i) {
+                bool null = false;
+                byProtocol = protocolText(literals[i], cached.valueTypes[size_t(i)], texts[size_t(i)], null);
+                if (!null) pointers[size_t(i)] = texts[size_t(i)].constData();
+            }
+            if (byProtocol) {
+                // In a transaction the settings went with the savepoint;
+                // outside one they are set for the statement's own
+                // transaction, which ends at the sync after it.
+                sendBefore();
+                QStringList local;
+                if (!guard) {
+                    if (ownTimeout) local << QStringLiteral("set_config('statement_timeout', '%1', true)").arg(how.statementTimeoutMs);
+                    if (keepPlan) local << QStringLiteral("set_config('plan_cache_mode', 'force_generic_plan', true)");
+                }
+                const QByteArray name = cached.name.toUtf8();
+                PGresult* result = nullptr;
+                if (local.isEmpty()) {
+                    result = PQexecPrepared(c, name.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
+                } else if (PQenterPipelineMode(c)) {
+                    PQsendQueryParams(c, (QStringLiteral("SELECT ") + local.join(QStringLiteral(", "))).toUtf8().constData(), 0,
+                                      nullptr, nullptr, nullptr, nullptr, 0);
+                    PQsendQueryPrepared(c, name.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
+                    PQpipelineSync(c);
+                    // The settings' result, a null, the statement's, a null, the
+                    // sync. The first failure is the one to tell: the statement
+                    // after a failed setting is not run.
+                    PGresult* failed = nullptr;
+                    for (int nulls = 0;;) {
+                        PGresult* r = PQgetResult(c);
+                        if (!r) {
+                            if (++nulls > 2 || PQstatus(c) != CONNECTION_OK) break;
+                            continue;
+                        }
+                        const ExecStatusType st = PQresultStatus(r);
+                        if (st == PGRES_PIPELINE_SYNC) {
+                            PQclear(r);
+                            break;
+                        }
+                        if (!failed && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED) {
+                            failed = r;
+                        } else if (!failed && nulls == 1 && !result) {
+                            result = r;
+                        } else {
+                            PQclear(r);
+                        }
+                    }
+                    PQexitPipelineMode(c);
+                    if (failed) {
+                        PQclear(result);
+                        result = failed;
+                    }
+                }
+                const ExecStatusType st = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+                ok = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
+                if (ok) direct->result = result;
+                else directFailure = resultError(c, result, sql);
+            } else {
+                const QStringList ahead = guard ? before : settings(true);
+                if (!before.isEmpty()) sentBefore = true;
+                QString text;
+                for (const QString& a : ahead) text += a + QStringLiteral("; ");
+                text += QStringLiteral("EXECUTE ") + cached.name;
+                for (int i = 0; i < values.size(); ++i) text += (i == 0 ? QStringLiteral(" (") : QStringLiteral(", ")) + literals[i];
+                if (!values.isEmpty()) text += QLatin1Char(')');
+                // Qt's driver gives the message's results one at a time: the
+                // statement's is the last.
+                ok = q->exec(text);
+                for (int i = 0; ok && i < ahead.size(); ++i) ok = q->nextResult();
+                if (!ok) failure = q->lastError();
+            }
         }
     }
     if (sentBefore) {
@@ -530,8 +669,9 @@ QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const
     }
     if (setTimeoutAlone) QSqlQuery(database()).exec(setTimeout("statement_timeout", options_.statementTimeoutMs));
     if (refused) fail(*refused);
+    if (directFailure) fail(*directFailure);
     if (!ok) fail(failure, sql);
-    return *q;
+    return q;
 }
 
 void Connection::execScript(const QString& sql)

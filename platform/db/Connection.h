@@ -7,7 +7,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+
+struct pg_result;
 
 namespace korva::platform::db {
 
@@ -85,6 +88,17 @@ public:
     // query positioned before the first row. Inside a transaction a failing
     // statement undoes only itself, so the transaction stays usable.
     QSqlQuery& run(const QString& sql, const QVariantList& values, const RunOptions& how = {});
+    // Runs a statement whose rows are read whole (a dataset's open). Sent as
+    // EXECUTE, a prepared statement's rows are first stored whole on the
+    // server and then sent from there (a third more time for a list of 5 000
+    // rows); executed by the protocol itself, they are sent as they are made.
+    // That takes values libpq's texts carry as EXECUTE would have read them,
+    // and columns the caller reads from libpq's texts: `readable`, asked once
+    // for each statement with the statement's description. Returns libpq's
+    // result (the caller clears it) when the statement went that way;
+    // otherwise null, and the rows are on `viaDriver`.
+    pg_result* runWhole(const QString& sql, const QVariantList& values, const RunOptions& how,
+                        const std::function<bool(const pg_result* description)>& readable, QSqlQuery*& viaDriver);
     // Runs a script of statements without values.
     void execScript(const QString& sql);
     // The first column of the first row, or an invalid variant.
@@ -102,6 +116,8 @@ public:
 private:
     class Private;
     void open();
+    struct Direct;
+    QSqlQuery* execute(const QString& sql, const QVariantList& values, const RunOptions& how, Direct* direct);
     // Throws the error of a failed statement: ConnectionLostError once the server is gone.
     [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
     [[noreturn]] void fail(const DatabaseError& e) const;

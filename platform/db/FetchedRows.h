@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <charconv>
@@ -134,6 +135,36 @@ public:
         case Kind::Kept: break;
         }
         return QVariant();
+    }
+
+    // A timestamp without time zone as Qt's driver reads it (local time, to
+    // the millisecond, rounded), or an invalid QVariant for a text this does
+    // not read as the driver would (a carry into the next second, a time the
+    // local clock skips, out of range, BC, infinity): those are the driver's.
+    static QVariant dateTimeFromText(const char* v, int n)
+    {
+        if (n < 19 || v[4] != '-' || v[7] != '-' || v[10] != ' ' || v[13] != ':' || v[16] != ':') return QVariant();
+        int f[6] = {};
+        const int at[6] = {0, 5, 8, 11, 14, 17}, width[6] = {4, 2, 2, 2, 2, 2};
+        for (int i = 0; i < 6; ++i)
+            if (std::from_chars(v + at[i], v + at[i] + width[i], f[i]).ec != std::errc() || f[i] < 0) return QVariant();
+        int micro = 0;
+        if (n > 19) {
+            if (v[19] != '.' || n > 26 || n == 20) return QVariant();
+            for (int i = 20; i < 26; ++i) {
+                const char c = i < n ? v[i] : '0';
+                if (c < '0' || c > '9') return QVariant();
+                micro = micro * 10 + (c - '0');
+            }
+        }
+        const int ms = (micro + 500) / 1000;
+        if (ms >= 1000) return QVariant();
+        const QDate date(f[0], f[1], f[2]);
+        const QTime time(f[3], f[4], f[5], ms);
+        if (!date.isValid() || !time.isValid()) return QVariant();
+        const QDateTime dt(date, time);
+        if (!dt.isValid() || dt.date() != date || dt.time() != time) return QVariant();
+        return QVariant(dt);
     }
 
 private:

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <libpq-fe.h>
 
@@ -64,10 +66,56 @@ FetchedRows::Kind kindOfColumn(PGresult* res, int column, QMetaType type)
     return K::Kept;
 }
 
+constexpr Oid kTimestamp = 1114;
+
+// The columns the reader takes from libpq's result without Qt's driver: by
+// their types, with Qt's type and size for each (as its driver gives them,
+// tests/platform/DataSetTest.cpp holds the two side by side), and the type
+// a value of the column is cast to for the driver to read it.
+struct ColumnType {
+    Oid oid;
+    QMetaType::Type type;
+    const char* sqlType;
+};
+constexpr ColumnType kReadable[] = {
+    {16, QMetaType::Bool, "boolean"},        {20, QMetaType::LongLong, "bigint"},     {21, QMetaType::Int, "smallint"},
+    {23, QMetaType::Int, "integer"},         {700, QMetaType::Double, "real"},        {701, QMetaType::Double, "double precision"},
+    {1700, QMetaType::Double, "numeric"},    {25, QMetaType::QString, "text"},        {1043, QMetaType::QString, "varchar"},
+    {1042, QMetaType::QString, "bpchar"},    {19, QMetaType::QString, "name"},        {1082, QMetaType::QDate, "date"},
+    {kTimestamp, QMetaType::QDateTime, "timestamp"},
+};
+const ColumnType* readableType(Oid oid)
+{
+    for (const ColumnType& t : kReadable)
+        if (t.oid == oid) return &t;
+    return nullptr;
+}
+
+bool readableColumns(const PGresult* description)
+{
+    for (int i = 0; i < PQnfields(description); ++i)
+        if (!readableType(PQftype(description, i))) return false;
+    return true;
+}
+
+// A column as Qt's driver describes it: the name, the type, and the size
+// (the type's own, else a text's or a number's declared length).
+QSqlField fieldOf(const PGresult* res, int column)
+{
+    QSqlField f(QString::fromUtf8(PQfname(res, column)), QMetaType(readableType(PQftype(res, column))->type));
+    int length = PQfsize(res, column);
+    const int modifier = PQfmod(res, column);
+    if (PQftype(res, column) == 1700) length = modifier >= 4 ? (modifier - 4) >> 16 : -1;
+    else if (length < 0 && modifier >= 4) length = modifier - 4;
+    f.setLength(length);
+    return f;
+}
+
 // Every value of the result into `into`: texts kept as they came, the rest
 // converted now. A kept value equal to the one above it in its column is
 // shared with it.
-void readResult(PGresult* res, QSqlQuery& q, FetchedRows& into)
+// `driverValue` gives a value as Qt's driver reads it, where this reader cannot.
+void readResult(PGresult* res, const std::function<QVariant(int row, int column)>& driverValue, FetchedRows& into)
 {
     using K = FetchedRows::Kind;
     const int columns = into.columns();
@@ -78,6 +126,8 @@ void readResult(PGresult* res, QSqlQuery& q, FetchedRows& into)
         std::uint32_t kept = 0;
     };
     std::vector<Last> last{size_t(columns)};
+    std::vector<bool> timestamps(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) timestamps[size_t(c)] = PQftype(res, c) == kTimestamp && into.kind(c) == K::Kept;
     for (int row = 0; row < n; ++row) {
         for (int c = 0; c < columns; ++c) {
             // Most values of a wide list are nulls: asked first, one call each.
@@ -97,11 +147,8 @@ void readResult(PGresult* res, QSqlQuery& q, FetchedRows& into)
                 into.addKeptAgain(l.kept);
                 continue;
             }
-            QVariant value = FetchedRows::fromText(kind, v, length);
-            if (!value.isValid()) {
-                q.seek(row);
-                value = q.value(c);
-            }
+            QVariant value = timestamps[size_t(c)] ? FetchedRows::dateTimeFromText(v, length) : FetchedRows::fromText(kind, v, length);
+            if (!value.isValid()) value = driverValue(row, c);
             l.kept = into.addKept(value);
             l.text = v;
             l.length = length;
@@ -216,8 +263,16 @@ void Query::fetch(std::vector<Row>& rows)
             lastMasterValues_ << (f && master->Active() ? f->Value() : QVariant());
         }
     }
-    QSqlQuery& q = c.run(parsed_.text, values, {Prepared, StatementTimeout, KeepPlan});
-    const QSqlRecord rec = q.record();
+    QSqlQuery* viaDriver = nullptr;
+    std::unique_ptr<PGresult, void (*)(PGresult*)> direct(
+        c.runWhole(parsed_.text, values, {Prepared, StatementTimeout, KeepPlan}, readableColumns, viaDriver), PQclear);
+    QSqlQuery& q = *viaDriver;
+    QSqlRecord rec;
+    if (direct) {
+        for (int i = 0; i < PQnfields(direct.get()); ++i) rec.append(fieldOf(direct.get(), i));
+    } else {
+        rec = q.record();
+    }
     const int columns = rec.count();
     beginDefineFields();
     for (int i = 0; i < columns; ++i) {
@@ -226,10 +281,10 @@ void Query::fetch(std::vector<Row>& rows)
     }
     endDefineFields();
     const int width = FieldCount();
-    const int size = q.size();
+    const int size = direct ? PQntuples(direct.get()) : q.size();
     if (size > 0) rows.reserve(size_t(size));
     std::pmr::memory_resource* memory = rowMemory();
-    if (PGresult* res = pgResult(q); res && PQnfields(res) == columns) {
+    if (PGresult* res = direct ? direct.get() : pgResult(q); res && PQnfields(res) == columns) {
         std::vector<FetchedRows::Kind> kinds;
         std::vector<QVariant> nulls;
         for (int i = 0; i < columns; ++i) {
@@ -240,7 +295,23 @@ void Query::fetch(std::vector<Row>& rows)
         const int n = PQntuples(res);
         FetchedRows& fetched = fetchedRows();
         fetched.reset(std::move(kinds), std::move(nulls), n);
-        readResult(res, q, fetched);
+        if (direct) {
+            // The few texts the reader leaves to the driver: the driver reads
+            // them cast back to the column's type.
+            readResult(res, [&](int row, int column) {
+                QSqlQuery& one = c.run(QStringLiteral("SELECT CAST($1 AS %1)")
+                                           .arg(QLatin1String(readableType(PQftype(res, column))->sqlType)),
+                                       {QString::fromUtf8(PQgetvalue(res, row, column), PQgetlength(res, row, column))});
+                QVariant v = one.next() ? one.value(0) : QVariant();
+                one.finish();
+                return v;
+            }, fetched);
+        } else {
+            readResult(res, [&q](int row, int column) {
+                q.seek(row);
+                return q.value(column);
+            }, fetched);
+        }
         for (int row = 0; row < n; ++row) {
             Row r(memory);
             r.fetched = row;
@@ -256,7 +327,7 @@ void Query::fetch(std::vector<Row>& rows)
             rows.push_back(std::move(r));
         }
     }
-    q.finish();
+    if (!direct) q.finish();
     if (registeredIn_ != &db) {
         if (registeredIn_) registeredIn_->unregisterQuery(this);
         db.registerQuery(this);

@@ -4,9 +4,39 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using namespace korva::platform;
 using namespace korva::platform::db;
+
+namespace {
+
+// How a test's statement is run: by `run`, or read whole (by the protocol's
+// own execution where its values allow).
+enum class Via { Run, Whole };
+
+// The first value of the first row as text ("<no row>" without one), and
+// whether the protocol's own execution took it.
+QString firstText(Connection& c, Via via, const QString& sql, const QVariantList& values, const RunOptions& how = {},
+                  bool* byProtocol = nullptr)
+{
+    QSqlQuery* q = nullptr;
+    PGresult* r = nullptr;
+    if (via == Via::Run) q = &c.run(sql, values, how);
+    else r = c.runWhole(sql, values, how, [](const pg_result*) { return true; }, q);
+    if (byProtocol) *byProtocol = r != nullptr;
+    QString text = QStringLiteral("<no row>");
+    if (r) {
+        if (PQntuples(r) > 0) text = PQgetisnull(r, 0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    } else {
+        if (q->next()) text = q->value(0).isNull() ? QStringLiteral("<null>") : q->value(0).toString();
+        q->finish();
+    }
+    return text;
+}
+
+} // namespace
 
 TEST(ConnectionOptions, ParsesConnectionStringsAndUris)
 {
@@ -202,32 +232,42 @@ TEST(Connection, AStatementsOwnSettingsHoldForItAlone)
     const QString settings = QStringLiteral("select current_setting('statement_timeout') || ' ' || current_setting('plan_cache_mode')"
                                             " where $1 = 1");
     const QString session = QStringLiteral("1min force_custom_plan");
-    for (const bool emTransacao : {false, true}) {
-        SCOPED_TRACE(emTransacao);
-        if (emTransacao) c.StartTransaction();
-        RunOptions proprias;
-        proprias.statementTimeoutMs = 250;
-        proprias.keepPlan = true;
-        for (int vez = 0; vez < 2; ++vez) { // prepared, then kept
-            QSqlQuery& q = c.run(settings, {1}, proprias);
-            ASSERT_TRUE(q.next());
-            EXPECT_EQ(q.value(0).toString(), QStringLiteral("250ms force_generic_plan"));
-            q.finish();
-            EXPECT_EQ(c.scalar(settings, {1}).toString(), session);
+    for (const Via via : {Via::Run, Via::Whole}) {
+        for (const bool emTransacao : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "read whole " << (via == Via::Whole) << ", in a transaction " << emTransacao);
+            if (emTransacao) c.StartTransaction();
+            RunOptions proprias;
+            proprias.statementTimeoutMs = 250;
+            proprias.keepPlan = true;
+            for (int vez = 0; vez < 2; ++vez) { // prepared, then kept
+                bool byProtocol = false;
+                EXPECT_EQ(firstText(c, via, settings, {1}, proprias, &byProtocol), QStringLiteral("250ms force_generic_plan"));
+                EXPECT_EQ(byProtocol, via == Via::Whole);
+                EXPECT_EQ(firstText(c, via, settings, {1}), session);
+            }
+            try {
+                firstText(c, via, QStringLiteral("select 1 from pg_sleep(5) where $1 = 1"), {1}, proprias);
+                ADD_FAILURE() << "slept";
+            } catch (const DatabaseError& e) {
+                EXPECT_TRUE(isLockTimeout(e)) << e.sqlState().toStdString();
+            }
+            // A failure of its own: the server's text and state, the transaction still usable.
+            try {
+                firstText(c, via, QStringLiteral("select 1 / $1"), {0}, proprias);
+                ADD_FAILURE() << "divided by zero";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.sqlState(), QStringLiteral("22012"));
+                EXPECT_FALSE(e.message().isEmpty() || e.message().startsWith(QStringLiteral("ERROR")));
+                EXPECT_TRUE(e.technical().contains(QStringLiteral("SQLSTATE: 22012")));
+            }
+            EXPECT_EQ(firstText(c, via, settings, {1}), session);
+            if (emTransacao) {
+                EXPECT_TRUE(c.InTransaction());
+                c.Commit();
+            }
+            EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
+            EXPECT_EQ(c.scalar(QStringLiteral("show plan_cache_mode")).toString(), QStringLiteral("force_custom_plan"));
         }
-        try {
-            c.run(QStringLiteral("select pg_sleep(5) where $1 = 1"), {1}, proprias);
-            ADD_FAILURE() << "slept";
-        } catch (const DatabaseError& e) {
-            EXPECT_TRUE(isLockTimeout(e)) << e.sqlState().toStdString();
-        }
-        EXPECT_EQ(c.scalar(settings, {1}).toString(), session);
-        if (emTransacao) {
-            EXPECT_TRUE(c.InTransaction());
-            c.Commit();
-        }
-        EXPECT_EQ(c.scalar(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1min"));
-        EXPECT_EQ(c.scalar(QStringLiteral("show plan_cache_mode")).toString(), QStringLiteral("force_custom_plan"));
     }
 }
 
@@ -269,24 +309,38 @@ TEST(Connection, BoundValuesReachTheServerAsBound)
 {
     korva::test::TestDatabase db;
     Connection& c = db.connection();
-    struct Caso { QVariant valor; const char* tipo; QString texto; };
+    // The protocol's own execution takes the values whose literal means to
+    // the server what their text means; the rest go as literals.
+    struct Caso { QVariant valor; const char* tipo; QString texto; bool porProtocolo = true; };
     const Caso casos[] = {
         {QVariant(QString()), "text", QStringLiteral("<null>")},
         {QVariant(QString(QStringLiteral(""))), "text", QString()},
         {QVariant(QStringLiteral("d'Ávila \\ \"x\"")), "text", QStringLiteral("d'Ávila \\ \"x\"")},
         {QVariant(QDate()), "pg_catalog.date", QStringLiteral("<null>")},
         {QVariant(QDate(2026, 2, 28)), "pg_catalog.date", QStringLiteral("2026-02-28")},
-        {QVariant(QDateTime(QDate(2026, 7, 1), QTime(12, 30, 5))), "timestamp", QStringLiteral("2026-07-01 12:30:05")},
+        {QVariant(QDateTime(QDate(2026, 7, 1), QTime(12, 30, 5))), "timestamp", QStringLiteral("2026-07-01 12:30:05"), false},
         {QVariant(QMetaType(QMetaType::Int)), "integer", QStringLiteral("<null>")},
         {QVariant(-42), "integer", QStringLiteral("-42")},
+        {QVariant(-42), "text", QStringLiteral("-42")},
         {QVariant(qlonglong(9007199254740993LL)), "bigint", QStringLiteral("9007199254740993")},
         {QVariant(1234.5), "numeric", QStringLiteral("1234.5")},
+        {QVariant(1e-05), "double precision", QStringLiteral("1e-05")},
+        // A number with a fraction for an integer is rounded; a number or a
+        // truth value for a text is the text of the value.
+        {QVariant(2.5), "integer", QStringLiteral("3"), false},
+        {QVariant(1e-05), "text", QStringLiteral("0.00001"), false},
         {QVariant(true), "boolean", QStringLiteral("true")},
+        {QVariant(true), "text", QStringLiteral("true"), false},
     };
-    for (const Caso& k : casos) {
-        SCOPED_TRACE(k.texto.toStdString());
-        const QVariant lido = c.scalar(QStringLiteral("select coalesce(cast($1 as %1)::text, '<null>')").arg(QLatin1String(k.tipo)), {k.valor});
-        EXPECT_EQ(lido.toString(), k.texto);
+    for (const Via via : {Via::Run, Via::Whole}) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(testing::Message() << k.texto.toStdString() << " as " << k.tipo << ", read whole " << (via == Via::Whole));
+            bool byProtocol = false;
+            EXPECT_EQ(firstText(c, via, QStringLiteral("select coalesce(cast($1 as %1)::text, '<null>')").arg(QLatin1String(k.tipo)),
+                                {k.valor}, {}, &byProtocol),
+                      k.texto);
+            EXPECT_EQ(byProtocol, via == Via::Whole && k.porProtocolo);
+        }
     }
 }
 

@@ -709,6 +709,70 @@ TEST_F(DataSetTest, ValuesAreReadAsTheDriverGivesThem)
     }
 }
 
+// An open with values goes by the protocol's own execution where its
+// columns allow: the same fields and values as the driver gives, the texts
+// the reader leaves to the driver (not-a-number, infinities, dates before
+// Christ, a time rounded into the next second) included.
+TEST_F(DataSetTest, AnOpenByTheProtocolReadsWhatTheDriverReads)
+{
+    db.exec(QStringLiteral(
+        "create table korva.tipos_p (n int, b boolean, i2 int2, i8 int8, nu numeric(14,4), nl numeric, f4 float4, f8 float8,"
+        " t text, v varchar(20), c char(4), nm name, d date, ts timestamp, t0 timestamp(0));"
+        "insert into korva.tipos_p values"
+        " (1, true, 7, 9007199254740993, 1234.5678, 0.1, 1.5, 1e300, 'ação', 'Suíno', 'ab', 'nome', '2026-03-08',"
+        "  '2026-01-01 12:34:56.789999', '2026-10-18 00:30:00'),"
+        " (2, false, -1, -5, -0.0001, 'NaN', '-Infinity', 'Infinity', '', 'a', 'abcd', 'x', '0044-03-15 BC',"
+        "  '2026-01-01 12:34:56.9996', 'infinity'),"
+        " (3, null, null, null, null, null, null, null, null, null, null, null, 'infinity', '0044-03-15 10:00 BC', null),"
+        " (4, true, 32767, 0, 99999999.9999, 123456789012345678901234567890, 3.25, -2.5e-300, 'linha\nnova', 'b', 'z', 'y',"
+        "  '12345-01-01', '2026-01-01 12:34:56.0005', '2027-01-01 00:00:00')"));
+    const QString sql = QStringLiteral(
+        "select p.*, (select query from pg_stat_activity where pid = pg_backend_pid()) consulta from korva.tipos_p p"
+        " where n >= %1 order by n");
+    Query t(QStringLiteral("Data_Base"));
+    t.SQL().SetText(sql.arg(QStringLiteral(":desde")));
+    t.ParamByName(QStringLiteral("desde")).SetAsInteger(1);
+    t.Open();
+    QSqlQuery driver(db.connection().database());
+    driver.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    ASSERT_TRUE(driver.exec(sql.arg(1)));
+    ASSERT_EQ(t.RecordCount(), 4);
+    ASSERT_EQ(t.FieldCount(), driver.record().count());
+    const int consulta = t.FieldByName(QStringLiteral("consulta")).Index();
+    // Run as its prepared statement, not as an EXECUTE of it.
+    EXPECT_TRUE(t.valueAt(0, consulta).toString().startsWith(QStringLiteral("PREPARE "))) << t.valueAt(0, consulta).toString().toStdString();
+    // The fields as an open through the driver defines them.
+    Query porDriver(QStringLiteral("Data_Base"));
+    porDriver.SQL().SetText(sql.arg(1));
+    porDriver.Open();
+    ASSERT_EQ(porDriver.FieldCount(), t.FieldCount());
+    for (int c = 0; c < t.FieldCount(); ++c) {
+        SCOPED_TRACE(t.Fields(c).FieldName().toStdString());
+        EXPECT_EQ(t.Fields(c).FieldName(), porDriver.Fields(c).FieldName());
+        EXPECT_EQ(t.Fields(c).DataType(), porDriver.Fields(c).DataType());
+        EXPECT_EQ(t.Fields(c).Size, porDriver.Fields(c).Size);
+    }
+    EXPECT_FALSE(porDriver.FieldByName(QStringLiteral("consulta")).AsString().startsWith(QStringLiteral("PREPARE ")));
+    for (int row = 0; driver.next(); ++row) {
+        for (int c = 0; c < t.FieldCount(); ++c) {
+            if (c == consulta) continue;
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
+            const QVariant esperado = driver.value(c);
+            const QVariant lido = t.valueAt(row, c);
+            EXPECT_EQ(lido.metaType(), esperado.metaType());
+            EXPECT_EQ(lido.isNull(), esperado.isNull());
+            EXPECT_EQ(lido.isValid(), esperado.isValid());
+            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
+                EXPECT_TRUE(std::isnan(lido.toDouble()));
+            else
+                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
+            if (esperado.metaType().id() == QMetaType::QDateTime) {
+                EXPECT_EQ(lido.toDateTime().timeSpec(), esperado.toDateTime().timeSpec());
+            }
+        }
+    }
+}
+
 // A row's values stay as fetched until the row is changed: every way of
 // reading a row (lookups, the record being written, old values, a cancel)
 // must see the same values, those kept as the driver read them included.
