@@ -384,4 +384,19 @@ TEST(Connection, ALostSessionSaysSoAndReconnects)
     EXPECT_NE(c->scalar(QStringLiteral("select pg_backend_pid()")).toInt(), pid);
     EXPECT_EQ(c->scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("1234ms"));
     EXPECT_EQ(c->scalar(QStringLiteral("select $1::int + 1"), {1}).toInt(), 2);
+
+    // A statement read whole, with settings of its own: the same, without waiting.
+    RunOptions proprias;
+    proprias.statementTimeoutMs = 5000;
+    const QString sql = QStringLiteral("select $1::int + 2");
+    EXPECT_EQ(firstText(*c, Via::Whole, sql, {1}, proprias), QStringLiteral("3"));
+    db.scalar(QStringLiteral("select pg_terminate_backend($1)"), {c->scalar(QStringLiteral("select pg_backend_pid()")).toInt()});
+    try {
+        firstText(*c, Via::Whole, sql, {1}, proprias);
+        ADD_FAILURE() << "ran";
+    } catch (const ConnectionLostError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A conexão com o banco de dados foi perdida."));
+    }
+    c->Reconnect();
+    EXPECT_EQ(firstText(*c, Via::Whole, sql, {1}, proprias), QStringLiteral("3"));
 }
