@@ -48,6 +48,30 @@ protected:
     UpdateSQL upd;
 };
 
+// Each row of the dataset holds the values the driver reads, of its types
+// (a number that is not a number compared as such), a column left out.
+void expectRowsAsTheDriverReadsThem(Query& t, QSqlQuery& driver, int leftOut = -1)
+{
+    for (int row = 0; driver.next(); ++row) {
+        for (int c = 0; c < t.FieldCount(); ++c) {
+            if (c == leftOut) continue;
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
+            const QVariant esperado = driver.value(c);
+            const QVariant lido = t.valueAt(row, c);
+            EXPECT_EQ(lido.metaType(), esperado.metaType());
+            EXPECT_EQ(lido.isNull(), esperado.isNull());
+            EXPECT_EQ(lido.isValid(), esperado.isValid());
+            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
+                EXPECT_TRUE(std::isnan(lido.toDouble()));
+            else
+                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
+            if (esperado.metaType().id() == QMetaType::QDateTime) {
+                EXPECT_EQ(lido.toDateTime().timeSpec(), esperado.toDateTime().timeSpec());
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST_F(DataSetTest, OpensFieldsAndNavigates)
@@ -694,19 +718,7 @@ TEST_F(DataSetTest, ValuesAreReadAsTheDriverGivesThem)
     ASSERT_TRUE(driver.exec(QStringLiteral("select * from korva.tipos_t order by n")));
     ASSERT_EQ(t.RecordCount(), 5);
     ASSERT_EQ(t.FieldCount(), driver.record().count());
-    for (int row = 0; driver.next(); ++row) {
-        for (int c = 0; c < t.FieldCount(); ++c) {
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
-            const QVariant esperado = driver.value(c);
-            const QVariant lido = t.valueAt(row, c);
-            EXPECT_EQ(lido.metaType(), esperado.metaType());
-            EXPECT_EQ(lido.isNull(), esperado.isNull());
-            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
-                EXPECT_TRUE(std::isnan(lido.toDouble()));
-            else
-                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
-        }
-    }
+    expectRowsAsTheDriverReadsThem(t, driver);
 }
 
 // An open with values goes by the protocol's own execution where its
@@ -753,24 +765,7 @@ TEST_F(DataSetTest, AnOpenByTheProtocolReadsWhatTheDriverReads)
         EXPECT_EQ(t.Fields(c).Size, porDriver.Fields(c).Size);
     }
     EXPECT_FALSE(porDriver.FieldByName(QStringLiteral("consulta")).AsString().startsWith(QStringLiteral("PREPARE ")));
-    for (int row = 0; driver.next(); ++row) {
-        for (int c = 0; c < t.FieldCount(); ++c) {
-            if (c == consulta) continue;
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
-            const QVariant esperado = driver.value(c);
-            const QVariant lido = t.valueAt(row, c);
-            EXPECT_EQ(lido.metaType(), esperado.metaType());
-            EXPECT_EQ(lido.isNull(), esperado.isNull());
-            EXPECT_EQ(lido.isValid(), esperado.isValid());
-            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
-                EXPECT_TRUE(std::isnan(lido.toDouble()));
-            else
-                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
-            if (esperado.metaType().id() == QMetaType::QDateTime) {
-                EXPECT_EQ(lido.toDateTime().timeSpec(), esperado.toDateTime().timeSpec());
-            }
-        }
-    }
+    expectRowsAsTheDriverReadsThem(t, driver, consulta);
 }
 
 // A row's values stay as fetched until the row is changed: every way of
