@@ -190,6 +190,50 @@ bool protocolText(const QString& literal, Oid type, QByteArray& text, bool& null
     return true;
 }
 
+// Settings a statement runs with alone: name and value.
+using OwnSettings = QList<QPair<QString, QString>>;
+
+// Runs a prepared statement by the protocol's own execution, its values as
+// texts (null for a null). Settings of its own (name, value) are set for its
+// transaction alone, in one pipeline with it: the transaction ends at the
+// sync after the statement. The first failure is the result: a statement
+// after a failed setting is not run. Null when nothing came back.
+PGresult* executePrepared(PGconn* c, const QByteArray& name, const std::vector<const char*>& values,
+                          const OwnSettings& settings)
+{
+    const int n = int(values.size());
+    if (settings.isEmpty()) return PQexecPrepared(c, name.constData(), n, values.data(), nullptr, nullptr, 0);
+    if (!PQenterPipelineMode(c)) return nullptr;
+    QStringList set;
+    for (const auto& [setting, value] : settings) set << QStringLiteral("set_config('%1', '%2', true)").arg(setting, value);
+    PQsendQueryParams(c, (QStringLiteral("SELECT ") + set.join(QStringLiteral(", "))).toUtf8().constData(), 0, nullptr,
+                      nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(c, name.constData(), n, values.data(), nullptr, nullptr, 0);
+    PQpipelineSync(c);
+    // The settings' result, a null, the statement's, a null, the sync.
+    PGresult* result = nullptr;
+    PGresult* failed = nullptr;
+    for (int nulls = 0;;) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            if (++nulls > 2 || PQstatus(c) != CONNECTION_OK) break;
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (!failed && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED) failed = r;
+        else if (!failed && nulls == 1 && !result) result = r;
+        else PQclear(r);
+    }
+    PQexitPipelineMode(c);
+    if (!failed) return result;
+    PQclear(result);
+    return failed;
+}
+
 } // namespace
 
 bool isConnectionLost(const Error& e)
@@ -267,9 +311,9 @@ public:
         // The server has parsed the text as one statement: a property of the
         // text, not asked again (a search's reopenings send the same text).
         bool oneStatement = false;
-        // Whether its rows may go by the protocol's own execution (0: not yet
-        // asked), and the types of its values.
-        int whole = 0;
+        // Whether its rows may go by the protocol's own execution (asked
+        // once), and the types of its values.
+        std::optional<bool> whole;
         std::vector<Oid> valueTypes;
     };
     int prepared = 0;
@@ -488,11 +532,12 @@ QSqlQuery* Connection::execute(const QString& sql, const QVariantList& values, c
     // LOCAL in the statement's own message, which the server runs as one
     // transaction: it ends with it. In a transaction it is set after the
     // savepoint and set back with its release (a rollback to it undoes it).
+    OwnSettings own;
+    if (ownTimeout) own.append({QStringLiteral("statement_timeout"), QString::number(how.statementTimeoutMs)});
+    if (keepPlan) own.append({QStringLiteral("plan_cache_mode"), QStringLiteral("force_generic_plan")});
     const auto settings = [&](bool local) {
-        const QString set = local ? QStringLiteral("SET LOCAL ") : QStringLiteral("SET ");
         QStringList s;
-        if (ownTimeout) s << set + QStringLiteral("statement_timeout = %1").arg(how.statementTimeoutMs);
-        if (keepPlan) s << set + QStringLiteral("plan_cache_mode = force_generic_plan");
+        for (const auto& [name, value] : own) s << (local ? QStringLiteral("SET LOCAL ") : QStringLiteral("SET ")) + name + QStringLiteral(" = ") + value;
         return s;
     };
     QString restore;
@@ -558,7 +603,7 @@ QSqlQuery* Connection::execute(const QString& sql, const QVariantList& values, c
             }
             // In a transaction a failing PREPARE is undone with the savepoint.
             sendBefore();
-            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database()), oneStatement, 0, {}});
+            d_->lru.push_front({sql, QStringLiteral("korva_p%1").arg(++d_->prepared), QSqlQuery(database()), oneStatement, {}, {}});
             q = &d_->lru.front().query;
             q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
             ok = q->exec(QStringLiteral("PREPARE %1 AS %2").arg(d_->lru.front().name, sql));
@@ -576,19 +621,19 @@ QSqlQuery* Connection::execute(const QString& sql, const QVariantList& values, c
             for (const QVariant& v : values) literals << literal(driver, v);
             Private::Cached& cached = d_->lru.front();
             PGconn* c = direct ? pgConnection(database()) : nullptr;
-            if (c && cached.whole == 0) {
-                // Asked once: the statement's value types and columns.
+            if (c && !cached.whole) {
+                // The statement's value types and columns.
                 PGresult* description = PQdescribePrepared(c, cached.name.toUtf8().constData());
-                cached.whole = -1;
+                cached.whole = false;
                 if (description && PQresultStatus(description) == PGRES_COMMAND_OK && PQnparams(description) == values.size()) {
                     for (int i = 0; i < PQnparams(description); ++i) cached.valueTypes.push_back(PQparamtype(description, i));
-                    if (direct->readable(description)) cached.whole = 1;
+                    cached.whole = direct->readable(description);
                 }
                 PQclear(description);
             }
             std::vector<QByteArray> texts(size_t(values.size()));
             std::vector<const char*> pointers(size_t(values.size()), nullptr);
-            bool byProtocol = c && cached.whole == 1 && int(cached.valueTypes.size()) == values.size();
+            bool byProtocol = c && cached.whole.value_or(false);
             for (int i = 0; byProtocol && i < values.size(); ++i) {
                 bool null = false;
                 byProtocol = protocolText(literals[i], cached.valueTypes[size_t(i)], texts[size_t(i)], null);
@@ -596,52 +641,9 @@ QSqlQuery* Connection::execute(const QString& sql, const QVariantList& values, c
             }
             if (byProtocol) {
                 // In a transaction the settings went with the savepoint;
-                // outside one they are set for the statement's own
-                // transaction, which ends at the sync after it.
+                // outside one they hold for the statement's own transaction.
                 sendBefore();
-                QStringList local;
-                if (!guard) {
-                    if (ownTimeout) local << QStringLiteral("set_config('statement_timeout', '%1', true)").arg(how.statementTimeoutMs);
-                    if (keepPlan) local << QStringLiteral("set_config('plan_cache_mode', 'force_generic_plan', true)");
-                }
-                const QByteArray name = cached.name.toUtf8();
-                PGresult* result = nullptr;
-                if (local.isEmpty()) {
-                    result = PQexecPrepared(c, name.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
-                } else if (PQenterPipelineMode(c)) {
-                    PQsendQueryParams(c, (QStringLiteral("SELECT ") + local.join(QStringLiteral(", "))).toUtf8().constData(), 0,
-                                      nullptr, nullptr, nullptr, nullptr, 0);
-                    PQsendQueryPrepared(c, name.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
-                    PQpipelineSync(c);
-                    // The settings' result, a null, the statement's, a null, the
-                    // sync. The first failure is the one to tell: the statement
-                    // after a failed setting is not run.
-                    PGresult* failed = nullptr;
-                    for (int nulls = 0;;) {
-                        PGresult* r = PQgetResult(c);
-                        if (!r) {
-                            if (++nulls > 2 || PQstatus(c) != CONNECTION_OK) break;
-                            continue;
-                        }
-                        const ExecStatusType st = PQresultStatus(r);
-                        if (st == PGRES_PIPELINE_SYNC) {
-                            PQclear(r);
-                            break;
-                        }
-                        if (!failed && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED) {
-                            failed = r;
-                        } else if (!failed && nulls == 1 && !result) {
-                            result = r;
-                        } else {
-                            PQclear(r);
-                        }
-                    }
-                    PQexitPipelineMode(c);
-                    if (failed) {
-                        PQclear(result);
-                        result = failed;
-                    }
-                }
+                PGresult* result = executePrepared(c, cached.name.toUtf8(), pointers, guard ? OwnSettings() : own);
                 const ExecStatusType st = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
                 ok = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
                 if (ok) direct->result = result;
