@@ -299,12 +299,8 @@ void Query::fetch(std::vector<Row>& rows)
             // The few texts the reader leaves to the driver: the driver reads
             // them cast back to the column's type.
             readResult(res, [&](int row, int column) {
-                QSqlQuery& one = c.run(QStringLiteral("SELECT CAST($1 AS %1)")
-                                           .arg(QLatin1String(readableType(PQftype(res, column))->sqlType)),
-                                       {QString::fromUtf8(PQgetvalue(res, row, column), PQgetlength(res, row, column))});
-                QVariant v = one.next() ? one.value(0) : QVariant();
-                one.finish();
-                return v;
+                return c.scalar(QStringLiteral("SELECT CAST($1 AS %1)").arg(QLatin1String(readableType(PQftype(res, column))->sqlType)),
+                                {QString::fromUtf8(PQgetvalue(res, row, column), PQgetlength(res, row, column))});
             }, fetched);
         } else {
             readResult(res, [&q](int row, int column) {
