@@ -7,7 +7,11 @@
 // a collection of that many titles. Targets: writing 1 000 000 records/s, `remessa` at most
 // 1 KB a title (`retorno --json` 2 KB). A failure ends the program with a non-zero status.
 //
-// Writing is TcbCobranca::GerarRemessa (records built and the file saved); reading is
+// Writing is TcbCobranca::GerarRemessa (records built and the file saved) into a new file,
+// as a remittance is: its name carries its date and number. Writing the same remittance
+// again over the one written before is timed too and printed beside it: the kernel then
+// also frees the old file and starts writing the new one back at once (what keeps a power
+// cut from leaving neither), some tens of milliseconds of its own on a big file. Reading is
 // TcbCobranca::LerRetorno (the file loaded, split into lines and parsed into titles). The
 // return is the one a bank would send for the remittance, built outside the timing. A
 // CNAB 240 lot numbers its segments in five digits, so its titles go in files of at most
@@ -73,10 +77,12 @@ double Segundos(const std::function<void()>& f) {
 // Before each run, outside the timing, what earlier runs wrote is put to disk: a
 // remittance is saved on its own, and the kernel holding a writer back behind the
 // backlog of the files written just before (tens of megabytes each) is not its cost.
+// `preparar`, outside the timing too, readies each run.
 constexpr int kExecucoes = 5;
-double Mediana(const std::function<void()>& f) {
+double Mediana(const std::function<void()>& f, const std::function<void(int)>& preparar = {}) {
     std::vector<double> tempos;
     for (int r = 0; r < kExecucoes; ++r) {
+        if (preparar) preparar(r);
         ::sync();
         tempos.push_back(Segundos(f));
     }
@@ -99,16 +105,28 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
         c.LayoutArquivo = l.layout;
         c.NumeroArquivo = static_cast<int>(cobrancas.size());
         c.DataArquivo = EncodeDate(2025, 7, 12);
-        c.NomeArquivo = (pasta / (std::string(l.nome) + "-" + std::to_string(cobrancas.size()) + ".rem")).string();
         for (int i = inicio; i < std::min(titulos, inicio + l.porArquivo); ++i) c.Titulos.Add(Titulo(l.banco, i));
     }
-
-    long long registrosEscritos = 0;
-    const double escrita = Mediana([&] {
+    const auto nome = [&](std::size_t arquivo, int execucao) {
+        return (pasta / (std::string(l.nome) + "-" + std::to_string(arquivo + 1) + "-" + std::to_string(execucao) + ".rem"))
+            .string();
+    };
+    const auto gerar = [&] {
         for (TcbCobranca& c : cobrancas) {
             if (!c.GerarRemessa()) std::abort();
         }
+    };
+
+    long long registrosEscritos = 0;
+    // Each run under names of its own; the files of the run before are removed first.
+    const double escrita = Mediana(gerar, [&](int execucao) {
+        for (std::size_t a = 0; a < cobrancas.size(); ++a) {
+            if (execucao > 0) std::filesystem::remove(nome(a, execucao - 1));
+            cobrancas[a].NomeArquivo = nome(a, execucao);
+        }
     });
+    // The same names again: each run over the files of the run before.
+    const double sobreposta = Mediana(gerar);
 
     // The bank's answer, outside the timing.
     std::vector<TcbCobranca> leituras;
@@ -143,6 +161,8 @@ void Medir(const Layout& l, int titulos, const std::filesystem::path& pasta) {
     std::printf("%-16s %7d títulos  escrita %6.3f s  %9.0f registros/s  %9.0f títulos/s  alvo >= %.0f registros/s%s\n",
                 l.nome, titulos, escrita, taxa, titulos / escrita, kAlvoEscrita,
                 Marca(taxa < kAlvoEscrita, "  BELOW TARGET"));
+    std::printf("%-16s %7s          sobre a anterior %6.3f s  %9.0f registros/s\n", "", "", sobreposta,
+                static_cast<double>(registrosEscritos) / sobreposta);
     std::printf("%-16s %7s          leitura %6.3f s  %9.0f registros/s  %9.0f títulos/s\n", "", "", leitura,
                 static_cast<double>(registrosLidos) / leitura, titulos / leitura);
 }

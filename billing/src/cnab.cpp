@@ -96,22 +96,28 @@ constexpr std::array<char, 64> TabelaLatin1() {
 }
 constexpr auto kLatin1 = TabelaLatin1();
 
-// The `n` bytes of a text that is plain ASCII there, as the field formatter lays them, eight
-// at a time (the last eight overlapping); false at a byte that is not ASCII.
-[[gnu::always_inline]] inline bool CampoAscii(char* destino, const char* origem, std::size_t n) {
+// The `n` bytes of a text as the field formatter lays them where they are plain ASCII, eight
+// at a time (the last eight overlapping): how many were laid, `n` when all were. The count
+// stops at the first eight (or, in a text shorter than eight, the first byte) holding a byte
+// that is not ASCII.
+[[gnu::always_inline]] inline std::size_t PrefixoAscii(char* destino, const char* origem, std::size_t n) {
     if (n >= 8) {
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
-            if (!PalavraAscii(destino + i, origem + i)) return false;
+            if (!PalavraAscii(destino + i, origem + i)) return i;
         }
-        return i == n || PalavraAscii(destino + n - 8, origem + n - 8);
+        return i == n || PalavraAscii(destino + n - 8, origem + n - 8) ? n : i;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(origem[i]);
-        if (c >= 0x80) return false;
+        if (c >= 0x80) return i;
         destino[i] = kAscii[c];
     }
-    return true;
+    return n;
+}
+
+[[gnu::always_inline]] inline bool CampoAscii(char* destino, const char* origem, std::size_t n) {
+    return PrefixoAscii(destino, origem, n) == n;
 }
 
 // A left-aligned text field as the field formatter lays it, for the texts the files nearly
@@ -119,34 +125,29 @@ constexpr auto kLatin1 = TabelaLatin1();
 // character, the field then being the formatter's to write.
 [[gnu::always_inline]] inline bool CampoTexto(char* destino, std::string_view texto, std::size_t w) {
     const std::size_t ascii = std::min(texto.size(), w);
-    if (CampoAscii(destino, texto.data(), ascii)) {
+    std::size_t n = PrefixoAscii(destino, texto.data(), ascii);
+    if (n == ascii) {
         Preencher(destino + ascii, ' ', w - ascii);
         return true;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-    const auto* const fim = p + texto.size();
-    std::size_t n = 0;
-    const auto caractere = [&] {
+    // Then one character (a byte or two) at a time up to the next that is not ASCII, and
+    // the ASCII after it eight bytes at a time. A character takes at least a byte, so a
+    // text no longer than the field is read to its end.
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data()) + n;
+    const auto* const fim = reinterpret_cast<const unsigned char*>(texto.data()) + texto.size();
+    while (n < w && p < fim) {
         const unsigned char c = *p;
         if (c < 0x80) {
             destino[n++] = kAscii[c];
             ++p;
-        } else if ((c & 0xFE) == 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            destino[n++] = c == 0xC3 ? kLatin1[p[1] & 0x3F] : ' ';
-            p += 2;
-        } else {
-            return false;
+            continue;
         }
-        return true;
-    };
-    if (texto.size() <= w) {
-        // A character takes a byte or two: a text no longer than the field ends before it.
-        while (p < fim) {
-            if (!caractere()) return false;
-        }
-    } else {
-        while (n < w && p < fim) {
-            if (!caractere()) return false;
+        if ((c & 0xFE) != 0xC2 || fim - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+        destino[n++] = c == 0xC3 ? kLatin1[p[1] & 0x3F] : ' ';
+        p += 2;
+        while (fim - p >= 8 && w - n >= 8 && PalavraAscii(destino + n, reinterpret_cast<const char*>(p))) {
+            p += 8;
+            n += 8;
         }
     }
     Preencher(destino + n, ' ', w - n);
@@ -467,16 +468,50 @@ std::string_view TcbRegistroRemessa::Desde(int pos) const {
     return inicio < escritos_ ? std::string_view(dados_ + inicio, escritos_ - inicio) : std::string_view();
 }
 
+namespace {
+// The n bytes at a and at b are the same: the short texts of an account in a few loads,
+// without a call.
+[[gnu::always_inline]] inline bool Iguais(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        return Carregar(a) == Carregar(b) && Carregar(a + n - 8) == Carregar(b + n - 8);
+    }
+    if (n >= 4) {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::uint32_t z = 0;
+        std::uint32_t u = 0;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&z, a + n - 4, 4);
+        std::memcpy(&u, b + n - 4, 4);
+        return x == y && z == u;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::string_view TcbTrechoRemessa::Para(std::span<const std::string_view> textos) const {
-    if (textos.size() != textos_.size()) return {};
+    if (textos.size() != tamanhos_.size()) return {};
+    const char* guardado = textos_.data();
     for (std::size_t i = 0; i < textos.size(); ++i) {
-        if (textos[i] != textos_[i]) return {};
+        const std::size_t n = textos[i].size();
+        if (n != tamanhos_[i] || !Iguais(guardado, textos[i].data(), n)) return {};
+        guardado += n;
     }
     return trecho_;
 }
 
 void TcbTrechoRemessa::Guardar(std::span<const std::string_view> textos, std::string_view trecho) {
-    textos_.assign(textos.begin(), textos.end());
+    textos_.clear();
+    tamanhos_.clear();
+    for (const std::string_view t : textos) {
+        textos_ += t;
+        tamanhos_.push_back(t.size());
+    }
     trecho_.assign(trecho);
 }
 

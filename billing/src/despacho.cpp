@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "korva/billing/bancos.h"
 #include "korva/billing/cnab.h"
@@ -71,6 +72,17 @@ void VerificarNossoNumero(const TcbTitulo& titulo) {
     }
 }
 
+// A title is some 3.8 KB and a file of many titles far larger than the cache: each title is
+// asked from memory a few titles ahead of its record, so that the record does not wait for it.
+constexpr int kTitulosAdiante = 3;
+template <std::size_t... Linha>
+void AnteciparLinhas(const char* p, std::index_sequence<Linha...>) {
+    (__builtin_prefetch(p + Linha * 64), ...);
+}
+void Antecipar(const TcbTitulo& titulo) {
+    AnteciparLinhas(reinterpret_cast<const char*>(&titulo), std::make_index_sequence<(sizeof(TcbTitulo) + 63) / 64>());
+}
+
 }  // namespace
 
 std::string_view NomeMetodo(TcbMetodo metodo) { return kNomesMetodos.at(static_cast<std::size_t>(metodo)); }
@@ -110,6 +122,7 @@ void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, 
     texto.reserve(descarregar ? kBlocoRemessa + 2 * (porTitulo + cabecalhos)
                               : 2 * cabecalhos + porTitulo * static_cast<std::size_t>(titulos));
     for (int k = 1; k < titulos; ++k) {
+        if (k + kTitulosAdiante < titulos) Antecipar(cobranca.Titulos[k + kTitulosAdiante]);
         escritor.Titulo(cobranca.Titulos[k], texto);
         if (descarregar && texto.size() >= kBlocoRemessa) descarregar(texto);
     }

@@ -124,7 +124,10 @@ TEST(RegistroRemessa, TextosComoOFormatadorOsFaz) {
     }
     const std::string textos[] = {ascii, latin1, "  José da Silva  ", "são joão d'aliança?", "ação\x01\x7f~",
                                   "quem? ÂÊÎÔÛ àèìòù ÿ ÷ × ð", "\xC3", "a\xC3(b\xC2\xFF", "Œuvre € 中文 😀 ı ſ",
-                                  "abcdefghijklmnopqrstuvwxyz0123456789", "\t\r\n", ""};
+                                  "abcdefghijklmnopqrstuvwxyz0123456789", "\t\r\n", "",
+                                  // ASCII runs of eight and more between other characters
+                                  "Frigorífico Exemplo Ltda São José dos Campos Açaí", "é\x01" "abcdefghij?klmno",
+                                  "éabcdefgh\xFF", "ÁÉÍÓÚabcdefghÇ12345678ã"};
     for (const std::string& texto : textos) {
         for (int w = 1; w <= 64; ++w) {
             SCOPED_TRACE(testing::Message() << "\"" << texto << "\" em " << w);

@@ -63,7 +63,9 @@ std::string_view Especie(TEspecieDocumento especie) {
 }  // namespace
 
 std::string TcbBanco104::CalcularDigitoNossoNumero(const TcbTitulo& ATitulo) const {
-    return Modulo11(N(ATitulo.NossoNumero, 17), 9);
+    Composto numero;  // on the stack: a remittance asks for it once a title
+    numero << N(ATitulo.NossoNumero, 17);
+    return Modulo11(numero, 9);
 }
 
 std::string TcbBanco104::GetCampoLivreCodigoBarra(const TcbTitulo& ATitulo) const {

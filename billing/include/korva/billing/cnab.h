@@ -154,7 +154,9 @@ public:
     void Guardar(std::span<const std::string_view> textos, std::string_view trecho);
 
 private:
-    std::vector<std::string> textos_;
+    // The texts one after the other, and the length of each: compared in one pass, from one place.
+    std::string textos_;
+    std::vector<std::size_t> tamanhos_;
     std::string trecho_;
 };
 
