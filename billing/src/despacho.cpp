@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "korva/billing/bancos.h"
@@ -106,8 +109,83 @@ std::unique_ptr<TcbEscritorRemessa> TcbBancoBase::EscritorRemessa(const TcbCobra
                                         {codigo_, GetNomeBanco()}));
 }
 
+namespace {
+
+// A part of a file written apart: about a megabyte of records, beside which its thread and
+// its writer cost nothing.
+constexpr std::size_t kBytesPorParte = std::size_t{1} << 20;
+constexpr unsigned kLinhasDaRemessa = 4;
+
+// Titles `inicio` to `fim` - 1 through the writer; with `descarregar`, handed on by blocks.
+void EscreverTitulos(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, int inicio, int fim,
+                     std::string& texto, const std::function<void(std::string&)>* descarregar) {
+    for (int k = inicio; k < fim; ++k) {
+        if (k + kTitulosAdiante < fim) Antecipar(cobranca.Titulos[k + kTitulosAdiante]);
+        escritor.Titulo(cobranca.Titulos[k], texto);
+        if (descarregar != nullptr && texto.size() >= kBlocoRemessa) (*descarregar)(texto);
+    }
+}
+
+// Titles 1 on in parts of `porParte`, at most `linhas` of them in the writing at once, each
+// handed on (to `descarregar`, or onto the end of `texto`) in its turn. The writer that ends
+// the file, or null when this writer has no parts (nothing then written). A refused title
+// fails as it would one after the other: the parts before it are handed on, and the ones
+// after it are waited for and dropped.
+std::unique_ptr<TcbEscritorRemessa> EscreverEmPartes(const TcbEscritorRemessa& escritor, const TcbCobranca& cobranca,
+                                                     std::string& texto,
+                                                     const std::function<void(std::string&)>& descarregar,
+                                                     std::size_t linhas, int porParte, std::size_t porTitulo) {
+    const int titulos = cobranca.Titulos.Count();
+    std::unique_ptr<TcbEscritorRemessa> depois = escritor.Parte(titulos);
+    if (!depois) return nullptr;
+    if (descarregar) descarregar(texto);  // the headers and the first title go first
+    struct Parte {
+        std::string texto;
+        std::future<void> feita;  // declared after the text: waited for before the text goes
+    };
+    std::deque<Parte> escrevendo;
+    std::vector<std::string> livres;
+    int proximo = 1;
+    const auto comecar = [&] {
+        Parte& parte = escrevendo.emplace_back();
+        if (!livres.empty()) {
+            parte.texto = std::move(livres.back());
+            livres.pop_back();
+        }
+        const int inicio = proximo;
+        const int fim = std::min(titulos, inicio + porParte);
+        proximo = fim;
+        parte.feita = std::async(std::launch::async, [&escritor, &cobranca, inicio, fim, porTitulo, destino = &parte.texto] {
+            destino->reserve(porTitulo * static_cast<std::size_t>(fim - inicio));
+            const std::unique_ptr<TcbEscritorRemessa> seu = escritor.Parte(inicio);
+            EscreverTitulos(*seu, cobranca, inicio, fim, *destino, nullptr);
+        });
+    };
+    while (proximo < titulos && escrevendo.size() < linhas) comecar();
+    while (!escrevendo.empty()) {
+        Parte& parte = escrevendo.front();
+        parte.feita.get();
+        if (descarregar) descarregar(parte.texto);
+        else texto += parte.texto;
+        parte.texto.clear();
+        livres.push_back(std::move(parte.texto));
+        escrevendo.pop_front();
+        if (proximo < titulos) comecar();
+    }
+    return depois;
+}
+
+}  // namespace
+
 void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
                      const std::function<void(std::string&)>& descarregar) {
+    const unsigned nucleos = std::thread::hardware_concurrency();
+    EscreverRemessaEmPartes(escritor, cobranca, texto, descarregar, static_cast<int>(std::min(nucleos, kLinhasDaRemessa)),
+                            0);
+}
+
+void EscreverRemessaEmPartes(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
+                             const std::function<void(std::string&)>& descarregar, int linhas, int titulosPorParte) {
     texto.clear();
     const int titulos = cobranca.Titulos.Count();
     if (titulos == 0) {
@@ -121,12 +199,17 @@ void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, 
     const std::size_t porTitulo = texto.size() - cabecalhos;
     texto.reserve(descarregar ? kBlocoRemessa + 2 * (porTitulo + cabecalhos)
                               : 2 * cabecalhos + porTitulo * static_cast<std::size_t>(titulos));
-    for (int k = 1; k < titulos; ++k) {
-        if (k + kTitulosAdiante < titulos) Antecipar(cobranca.Titulos[k + kTitulosAdiante]);
-        escritor.Titulo(cobranca.Titulos[k], texto);
-        if (descarregar && texto.size() >= kBlocoRemessa) descarregar(texto);
+    const int porParte = titulosPorParte > 0 ? titulosPorParte
+                                             : static_cast<int>(std::max<std::size_t>(
+                                                   1, kBytesPorParte / std::max<std::size_t>(porTitulo, 1)));
+    // Two parts at least, or one after the other.
+    std::unique_ptr<TcbEscritorRemessa> fim;
+    if (linhas >= 2 && titulos - 1 >= 2 * porParte) {
+        fim = EscreverEmPartes(escritor, cobranca, texto, descarregar, static_cast<std::size_t>(linhas), porParte,
+                               porTitulo);
     }
-    escritor.Fim(texto);
+    if (!fim) EscreverTitulos(escritor, cobranca, 1, titulos, texto, descarregar ? &descarregar : nullptr);
+    (fim ? *fim : escritor).Fim(texto);
     if (descarregar) descarregar(texto);
 }
 

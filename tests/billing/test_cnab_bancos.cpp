@@ -344,6 +344,77 @@ TEST(RemessaCamposNumericos, ContaDoCedenteDeCadaTitulo) {
     }
 }
 
+// ---- a file written in parts side by side ----
+
+struct LayoutEmPartes {
+    const char* banco;
+    TLayoutArquivo layout;
+};
+constexpr LayoutEmPartes kLayoutsEmPartes[] = {
+    {"104", TLayoutArquivo::laCNAB240}, {"104", TLayoutArquivo::laCNAB400}, {"341", TLayoutArquivo::laCNAB400}};
+
+// Sixty titles that differ in numbers, amounts and dates, with another payee account now and then.
+void SessentaTitulos(TcbCobranca& c, const LayoutEmPartes& l) {
+    std::vector<TcbTitulo> titulos;
+    for (int i = 0; i < 60; ++i) {
+        TcbTitulo t = TituloDoBanco(l.banco, std::to_string(1000 + i), std::to_string(200 + i));
+        t.ValorDocumento = Currency::FromCents(1000 + 37 * i);
+        t.DataVencimento += i;
+        if (i % 9 == 4) t.Cedente.ContaBancaria.NumeroConta = "56789";
+        titulos.push_back(t);
+    }
+    teste::Cobranca(c, l.layout, titulos);
+}
+
+std::string EmPartes(const TcbCobranca& c, int linhas, int porParte, bool descarregando) {
+    const auto escritor = EscritorDaRemessa(const_cast<TcbCobranca&>(c), c.Titulos[0], teste::Registro());
+    std::string texto;
+    std::string entregue;
+    const auto descarregar = [&](std::string& bloco) {
+        entregue += bloco;
+        bloco.clear();
+    };
+    EscreverRemessaEmPartes(*escritor, c, texto, descarregando ? descarregar : std::function<void(std::string&)>(),
+                            linhas, porParte);
+    return descarregando ? entregue : texto;
+}
+
+// The sequence numbers, the lot's counts and the trailers carry on across the parts, and
+// the payee's account is laid again where a part begins: the file is the one written title
+// after title, whole in memory or handed on by blocks.
+TEST(RemessaEmPartes, IgualAEscritaTituloATitulo) {
+    for (const LayoutEmPartes& l : kLayoutsEmPartes) {
+        SCOPED_TRACE(std::string(l.banco) + (l.layout == TLayoutArquivo::laCNAB240 ? " 240" : " 400"));
+        TcbCobranca c;
+        SessentaTitulos(c, l);
+        const std::string umAUm = EmPartes(c, 1, 7, false);
+        ASSERT_EQ(DividirLinhas(umAUm).size(), l.layout == TLayoutArquivo::laCNAB240 ? 124u : 62u);
+        for (const int linhas : {2, 3, 8}) {
+            for (const int porParte : {1, 7, 29}) {
+                SCOPED_TRACE(testing::Message() << linhas << " partes de " << porParte);
+                EXPECT_EQ(EmPartes(c, linhas, porParte, false), umAUm);
+                EXPECT_EQ(EmPartes(c, linhas, porParte, true), umAUm);
+            }
+        }
+    }
+}
+
+// Two refused titles in different parts: the first refuses the file, as it does title after title.
+TEST(RemessaEmPartes, OPrimeiroTituloRecusadoRecusaOArquivo) {
+    for (const LayoutEmPartes& l : kLayoutsEmPartes) {
+        TcbCobranca c;
+        SessentaTitulos(c, l);
+        c.Titulos[20].NossoNumero = "12A";
+        c.Titulos[45].NossoNumero = "34B";
+        const auto falha = [&](int linhas) {
+            return Falha([&] { EmPartes(c, linhas, 4, true); });
+        };
+        const std::string umAUm = falha(1);
+        EXPECT_THAT(umAUm, testing::HasSubstr("Nosso número: 12A / Seu número: 220"));
+        EXPECT_EQ(falha(3), umAUm);
+    }
+}
+
 // ---- returns ----
 
 TcbCobranca LerFixture(const std::string& nome) {

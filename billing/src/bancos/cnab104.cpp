@@ -358,6 +358,11 @@ public:
         TrailerLote240(2 * k_ + 2, texto);
         TrailerArquivo240(2 * k_ + 4, texto);
     }
+    std::unique_ptr<TcbEscritorRemessa> Parte(int primeiro) const override {
+        auto parte = std::make_unique<Escritor240>(*this);
+        parte->k_ = primeiro;
+        return parte;
+    }
 
 private:
     const TcbCobranca& c_;
@@ -399,6 +404,11 @@ public:
         ++k_;
     }
     void Fim(std::string& texto) override { Trailer400(k_, texto); }
+    std::unique_ptr<TcbEscritorRemessa> Parte(int primeiro) const override {
+        auto parte = std::make_unique<Escritor400>(*this);
+        parte->k_ = primeiro;
+        return parte;
+    }
 
 private:
     void Detalhe400(const TcbTitulo& t, int k, std::string& texto);

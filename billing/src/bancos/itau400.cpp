@@ -176,6 +176,11 @@ public:
     }
 
     void Fim(std::string& texto) override { Trailer400(k_, texto); }
+    std::unique_ptr<TcbEscritorRemessa> Parte(int primeiro) const override {
+        auto parte = std::make_unique<Escritor>(*this);
+        parte->k_ = primeiro;
+        return parte;
+    }
 
 private:
     const TcbBancoBase& banco_;

@@ -39,16 +39,27 @@ public:
     virtual void Inicio(const TcbTitulo& primeiro, std::string& texto) = 0;
     virtual void Titulo(const TcbTitulo& titulo, std::string& texto) = 0;
     virtual void Fim(std::string& texto) = 0;
+    // A writer of the same file for its titles from the `primeiro`-th on (0 is the first),
+    // which lays their records as this one would there, so that parts of a big file can be
+    // written at once; its Fim ends a file of `primeiro` titles and those it wrote. Null
+    // where records cannot be written apart: every title then goes through this writer.
+    virtual std::unique_ptr<TcbEscritorRemessa> Parte(int /*primeiro*/) const { return nullptr; }
 };
 
 // The whole remittance of the collection's titles through the writer, as the file's text
-// (emptied first) or as its lines. Fails when the collection has no title. With
-// `descarregar`, the text is handed to it whenever it passes kBlocoRemessa bytes and at the
-// end, so that a big file is written through a small buffer.
+// (emptied first) or as its lines. Fails when the collection has no title, or with the first
+// title refused. With `descarregar`, the text is handed to it whenever it passes
+// kBlocoRemessa bytes (or a part is done) and at the end, so that a big file is written
+// through a small buffer. A big file whose writer has parts is written in parts side by
+// side, on up to four of the machine's cores, each handed on in its turn.
 inline constexpr std::size_t kBlocoRemessa = std::size_t{1} << 18;
 void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
                      const std::function<void(std::string&)>& descarregar = {});
 void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::vector<std::string>& linhas);
+// The same with `linhas` parts at most in the writing at once (fewer than two: one after the
+// other) of `titulosPorParte` titles each (0: about a megabyte of records).
+void EscreverRemessaEmPartes(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, std::string& texto,
+                             const std::function<void(std::string&)>& descarregar, int linhas, int titulosPorParte);
 
 // Parent of the rules classes. The rules hold no state beyond their code (and, where a
 // bank reads the clock, the clock), so one instance serves every call.
