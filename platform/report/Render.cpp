@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QBuffer>
+#include <QFile>
 #include <QThread>
 #include <QTextLayout>
 #include <QHash>
@@ -313,6 +314,17 @@ constexpr size_t kPagesPerPart = 4;
 // 8 cores one writer took 2.2 to 2.8 s for 1 000 slips, two 1.4 to 1.8 s and
 // four 0.9 to 1.4 s. A part's own start (its writer, its fonts) costs about
 // what a dozen pages do, so a short document takes only the idle cores.
+double runningThreads(const QByteArray& loadavg)
+{
+    // "0.52 0.58 0.59 3/467 12345": the fourth field is running/all.
+    const QList<QByteArray> fields = loadavg.simplified().split(' ');
+    if (fields.size() < 4) return -1;
+    const qsizetype slash = fields[3].indexOf('/');
+    bool ok = false;
+    const int running = fields[3].left(slash).toInt(&ok);
+    return slash > 0 && ok && running >= 0 ? running : -1;
+}
+
 size_t pdfPartCount(size_t pages, int cores, double load)
 {
     constexpr size_t kPagesPerSharedPart = 32;
@@ -328,8 +340,11 @@ namespace {
 size_t pdfParts(size_t pages)
 {
     const int cores = QThread::idealThreadCount();
-    double load = 0;
-    if (getloadavg(&load, 1) != 1) load = 0;
+    // The threads running now: the one-minute average still counts the work of a
+    // minute ago (a long job that has just ended leaves it at the machine's cores).
+    QFile file(QStringLiteral("/proc/loadavg"));
+    double load = file.open(QIODevice::ReadOnly) ? runningThreads(file.readAll()) : -1;
+    if (load < 0 && getloadavg(&load, 1) != 1) load = 0;
     return pdfPartCount(pages, cores, load);
 }
 

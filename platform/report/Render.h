@@ -33,8 +33,11 @@ void writePdf(const PageModel& model, QIODevice& device);
 // chooses the count from the pages and the machine's threads.
 void writePdfInParts(const PageModel& model, QIODevice& device, size_t parts);
 // The parts writePdf writes a document of `pages` pages in, on a machine of
-// `cores` cores under `load` (its one-minute load average).
+// `cores` cores under `load` (the threads running on it, the writer's own among
+// them; where that cannot be read, the one-minute load average).
 size_t pdfPartCount(size_t pages, int cores, double load);
+// The threads running now, from the text of /proc/loadavg; -1 when it is not that text.
+double runningThreads(const QByteArray& loadavg);
 
 // Prints the pages (the range and copies the printer holds) on the printer as it
 // is set up; raises an Error when the printer cannot start.

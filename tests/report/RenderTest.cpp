@@ -394,6 +394,15 @@ TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
         EXPECT_EQ(pdfPartCount(c.pages, c.cores, c.load), c.parts) << c.pages << " pages, " << c.cores << " cores, load " << c.load;
 }
 
+// The machine's load is the threads running now, read from /proc/loadavg.
+TEST_F(ReportRender, TheLoadIsTheThreadsRunningNow)
+{
+    EXPECT_EQ(runningThreads("8.12 7.90 5.01 2/467 12345\n"), 2);
+    EXPECT_EQ(runningThreads("0.00 0.00 0.00 11/90 7"), 11);
+    for (const char* text : {"", "0.52 0.58 0.59", "0.52 0.58 0.59 x/467 1", "0.52 0.58 0.59 /467 1", "1 2 3 -4/5 6"})
+        EXPECT_EQ(runningThreads(text), -1) << text;
+}
+
 // What the joiner does not know it refuses (writePdf then falls back on one
 // writer) rather than writing a broken file.
 TEST_F(ReportRender, PdfJoinerRefusesPartsItDoesNotKnow)
