@@ -155,7 +155,8 @@ std::unique_ptr<TcbEscritorRemessa> EscreverEmPartes(const TcbEscritorRemessa& e
         const int inicio = proximo;
         const int fim = std::min(titulos, inicio + porParte);
         proximo = fim;
-        parte.feita = std::async(std::launch::async, [&escritor, &cobranca, inicio, fim, porTitulo, destino = &parte.texto] {
+        // On a thread of its own; where none can be had, written when its turn comes.
+        parte.feita = std::async(std::launch::async | std::launch::deferred, [&escritor, &cobranca, inicio, fim, porTitulo, destino = &parte.texto] {
             destino->reserve(porTitulo * static_cast<std::size_t>(fim - inicio));
             const std::unique_ptr<TcbEscritorRemessa> seu = escritor.Parte(inicio);
             EscreverTitulos(*seu, cobranca, inicio, fim, *destino, nullptr);
