@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -74,6 +76,101 @@ public:
     }
     // A value kept before, once more (an equal text in the column above).
     void addKeptAgain(std::uint32_t at) { slots_.push_back(kKept | at); }
+
+    // A stretch of rows read on a thread of its own, into the places `parts`
+    // made for them, with texts and kept values of its own until `join`.
+    class Part {
+    public:
+        int columns() const { return int(kinds_->size()); }
+        Kind kind(int column) const { return (*kinds_)[size_t(column)]; }
+        void addNull() { *at_++ = kNull; }
+        bool addText(const char* v, int n)
+        {
+            const size_t used = text_.size();
+            if (used + size_t(n) + 1 > kMaxText) return false;
+            text_.resize(used + size_t(n) + 1);
+            std::memcpy(text_.data() + used, v, size_t(n));
+            text_[used + size_t(n)] = '\0';
+            *at_++ = std::uint32_t(used);
+            return true;
+        }
+        std::uint32_t addKept(const QVariant& value)
+        {
+            const auto at = std::uint32_t(kept_.size());
+            *at_++ = kKept | at;
+            kept_.push_back(value);
+            return at;
+        }
+        void addKeptAgain(std::uint32_t at) { *at_++ = kKept | at; }
+        // A value only the reading thread can give, asked for on `join`.
+        void addLater(int row, int column)
+        {
+            later_.push_back({size_t(at_ - first_), row, column});
+            *at_++ = kNull;
+        }
+
+    private:
+        friend class FetchedRows;
+        Part(const std::vector<Kind>& kinds, std::uint32_t* first, size_t values) : kinds_(&kinds), first_(first), at_(first)
+        {
+            text_.reserve(values);
+        }
+        struct Later {
+            size_t slot;
+            int row, column;
+        };
+        const std::vector<Kind>* kinds_;
+        std::uint32_t* first_;
+        std::uint32_t* at_;
+        std::vector<char> text_;
+        std::vector<QVariant> kept_;
+        std::vector<Later> later_;
+    };
+
+    // Places for `rows` more rows, in `count` parts of about as many rows;
+    // `firstRow` gives the part's first row (counted from the first of these).
+    std::vector<Part> parts(int rows, size_t count, const std::function<int(size_t)>& firstRow)
+    {
+        const size_t base = slots_.size();
+        const size_t columns = kinds_.size();
+        slots_.resize(base + size_t(rows) * columns);
+        std::vector<Part> made;
+        made.reserve(count);
+        for (size_t k = 0; k < count; ++k) {
+            const size_t from = size_t(firstRow(k)), to = size_t(k + 1 < count ? firstRow(k + 1) : rows);
+            made.push_back(Part(kinds_, slots_.data() + base + from * columns, (to - from) * columns));
+        }
+        return made;
+    }
+    // The parts' texts and values after those there were, in order, each
+    // value left to the reading thread asked of `later`. False when their
+    // texts together pass what the rows can hold: the places are given back
+    // and the rows are to be read again in one piece.
+    bool join(std::vector<Part>& parts, size_t rows, const std::function<QVariant(int row, int column)>& later)
+    {
+        size_t text = 0;
+        for (const Part& p : parts) text += p.text_.size();
+        const size_t base = slots_.size() - rows * kinds_.size();
+        if (used_ + text > kMaxText) {
+            slots_.resize(base);
+            return false;
+        }
+        if (used_ + text > capacity_) grow(text);
+        for (Part& p : parts) {
+            const auto textBase = std::uint32_t(used_), keptBase = std::uint32_t(kept_.size());
+            if (textBase || keptBase)
+                for (std::uint32_t* s = p.first_; s != p.at_; ++s)
+                    if (*s != kNull) *s += (*s & kKept) ? keptBase : textBase;
+            if (!p.text_.empty()) std::memcpy(text_ + used_, p.text_.data(), p.text_.size());
+            used_ += p.text_.size();
+            kept_.insert(kept_.end(), std::make_move_iterator(p.kept_.begin()), std::make_move_iterator(p.kept_.end()));
+            for (const Part::Later& l : p.later_) {
+                p.first_[l.slot] = kKept | std::uint32_t(kept_.size());
+                kept_.push_back(later(l.row, l.column));
+            }
+        }
+        return true;
+    }
 
     QVariant value(int row, int column) const
     {

@@ -11,7 +11,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <charconv>
+#include <exception>
+#include <future>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <cstring>
@@ -111,15 +115,15 @@ QSqlField fieldOf(const PGresult* res, int column)
     return f;
 }
 
-// Every value of the result into `into`: texts kept as they came, the rest
-// converted now. A kept value equal to the one above it in its column is
-// shared with it.
-// `driverValue` gives a value as Qt's driver reads it, where this reader cannot.
-void readResult(PGresult* res, const std::function<QVariant(int row, int column)>& driverValue, FetchedRows& into)
+// The values of rows [from, to) of the result into `into`: texts kept as
+// they came, the rest converted now. A kept value equal to the one above it in
+// its column is shared with it. `later(row, column)` takes a value this
+// reader cannot rebuild from its text.
+template <class Into, class Later>
+void readRows(const PGresult* res, int from, int to, Into& into, Later&& later)
 {
     using K = FetchedRows::Kind;
     const int columns = into.columns();
-    const int n = PQntuples(res);
     struct Last {
         const char* text = nullptr; // the result's own text, kept until the rows are read
         int length = -1;
@@ -128,7 +132,7 @@ void readResult(PGresult* res, const std::function<QVariant(int row, int column)
     std::vector<Last> last{size_t(columns)};
     std::vector<bool> timestamps(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) timestamps[size_t(c)] = PQftype(res, c) == kTimestamp && into.kind(c) == K::Kept;
-    for (int row = 0; row < n; ++row) {
+    for (int row = from; row < to; ++row) {
         for (int c = 0; c < columns; ++c) {
             // Most values of a wide list are nulls: asked first, one call each.
             if (PQgetisnull(res, row, c)) {
@@ -147,13 +151,59 @@ void readResult(PGresult* res, const std::function<QVariant(int row, int column)
                 into.addKeptAgain(l.kept);
                 continue;
             }
-            QVariant value = timestamps[size_t(c)] ? FetchedRows::dateTimeFromText(v, length) : FetchedRows::fromText(kind, v, length);
-            if (!value.isValid()) value = driverValue(row, c);
+            const QVariant value =
+                timestamps[size_t(c)] ? FetchedRows::dateTimeFromText(v, length) : FetchedRows::fromText(kind, v, length);
+            if (!value.isValid()) {
+                later(row, c);
+                continue;
+            }
             l.kept = into.addKept(value);
             l.text = v;
             l.length = length;
         }
     }
+}
+
+// The fewest values a part of a big result holds; a smaller result is read
+// on the calling thread. A list of 49 000 rows of 135 columns spent about a
+// quarter of its opening reading its values one after the other.
+constexpr size_t kValuesPerPart = size_t(1) << 19;
+
+// Every value of the result into `into`; `driverValue` gives a value as Qt's
+// driver reads it, where this reader cannot, on the calling thread. A big
+// result is read in parts side by side (libpq's result is only read).
+void readResult(PGresult* res, const std::function<QVariant(int row, int column)>& driverValue, FetchedRows& into)
+{
+    const int n = PQntuples(res);
+    const size_t values = size_t(n) * size_t(into.columns());
+    const size_t count = std::min({size_t(4), size_t(std::max(1u, std::thread::hardware_concurrency())), values / kValuesPerPart});
+    if (count > 1) {
+        auto firstRow = [&](size_t k) { return int(size_t(n) * k / count); };
+        std::vector<FetchedRows::Part> parts = into.parts(n, count, firstRow);
+        auto read = [&](size_t k) {
+            FetchedRows::Part& p = parts[k];
+            readRows(res, firstRow(k), k + 1 < count ? firstRow(k + 1) : n, p, [&p](int row, int c) { p.addLater(row, c); });
+        };
+        // Where no thread can be had, a part is read when its turn comes.
+        std::vector<std::future<void>> others;
+        for (size_t k = 1; k < count; ++k) others.push_back(std::async(std::launch::async | std::launch::deferred, read, k));
+        std::exception_ptr failure;
+        try {
+            read(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::future<void>& f : others) {
+            try {
+                f.get();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(failure);
+        if (into.join(parts, size_t(n), driverValue)) return;
+    }
+    readRows(res, 0, n, into, [&](int row, int c) { into.addKept(driverValue(row, c)); });
 }
 
 } // namespace

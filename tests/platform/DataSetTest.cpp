@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace korva::platform;
@@ -48,28 +49,38 @@ protected:
     UpdateSQL upd;
 };
 
-// Each row of the dataset holds the values the driver reads, of its types
-// (a number that is not a number compared as such), a column left out.
+// Why a value read differs from the driver's, or nothing: its type, null,
+// valid, value (a number that is not a number compared as such) and a time's
+// kind.
+std::string differs(const QVariant& lido, const QVariant& esperado)
+{
+    const auto texto = [&] { return " (" + lido.toString().toStdString() + " / " + esperado.toString().toStdString() + ")"; };
+    if (lido.metaType() != esperado.metaType())
+        return std::string("type ") + lido.metaType().name() + " / " + esperado.metaType().name();
+    if (lido.isNull() != esperado.isNull() || lido.isValid() != esperado.isValid()) return "null or valid" + texto();
+    if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
+        return std::isnan(lido.toDouble()) ? std::string() : "not NaN" + texto();
+    if (lido != esperado) return "value" + texto();
+    if (esperado.metaType().id() == QMetaType::QDateTime && lido.toDateTime().timeSpec() != esperado.toDateTime().timeSpec())
+        return "time spec" + texto();
+    return {};
+}
+
+// Each row of the dataset holds the values the driver reads, of its types,
+// a column left out; the first values that differ are named.
 void expectRowsAsTheDriverReadsThem(Query& t, QSqlQuery& driver, int leftOut = -1)
 {
-    for (int row = 0; driver.next(); ++row) {
+    int rows = 0, failures = 0;
+    for (; driver.next(); ++rows) {
         for (int c = 0; c < t.FieldCount(); ++c) {
             if (c == leftOut) continue;
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row + 1).arg(t.Fields(c).FieldName()).toStdString());
-            const QVariant esperado = driver.value(c);
-            const QVariant lido = t.valueAt(row, c);
-            EXPECT_EQ(lido.metaType(), esperado.metaType());
-            EXPECT_EQ(lido.isNull(), esperado.isNull());
-            EXPECT_EQ(lido.isValid(), esperado.isValid());
-            if (esperado.metaType().id() == QMetaType::Double && !esperado.isNull() && std::isnan(esperado.toDouble()))
-                EXPECT_TRUE(std::isnan(lido.toDouble()));
-            else
-                EXPECT_EQ(lido, esperado) << lido.toString().toStdString() << " / " << esperado.toString().toStdString();
-            if (esperado.metaType().id() == QMetaType::QDateTime) {
-                EXPECT_EQ(lido.toDateTime().timeSpec(), esperado.toDateTime().timeSpec());
-            }
+            const std::string d = differs(t.valueAt(rows, c), driver.value(c));
+            if (d.empty()) continue;
+            ADD_FAILURE() << "row " << rows + 1 << ", column " << t.Fields(c).FieldName().toStdString() << ": " << d;
+            if (++failures == 20) return;
         }
     }
+    EXPECT_EQ(rows, t.RecordCount());
 }
 
 } // namespace
@@ -766,6 +777,52 @@ TEST_F(DataSetTest, AnOpenByTheProtocolReadsWhatTheDriverReads)
     }
     EXPECT_FALSE(porDriver.FieldByName(QStringLiteral("consulta")).AsString().startsWith(QStringLiteral("PREPARE ")));
     expectRowsAsTheDriverReadsThem(t, driver, consulta);
+}
+
+// A big result is read in parts side by side: by either road, every value of
+// every part (texts, the values kept converted and shared down a column, those
+// left to the driver) is the driver's, in the driver's row.
+TEST_F(DataSetTest, ABigResultReadInPartsReadsWhatTheDriverReads)
+{
+    db.exec(QStringLiteral(
+        "create table korva.tipos_g (n int, b boolean, i8 int8, nu numeric(14,4), nl numeric, f8 float8, t text, c char(4),"
+        " d date, ts timestamp, t0 timestamp(0));"
+        "insert into korva.tipos_g values"
+        " (1, true, 9007199254740993, 1234.5678, 0.1, 1e300, 'ação', 'ab', '2026-03-08', '2026-01-01 12:34:56.789999',"
+        "  '2026-10-18 00:30:00'),"
+        " (2, false, -5, -0.0001, 'NaN', 'Infinity', '', 'abcd', '0044-03-15 BC', '2026-01-01 12:34:56.9996', 'infinity'),"
+        " (3, null, null, null, null, null, null, null, 'infinity', '0044-03-15 10:00 BC', null),"
+        " (4, true, 0, 99999999.9999, 123456789012345678901234567890, -2.5e-300, 'linha\nnova', 'z', '12345-01-01',"
+        "  '2026-01-01 12:34:56.0005', '2027-01-01 00:00:00'),"
+        " (5, false, 42, 10.5, 2.25, 0.5, 'comum', 'cd', '2026-12-17', '2026-12-17 08:00:00.25', '2026-12-17 08:00:00')"));
+    // 60 000 rows of 36 columns, more than two million values, four parts:
+    // the plain row 5 with the four others every 4 000 rows, in every part.
+    QString mais;
+    for (int i = 1; i <= 22; ++i)
+        mais += i % 3 == 0 ? QStringLiteral(", null::int x%1").arg(i)
+              : i % 3 == 1 ? QStringLiteral(", g * %1 x%1").arg(i) : QStringLiteral(", 'x' || (g + %1) x%1").arg(i);
+    const QString sql = QStringLiteral(
+        "select p.*, g, 'linha ' || g texto, case when mod(g, 7) = 0 then null else g * 1.5 end metade") + mais +
+        QStringLiteral(" from generate_series(1, 60000) g join korva.tipos_g p"
+                       " on p.n = case when mod(g, 4000) < 4 then 1 + mod(g, 4000) else 5 end where n >= %1 order by g");
+    for (const bool comValor : {true, false}) {
+        SCOPED_TRACE(comValor ? "by the protocol" : "by the driver");
+        Query t(QStringLiteral("Data_Base"));
+        if (comValor) {
+            t.SQL().SetText(sql.arg(QStringLiteral(":desde")));
+            t.ParamByName(QStringLiteral("desde")).SetAsInteger(1);
+        } else {
+            t.SQL().SetText(sql.arg(1));
+        }
+        t.Open();
+        QSqlQuery driver(db.connection().database());
+        driver.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        driver.setForwardOnly(true);
+        ASSERT_TRUE(driver.exec(sql.arg(1)));
+        ASSERT_EQ(t.RecordCount(), 60000);
+        ASSERT_EQ(t.FieldCount(), driver.record().count());
+        expectRowsAsTheDriverReadsThem(t, driver);
+    }
 }
 
 // A row's values stay as fetched until the row is changed: every way of
