@@ -77,10 +77,13 @@ public:
     // A value kept before, once more (an equal text in the column above).
     void addKeptAgain(std::uint32_t at) { slots_.push_back(kKept | at); }
 
-    // A stretch of rows read on a thread of its own, into the places `parts`
-    // made for them, with texts and kept values of its own until `join`.
+    // A stretch of rows [from, to) read on a thread of its own, into the
+    // places `parts` made for them, with texts and kept values of its own
+    // until `join`.
     class Part {
     public:
+        int from() const { return from_; }
+        int to() const { return to_; }
         int columns() const { return int(kinds_->size()); }
         Kind kind(int column) const { return (*kinds_)[size_t(column)]; }
         void addNull() { *at_++ = kNull; }
@@ -102,7 +105,7 @@ public:
             return at;
         }
         void addKeptAgain(std::uint32_t at) { *at_++ = kKept | at; }
-        // A value only the reading thread can give, asked for on `join`.
+        // A value only the calling thread can give, asked for on `join`.
         void addLater(int row, int column)
         {
             later_.push_back({size_t(at_ - first_), row, column});
@@ -111,9 +114,10 @@ public:
 
     private:
         friend class FetchedRows;
-        Part(const std::vector<Kind>& kinds, std::uint32_t* first, size_t values) : kinds_(&kinds), first_(first), at_(first)
+        Part(const std::vector<Kind>& kinds, std::uint32_t* first, int from, int to)
+            : kinds_(&kinds), first_(first), at_(first), from_(from), to_(to)
         {
-            text_.reserve(values);
+            text_.reserve(size_t(to - from) * kinds.size());
         }
         struct Later {
             size_t slot;
@@ -122,14 +126,15 @@ public:
         const std::vector<Kind>* kinds_;
         std::uint32_t* first_;
         std::uint32_t* at_;
+        int from_, to_;
         std::vector<char> text_;
         std::vector<QVariant> kept_;
         std::vector<Later> later_;
     };
 
-    // Places for `rows` more rows, in `count` parts of about as many rows;
-    // `firstRow` gives the part's first row (counted from the first of these).
-    std::vector<Part> parts(int rows, size_t count, const std::function<int(size_t)>& firstRow)
+    // Places for the `rows` rows of a result, in `count` parts of about as
+    // many rows each.
+    std::vector<Part> parts(int rows, size_t count)
     {
         const size_t base = slots_.size();
         const size_t columns = kinds_.size();
@@ -137,22 +142,21 @@ public:
         std::vector<Part> made;
         made.reserve(count);
         for (size_t k = 0; k < count; ++k) {
-            const size_t from = size_t(firstRow(k)), to = size_t(k + 1 < count ? firstRow(k + 1) : rows);
-            made.push_back(Part(kinds_, slots_.data() + base + from * columns, (to - from) * columns));
+            const int from = int(size_t(rows) * k / count), to = int(size_t(rows) * (k + 1) / count);
+            made.push_back(Part(kinds_, slots_.data() + base + size_t(from) * columns, from, to));
         }
         return made;
     }
     // The parts' texts and values after those there were, in order, each
-    // value left to the reading thread asked of `later`. False when their
+    // value left to the calling thread asked of `later`. False when their
     // texts together pass what the rows can hold: the places are given back
-    // and the rows are to be read again in one piece.
-    bool join(std::vector<Part>& parts, size_t rows, const std::function<QVariant(int row, int column)>& later)
+    // and the rows are to be read again all at once.
+    bool join(std::vector<Part>& parts, const std::function<QVariant(int row, int column)>& later)
     {
         size_t text = 0;
         for (const Part& p : parts) text += p.text_.size();
-        const size_t base = slots_.size() - rows * kinds_.size();
         if (used_ + text > kMaxText) {
-            slots_.resize(base);
+            slots_.resize(size_t(parts.front().first_ - slots_.data()));
             return false;
         }
         if (used_ + text > capacity_) grow(text);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/core/SideBySide.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FetchedRows.h"
@@ -13,8 +14,6 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <charconv>
-#include <exception>
-#include <future>
 #include <thread>
 #include <functional>
 #include <memory>
@@ -178,30 +177,12 @@ void readResult(PGresult* res, const std::function<QVariant(int row, int column)
     const size_t values = size_t(n) * size_t(into.columns());
     const size_t count = std::min({size_t(4), size_t(std::max(1u, std::thread::hardware_concurrency())), values / kValuesPerPart});
     if (count > 1) {
-        auto firstRow = [&](size_t k) { return int(size_t(n) * k / count); };
-        std::vector<FetchedRows::Part> parts = into.parts(n, count, firstRow);
-        auto read = [&](size_t k) {
+        std::vector<FetchedRows::Part> parts = into.parts(n, count);
+        sideBySide(count, [&](size_t k) {
             FetchedRows::Part& p = parts[k];
-            readRows(res, firstRow(k), k + 1 < count ? firstRow(k + 1) : n, p, [&p](int row, int c) { p.addLater(row, c); });
-        };
-        // Where no thread can be had, a part is read when its turn comes.
-        std::vector<std::future<void>> others;
-        for (size_t k = 1; k < count; ++k) others.push_back(std::async(std::launch::async | std::launch::deferred, read, k));
-        std::exception_ptr failure;
-        try {
-            read(0);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        for (std::future<void>& f : others) {
-            try {
-                f.get();
-            } catch (...) {
-                if (!failure) failure = std::current_exception();
-            }
-        }
-        if (failure) std::rethrow_exception(failure);
-        if (into.join(parts, size_t(n), driverValue)) return;
+            readRows(res, p.from(), p.to(), p, [&p](int row, int c) { p.addLater(row, c); });
+        });
+        if (into.join(parts, driverValue)) return;
     }
     readRows(res, 0, n, into, [&](int row, int c) { into.addKept(driverValue(row, c)); });
 }

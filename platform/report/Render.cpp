@@ -1,6 +1,7 @@
 #include "platform/report/Render.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SideBySide.h"
 #include "platform/report/PdfJoin.h"
 
 #include <QFontMetricsF>
@@ -20,8 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
-#include <thread>
 #include <vector>
 
 namespace korva::platform::report {
@@ -361,23 +360,11 @@ void writePdfInParts(const PageModel& model, QIODevice& device, size_t partCount
         // page after the other: the parts are written each on a writer and a
         // thread of its own, into memory, and joined into one file.
         std::vector<QByteArray> parts(partCount);
-        std::vector<std::exception_ptr> failures(partCount);
-        std::vector<std::thread> threads;
-        threads.reserve(partCount);
-        for (size_t k = 0; k < partCount; ++k) {
-            threads.emplace_back([&, k] {
-                try {
-                    QBuffer buffer(&parts[k]);
-                    buffer.open(QIODevice::WriteOnly);
-                    writePdfPages(model, count * k / partCount, count * (k + 1) / partCount, buffer);
-                } catch (...) {
-                    failures[k] = std::current_exception();
-                }
-            });
-        }
-        for (std::thread& t : threads) t.join();
-        for (const std::exception_ptr& failure : failures)
-            if (failure) std::rethrow_exception(failure);
+        sideBySide(partCount, [&](size_t k) {
+            QBuffer buffer(&parts[k]);
+            buffer.open(QIODevice::WriteOnly);
+            writePdfPages(model, count * k / partCount, count * (k + 1) / partCount, buffer);
+        });
         joined = joinPdfParts(parts);
     }
     // One writer for a short document, and for parts the joiner does not know.

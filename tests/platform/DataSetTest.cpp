@@ -62,7 +62,7 @@ std::string differs(const QVariant& lido, const QVariant& esperado)
         return std::isnan(lido.toDouble()) ? std::string() : "not NaN" + texto();
     if (lido != esperado) return "value" + texto();
     if (esperado.metaType().id() == QMetaType::QDateTime && lido.toDateTime().timeSpec() != esperado.toDateTime().timeSpec())
-        return "time spec" + texto();
+        return "local or UTC" + texto();
     return {};
 }
 
