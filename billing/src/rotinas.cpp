@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -226,11 +227,20 @@ int DigitoModulo10(std::string_view digitos) {
     // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
     static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     int soma = 0;
-    bool dobra = true;
-    for (std::size_t i = digitos.size(); i-- > 0;) {
-        const int d = Digito(digitos, i);
-        soma += dobra ? kDobro[d] : d;
-        dobra = !dobra;
+    if (SoDigitos(digitos)) {
+        // Checked once: the digits then taken two at a time from the right, doubled and not.
+        const char* p = digitos.data();
+        std::size_t i = digitos.size();
+        for (; i >= 2; i -= 2) soma += kDobro[p[i - 1] - '0'] + (p[i - 2] - '0');
+        if (i == 1) soma += kDobro[p[0] - '0'];
+    } else {
+        // The same sum, digit by digit, up to the one that is no digit.
+        bool dobra = true;
+        for (std::size_t i = digitos.size(); i-- > 0;) {
+            const int d = Digito(digitos, i);
+            soma += dobra ? kDobro[d] : d;
+            dobra = !dobra;
+        }
     }
     const int dv = 10 - soma % 10;
     return dv == 10 ? 0 : dv;
@@ -238,7 +248,33 @@ int DigitoModulo10(std::string_view digitos) {
 
 std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(digitos)); }
 
+namespace {
+// The weights 2, 3 ... base, 2, 3 ... of the digits from the right, laid out once for each
+// base the rules use: the sum then has no step that waits on the weight before it.
+constexpr int kMaiorBaseTabelada = 16;
+constexpr std::size_t kDigitosTabelados = 64;
+struct PesosModulo11 {
+    std::uint8_t peso[kMaiorBaseTabelada + 1][kDigitosTabelados] = {};
+    constexpr PesosModulo11() {
+        for (int base = 2; base <= kMaiorBaseTabelada; ++base) {
+            for (std::size_t i = 0; i < kDigitosTabelados; ++i)
+                peso[base][i] = static_cast<std::uint8_t>(2 + i % static_cast<std::size_t>(base - 1));
+        }
+    }
+};
+constexpr PesosModulo11 kPesosModulo11;
+}  // namespace
+
 int RestoModulo11(std::string_view digitos, int base) {
+    const std::size_t n = digitos.size();
+    if (base >= 2 && base <= kMaiorBaseTabelada && n <= kDigitosTabelados && SoDigitos(digitos)) {
+        const std::uint8_t* peso = kPesosModulo11.peso[base];
+        const char* fim = digitos.data() + n;
+        int soma = 0;
+        for (std::size_t i = 0; i < n; ++i) soma += (fim[-1 - static_cast<std::ptrdiff_t>(i)] - '0') * peso[i];
+        return soma % 11;
+    }
+    // Any other base or length, and a text with something no digit (refused where it stands).
     int soma = 0;
     int peso = 2;
     for (std::size_t i = digitos.size(); i-- > 0;) {

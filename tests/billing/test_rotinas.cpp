@@ -1,6 +1,8 @@
 // The shared routines: the field formatter, the check digits, the due-date factor, the
 // zero stripper and the mask formatter.
 
+#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -107,6 +109,32 @@ TEST(Modulo11, Tabela) {
     }
     EXPECT_EQ(Modulo11Peso9("237"), "2");
     EXPECT_EQ(Modulo11Peso9("104"), "0");
+}
+
+// The sums as the rules define them, digit by digit from the right, against the routines over
+// every length up to past the longest they lay out at once and every base up to past the
+// largest, digits drawn from a fixed sequence.
+TEST(DigitosDeControle, IguaisASomaDigitoADigito) {
+    std::uint32_t semente = 12345;
+    auto proximo = [&] { return semente = semente * 1103515245u + 12345u; };
+    for (std::size_t n = 0; n <= 70; ++n) {
+        std::string digitos;
+        for (std::size_t i = 0; i < n; ++i) digitos += static_cast<char>('0' + (proximo() >> 16) % 10);
+        int soma10 = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int d = (digitos[n - 1 - i] - '0') * (i % 2 == 0 ? 2 : 1);
+            soma10 += d / 10 + d % 10;
+        }
+        EXPECT_EQ(Modulo10(digitos), std::to_string((10 - soma10 % 10) % 10)) << digitos;
+        for (int base = 2; base <= 18; ++base) {
+            int soma11 = 0;
+            for (std::size_t i = 0; i < n; ++i) soma11 += (digitos[n - 1 - i] - '0') * (2 + static_cast<int>(i) % (base - 1));
+            EXPECT_EQ(Modulo11(digitos, base, true), std::to_string(soma11 % 11)) << digitos << " base " << base;
+        }
+    }
+    // A character that is no digit, past the first eight, is still refused.
+    EXPECT_THROW(Modulo10("12345678901234567890123x5"), ErroConversao);
+    EXPECT_THROW(Modulo11("1234567890123456789012345678901234567890 23", 9, false), ErroConversao);
 }
 
 TEST(Modulo11ZeroUm, RestosZeroEUmTrocados) {
