@@ -3,7 +3,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace korva::platform {
 
@@ -150,6 +154,65 @@ QString digitsOf(double absValue, const Section& sec)
     return intPart + fs.decimalSeparator + decPart;
 }
 
+// The digits of a value of at most 15 integer digits whose picture keeps at
+// most 12 decimals, as digitsOf makes them, built in place. The value is
+// written with three decimals more than the picture keeps, correctly rounded
+// like Qt's own writing of it; the picture's rounding looks at the first of
+// those three, which no tie in the last can change (a tie there rounds up in
+// one writing and to even in the other, and carries only over a 9, which both
+// round up). Empty when the value or the picture is beyond that.
+bool quickDigitsOf(double absValue, const Section& sec, QString& out)
+{
+    if (!(absValue < 1e15) || sec.maxDec > 12) return false;
+    char fixed[48];
+    const std::to_chars_result r = std::to_chars(fixed, fixed + sizeof fixed, absValue, std::chars_format::fixed, sec.maxDec + 3);
+    if (r.ec != std::errc()) return false;
+    const char* dot = std::find(fixed, r.ptr, '.');
+    if (dot == r.ptr) return false;
+    // The integer digits and the kept decimals, one more place in front for a carry.
+    char kept[40];
+    kept[0] = '0';
+    const int intDigits = int(dot - fixed);
+    std::copy(static_cast<const char*>(fixed), dot, kept + 1);
+    std::copy_n(dot + 1, sec.maxDec, kept + 1 + intDigits);
+    int size = 1 + intDigits + sec.maxDec;
+    if (dot[1 + sec.maxDec] >= '5') {
+        int i = size - 1;
+        while (kept[i] == '9') kept[i--] = '0';
+        ++kept[i];
+    }
+    int decEnd = size;
+    const int decStart = size - sec.maxDec;
+    while (decEnd - decStart > sec.minDec && kept[decEnd - 1] == '0') --decEnd;
+    int intStart = 0;
+    while (decStart - intStart > 1 && kept[intStart] == '0') ++intStart;
+    int intSize = decStart - intStart;
+    if (intSize == 1 && kept[intStart] == '0' && sec.minInt == 0) intSize = 0;
+    const int zeros = std::max(0, sec.minInt - intSize);
+    const int digits = intSize + zeros;
+    const int groups = sec.grouping && digits > 3 ? (digits - 1) / 3 : 0;
+    const int decimals = decEnd - decStart;
+    const FormatSettings& fs = formatSettings();
+    out.resize(digits + groups + (decimals > 0 ? 1 + decimals : 0));
+    QChar* o = out.data();
+    for (int i = 0; i < digits; ++i) {
+        if (groups > 0 && i > 0 && (digits - i) % 3 == 0) *o++ = fs.thousandSeparator;
+        *o++ = QLatin1Char(i < zeros ? '0' : kept[intStart + i - zeros]);
+    }
+    if (decimals > 0) {
+        *o++ = fs.decimalSeparator;
+        for (int i = decStart; i < decEnd; ++i) *o++ = QLatin1Char(kept[i]);
+    }
+    return true;
+}
+
+QString fastDigitsOf(double absValue, const Section& sec)
+{
+    QString out;
+    if (quickDigitsOf(absValue, sec, out)) return out;
+    return digitsOf(absValue, sec);
+}
+
 bool isZeroText(const QString& digits)
 {
     for (QChar c : digits)
@@ -157,45 +220,75 @@ bool isZeroText(const QString& digits)
     return true;
 }
 
+// A picture read into its sections: the positive, the negative and the zero's
+// (each when it stands and is not empty).
+struct Picture {
+    QString text;
+    qsizetype sectionCount = 0;
+    Section positive;
+    std::optional<Section> negative, zero;
+};
+
+Picture readPicture(const QString& picture)
+{
+    QStringList sections;
+    QString cur;
+    bool q = false;
+    QChar qc;
+    for (QChar c : picture) {
+        if (q) {
+            if (c == qc) q = false;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            q = true;
+            qc = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    sections << cur;
+    Picture p;
+    p.text = picture;
+    p.sectionCount = sections.size();
+    p.positive = parseSection(sections.value(0));
+    if (sections.size() > 1 && !sections[1].isEmpty()) p.negative = parseSection(sections[1]);
+    if (sections.size() > 2 && !sections[2].isEmpty()) p.zero = parseSection(sections[2]);
+    return p;
+}
+
+// A list or a report formats thousands of values in the few pictures of its
+// columns: the pictures last read are kept, per thread.
+const Picture& pictureOf(const QString& picture)
+{
+    thread_local std::array<Picture, 4> recent;
+    thread_local size_t next = 0;
+    for (const Picture& p : recent)
+        if (p.sectionCount > 0 && p.text == picture) return p;
+    Picture& slot = recent[next];
+    next = (next + 1) % recent.size();
+    slot = readPicture(picture);
+    return slot;
+}
+
 } // namespace
 
 QString FormatFloat(const QString& picture, double value)
 {
     if (std::isnan(value) || std::isinf(value)) return FloatToStr(value);
-    QStringList sections;
-    {
-        QString cur;
-        bool q = false;
-        QChar qc;
-        for (QChar c : picture) {
-            if (q) {
-                if (c == qc) q = false;
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                q = true;
-                qc = c;
-            } else if (c == QLatin1Char(';')) {
-                sections << cur;
-                cur.clear();
-                continue;
-            }
-            cur += c;
-        }
-        sections << cur;
-    }
     if (picture.isEmpty()) return FloatToStr(value);
-    const Section positive = parseSection(sections.value(0));
+    const Picture& pic = pictureOf(picture);
     const bool negative = value < 0;
-    const Section& sec = (negative && sections.size() > 1 && !sections[1].isEmpty())
-                             ? parseSection(sections[1])
-                             : positive;
-    QString digits = sec.hasDigits ? digitsOf(std::fabs(value), sec) : QString();
-    if (isZeroText(digits) && sections.size() > 2 && !sections[2].isEmpty()) {
-        const Section zero = parseSection(sections[2]);
-        return zero.prefix + (zero.hasDigits ? digitsOf(0.0, zero) : QString()) + zero.suffix;
+    const Section& sec = negative && pic.negative ? *pic.negative : pic.positive;
+    QString digits = sec.hasDigits ? fastDigitsOf(std::fabs(value), sec) : QString();
+    if (pic.zero && isZeroText(digits)) {
+        const Section& zero = *pic.zero;
+        return zero.prefix + (zero.hasDigits ? fastDigitsOf(0.0, zero) : QString()) + zero.suffix;
     }
-    QString sign;
-    if (negative && sections.size() < 2 && !isZeroText(digits)) sign = QStringLiteral("-");
-    return sign + sec.prefix + digits + sec.suffix;
+    if (negative && pic.sectionCount < 2 && !isZeroText(digits)) return QLatin1Char('-') + sec.prefix + digits + sec.suffix;
+    if (sec.prefix.isEmpty() && sec.suffix.isEmpty()) return digits;
+    return sec.prefix + digits + sec.suffix;
 }
 
 namespace {
@@ -258,7 +351,18 @@ QString IntToStr(qint64 value)
 
 QString DateToStr(const QDate& date)
 {
-    return date.isValid() ? date.toString(formatSettings().shortDateFormat) : QString();
+    if (!date.isValid()) return QString();
+    // The module's own format written digit by digit: Qt's reading of a format
+    // costs more than a list's column of dates.
+    static const QString usual = QStringLiteral("dd/MM/yyyy");
+    const int year = date.year();
+    if (year < 1 || year > 9999 || formatSettings().shortDateFormat != usual) return date.toString(formatSettings().shortDateFormat);
+    const int day = date.day(), month = date.month();
+    const char16_t text[10] = {char16_t(u'0' + day / 10), char16_t(u'0' + day % 10), u'/',
+                               char16_t(u'0' + month / 10), char16_t(u'0' + month % 10), u'/',
+                               char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString DateTimeToStr(const QDateTime& value)

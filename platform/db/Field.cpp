@@ -325,6 +325,8 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
     }
     case FieldType::Date:
     case FieldType::DateTime: {
+        // A date alone needs no moment in time (each costs a look at the time zone).
+        if (picture.isEmpty() && type_ == FieldType::Date && v.typeId() == QMetaType::QDate) return DateToStr(v.toDate());
         const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
         if (!picture.isEmpty()) return FormatDateTime(picture, dt);
         return type_ == FieldType::Date ? DateToStr(dt.date()) : DateTimeToStr(dt);

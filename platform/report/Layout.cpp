@@ -63,8 +63,16 @@ void fitText(PlacedItem& item, const TextSpec& s, const QString& text)
         if (!item.justified.empty()) item.justified.back() = false;
     }
     // A one-line column: a text wider than the box is shortened at a word.
-    if (!s.autoSize && !s.wordWrap)
-        for (QString& line : item.lines) line = metrics::shortenAtWord(s.font, line, width);
+    // Most fit as they are, and a line that fits is not cut at its sides.
+    bool allFit = false;
+    if (!s.autoSize && !s.wordWrap) {
+        allFit = true;
+        for (QString& line : item.lines) {
+            if (metrics::textWidth(s.font, line) <= width) continue;
+            line = metrics::shortenAtWord(s.font, line, width);
+            allFit = false;
+        }
+    }
     const double textHeight = item.lines.size() * item.lineHeight;
     item.textTop = 0;
     if (textHeight <= height + kEpsilon) {
@@ -73,7 +81,7 @@ void fitText(PlacedItem& item, const TextSpec& s, const QString& text)
     }
     item.rect = QRectF(left, s.top, width, height);
     item.clip = false;
-    for (int i = 0; !item.clip && i < item.lines.size(); ++i)
+    for (int i = 0; !allFit && !item.clip && i < item.lines.size(); ++i)
         item.clip = metrics::textWidth(s.font, item.lines[i]) > width + kEpsilon;
 }
 
@@ -132,12 +140,15 @@ Layout::Measured Layout::measure(Band& band)
     double height = band.Height;
     const int page = model_.pageCount();
 
-    std::vector<PlacedItem> controls;
-    controls.reserve(band.controls().size());
+    // The band's background, when it has one, comes first: its place is kept
+    // now and filled once the band's height is known.
+    const bool background = band.Color.isValid() || band.Frame.any();
+    m.items.reserve(band.controls().size() + (background ? 1 : 0));
+    if (background) m.items.emplace_back();
     for (const auto& owned : band.controls()) {
         const Control& c = *owned;
         if (!c.Enabled) continue;
-        PlacedItem item;
+        PlacedItem& item = m.items.emplace_back();
         item.name = c.Name;
         switch (c.kind()) {
         case ControlKind::Label:
@@ -151,7 +162,7 @@ Layout::Measured Layout::measure(Band& band)
                 const auto& s = static_cast<const SysData&>(c);
                 text = SysData::format(s.Data, now_, page, page, r_.Title);
                 if (s.Data == SysDataKind::PageCount || s.Data == SysDataKind::PageOfPages) {
-                    m.pageCounts.emplace_back(controls.size(), texto);
+                    m.pageCounts.emplace_back(m.items.size() - 1, texto);
                     m.pageCountKinds.push_back(s.Data);
                 }
             }
@@ -212,23 +223,17 @@ Layout::Measured Layout::measure(Band& band)
             break;
         }
         }
-        controls.push_back(std::move(item));
     }
 
     m.height = height;
-    const bool background = band.Color.isValid() || band.Frame.any();
     if (background) {
-        PlacedItem back;
+        PlacedItem& back = m.items.front();
         back.kind = ItemKind::Rect;
         back.name = band.Name;
         back.rect = QRectF(x0, 0, bandWidth, height);
         back.fill = band.Color;
         back.frame = band.Frame;
-        m.items.push_back(std::move(back));
-        for (auto& [index, texto] : m.pageCounts) ++index;
     }
-    m.items.reserve(m.items.size() + controls.size());
-    for (auto& item : controls) m.items.push_back(std::move(item));
     return m;
 }
 

@@ -115,6 +115,11 @@ double lineHeight(const QFont& font)
 
 QStringList wrap(const QFont& font, const QString& text, double width, std::vector<bool>* lastOfParagraph)
 {
+    // One line as it stands: most texts of a report.
+    if ((width <= 0 || text.isEmpty()) && !text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'))) {
+        if (lastOfParagraph) lastOfParagraph->push_back(true);
+        return QStringList{text};
+    }
     QStringList lines;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (QString paragraph : paragraphs) {

@@ -31,6 +31,12 @@ enum class ItemKind { Text, Image, Line, Rect, Bars };
 
 // One thing drawn on a page. Only the members of its kind are used.
 struct PlacedItem {
+    static const QFont& unsetFont()
+    {
+        static const QFont font;
+        return font;
+    }
+
     ItemKind kind = ItemKind::Text;
     QString name;       // the control's (or band's, for a band's background) name
     QRectF rect;        // mm, page coordinates: the box
@@ -41,7 +47,7 @@ struct PlacedItem {
     QString text;       // as evaluated
     QStringList lines;  // as printed, one entry per line; lines the box cannot hold are left out
     std::vector<bool> justified; // per line, for Qt::AlignJustify: spread to the box's width
-    QFont font;
+    QFont font = unsetFont(); // a text's is always set; a copy costs less than QFont()
     QColor color = Qt::black;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     double lineHeight = 0; // mm

@@ -301,8 +301,10 @@ void writePdfPages(const PageModel& model, size_t from, size_t to, QIODevice& de
 }
 
 // Pages per part when a long document is written in parts side by side: fewer
-// and a part's own start (its writer, its fonts) outweighs what it saves.
-constexpr size_t kPagesPerPart = 4;
+// and a part's own start (its writer, the fonts it embeds) outweighs what it
+// saves. The parts' threads stay in Qt's pool between documents with their
+// fonts loaded; a list of 19 pages took 86 ms in 4 parts and 60 ms in 6.
+constexpr size_t kPagesPerPart = 3;
 
 } // namespace
 
@@ -311,8 +313,8 @@ constexpr size_t kPagesPerPart = 4;
 // A document long enough is written in no fewer than half the cores even on a
 // busy machine, where each thread still gets its share: under a load of 8 on
 // 8 cores one writer took 2.2 to 2.8 s for 1 000 slips, two 1.4 to 1.8 s and
-// four 0.9 to 1.4 s. A part's own start (its writer, its fonts) costs about
-// what a dozen pages do, so a short document takes only the idle cores.
+// four 0.9 to 1.4 s. A part's own start (its writer, the fonts it embeds)
+// costs about what three pages do, so a short document takes only the idle cores.
 double runningThreads(const QByteArray& loadavg)
 {
     // "0.52 0.58 0.59 3/467 12345": the fourth field is running/all.

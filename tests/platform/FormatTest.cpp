@@ -27,6 +27,14 @@ TEST(Format, NumericPictures)
         {"#,##0.00;(#,##0.00)", -5, "(5,00)"},
         {"#,##0.00;-#,##0.00;zero", 0, "zero"},
         {"#,##0.00", -0.001, "0,00"},
+        {"#,##0.00", 999999.995, "1.000.000,00"},  // the carry through every digit
+        {"#,##0.00", 1e15, "1.000.000.000.000.000,00"},
+        {"#,##0.000", 123456789012.3456, "123.456.789.012,346"},
+        {"0.0000000000000", 1.5, "1,5000000000000"},
+        {"0.000000000000", 0.1, "0,100000000000"},
+        {"#", 0.4, ""},
+        {"#.##", 0.004, ""},
+        {"0.0#", 3, "3,0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.text)) << c.picture << " " << c.value;
@@ -37,6 +45,9 @@ TEST(Format, TextOfValues)
     EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1,5"));
     EXPECT_EQ(FloatToStr(100), QStringLiteral("100"));
     EXPECT_EQ(VarToStr(QVariant(QDate(2026, 12, 5))), QStringLiteral("05/12/2026"));
+    EXPECT_EQ(DateToStr(QDate(987, 1, 2)), QStringLiteral("02/01/0987"));
+    EXPECT_EQ(DateToStr(QDate(12026, 10, 31)), QDate(12026, 10, 31).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(DateToStr(QDate()), QString());
     EXPECT_EQ(VarToStr(QVariant(QDateTime(QDate(2026, 12, 5), QTime(0, 0)))), QStringLiteral("05/12/2026"));
     EXPECT_EQ(VarToStr(QVariant(QDateTime(QDate(2026, 12, 5), QTime(8, 3, 9)))), QStringLiteral("05/12/2026 08:03:09"));
     EXPECT_EQ(VarToSqlText(QVariant(1.1)), QStringLiteral("1.1"));

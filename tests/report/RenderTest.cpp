@@ -375,8 +375,9 @@ TEST_F(ReportRender, PdfTextAndBarsDrawAsPlainPainterCallsDraw)
 }
 
 // A document is written in parts by the cores left idle and the one this
-// process runs on; a long one in no fewer than half the cores on a busy
-// machine, a short one (a list of 19 pages) then in one.
+// process runs on, three pages a part at the least; a long one in no fewer
+// than half the cores on a busy machine, a short one (a list of 19 pages)
+// then in one.
 TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
 {
     struct Case {
@@ -387,8 +388,9 @@ TEST_F(ReportRender, PdfPartsFollowTheIdleCoresAndNeverFallToOneUnderLoad)
     };
     const Case cases[] = {
         {1000, 8, 0.1, 8}, {1000, 8, 3.9, 6}, {1000, 8, 5.5, 4}, {1000, 8, 8.8, 4}, {1000, 8, 40, 4},
-        {1000, 8, -1, 8},  {1000, 1, 0, 1},   {1000, 2, 6, 2},   {1000, 4, 9, 2},   {7, 8, 0, 1},
-        {12, 8, 0, 3},     {8, 8, 9, 1},      {19, 8, 12, 1},    {19, 8, 5, 4},     {64, 8, 9, 2},
+        {1000, 8, -1, 8},  {1000, 1, 0, 1},   {1000, 2, 6, 2},   {1000, 4, 9, 2},   {5, 8, 0, 1},
+        {7, 8, 0, 2},      {12, 8, 0, 4},     {8, 8, 9, 1},      {19, 8, 12, 1},    {19, 8, 5, 4},
+        {19, 8, 0, 6},     {64, 8, 9, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pdfPartCount(c.pages, c.cores, c.load), c.parts) << c.pages << " pages, " << c.cores << " cores, load " << c.load;
