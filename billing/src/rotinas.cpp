@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -223,20 +224,49 @@ std::string Formatar(std::string_view texto, int largura, bool alinharEsquerda, 
     return saida;
 }
 
+namespace {
+
+// The digits of a text of at least eight, eight at a time, a byte each, from
+// the right end: the chunks' values added byte by byte (digit values, '0' taken
+// off), the digits left at the front in the high places of a last chunk (the
+// text's first eight moved up over the digits already counted), so that every
+// byte holds digits the same distance from the right modulo 8. Byte 7 holds the
+// last digit's; a byte adds at most 9 for each of the n / 8 + 1 chunks.
+std::uint64_t SomaEmOitavas(const char* p, std::size_t n) {
+    std::uint64_t soma = 0;
+    std::size_t i = n;
+    for (; i >= 8; i -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i - 8, 8);
+        soma += w - 0x3030303030303030ULL;
+    }
+    if (i > 0) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        soma += (w - 0x3030303030303030ULL) << (8 * (8 - i));
+    }
+    return soma;
+}
+
+constexpr bool kBytesDaDireita = std::endian::native == std::endian::little;
+
+}  // namespace
+
 int DigitoModulo10(std::string_view digitos) {
     // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
     static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    const std::size_t n = digitos.size();
     int soma = 0;
     if (SoDigitos(digitos)) {
         // Checked once: the digits then taken two at a time from the right, doubled and not.
         const char* p = digitos.data();
-        std::size_t i = digitos.size();
+        std::size_t i = n;
         for (; i >= 2; i -= 2) soma += kDobro[p[i - 1] - '0'] + (p[i - 2] - '0');
         if (i == 1) soma += kDobro[p[0] - '0'];
     } else {
         // The same sum, digit by digit, up to the one that is no digit.
         bool dobra = true;
-        for (std::size_t i = digitos.size(); i-- > 0;) {
+        for (std::size_t i = n; i-- > 0;) {
             const int d = Digito(digitos, i);
             soma += dobra ? kDobro[d] : d;
             dobra = !dobra;
@@ -267,6 +297,18 @@ constexpr PesosModulo11 kPesosModulo11;
 
 int RestoModulo11(std::string_view digitos, int base) {
     const std::size_t n = digitos.size();
+    if (base == 9 && kBytesDaDireita && n >= 8 && n <= 64 && SoDigitos(digitos)) {
+        // Weights 2 to 9 come round every eight digits: the digits eight places apart share one,
+        // so they are added first, a byte each, and weighed once (byte 7 weighs 2, byte 0 weighs 9).
+        // The even bytes and the odd ones, each in 16-bit places, are weighed by one product: its
+        // top place gathers each byte times its weight (no place passes 72 * 24).
+        const std::uint64_t soma8 = SomaEmOitavas(digitos.data(), n);
+        constexpr std::uint64_t kPares = 0x00FF00FF00FF00FFULL;
+        constexpr std::uint64_t kPesosPares = 3 | 5ULL << 16 | 7ULL << 32 | 9ULL << 48;    // bytes 6, 4, 2, 0
+        constexpr std::uint64_t kPesosImpares = 2 | 4ULL << 16 | 6ULL << 32 | 8ULL << 48;  // bytes 7, 5, 3, 1
+        const std::uint64_t soma = (((soma8 & kPares) * kPesosPares) >> 48) + ((((soma8 >> 8) & kPares) * kPesosImpares) >> 48);
+        return static_cast<int>(soma % 11);
+    }
     if (base >= 2 && base <= kMaiorBaseTabelada && n <= kDigitosTabelados && SoDigitos(digitos)) {
         const std::uint8_t* peso = kPesosModulo11.peso[base];
         const char* fim = digitos.data() + n;
