@@ -31,10 +31,12 @@ enum class ItemKind { Text, Image, Line, Rect, Bars };
 
 // One thing drawn on a page. Only the members of its kind are used.
 struct PlacedItem {
+    // Kept to the end of the process: a font let go after the application
+    // would reach for the font caches it has already cleared.
     static const QFont& unsetFont()
     {
-        static const QFont font;
-        return font;
+        static const QFont* font = new QFont;
+        return *font;
     }
 
     ItemKind kind = ItemKind::Text;
