@@ -254,11 +254,17 @@ RespostaFiltro ExecutaFiltroGlobal(Query& mainTable, const PedidoFiltro& pedido)
     r.Criterio = pedido.Criterio;
     r.Ordem = pedido.Ordem;
     const FiltroComposto f = ComporFiltro(pedido.SQL_MAINTABLE, pedido.Criterio, pedido.CondicaoExtra, pedido.Ordem);
-    Query test(mainTable.DatabaseName);
-    test.SQL().SetText(f.TestCommand);
-    RestauraParametros(test, r.Parametros);
-    test.Open();
-    test.Close();
+    // The text the list runs now was tested when it was applied: a search
+    // with another value sends the same text (the value is bound, and the
+    // test, which reads no row, never reached it).
+    const bool emUso = mainTable.Active() && f.ResultCommand.compare(mainTable.SQL().Text(), Qt::CaseInsensitive) == 0;
+    if (!emUso) {
+        Query test(mainTable.DatabaseName);
+        test.SQL().SetText(f.TestCommand);
+        RestauraParametros(test, r.Parametros);
+        test.Open();
+        test.Close();
+    }
     r.SQL = f.ResultCommand;
     return r;
 }
