@@ -229,7 +229,8 @@ struct Picture {
     std::optional<Section> negative, zero;
 };
 
-Picture readPicture(const QString& picture)
+// The sections of a picture, split at the semicolons outside quotes (quotes kept).
+QStringList sectionsOf(const QString& picture)
 {
     QStringList sections;
     QString cur;
@@ -249,6 +250,12 @@ Picture readPicture(const QString& picture)
         cur += c;
     }
     sections << cur;
+    return sections;
+}
+
+Picture readPicture(const QString& picture)
+{
+    const QStringList sections = sectionsOf(picture);
     Picture p;
     p.text = picture;
     p.sectionCount = sections.size();
@@ -296,20 +303,7 @@ namespace {
 // The first section of a picture, quotes kept.
 QString firstSection(const QString& picture)
 {
-    bool q = false;
-    QChar qc;
-    for (int i = 0; i < picture.size(); ++i) {
-        const QChar c = picture[i];
-        if (q) {
-            if (c == qc) q = false;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            q = true;
-            qc = c;
-        } else if (c == QLatin1Char(';')) {
-            return picture.left(i);
-        }
-    }
-    return picture;
+    return sectionsOf(picture).first();
 }
 
 } // namespace
