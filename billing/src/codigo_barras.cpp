@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "korva/billing/erros.h"
 #include "korva/billing/modelo.h"
@@ -9,13 +10,24 @@
 namespace korva::billing {
 
 namespace {
+// The modulo-10 digit of N characters known to be digits, the sum laid out
+// whole: the last digit doubled, then every other one, a doubled digit's own
+// digits added (2*7 = 14 counts 1 + 4).
+template <std::size_t N, std::size_t... K>
+int Modulo10DeDigitos(const char* d, std::index_sequence<K...>) {
+    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    const int soma = ((K % 2 == 0 ? kDobro[d[N - 1 - K] - '0'] : d[N - 1 - K] - '0') + ...);
+    const int dv = 10 - soma % 10;
+    return dv == 10 ? 0 : dv;
+}
+
 // Writes the field "XXXXX.YYYYY" of N digits with its modulo-10 digit at the end.
 template <std::size_t N>
 void EscreverCampo(char* saida, const char* digitos) {
     std::copy_n(digitos, 5, saida);
     saida[5] = '.';
     std::copy_n(digitos + 5, N - 5, saida + 6);
-    saida[N + 1] = static_cast<char>('0' + DigitoModulo10(std::string_view(digitos, N)));
+    saida[N + 1] = static_cast<char>('0' + Modulo10DeDigitos<N>(digitos, std::make_index_sequence<N>()));
 }
 }  // namespace
 
