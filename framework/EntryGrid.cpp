@@ -245,6 +245,15 @@ void RegistraFiltroGlobal2(FiltroGlobal2Fn fn) { filtroGlobal2() = std::move(fn)
 void RegistraListagem(ListagemFn fn) { listagem() = std::move(fn); }
 bool ListagemDisponivel() { return bool(listagem()); }
 
+namespace {
+// Whether a composed statement is the one a list already runs: a search with
+// another value composes the same text (the value is bound).
+bool MesmoComando(const QString& composto, const QString& emUso)
+{
+    return composto.compare(emUso, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 RespostaFiltro ExecutaFiltroGlobal(Query& mainTable, const PedidoFiltro& pedido)
 {
     if (!pedido.Oculto && filtroGlobal()) return filtroGlobal()(mainTable, pedido);
@@ -254,11 +263,9 @@ RespostaFiltro ExecutaFiltroGlobal(Query& mainTable, const PedidoFiltro& pedido)
     r.Criterio = pedido.Criterio;
     r.Ordem = pedido.Ordem;
     const FiltroComposto f = ComporFiltro(pedido.SQL_MAINTABLE, pedido.Criterio, pedido.CondicaoExtra, pedido.Ordem);
-    // The text the list runs now was tested when it was applied: a search
-    // with another value sends the same text (the value is bound, and the
-    // test, which reads no row, never reached it).
-    const bool emUso = mainTable.Active() && f.ResultCommand.compare(mainTable.SQL().Text(), Qt::CaseInsensitive) == 0;
-    if (!emUso) {
+    // The text the list runs now was tested when it was applied (the test
+    // reads no row, so it never reached the value).
+    if (!(mainTable.Active() && MesmoComando(f.ResultCommand, mainTable.SQL().Text()))) {
         Query test(mainTable.DatabaseName);
         test.SQL().SetText(f.TestCommand);
         RestauraParametros(test, r.Parametros);
@@ -422,9 +429,8 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicaoExtra, const QStr
         if (p) p->SetAsString(antes);
         throw;
     }
-    if (r.SQL.toLower() == kept.toLower()) {
-        // The same condition with another typed value: the text is the same
-        // (the value is bound), the list is not.
+    if (MesmoComando(r.SQL, kept)) {
+        // The same condition with another typed value: the list is not the same.
         if (!p || antes == *valor) return;
         ui::HourGlass wait;
         MainTableFiltro->Close();

@@ -10,15 +10,10 @@
 namespace korva::billing {
 
 namespace {
-// The modulo-10 digit of N characters known to be digits, the sum laid out
-// whole: the last digit doubled, then every other one, a doubled digit's own
-// digits added (2*7 = 14 counts 1 + 4).
+// The modulo-10 digit of N characters known to be digits, the sum laid out whole.
 template <std::size_t N, std::size_t... K>
 int Modulo10DeDigitos(const char* d, std::index_sequence<K...>) {
-    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-    const int soma = ((K % 2 == 0 ? kDobro[d[N - 1 - K] - '0'] : d[N - 1 - K] - '0') + ...);
-    const int dv = 10 - soma % 10;
-    return dv == 10 ? 0 : dv;
+    return DigitoDaSomaModulo10(((K % 2 == 0 ? kDobroModulo10[d[N - 1 - K] - '0'] : d[N - 1 - K] - '0') + ...));
 }
 
 // Writes the field "XXXXX.YYYYY" of N digits with its modulo-10 digit at the end.

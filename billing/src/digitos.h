@@ -84,4 +84,12 @@ inline void EscreverPares(char* destino, std::uint32_t valor, int pares) {
     for (int i = pares - 1; i >= 0; --i, valor /= 100) std::memcpy(destino + 2 * i, kPares + 2 * (valor % 100), 2);
 }
 
+// Modulo 10: the last digit doubled, then every other one, a doubled digit's own digits
+// added (2*7 = 14 counts 1 + 4); the check digit is what takes the sum to a ten.
+inline constexpr int kDobroModulo10[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+inline int DigitoDaSomaModulo10(int soma) {
+    const int dv = 10 - soma % 10;
+    return dv == 10 ? 0 : dv;
+}
+
 }  // namespace korva::billing

@@ -253,27 +253,24 @@ constexpr bool kBytesDaDireita = std::endian::native == std::endian::little;
 }  // namespace
 
 int DigitoModulo10(std::string_view digitos) {
-    // A doubled digit's own digits added: 2*7 = 14 counts 1 + 4.
-    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     const std::size_t n = digitos.size();
     int soma = 0;
     if (SoDigitos(digitos)) {
         // Checked once: the digits then taken two at a time from the right, doubled and not.
         const char* p = digitos.data();
         std::size_t i = n;
-        for (; i >= 2; i -= 2) soma += kDobro[p[i - 1] - '0'] + (p[i - 2] - '0');
-        if (i == 1) soma += kDobro[p[0] - '0'];
+        for (; i >= 2; i -= 2) soma += kDobroModulo10[p[i - 1] - '0'] + (p[i - 2] - '0');
+        if (i == 1) soma += kDobroModulo10[p[0] - '0'];
     } else {
         // The same sum, digit by digit, up to the one that is no digit.
         bool dobra = true;
         for (std::size_t i = n; i-- > 0;) {
             const int d = Digito(digitos, i);
-            soma += dobra ? kDobro[d] : d;
+            soma += dobra ? kDobroModulo10[d] : d;
             dobra = !dobra;
         }
     }
-    const int dv = 10 - soma % 10;
-    return dv == 10 ? 0 : dv;
+    return DigitoDaSomaModulo10(soma);
 }
 
 std::string Modulo10(std::string_view digitos) { return Texto(DigitoModulo10(digitos)); }

@@ -160,7 +160,7 @@ QString digitsOf(double absValue, const Section& sec)
 // like Qt's own writing of it; the picture's rounding looks at the first of
 // those three, which no tie in the last can change (a tie there rounds up in
 // one writing and to even in the other, and carries only over a 9, which both
-// round up). Empty when the value or the picture is beyond that.
+// round up). False, `out` untouched, when the value or the picture is beyond that.
 bool quickDigitsOf(double absValue, const Section& sec, QString& out)
 {
     if (!(absValue < 1e15) || sec.maxDec > 12) return false;

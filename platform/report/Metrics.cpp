@@ -115,7 +115,7 @@ double lineHeight(const QFont& font)
 
 QStringList wrap(const QFont& font, const QString& text, double width, std::vector<bool>* lastOfParagraph)
 {
-    // One line as it stands: most texts of a report.
+    // No width to wrap to (a one-line column) and one paragraph: the text as it stands.
     if ((width <= 0 || text.isEmpty()) && !text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'))) {
         if (lastOfParagraph) lastOfParagraph->push_back(true);
         return QStringList{text};
