@@ -110,53 +110,9 @@ Section parseSection(const QString& s)
     return sec;
 }
 
-QString digitsOf(double absValue, const Section& sec)
-{
-    // Round half away from zero at the picture's precision, on the decimal text
-    // of the value so that 2.675 prints as 2,68 like the buyers expect.
-    QString fixed = QString::number(absValue, 'f', std::min(sec.maxDec + 3, 15));
-    const int dot = fixed.indexOf(QLatin1Char('.'));
-    QString intPart = dot < 0 ? fixed : fixed.left(dot);
-    QString decPart = dot < 0 ? QString() : fixed.mid(dot + 1);
-    while (decPart.size() < sec.maxDec + 1) decPart += QLatin1Char('0');
-    QString kept = intPart + decPart.left(sec.maxDec);
-    const bool roundUp = decPart.at(sec.maxDec) >= QLatin1Char('5');
-    if (roundUp) {
-        int i = kept.size() - 1;
-        while (i >= 0) {
-            if (kept[i] == QLatin1Char('9')) {
-                kept[i] = QLatin1Char('0');
-                --i;
-            } else {
-                kept[i] = QChar(kept[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) kept.prepend(QLatin1Char('1'));
-    }
-    intPart = kept.left(kept.size() - sec.maxDec);
-    decPart = kept.right(sec.maxDec);
-    while (decPart.size() > sec.minDec && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
-    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) intPart.remove(0, 1);
-    if (intPart == QLatin1String("0") && sec.minInt == 0) intPart.clear();
-    while (intPart.size() < sec.minInt) intPart.prepend(QLatin1Char('0'));
-    const FormatSettings& fs = formatSettings();
-    if (sec.grouping && intPart.size() > 3) {
-        QString grouped;
-        int n = 0;
-        for (int i = intPart.size() - 1; i >= 0; --i) {
-            grouped.prepend(intPart[i]);
-            if (++n % 3 == 0 && i > 0) grouped.prepend(fs.thousandSeparator);
-        }
-        intPart = grouped;
-    }
-    if (decPart.isEmpty()) return intPart;
-    return intPart + fs.decimalSeparator + decPart;
-}
-
 // The digits of a value of at most 15 integer digits whose picture keeps at
-// most 12 decimals, as digitsOf makes them, built in place. The value is
-// written with three decimals more than the picture keeps, correctly rounded
+// most 12 decimals, as digitsOf makes them the general way, built in place.
+// The value is written with three decimals more than the picture keeps, correctly rounded
 // like Qt's own writing of it; the picture's rounding looks at the first of
 // those three, which no tie in the last can change (a tie there rounds up in
 // one writing and to even in the other, and carries only over a 9, which both
@@ -206,11 +162,50 @@ bool quickDigitsOf(double absValue, const Section& sec, QString& out)
     return true;
 }
 
-QString fastDigitsOf(double absValue, const Section& sec)
+QString digitsOf(double absValue, const Section& sec)
 {
-    QString out;
-    if (quickDigitsOf(absValue, sec, out)) return out;
-    return digitsOf(absValue, sec);
+    QString quick;
+    if (quickDigitsOf(absValue, sec, quick)) return quick;
+    // The general way. Round half away from zero at the picture's precision, on the decimal text
+    // of the value so that 2.675 prints as 2,68 like the buyers expect.
+    QString fixed = QString::number(absValue, 'f', std::min(sec.maxDec + 3, 15));
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    QString intPart = dot < 0 ? fixed : fixed.left(dot);
+    QString decPart = dot < 0 ? QString() : fixed.mid(dot + 1);
+    while (decPart.size() < sec.maxDec + 1) decPart += QLatin1Char('0');
+    QString kept = intPart + decPart.left(sec.maxDec);
+    const bool roundUp = decPart.at(sec.maxDec) >= QLatin1Char('5');
+    if (roundUp) {
+        int i = kept.size() - 1;
+        while (i >= 0) {
+            if (kept[i] == QLatin1Char('9')) {
+                kept[i] = QLatin1Char('0');
+                --i;
+            } else {
+                kept[i] = QChar(kept[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) kept.prepend(QLatin1Char('1'));
+    }
+    intPart = kept.left(kept.size() - sec.maxDec);
+    decPart = kept.right(sec.maxDec);
+    while (decPart.size() > sec.minDec && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) intPart.remove(0, 1);
+    if (intPart == QLatin1String("0") && sec.minInt == 0) intPart.clear();
+    while (intPart.size() < sec.minInt) intPart.prepend(QLatin1Char('0'));
+    const FormatSettings& fs = formatSettings();
+    if (sec.grouping && intPart.size() > 3) {
+        QString grouped;
+        int n = 0;
+        for (int i = intPart.size() - 1; i >= 0; --i) {
+            grouped.prepend(intPart[i]);
+            if (++n % 3 == 0 && i > 0) grouped.prepend(fs.thousandSeparator);
+        }
+        intPart = grouped;
+    }
+    if (decPart.isEmpty()) return intPart;
+    return intPart + fs.decimalSeparator + decPart;
 }
 
 bool isZeroText(const QString& digits)
@@ -288,10 +283,10 @@ QString FormatFloat(const QString& picture, double value)
     const Picture& pic = pictureOf(picture);
     const bool negative = value < 0;
     const Section& sec = negative && pic.negative ? *pic.negative : pic.positive;
-    QString digits = sec.hasDigits ? fastDigitsOf(std::fabs(value), sec) : QString();
+    QString digits = sec.hasDigits ? digitsOf(std::fabs(value), sec) : QString();
     if (pic.zero && isZeroText(digits)) {
         const Section& zero = *pic.zero;
-        return zero.prefix + (zero.hasDigits ? fastDigitsOf(0.0, zero) : QString()) + zero.suffix;
+        return zero.prefix + (zero.hasDigits ? digitsOf(0.0, zero) : QString()) + zero.suffix;
     }
     if (negative && pic.sectionCount < 2 && !isZeroText(digits)) return QLatin1Char('-') + sec.prefix + digits + sec.suffix;
     if (sec.prefix.isEmpty() && sec.suffix.isEmpty()) return digits;
