@@ -80,6 +80,7 @@ HttpProxySetting InstallationSettings::httpProxy() const
     p.port = quint16(url.port());
     p.user = value(QStringLiteral("net/proxy_user")).toString();
     p.password = value(QStringLiteral("net/proxy_password")).toString();
+    p.bypass = listValue(QStringLiteral("net/no_proxy"));
     return p;
 }
 

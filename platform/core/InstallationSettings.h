@@ -8,7 +8,8 @@ namespace korva::platform {
 
 // How outside peers are reached: directly, through the proxy the system
 // names (the http_proxy, https_proxy and no_proxy variables), or through one
-// HTTP proxy given by host and port, with credentials if it asks for them.
+// HTTP proxy given by host and port, with credentials if it asks for them
+// and the hosts reached without it.
 struct HttpProxySetting {
     enum class Mode { None, System, Given, Invalid };
     Mode mode = Mode::None;
@@ -16,6 +17,7 @@ struct HttpProxySetting {
     quint16 port = 0;
     QString user;
     QString password;
+    QStringList bypass;
 };
 
 // The one settings file of an installation: database time-outs today, the
@@ -64,8 +66,10 @@ public:
 
     // "net/proxy": "none" (or absent), "system", or "host:port" of an HTTP
     // proxy ("[::1]:3128" for an IPv6 address); "net/proxy_user" and
-    // "net/proxy_password" when that proxy asks for credentials. Anything
-    // else is Invalid, and no call goes out until it is mended.
+    // "net/proxy_password" when that proxy asks for credentials, and
+    // "net/no_proxy" the hosts that go straight, as the no_proxy variable
+    // lists them. Anything else is Invalid, and no call goes out until it is
+    // mended.
     HttpProxySetting httpProxy() const;
 
     // A comma-separated list, blanks trimmed, empty items left out.

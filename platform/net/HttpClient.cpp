@@ -3,19 +3,17 @@
 #include "platform/core/InstallationSettings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QNetworkProxy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslError>
-#include <QSslKey>
-#include <QSslSocket>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QThread>
-#include <QTimer>
 
+#include <curl/curl.h>
+
+#include <cerrno>
 #include <optional>
 
 namespace korva::platform::net {
@@ -65,47 +63,14 @@ QString peer(const QUrl& url)
     return url.host() + QLatin1Char(':') + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-QSslConfiguration tlsConfiguration()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QList<QSslCertificate> roots = tls.caCertificates();
-    for (const QString& file : InstallationSettings::current().extraRootFiles()) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw NetworkError(NetworkFailure::Tls,
-                               QStringLiteral("O arquivo de certificados raiz \"%1\" das configurações da instalação não pôde ser lido.").arg(file),
-                               f.errorString());
-        roots += QSslCertificate::fromData(f.readAll(), QSsl::Pem);
-    }
-    tls.setCaCertificates(roots);
-    return tls;
-}
-
-QByteArray readPem(const QString& file, const char* what)
+QByteArray readSettingFile(const QString& file, const QString& what)
 {
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
         throw NetworkError(NetworkFailure::Tls,
-                           QStringLiteral("O arquivo %1 \"%2\" das configurações da instalação não pôde ser lido.")
-                               .arg(QString::fromLatin1(what), file),
+                           QStringLiteral("O arquivo %1 \"%2\" das configurações da instalação não pôde ser lido.").arg(what, file),
                            f.errorString());
     return f.readAll();
-}
-
-// The certificate and key must both be there and readable: a half-configured
-// client identity fails here rather than as a vague handshake error.
-void setClientCertificate(QSslConfiguration& tls, const QString& certFile, const QString& keyFile)
-{
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(readPem(certFile, "do certificado do cliente"), QSsl::Pem);
-    const QByteArray keyPem = readPem(keyFile, "da chave do cliente");
-    QSslKey key(keyPem, QSsl::Ec, QSsl::Pem);
-    if (key.isNull()) key = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
-    if (chain.isEmpty() || key.isNull())
-        throw NetworkError(NetworkFailure::Tls,
-                           QStringLiteral("O certificado do cliente \"%1\" ou sua chave não é um PEM válido.").arg(certFile));
-    tls.setLocalCertificateChain(chain);
-    tls.setPrivateKey(key);
 }
 
 bool carriesCredentials(const HttpRequest& r)
@@ -115,180 +80,274 @@ bool carriesCredentials(const HttpRequest& r)
     return false;
 }
 
-bool isHttpProxy(const QNetworkProxy& p)
+bool hasHeader(const HttpRequest& r, const char* name)
 {
-    return p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy;
+    for (const auto& h : r.headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
-// The installation's proxy for this address: none, the system's (the
-// http_proxy, https_proxy and no_proxy variables on Linux), or the one host
-// and port it names.
-QNetworkProxy proxyFor(const QUrl& url, const InstallationSettings& settings)
+struct Proxy {
+    QString scheme = QStringLiteral("http");
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+
+    // Host and port only: its credentials stay out of messages.
+    QString name() const { return host + QLatin1Char(':') + QString::number(port); }
+    QByteArray address() const
+    {
+        const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+        return (scheme + QStringLiteral("://") + h + QLatin1Char(':') + QString::number(port)).toUtf8();
+    }
+    bool http() const { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
+};
+
+// The items of a no_proxy list, commas or blanks between them.
+QStringList bypassItems(const QStringList& raw)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    QStringList items;
+    for (const QString& r : raw) items += r.split(separators, Qt::SkipEmptyParts);
+    return items;
+}
+
+// The no_proxy rule as the environment variable has it: "*" for every host;
+// a name for itself and every host under it ("empresa.com.br" takes
+// "nfe.empresa.com.br", not "outraempresa.com.br"); an address, or a network
+// in CIDR form ("10.0.0.0/8"), for an address. The decision is taken here
+// rather than by libcurl so that a failure names the right party.
+bool bypassed(const QStringList& items, QString host)
+{
+    host = host.toLower();
+    if (host.endsWith(QLatin1Char('.'))) host.chop(1);
+    const QHostAddress address(host);
+    for (QString item : items) {
+        item = item.toLower();
+        if (item == QLatin1String("*")) return true;
+        if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']'))) item = item.mid(1, item.size() - 2);
+        if (!address.isNull()) {
+            if (item.contains(QLatin1Char('/'))) {
+                const auto subnet = QHostAddress::parseSubnet(item);
+                if (!subnet.first.isNull() && address.isInSubnet(subnet)) return true;
+            } else if (QHostAddress(item).isEqual(address)) {
+                return true;
+            }
+            continue;
+        }
+        while (item.startsWith(QLatin1Char('.'))) item.remove(0, 1);
+        if (item.endsWith(QLatin1Char('.'))) item.chop(1);
+        if (!item.isEmpty() && (host == item || host.endsWith(QLatin1Char('.') + item))) return true;
+    }
+    return false;
+}
+
+QByteArray environment(std::initializer_list<const char*> names, const char** found = nullptr)
+{
+    for (const char* name : names) {
+        const QByteArray v = qgetenv(name).trimmed();
+        if (!v.isEmpty()) {
+            if (found) *found = name;
+            return v;
+        }
+    }
+    return {};
+}
+
+// The environment's proxy for the address, as the common tools read it:
+// http_proxy (lower case only: HTTP_PROXY may come from a web request's
+// headers) or https_proxy, then all_proxy, and the hosts of no_proxy go
+// straight.
+std::optional<Proxy> systemProxyFor(const QUrl& url)
+{
+    const bool https = url.scheme().toLower() == QLatin1String("https");
+    const char* variable = nullptr;
+    const QByteArray value = https ? environment({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}, &variable)
+                                   : environment({"http_proxy", "all_proxy", "ALL_PROXY"}, &variable);
+    if (value.isEmpty()) return std::nullopt;
+    if (bypassed(bypassItems({QString::fromLocal8Bit(environment({"no_proxy", "NO_PROXY"}))}), url.host())) return std::nullopt;
+    QString text = QString::fromLocal8Bit(value);
+    if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("http://"));
+    const QUrl u(text);
+    Proxy p;
+    p.scheme = u.scheme().toLower();
+    static const QStringList known{"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+    if (!u.isValid() || u.host().isEmpty() || !known.contains(p.scheme))
+        throw NetworkError(NetworkFailure::Other,
+                           QStringLiteral("O proxy da variável de ambiente %1 não é um endereço de proxy.").arg(QString::fromLatin1(variable)));
+    p.host = u.host();
+    p.port = u.port(p.scheme == QLatin1String("https") ? 443 : 1080);
+    p.user = u.userName(QUrl::FullyDecoded);
+    p.password = u.password(QUrl::FullyDecoded);
+    return p;
+}
+
+// The installation's proxy for this address: none, the system's, or the one
+// host and port it names, each with the hosts it leaves out.
+std::optional<Proxy> proxyFor(const QUrl& url, const InstallationSettings& settings)
 {
     const HttpProxySetting p = settings.httpProxy();
     switch (p.mode) {
     case HttpProxySetting::Mode::None:
         break;
     case HttpProxySetting::Mode::System:
-        // The first the socket can use; the list ends with "no proxy".
-        for (const QNetworkProxy& found : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)))
-            if (isHttpProxy(found) || found.type() == QNetworkProxy::Socks5Proxy) return found;
-        break;
+        return systemProxyFor(url);
     case HttpProxySetting::Mode::Given:
-        return QNetworkProxy(QNetworkProxy::HttpProxy, p.host, p.port, p.user, p.password);
+        if (bypassed(bypassItems(p.bypass), url.host())) break;
+        return Proxy{QStringLiteral("http"), p.host, p.port, p.user, p.password};
     case HttpProxySetting::Mode::Invalid:
         throw NetworkError(NetworkFailure::Other,
                            QStringLiteral("O proxy das configurações da instalação (net/proxy) não é \"none\", \"system\" nem servidor:porta."));
     }
-    return QNetworkProxy(QNetworkProxy::NoProxy);
+    return std::nullopt;
 }
 
-// The proxy's host and port only: its credentials stay out of messages.
-[[noreturn]] void proxyFailure(const QNetworkProxy& proxy, const QUrl& url, const QString& text)
+[[noreturn]] void proxyFailure(const Proxy& proxy, const QUrl& url, const QString& text)
 {
     throw NetworkError(NetworkFailure::Other,
-                       QStringLiteral("O proxy %1:%2 das configurações da instalação não levou a %3: %4")
-                           .arg(proxy.hostName())
-                           .arg(proxy.port())
-                           .arg(peer(url), text),
+                       QStringLiteral("O proxy %1 das configurações da instalação não levou a %2: %3").arg(proxy.name(), peer(url), text),
                        text);
 }
 
-} // namespace
-
-namespace {
+// Once per process, whichever thread comes first. Never cleaned up: the
+// module may be loaded again, and other code in the process may use libcurl.
+void initialiseCurl()
+{
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_ALL);
+    if (result != CURLE_OK)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("A biblioteca de rede (libcurl) não pôde ser iniciada."),
+                           QString::fromUtf8(curl_easy_strerror(result)));
+}
 
 constexpr qsizetype maxReply = 64 * 1024 * 1024;
 
-// Reads one HTTP/1.1 response as it arrives. done() once it is whole.
-class ReplyParser {
+// One exchange: the handles, what the callbacks gather, and the bytes the
+// handles point at while they run.
+class Exchange {
 public:
-    // False when the bytes are not HTTP.
-    bool feed(const QByteArray& bytes, bool noBody)
+    Exchange() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+    ~Exchange()
     {
-        buffer_ += bytes;
-        for (;;) {
-            if (!headed_) {
-                const qsizetype end = buffer_.indexOf("\r\n\r\n");
-                if (end < 0) return buffer_.size() < 65536;
-                if (!head(buffer_.left(end))) return false;
-                buffer_.remove(0, end + 4);
-                // An interim 1xx answer is followed by the real one.
-                if (reply.status >= 100 && reply.status < 200) {
-                    headed_ = false;
-                    reply = HttpReply();
-                    continue;
-                }
-                headed_ = true;
-                if (noBody || reply.status == 204 || reply.status == 304) {
-                    complete_ = true;
-                    return true;
-                }
-            }
-            return body();
+        if (added) curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    CURL* easy;
+    CURLM* multi;
+    curl_slist* headers = nullptr;
+    bool added = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // Set once the connection (TLS and tunnel included) is up: from then on
+    // the idle time counts.
+    bool requestOut = false;
+    QElapsedTimer sinceLastByte;
+    curl_off_t bytesSeen = 0;
+    bool tooLarge = false;
+    QByteArray reason;
+    QByteArray body;
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* x = static_cast<Exchange*>(self);
+        const size_t n = size * count;
+        if (x->body.size() + qsizetype(n) > maxReply) {
+            x->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        x->body.append(data, qsizetype(n));
+        x->sinceLastByte.restart();
+        return n;
+    }
+    // The status line's reason phrase, the one part of the head libcurl's
+    // header list leaves out; an interim 1xx answer's is replaced by the
+    // final one's.
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* x = static_cast<Exchange*>(self);
+        const size_t n = size * count;
+        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            const qsizetype sp1 = line.indexOf(' ');
+            const qsizetype sp2 = sp1 < 0 ? -1 : line.indexOf(' ', sp1 + 1);
+            x->reason = sp2 < 0 ? QByteArray() : line.mid(sp2 + 1);
+        }
+        x->sinceLastByte.restart();
+        return n;
+    }
+    static int onConnected(void* self, char*, char*, int, int)
+    {
+        auto* x = static_cast<Exchange*>(self);
+        x->requestOut = true;
+        x->sinceLastByte.restart();
+        return CURL_PREREQFUNC_OK;
+    }
+    // Bytes of the request going out count as activity too.
+    void noteProgress()
+    {
+        curl_off_t up = 0, down = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        if (up + down != bytesSeen) {
+            bytesSeen = up + down;
+            sinceLastByte.restart();
         }
     }
-    // The peer closed: a body without a length ends here.
-    bool closed()
-    {
-        if (headed_ && !chunked_ && length_ < 0) {
-            reply.body += buffer_;
-            buffer_.clear();
-            complete_ = true;
-        }
-        return complete_;
-    }
-    bool done() const { return complete_; }
-    bool started() const { return headed_ || !buffer_.isEmpty(); }
-
-    HttpReply reply;
-
-private:
-    bool head(const QByteArray& text)
-    {
-        const QList<QByteArray> lines = text.split('\n');
-        const QByteArray status = lines.value(0).trimmed();
-        if (!status.startsWith("HTTP/1.")) return false;
-        const qsizetype sp1 = status.indexOf(' ');
-        const qsizetype sp2 = status.indexOf(' ', sp1 + 1);
-        bool ok = false;
-        reply.status = status.mid(sp1 + 1, sp2 < 0 ? -1 : sp2 - sp1 - 1).toInt(&ok);
-        if (sp1 < 0 || !ok) return false;
-        reply.reason = sp2 < 0 ? QByteArray() : status.mid(sp2 + 1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) continue;
-            reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        }
-        chunked_ = reply.header("Transfer-Encoding").toLower().contains("chunked");
-        const QByteArray len = reply.header("Content-Length");
-        length_ = chunked_ || len.isEmpty() ? -1 : len.toLongLong(&ok);
-        return chunked_ || len.isEmpty() || (ok && length_ >= 0);
-    }
-
-    bool body()
-    {
-        if (!chunked_) {
-            if (length_ >= 0 && buffer_.size() >= length_) {
-                reply.body = buffer_.left(length_);
-                complete_ = true;
-            }
-            return buffer_.size() <= maxReply;
-        }
-        for (;;) {
-            const qsizetype eol = buffer_.indexOf("\r\n");
-            if (eol < 0) return buffer_.size() < 1024;
-            bool ok = false;
-            const qint64 size = buffer_.left(eol).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) return false;
-            if (size == 0) {
-                complete_ = true;
-                return true;
-            }
-            if (buffer_.size() < eol + 2 + size + 2) return reply.body.size() + buffer_.size() <= maxReply;
-            reply.body += buffer_.mid(eol + 2, size);
-            buffer_.remove(0, eol + 2 + size + 2);
-        }
-    }
-
-    QByteArray buffer_;
-    bool headed_ = false;
-    bool chunked_ = false;
-    bool complete_ = false;
-    qint64 length_ = -1;
 };
 
-// Through an HTTP proxy a plain "http" request names the whole address (the
-// absolute form) and carries the proxy's credentials, when it has them, from
-// the start: answering a 407 would mean sending the body again.
-QByteArray requestText(const HttpRequest& r, const QNetworkProxy* httpProxy)
+template <typename T> void option(CURL* easy, CURLoption o, T value)
 {
-    const QUrl& url = r.url;
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty()) target = "/";
-    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    const bool https = url.scheme().toLower() == QLatin1String("https");
-    QByteArray host = QUrl::toAce(url.host());
-    if (url.host().contains(QLatin1Char(':'))) host = '[' + host + ']';
-    if (url.port() > 0 && url.port() != (https ? 443 : 80)) host += ':' + QByteArray::number(url.port());
-    if (httpProxy) target = "http://" + host + target;
+    if (curl_easy_setopt(easy, o, value) != CURLE_OK)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("A biblioteca de rede (libcurl) recusou uma opção (%1).").arg(int(o)));
+}
 
-    QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (httpProxy && !httpProxy->user().isEmpty())
-        out += "Proxy-Authorization: Basic " + (httpProxy->user() + QLatin1Char(':') + httpProxy->password()).toUtf8().toBase64() + "\r\n";
-    bool accept = false, agent = false;
-    for (const auto& [name, value] : r.headers) {
-        out += name + ": " + value + "\r\n";
-        accept = accept || name.compare("Accept", Qt::CaseInsensitive) == 0;
-        agent = agent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
+void blob(CURL* easy, CURLoption o, const QByteArray& bytes)
+{
+    curl_blob b{const_cast<char*>(bytes.constData()), size_t(bytes.size()), CURL_BLOB_COPY};
+    option(easy, o, &b);
+}
+
+// The system's roots (libcurl's own bundle) and the installation's extra
+// ones, as one bundle.
+QByteArray rootsWithExtras(CURL* easy, const QStringList& extraFiles)
+{
+    QByteArray pem;
+    const char* systemBundle = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+        QFile f(QString::fromLocal8Bit(systemBundle));
+        if (f.open(QIODevice::ReadOnly)) pem = f.readAll() + '\n';
     }
-    if (!accept) out += "Accept: */*\r\n";
-    if (!agent) out += "User-Agent: Korva\r\n";
-    if (!r.body.isEmpty() || (r.method != "GET" && r.method != "HEAD"))
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    return out + r.body;
+    for (const QString& file : extraFiles) pem += readSettingFile(file, QStringLiteral("de certificados raiz")) + '\n';
+    return pem;
+}
+
+bool tlsFailure(CURLcode c)
+{
+    switch (c) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -308,144 +367,199 @@ HttpReply HttpClient::send(const HttpRequest& request)
     const bool https = scheme == QLatin1String("https");
     const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : settings.httpConnectTimeoutMs();
     const int idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : settings.httpIdleTimeoutMs();
-    const quint16 port = quint16(url.port(https ? 443 : 80));
-    const QNetworkProxy proxy = proxyFor(url, settings);
-    const bool proxied = proxy.type() != QNetworkProxy::NoProxy;
-    // Plain "http" goes to an HTTP proxy as a request of its own; "https"
-    // through it is a CONNECT tunnel the socket opens, with the proxy's
-    // credentials offered once (a refused password fails the call), and the
-    // certificate is still verified against the peer's name.
-    const bool absoluteForm = !https && isHttpProxy(proxy);
+    const std::optional<Proxy> proxy = proxyFor(url, settings);
+    const bool clientIdentity = https && (!request.clientCertificateFile.isEmpty() || !request.clientKeyFile.isEmpty());
 
-    // A socket per call: nothing outlives the exchange, and nothing is sent
-    // twice (a request is never retried behind the caller's back).
-    QSslSocket socket;
-    if (absoluteForm || !proxied) socket.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    else if (isHttpProxy(proxy))
-        socket.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.hostName(), proxy.port(), proxy.user(), proxy.password()));
-    else socket.setProxy(proxy);
-    if (https) {
-        QSslConfiguration tls = tlsConfiguration();
-        tls.setProtocol(QSsl::SecureProtocols);
-        if (!request.clientCertificateFile.isEmpty() || !request.clientKeyFile.isEmpty())
-            setClientCertificate(tls, request.clientCertificateFile, request.clientKeyFile);
-        socket.setSslConfiguration(tls);
-        socket.setPeerVerifyName(url.host());
+    initialiseCurl();
+    Exchange x;
+    if (!x.easy || !x.multi) throw NetworkError(NetworkFailure::Other, QStringLiteral("A biblioteca de rede (libcurl) não abriu uma conexão."));
+    CURL* const h = x.easy;
+    // Nothing printed, nothing kept or reused between calls, nothing sent
+    // twice behind the caller's back, and no redirect followed: a 3xx is a
+    // reply like any other.
+    option(h, CURLOPT_ERRORBUFFER, x.errorText);
+    option(h, CURLOPT_VERBOSE, 0L);
+    option(h, CURLOPT_NOPROGRESS, 1L);
+    option(h, CURLOPT_NOSIGNAL, 1L);
+    option(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    option(h, CURLOPT_FOLLOWLOCATION, 0L);
+    option(h, CURLOPT_FORBID_REUSE, 1L);
+    option(h, CURLOPT_FRESH_CONNECT, 1L);
+    option(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // The path's bytes as given: "//webhooks/familia" and "/a/./b" go out so.
+    option(h, CURLOPT_PATH_AS_IS, 1L);
+    const QByteArray address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    option(h, CURLOPT_URL, address.constData());
+    option(h, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+    // The body as it came, whatever Content-Encoding the peer names.
+    option(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    option(h, CURLOPT_USERAGENT, "Korva");
+
+    // The caller's headers replace libcurl's own of the same name; the ones
+    // libcurl would add on its own for a body (a form's Content-Type, an
+    // "Expect: 100-continue" wait) are left out.
+    for (const auto& [name, value] : request.headers) {
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        x.headers = curl_slist_append(x.headers, line.constData());
+    }
+    if (!hasHeader(request, "Expect")) x.headers = curl_slist_append(x.headers, "Expect:");
+    if (!hasHeader(request, "Connection")) x.headers = curl_slist_append(x.headers, "Connection: close");
+    const bool withBody = !request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD");
+    if (withBody && !hasHeader(request, "Content-Type")) x.headers = curl_slist_append(x.headers, "Content-Type:");
+    option(h, CURLOPT_HTTPHEADER, x.headers);
+    // Those headers go to the peer only, never in a CONNECT to the proxy.
+    option(h, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+
+    if (request.method == "HEAD") {
+        option(h, CURLOPT_NOBODY, 1L);
+    } else if (!withBody) {
+        option(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        option(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        option(h, CURLOPT_POSTFIELDS, request.body.constData());
+        if (request.method != "POST") option(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    ReplyParser parser;
-    const bool noBody = request.method == "HEAD";
-    bool timedOut = false, sent = false, malformed = false;
-    std::optional<QAbstractSocket::SocketError> failure;
-    QString failureText;
-
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    const auto ready = [&] {
-        sent = true;
-        socket.write(requestText(request, absoluteForm ? &proxy : nullptr));
-        timer.start(idleMs);
-    };
-    if (https) QObject::connect(&socket, &QSslSocket::encrypted, &loop, ready);
-    else QObject::connect(&socket, &QAbstractSocket::connected, &loop, ready);
-    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &loop, [&] { timer.start(idleMs); });
-    QObject::connect(&socket, &QIODevice::readyRead, &loop, [&] {
-        timer.start(idleMs);
-        if (!parser.feed(socket.readAll(), noBody)) {
-            malformed = true;
-            loop.quit();
-        } else if (parser.done()) {
-            loop.quit();
+    // Always verified, chain and host name, also through a tunnel.
+    option(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    option(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (https) {
+        const QStringList extraRoots = settings.extraRootFiles();
+        if (!extraRoots.isEmpty()) blob(h, CURLOPT_CAINFO_BLOB, rootsWithExtras(h, extraRoots));
+        // Both files there and readable: a half-configured client identity
+        // fails here rather than as a vague handshake error.
+        if (clientIdentity) {
+            blob(h, CURLOPT_SSLCERT_BLOB, readSettingFile(request.clientCertificateFile, QStringLiteral("do certificado do cliente")));
+            blob(h, CURLOPT_SSLKEY_BLOB, readSettingFile(request.clientKeyFile, QStringLiteral("da chave do cliente")));
+            option(h, CURLOPT_SSLCERTTYPE, "PEM");
+            option(h, CURLOPT_SSLKEYTYPE, "PEM");
         }
-    });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
-        // The peer closing after a body without a length is the body's end.
-        if (e == QAbstractSocket::RemoteHostClosedError && parser.closed()) {
-            loop.quit();
-            return;
-        }
-        if (!failure) {
-            failure = e;
-            failureText = socket.errorString();
-        }
-        loop.quit();
-    });
-    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, [&] {
-        parser.closed();
-        loop.quit();
-    });
+    }
 
-    timer.start(connectMs);
-    if (https) socket.connectToHostEncrypted(url.host(), port);
-    else if (absoluteForm) socket.connectToHost(proxy.hostName(), proxy.port());
-    else socket.connectToHost(url.host(), port);
+    // Plain "http" goes to an HTTP proxy with the whole address, "https"
+    // through a CONNECT tunnel; the proxy's credentials go to the proxy alone,
+    // offered from the start (a refused password fails the call). The
+    // environment is read above, never by libcurl on its own.
+    if (proxy) {
+        option(h, CURLOPT_PROXY, proxy->address().constData());
+        option(h, CURLOPT_NOPROXY, "");
+        if (!proxy->user.isEmpty()) {
+            const QByteArray user = proxy->user.toUtf8(), password = proxy->password.toUtf8();
+            option(h, CURLOPT_PROXYUSERNAME, user.constData());
+            option(h, CURLOPT_PROXYPASSWORD, password.constData());
+            option(h, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        }
+        option(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    } else {
+        option(h, CURLOPT_PROXY, "");
+    }
 
+    option(h, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
+    option(h, CURLOPT_WRITEDATA, &x);
+    option(h, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    option(h, CURLOPT_HEADERDATA, &x);
+    option(h, CURLOPT_PREREQFUNCTION, &Exchange::onConnected);
+    option(h, CURLOPT_PREREQDATA, &x);
+
+    if (curl_multi_add_handle(x.multi, h) != CURLM_OK)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("A biblioteca de rede (libcurl) não abriu uma conexão."));
+    x.added = true;
+
+    // The wait keeps the thread's events going (windows painted, timers run)
+    // in short steps; on the user-interface thread what the user types or
+    // clicks meanwhile is dropped.
+    QCoreApplication* const app = QCoreApplication::instance();
     InputSwallower swallower;
-    const bool onUiThread = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                            && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (onUiThread) QCoreApplication::instance()->installEventFilter(&swallower);
-    if (!failure) loop.exec();
+    const bool onUiThread = qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+    if (onUiThread) app->installEventFilter(&swallower);
+    bool idleTimedOut = false;
+    CURLMcode loopFailure = CURLM_OK;
+    for (;;) {
+        int running = 0;
+        loopFailure = curl_multi_perform(x.multi, &running);
+        if (loopFailure != CURLM_OK || running == 0) break;
+        if (x.requestOut) {
+            x.noteProgress();
+            if (x.sinceLastByte.elapsed() >= idleMs) {
+                idleTimedOut = true;
+                break;
+            }
+        }
+        loopFailure = curl_multi_poll(x.multi, nullptr, 0, 10, nullptr);
+        if (loopFailure != CURLM_OK) break;
+        if (app) QCoreApplication::processEvents();
+    }
     if (onUiThread) {
         // What the windowing system queued during the wait is dropped too.
         QCoreApplication::processEvents();
-        QCoreApplication::instance()->removeEventFilter(&swallower);
+        app->removeEventFilter(&swallower);
     }
-    timer.stop();
-    QObject::disconnect(&socket, nullptr, &loop, nullptr);
-    socket.abort();
 
-    if (parser.done()) {
-        if (absoluteForm && parser.reply.status == 407)
-            proxyFailure(proxy, url, QString::fromLatin1("407 " + parser.reply.reason));
-        return parser.reply;
+    if (idleTimedOut)
+        throw NetworkError(NetworkFailure::Timeout, QStringLiteral("%1 não respondeu em %2 s.").arg(peer(url)).arg(idleMs / 1000.0));
+    if (loopFailure != CURLM_OK)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), QString::fromUtf8(curl_multi_strerror(loopFailure))));
+    CURLcode result = CURLE_OK;
+    int queued = 0;
+    while (CURLMsg* m = curl_multi_info_read(x.multi, &queued))
+        if (m->msg == CURLMSG_DONE) result = m->data.result;
+
+    if (result == CURLE_OK) {
+        HttpReply reply;
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        reply.status = int(status);
+        reply.reason = x.reason;
+        reply.body = std::move(x.body);
+        for (curl_header* prev = nullptr; (prev = curl_easy_nextheader(h, CURLH_HEADER, -1, prev));)
+            reply.headers.append({QByteArray(prev->name), QByteArray(prev->value)});
+        // The proxy refused its credentials: not the peer's answer.
+        if (proxy && proxy->http() && !https && reply.status == 407)
+            proxyFailure(*proxy, url, QString::fromLatin1("407 " + reply.reason));
+        return reply;
     }
-    if (timedOut)
+
+    QString technical = QString::fromUtf8(x.errorText[0] ? x.errorText : curl_easy_strerror(result)).trimmed();
+    if (proxy && !proxy->password.isEmpty()) technical.replace(proxy->password, QStringLiteral("***"));
+    long connectCode = 0, osError = 0;
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+    if (x.tooLarge)
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("A resposta de %1 passa de %2 MB.").arg(peer(url)).arg(maxReply / (1024 * 1024)));
+    // Up to the tunnel or the first byte of the request the connection was the
+    // proxy's: the peer behind it answers with a status.
+    if (proxy
+        && (result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_PROXY || (connectCode != 0 && connectCode / 100 != 2)
+            || (!x.requestOut && connectCode == 0 && result != CURLE_OPERATION_TIMEDOUT)))
+        proxyFailure(*proxy, url, technical);
+    if (result == CURLE_SSL_CERTPROBLEM && clientIdentity)
+        throw NetworkError(NetworkFailure::Tls,
+                           QStringLiteral("O certificado do cliente \"%1\" ou sua chave não é um PEM válido.").arg(request.clientCertificateFile),
+                           technical);
+    if (tlsFailure(result))
+        throw NetworkError(NetworkFailure::Tls, QStringLiteral("O certificado de %1 não foi aceito: %2").arg(peer(url), technical), technical);
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        throw NetworkError(NetworkFailure::HostNotFound, QStringLiteral("Servidor não encontrado: %1.").arg(url.host()), technical);
+    case CURLE_COULDNT_CONNECT:
+        if (osError == ECONNREFUSED)
+            throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), technical);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
         throw NetworkError(NetworkFailure::Timeout,
-                           sent ? QStringLiteral("%1 não respondeu em %2 s.").arg(peer(url)).arg(idleMs / 1000.0)
-                                : QStringLiteral("Tempo esgotado ao conectar a %1 (%2 s).").arg(peer(url)).arg(connectMs / 1000.0));
-    if (malformed)
-        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 respondeu algo que não é HTTP.").arg(peer(url)));
-    const QAbstractSocket::SocketError error = failure.value_or(QAbstractSocket::RemoteHostClosedError);
-    switch (error) {
-    case QAbstractSocket::ProxyAuthenticationRequiredError:
-    case QAbstractSocket::ProxyConnectionRefusedError:
-    case QAbstractSocket::ProxyConnectionClosedError:
-    case QAbstractSocket::ProxyConnectionTimeoutError:
-    case QAbstractSocket::ProxyNotFoundError:
-    case QAbstractSocket::ProxyProtocolError:
-        proxyFailure(proxy, url, failureText);
-    case QAbstractSocket::ConnectionRefusedError:
-    case QAbstractSocket::HostNotFoundError:
-        // The connection was the proxy's: the peer behind it answers with a status.
-        if (absoluteForm) proxyFailure(proxy, url, failureText);
-        break;
+                           x.requestOut ? QStringLiteral("Tempo esgotado na comunicação com %1.").arg(peer(url))
+                                        : QStringLiteral("Tempo esgotado ao conectar a %1 (%2 s).").arg(peer(url)).arg(connectMs / 1000.0),
+                           technical);
+    case CURLE_GOT_NOTHING:
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 fechou a conexão sem responder.").arg(peer(url)), technical);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_CONTENT_ENCODING:
+        throw NetworkError(NetworkFailure::Other, QStringLiteral("%1 respondeu algo que não é HTTP.").arg(peer(url)), technical);
     default:
         break;
     }
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        throw NetworkError(NetworkFailure::Refused, QStringLiteral("Conexão recusada por %1.").arg(peer(url)), failureText);
-    case QAbstractSocket::HostNotFoundError:
-        throw NetworkError(NetworkFailure::HostNotFound, QStringLiteral("Servidor não encontrado: %1.").arg(url.host()), failureText);
-    case QAbstractSocket::SocketTimeoutError:
-        throw NetworkError(NetworkFailure::Timeout, QStringLiteral("Tempo esgotado na comunicação com %1.").arg(peer(url)), failureText);
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError:
-        throw NetworkError(NetworkFailure::Tls, QStringLiteral("O certificado de %1 não foi aceito: %2").arg(peer(url), failureText),
-                           failureText);
-    case QAbstractSocket::RemoteHostClosedError:
-        throw NetworkError(NetworkFailure::Other,
-                           QStringLiteral("%1 fechou a conexão sem responder.").arg(peer(url)), failureText);
-    default:
-        throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), failureText),
-                           failureText);
-    }
+    throw NetworkError(NetworkFailure::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(peer(url), technical), technical);
 }
 
 } // namespace korva::platform::net

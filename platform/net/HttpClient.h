@@ -66,16 +66,17 @@ struct HttpReply {
     QByteArray header(const QByteArray& name) const;
 };
 
-// One blocking HTTP/1.1 exchange per call, for every outside peer, through
-// the installation's proxy when it names one. The request target goes out
-// exactly as the address gives it: Qt's access manager would tidy it ("//a"
-// goes as "/a", "/a/.b/c" as "/a//c"), hence a client of our own. Redirects
-// are not followed (a 3xx is a reply like any other), nothing is kept between
-// calls, "https" verifies the chain and host name against the system's roots
-// plus the installation's extra roots, and there is no switch that ignores a
-// certificate error. Credentials go over plain "http" only to hosts the
-// installation allows. On the user-interface thread the wait keeps windows
-// painted and drops, never replays, what the user types or clicks meanwhile.
+// One blocking HTTP/1.1 exchange per call, for every outside peer, on
+// libcurl, through the installation's proxy when it names one and the host is
+// not in its bypass list. The request target goes out exactly as the address
+// gives it (Qt's access manager would tidy it: "//a" goes as "/a").
+// Redirects are not followed (a 3xx is a reply like any other), nothing is
+// kept between calls, "https" verifies the chain and host name against the
+// system's roots plus the installation's extra roots, and there is no switch
+// that ignores a certificate error. Credentials go over plain "http" only to
+// hosts the installation allows. On the user-interface thread the wait keeps
+// windows painted and drops, never replays, what the user types or clicks
+// meanwhile.
 class HttpClient {
 public:
     // Any HTTP status is a reply; NetworkError when none came.

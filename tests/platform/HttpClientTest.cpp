@@ -288,3 +288,62 @@ TEST_F(HttpClientTest, TheSystemsProxyComesFromTheEnvironment)
     }
     EXPECT_EQ(server.requests().size(), 2);
 }
+
+TEST_F(HttpClientTest, TheBypassListSendsItsHostsStraightAndTheRestThroughTheProxy)
+{
+    StandInServer plain, tls(StandInTls::Trusted);
+    StandInProxy proxy;
+    struct Restore {
+        QByteArray http = qgetenv("http_proxy"), https = qgetenv("https_proxy"), none = qgetenv("no_proxy");
+        ~Restore()
+        {
+            http.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", http);
+            https.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", https);
+            none.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", none);
+        }
+    } restore;
+    qputenv("http_proxy", proxy.address().toUtf8());
+    qputenv("https_proxy", "http://" + proxy.address().toUtf8());
+
+    const QString given = QStringLiteral("proxy=%1\n").arg(proxy.address());
+    const QString viaLocalhost = QStringLiteral("http://localhost:%1/b").arg(plain.port());
+    struct Case {
+        const char* name;
+        QString settings;
+        QByteArray environmentList;
+        QString url;
+        bool proxied;
+    };
+    const Case cases[] = {
+        {"the address listed", given + "no_proxy=127.0.0.1\n", "", plain.url() + "/b", false},
+        {"one of a list", given + "no_proxy=outro.invalid, 127.0.0.1\n", "", plain.url() + "/b", false},
+        {"a network", given + "no_proxy=127.0.0.0/8\n", "", plain.url() + "/b", false},
+        {"every host", given + "no_proxy=*\n", "", plain.url() + "/b", false},
+        {"a name", given + "no_proxy=localhost\n", "", viaLocalhost, false},
+        {"a name through the tunnel", given + "no_proxy=localhost\n", "", tls.url() + "/b", false},
+        {"another name", given + "no_proxy=localhost\n", "", plain.url() + "/b", true},
+        {"a name's tail is not a domain", given + "no_proxy=calhost\n", "", viaLocalhost, true},
+        {"an empty list", given, "", plain.url() + "/b", true},
+        {"the environment's list is not the given proxy's", given, "127.0.0.1", plain.url() + "/b", true},
+        {"system: the environment's list", "proxy=system\n", "outro.invalid,127.0.0.0/8", plain.url() + "/b", false},
+        {"system: https too", "proxy=system\n", "localhost", tls.url() + "/b", false},
+        {"system: the setting's list is not the environment's", "proxy=system\nno_proxy=127.0.0.1\n", "", plain.url() + "/b", true},
+        {"system: https outside the list", "proxy=system\n", "127.0.0.1", tls.url() + "/b", true},
+    };
+    for (const Case& c : cases) {
+        StandInServer::useTestSettings(c.settings);
+        qputenv("no_proxy", c.environmentList);
+        const qsizetype before = proxy.seen().size(), reached = plain.requests().size() + tls.requests().size();
+        EXPECT_EQ(client.send(request("GET", c.url)).status, 200) << c.name;
+        EXPECT_EQ(proxy.seen().size() - before, c.proxied ? 1 : 0) << c.name;
+        EXPECT_EQ(plain.requests().size() + tls.requests().size(), reached + 1) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, DotSegmentsOfThePathGoOutAsGiven)
+{
+    StandInServer server;
+    EXPECT_EQ(client.send(request("GET", server.url() + "//webhooks/./familia/../grupo")).status, 200);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path, "//webhooks/./familia/../grupo");
+}
