@@ -347,3 +347,39 @@ TEST_F(HttpClientTest, DotSegmentsOfThePathGoOutAsGiven)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].path, "//webhooks/./familia/../grupo");
 }
+
+TEST_F(HttpClientTest, AClientCertificateIsShownToAPeerThatAsksForIt)
+{
+    StandInServer server(StandInTls::Trusted);
+    server.requireClientCertificate();
+    struct Case {
+        const char* name;
+        QString certificate, key;
+        bool accepted;
+        // Without a certificate TLS 1.3 ends the handshake before the peer
+        // refuses: the refusal arrives as the connection closing.
+        std::optional<NetworkFailure> kind;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, false, {}},
+        {"the certificate and its key", StandInServer::clientCertificateFile(), StandInServer::clientKeyFile(), true, {}},
+        {"a certificate in place of the key", StandInServer::clientCertificateFile(), StandInServer::clientCertificateFile(), false,
+         NetworkFailure::Tls},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r = request("POST", server.url() + "/a", "{}");
+        r.clientCertificateFile = c.certificate;
+        r.clientKeyFile = c.key;
+        try {
+            EXPECT_EQ(client.send(r).status, 200) << c.name;
+            EXPECT_TRUE(c.accepted) << c.name << ": the peer took the call without a client certificate";
+        } catch (const NetworkError& e) {
+            EXPECT_FALSE(c.accepted) << c.name << ": " << e.message().toStdString();
+            if (c.kind) {
+                EXPECT_EQ(e.kind(), *c.kind) << c.name << ": " << e.message().toStdString();
+            }
+        }
+    }
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].clientName, "Korva Test Client");
+}

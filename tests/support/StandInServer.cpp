@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -55,13 +56,14 @@ void makeCa(const QString& dir, const QString& name, const QString& cn)
                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
-void makeServer(const QString& dir, const QString& name, const QString& ca, const QString& cn, const QString& san)
+void makeServer(const QString& dir, const QString& name, const QString& ca, const QString& cn, const QString& san,
+                const QString& usage = QStringLiteral("serverAuth"))
 {
     openssl(dir, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                   name + ".key", "-out", name + ".csr", "-subj", "/CN=" + cn});
     QFile ext(dir + "/" + name + ".ext");
     if (!ext.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the certificate extensions");
-    ext.write(("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=" + san + "\n").toUtf8());
+    ext.write(("basicConstraints=CA:FALSE\nextendedKeyUsage=" + usage + "\nsubjectAltName=" + san + "\n").toUtf8());
     ext.close();
     openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key", "-CAcreateserial",
                   "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext"});
@@ -78,6 +80,7 @@ const Certificates& certificates()
         makeServer(d, "trusted", "ca", "localhost", "DNS:localhost,IP:127.0.0.1");
         makeServer(d, "wronghost", "ca", "outro.invalid", "DNS:outro.invalid");
         makeServer(d, "untrusted", "rogue", "localhost", "DNS:localhost,IP:127.0.0.1");
+        makeServer(d, "client", "ca", "Korva Test Client", "DNS:cliente.invalid", "clientAuth");
     });
     return certs;
 }
@@ -133,6 +136,7 @@ public:
 
     QSslCertificate certificate;
     QSslKey key;
+    bool clientCertificate = false;
 
     StandInReply next(const StandInRequest& request)
     {
@@ -195,6 +199,8 @@ private:
         }
         if (buffer_.size() - (end + 4) < length) return;
         r.body = buffer_.mid(end + 4, length);
+        if (const auto* tls = qobject_cast<QSslSocket*>(socket_))
+            r.clientName = tls->peerCertificate().subjectInfo(QSslCertificate::CommonName).value(0);
         answered_ = true;
         const StandInReply reply = owner_.next(r);
         if (reply.delayMs > 0) QTimer::singleShot(reply.delayMs, this, [this, reply] { answer(reply); });
@@ -238,7 +244,19 @@ void Server::incomingConnection(qintptr descriptor)
     socket->setSocketDescriptor(descriptor);
     socket->setLocalCertificate(owner_.certificate);
     socket->setPrivateKey(owner_.key);
-    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    bool clientCertificate = false;
+    {
+        QMutexLocker lock(&owner_.mutex);
+        clientCertificate = owner_.clientCertificate;
+    }
+    if (clientCertificate) {
+        QSslConfiguration conf = socket->sslConfiguration();
+        conf.setCaCertificates(QSslCertificate::fromPath(StandInServer::trustedCaFile()));
+        socket->setSslConfiguration(conf);
+        socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    } else {
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
     new Exchange(owner_, socket);
     socket->startServerEncryption();
 }
@@ -287,6 +305,16 @@ QString StandInServer::url() const
     return d_->tls == StandInTls::None ? QStringLiteral("http://127.0.0.1:%1").arg(port())
                                        : QStringLiteral("https://localhost:%1").arg(port());
 }
+
+void StandInServer::requireClientCertificate()
+{
+    QMutexLocker lock(&d_->mutex);
+    d_->clientCertificate = true;
+}
+
+QString StandInServer::clientCertificateFile() { return certificates().path("client.pem"); }
+
+QString StandInServer::clientKeyFile() { return certificates().path("client.key"); }
 
 void StandInServer::push(const StandInReply& reply)
 {

@@ -36,6 +36,8 @@ struct StandInRequest {
     QByteArray path;
     platform::net::HttpHeaders headers;
     QByteArray body;
+    // The common name of the client certificate shown, over "https".
+    QString clientName;
     QByteArray header(const QByteArray& name) const;
 };
 
@@ -61,6 +63,10 @@ public:
     // "http://127.0.0.1:port" or "https://localhost:port".
     QString url() const;
 
+    // Over "https", a handshake without a client certificate signed by the
+    // test CA fails.
+    void requireClientCertificate();
+
     void push(const StandInReply& reply);
     void setDefault(const StandInReply& reply);
     // Called on the server's thread with each request as it is recorded.
@@ -70,6 +76,9 @@ public:
 
     // The test CA's certificate (PEM file), made with openssl on first use.
     static QString trustedCaFile();
+    // A client certificate the test CA signed ("Korva Test Client") and its key.
+    static QString clientCertificateFile();
+    static QString clientKeyFile();
     // A settings file that trusts the test CA and allows credentials over
     // plain http to 127.0.0.1, made active (KORVA_SETTINGS) for the process.
     static void useTestSettings(const QString& extraLines = {});
