@@ -527,11 +527,15 @@ HttpReply HttpClient::send(const HttpRequest& request)
     if (x.tooLarge)
         throw NetworkError(NetworkFailure::Other, QStringLiteral("A resposta de %1 passa de %2 MB.").arg(peer(url)).arg(maxReply / (1024 * 1024)));
     // Up to the tunnel or the first byte of the request the connection was the
-    // proxy's: the peer behind it answers with a status.
-    if (proxy
-        && (result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_PROXY || (connectCode != 0 && connectCode / 100 != 2)
-            || (!x.requestOut && connectCode == 0 && result != CURLE_OPERATION_TIMEDOUT)))
-        proxyFailure(*proxy, url, technical);
+    // proxy's: the peer behind it answers with a status. Only a proxy's own
+    // TLS (an https proxy) fails before the tunnel; a SOCKS proxy's peer may.
+    if (proxy) {
+        const bool beforeTunnel = !x.requestOut && connectCode == 0;
+        if (result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_PROXY || (connectCode != 0 && connectCode / 100 != 2)
+            || (beforeTunnel && result != CURLE_OPERATION_TIMEDOUT && result != CURLE_COULDNT_RESOLVE_HOST
+                && (!tlsFailure(result) || proxy->scheme == QLatin1String("https"))))
+            proxyFailure(*proxy, url, technical);
+    }
     if (result == CURLE_SSL_CERTPROBLEM && clientIdentity)
         throw NetworkError(NetworkFailure::Tls,
                            QStringLiteral("O certificado do cliente \"%1\" ou sua chave não é um PEM válido.").arg(request.clientCertificateFile),
