@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/Dinheiro.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/DetalhesItem.h"
 #include "purchasing/DistribuicaoUtilizacao.h"
@@ -428,9 +429,9 @@ void TF_Compra_Direta_Adicionar::Calcula_Valor_Total()
     db::DataSet& d = tela_.Q_Item_Compra;
     if (!framework::Editando(d)) return;
     auto n = [&](const char* c) { return item(c).IsNull() ? 0.0 : item(c).AsFloat(); };
-    item("VALOR_TOTAL").SetAsFloat(framework::Arredonda(
-        2, ValorTotalItem(n("QUANTIDADE"), n("VALOR_UNITARIO"), n("DESCONTO_PERCENTUAL"), n("DESCONTO_PROMOCIONAL"),
-                          n("DESCONTO_OUTROS"), n("PERCENTUAL_IPI"), n("ACRESCIMO_PERCENTUAL"))));
+    item("VALOR_TOTAL").SetAsFloat(ValorTotalItem(n("QUANTIDADE"), n("VALOR_UNITARIO"), n("DESCONTO_PERCENTUAL"),
+                                                  n("DESCONTO_PROMOCIONAL"), n("DESCONTO_OUTROS"), n("PERCENTUAL_IPI"),
+                                                  n("ACRESCIMO_PERCENTUAL")));
 }
 
 double TF_Compra_Direta_Adicionar::TotalLote()
@@ -537,7 +538,7 @@ void TF_Compra_Direta_Adicionar::ValidaValorDistribuicao()
     q.ParamByName(QStringLiteral("ID_ITEM_COMPRA")).SetAsFloat(idItem());
     q.Open();
     const double total = item("VALOR_TOTAL").AsFloat();
-    if (framework::Arredonda(2, total) != framework::Arredonda(2, q.FieldByName(QStringLiteral("VALOR")).AsFloat())) {
+    if (dinheiro::Centavos(total) != dinheiro::Centavos(q.FieldByName(QStringLiteral("VALOR")).AsFloat())) {
         ui::Dialogs::MessageBox(QStringLiteral("Valor da distribuição divergente!\rValor do Item: ")
                                     + platform::FormatFloat(QStringLiteral("##,###,###,##0.00"), total)
                                     + QStringLiteral(" , Valor distribuido: ")

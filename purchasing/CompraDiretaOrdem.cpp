@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/Dinheiro.h"
 #include "purchasing/CompraDiretaAdicionar.h"
 
 #include <QDate>
@@ -301,13 +302,12 @@ void antesGravarItem(TF_Compra_Direta& tela, db::DataSet& item)
         }
         if (framework::Editando(tela.Q_LoteValidade)) tela.Q_LoteValidade.Post();
     }
-    double v = numero(item, "VALOR_UNITARIO");
-    v = v - v * numero(item, "DESCONTO_PERCENTUAL") / 100;
-    v = v - v * numero(item, "DESCONTO_PROMOCIONAL") / 100;
-    v = v - v * numero(item, "DESCONTO_OUTROS") / 100;
-    v = v + v * numero(item, "ACRESCIMO_PERCENTUAL") / 100;
+    // The discounts, the surcharge and the IPI in turn, to the cent.
     item.FieldByName(QStringLiteral("VALOR_TOTAL"))
-        .SetAsFloat(framework::Arredonda(2, numero(item, "QUANTIDADE") * (v + v * numero(item, "PERCENTUAL_IPI") / 100)));
+        .SetAsFloat(dinheiro::ValorItem(numero(item, "QUANTIDADE"), numero(item, "VALOR_UNITARIO"),
+                                        numero(item, "DESCONTO_PERCENTUAL"), numero(item, "DESCONTO_PROMOCIONAL"),
+                                        numero(item, "DESCONTO_OUTROS"), numero(item, "PERCENTUAL_IPI"),
+                                        numero(item, "ACRESCIMO_PERCENTUAL")));
 
     // A new item takes its copy once (its copy of the code is still empty).
     const db::Field* copiaCodigo = item.FindField(QStringLiteral("TMP_CODIGO_MATERIAL"));
@@ -681,15 +681,23 @@ void TF_Compra_Direta::b_gravaClick(QObject*)
             q.ParamByName(QStringLiteral("empresa")).SetValue(empresa);
             q.Open();
             const double limite = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("VALOR_LIMITE")).AsFloat();
+            // The level is compared with the figure the approval routine takes
+            // (it is the order's value as stored above, to the cent), so that
+            // at the limit both say the same.
+            db::Query v;
+            v.SQL().SetText(QStringLiteral("SELECT /*PRG #1503*/ PKG_ORDEM_COMPRA.VALOR_APROVACAO(:ano, :numero) VALOR"));
+            v.ParamByName(QStringLiteral("ano")).SetAsFloat(ano_ordem);
+            v.ParamByName(QStringLiteral("numero")).SetAsFloat(numero_ordem);
+            v.Open();
+            const double valor = v.FieldByName(QStringLiteral("VALOR")).AsFloat();
             // Above the level's limit nothing is approved: the order is saved as it
             // stands, unapproved, and the buyer is told (the routine would refuse it).
             if (!q.IsEmpty() && q.FieldByName(QStringLiteral("PRIORIDADE")).AsInteger() == 1 && limite > 0
-                && numero(Q_Ordem_Compra, "VALOR_TOTAL") > limite) {
+                && dinheiro::Centavos(valor) > dinheiro::Centavos(limite)) {
                 const QLocale br(QLocale::Portuguese, QLocale::Brazil);
                 semAprovacao = QStringLiteral("A ordem de compra foi gravada sem aprovação: seu valor (%1) ultrapassa o "
                                               "limite da sua alçada (%2).")
-                                   .arg(br.toString(numero(Q_Ordem_Compra, "VALOR_TOTAL"), 'f', 2),
-                                        br.toString(limite, 'f', 2));
+                                   .arg(br.toString(valor, 'f', 2), br.toString(limite, 'f', 2));
             } else if (!q.IsEmpty() && q.FieldByName(QStringLiteral("PRIORIDADE")).AsInteger() == 1) {
                 db::Query p;
                 p.SQL().SetText(QStringLiteral(

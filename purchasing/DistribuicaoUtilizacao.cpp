@@ -8,6 +8,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/Dinheiro.h"
 #include "purchasing/DetalhesItem.h"
 
 #include <QGridLayout>
@@ -52,11 +53,7 @@ void gravaValorDaSessao(int chave, double valor)
 
 } // namespace
 
-double CentavosPar(double valor)
-{
-    // The current rounding mode is to nearest, ties to even.
-    return std::nearbyint(valor * 100.0) / 100.0;
-}
+double CentavosPar(double valor) { return dinheiro::Arredonda(valor); }
 
 QVariant EscolheTabelaRateio(const QString& prg)
 {

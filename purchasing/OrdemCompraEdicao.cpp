@@ -1,5 +1,6 @@
 #include "purchasing/OrdemCompraEdicao.h"
 #include "purchasing/CompraDireta.h"
+#include "purchasing/Dinheiro.h"
 
 #include "framework/Globais.h"
 #include "platform/core/Error.h"
@@ -30,34 +31,18 @@ TF_Compra_Direta_Altera* F_Compra_Direta_Altera = nullptr;
 double ValorTotalItem(double quantidade, double unitario, double desconto, double promocional, double outros,
                       double ipi, double acrescimo)
 {
-    double v = unitario;
-    v = v - v * desconto / 100;
-    v = v - v * promocional / 100;
-    v = v - v * outros / 100;
-    v = v + v * ipi / 100;
-    v = v + v * acrescimo / 100;
-    return quantidade * v;
+    return dinheiro::ValorItem(quantidade, unitario, desconto, promocional, outros, ipi, acrescimo);
 }
 
 double ValorTotalItemGrade(double quantidade, double unitario, double desconto, double promocional, double outros,
                            double ipi)
 {
-    return ValorTotalItem(quantidade, unitario, desconto, promocional, outros, ipi, 0);
-}
-
-double ArredondaDinheiro(double valor)
-{
-    // The binary noise goes first (eight decimals of a cent is far below any
-    // amount and far above the noise), so that 1.005 is the half it reads.
-    const double centavos = std::round(valor * 100 * 1e8) / 1e8;
-    return std::round(centavos) / 100;
+    return dinheiro::ValorItem(quantidade, unitario, desconto, promocional, outros, ipi, 0);
 }
 
 double ValorTotalOrdem(double somaItens, const double (&descontos)[6], double frete)
 {
-    double t = somaItens;
-    for (double d : descontos) t = t - t * (d / 100);
-    return ArredondaDinheiro(frete + t);
+    return dinheiro::ValorOrdem(somaItens, descontos, frete);
 }
 
 namespace {
@@ -329,9 +314,6 @@ void TF_Compra_Direta_Altera::criaDatasets()
         q.FieldByName(QStringLiteral("QUANTIDADE_TOTAL_GERAL")).DisplayFormat = QStringLiteral(",0.00");
         q.FieldByName(QStringLiteral("VALOR_UNITARIO")).DisplayFormat = QStringLiteral(",0.00");
     };
-    Q_Item_Compra_Grade.BeforeInsert = [this](DataSet&) {
-        if (F_Compra_Direta_Altera_Item_Grade) F_Compra_Direta_Altera_Item_Grade->GravaItemNovo();
-    };
     Q_Item_Compra_Grade.OnNewRecord = [this](DataSet& q) {
         q.FieldByName(QStringLiteral("ID_ITEM_COMPRA_GRADE"))
             .SetAsFloat(framework::ProximoSequencial(QStringLiteral("korva_mat.sq_item_compra_grade")));
@@ -377,11 +359,28 @@ void TF_Compra_Direta_Altera::criaDatasets()
         const double antes = total.AsFloat();
         total.SetAsFloat(q.FieldByName(QStringLiteral("TIPO")).AsInteger() == 1 ? 0 : soma * d);
         if (dlg) {
-            dlg->quantidade_total = dlg->quantidade_total - antes + total.AsFloat();
+            const double novaQuantidade = dlg->quantidade_total - antes + total.AsFloat();
+            // A new item is written with its first row that has a quantity, never
+            // empty (a stray key in the empty grid stores nothing).
+            if (Q_Item_Compra.State() == DataSetState::Insert && novaQuantidade <= 0) {
+                total.SetAsFloat(antes);
+                recusa(QStringLiteral("Quantidade inválida !"), ui::MsgDlgType::Error);
+            }
+            dlg->quantidade_total = novaQuantidade;
             if (framework::Editando(Q_Item_Compra)) Q_Item_Compra.FieldByName(QStringLiteral("QUANTIDADE")).SetAsFloat(dlg->quantidade_total);
         }
     };
     auto grava = [this](DataSet& q) {
+        // The new item first, with the quantity its first row gave it: the row
+        // hangs on it.
+        if (F_Compra_Direta_Altera_Item_Grade && Q_Item_Compra.State() == DataSetState::Insert) {
+            try {
+                F_Compra_Direta_Altera_Item_Grade->GravaItemNovo();
+            } catch (...) {
+                q.CancelUpdates();
+                throw;
+            }
+        }
         framework::ExecutaEmTransacao(Q_Item_Compra_Grade.database(), [&q] { q.ApplyUpdates(); });
         q.CommitUpdates();
     };

@@ -152,17 +152,15 @@ private:
 
 extern TF_Compra_Direta_Altera* F_Compra_Direta_Altera;
 
-// The item formulas: the plain item applies the surcharge after the IPI;
-// the size-grid item has none. Neither rounds. Empty values count as 0.
+// The item formulas: the plain item with its surcharge, the size-grid item
+// without one; both to the cent as the purchasing screen stores its items
+// (Dinheiro.h). Empty values count as 0.
 double ValorTotalItem(double quantidade, double unitario, double desconto, double promocional, double outros,
                       double ipi, double acrescimo);
 double ValorTotalItemGrade(double quantidade, double unitario, double desconto, double promocional, double outros,
                            double ipi);
-// Money to the cent, halves away from zero (as the prints and the database round).
-double ArredondaDinheiro(double valor);
 // The order value: the stored items' sum with the six discounts compounded,
-// plus the freight, stored to the cent (the items' own totals keep the
-// decimals their rules give them).
+// plus the freight, to the cent.
 double ValorTotalOrdem(double somaItens, const double (&descontos)[6], double frete);
 
 } // namespace korva::purchasing

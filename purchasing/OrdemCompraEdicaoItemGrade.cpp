@@ -179,6 +179,7 @@ void TF_Compra_Direta_Altera_Item_Grade::Calcula_Valor_Total()
 
 void TF_Compra_Direta_Altera_Item_Grade::Reconstitui_Grid()
 {
+    materialDaGrade_ = ordem_.Q_Item_Compra.FieldValue(QStringLiteral("CODIGO_MATERIAL"));
     ordem_.Nomear_Nome_Coluna_Grid();
     AplicaColunas();
 }
@@ -221,6 +222,9 @@ void TF_Compra_Direta_Altera_Item_Grade::MaterialExit(QObject*)
     q.FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
         .SetValue(RetornaCampo(QStringLiteral("Korva_Mat.Material"), QStringLiteral("codigo_unidade_medida"),
                                QStringLiteral("codigo_material"), QString(), material));
+    // The grid is laid out again for another material only: leaving the field
+    // as the item is saved keeps the rows typed for it.
+    if (material == materialDaGrade_) return;
     Reconstitui_Grid();
 }
 
@@ -305,6 +309,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_NovoClick(QObject* sender)
         if (naGrade) return;
         g.Post();
     }
+    if (!temQuantidade()) return;
     TF_DetailGrid2::B_NovoClick(sender);
 }
 
@@ -318,7 +323,17 @@ void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick(QObject* sender)
         if (naGrade) return;
         g.Post();
     }
+    if (!temQuantidade()) return;
     TF_DetailGrid2::B_GravaClick(sender);
+}
+
+// A new item is saved only with a quantity: its rows give it one.
+bool TF_Compra_Direta_Altera_Item_Grade::temQuantidade()
+{
+    if (ordem_.Q_Item_Compra.State() != DataSetState::Insert || quantidade_total > 0) return true;
+    ui::Dialogs::MessageDlg(QStringLiteral("Quantidade inválida !"), ui::MsgDlgType::Error, ui::mbOK);
+    DBGridGrade->setFocus();
+    return false;
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_SairClick(QObject* sender)

@@ -57,10 +57,12 @@ public:
     void b_estoqueClick(QObject* sender);
     // The quantity-weighted price of the stored rows, when the price panel is entered.
     void PrecoDasLinhas();
-    // Before a new size row: a new item is stored first.
+    // With its first size row that has a quantity: a new item is stored first.
     void GravaItemNovo();
 
 private:
+    bool temQuantidade();
+    QVariant materialDaGrade_; // the material the size grid was laid out for
     TF_Compra_Direta_Altera& ordem_;
 };
 

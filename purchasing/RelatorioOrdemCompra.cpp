@@ -5,6 +5,7 @@
 #include "framework/Listagem.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/Dinheiro.h"
 #include "platform/ui/Form.h"
 
 #include <cmath>
@@ -23,11 +24,15 @@ namespace {
 const QString kMoeda = QStringLiteral("##,###,##0.00");
 const QString kValor = QStringLiteral(",0.00");
 const QString kTaxa = QStringLiteral("##0.00%");
+// Quantities and prices with every decimal they were stored with (up to six).
+const QString kPreco = QStringLiteral("##,###,##0.00####");
 
 QString sqlOrdemCompra()
 {
     // VALOR_ITEM_DESCONTO comes from the database; the amounts are rounded
-    // there, the surcharge applied to the value with IPI.
+    // there, the surcharge applied to the value with IPI. The line prints the
+    // item's stored value (VALOR_TOTAL_ITEM): it is what the supplier is
+    // charged, and the order's value is made of it.
     return QStringLiteral(
         "SELECT /*PRG #1503*/ Z.*,"
         "       ROUND(ROUND(Z.VALOR_ITEM_DESCONTO * Z.QUANTIDADE, 2) + Z.VALOR_IPI"
@@ -43,7 +48,7 @@ QString sqlOrdemCompra()
         "                            ELSE KORVA_MAT.NOME_MATERIAL(IC.CODIGO_MATERIAL, OC.CODIGO_FORNECEDOR) END AS NOME_PRODUTO,"
         "                       SUBSTR(KORVA_MAT.F_UNIDADE_CONVERSAO_COMPRA(IC.CODIGO_MATERIAL, OC.CODIGO_FORNECEDOR, NULL, NULL),"
         "                              1, 3) AS UNIDADE_MEDIDA,"
-        "                       IC.QUANTIDADE, IC.VALOR_UNITARIO,"
+        "                       IC.QUANTIDADE, IC.VALOR_UNITARIO, NVL(IC.VALOR_TOTAL, 0) AS VALOR_TOTAL_ITEM,"
         "                       NVL(IC.DESCONTO_PERCENTUAL, 0) AS DESCONTO_PERCENTUAL,"
         "                       NVL(IC.DESCONTO_PROMOCIONAL, 0) AS DESCONTO_PROMOCIONAL,"
         "                       NVL(IC.DESCONTO_OUTROS, 0) AS DESCONTO_OUTROS,"
@@ -256,7 +261,7 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     report::Band& d = *Detail;
     const char* camposItem[] = {nullptr,          "UNIDADE_MEDIDA",     "CODIGO_MATERIAL", "NOME_PRODUTO",
                                 "QUANTIDADE",     "VALOR_UNITARIO",     "DESCONTO_PERCENTUAL", "DESCONTO_PROMOCIONAL",
-                                "DESCONTO_OUTROS", "ACRESCIMO_PERCENTUAL", "PERCENTUAL_IPI",  "VALOR_LIQUIDO_ITEM"};
+                                "DESCONTO_OUTROS", "ACRESCIMO_PERCENTUAL", "PERCENTUAL_IPI",  "VALOR_TOTAL_ITEM"};
     lb_SQ = &d.addLabel(0.5, 0.4, 5, 3.8, QString(), reportFont(7));
     lb_SQ->Name = QStringLiteral("lb_SQ");
     for (size_t i = 1; i < std::size(colunas); ++i) {
@@ -280,6 +285,7 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
             Q_Item_Grade.Open();
             formatos();
             titulosGrade();
+            colunasGrade();
         }
     };
 
@@ -301,10 +307,11 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     gh.addHLine(kInicioGrade, 3.9, largura - kInicioGrade, 0.1);
     report::Band& gd = SubDetailGrade->detail();
     gd.Name = QStringLiteral("LinhaGrade");
-    for (int i = 0; i < 15; ++i)
-        gd.addDataText(kInicioGrade + i * kLarguraTamanho, 0.2, kLarguraTamanho, 3.4, Q_Item_Grade,
-                       QStringLiteral("T%1").arg(i + 1), reportFont(6.5), Qt::AlignHCenter)
-            .Name = QStringLiteral("T%1").arg(i + 1);
+    for (int i = 0; i < 15; ++i) {
+        db_T[size_t(i)] = &gd.addDataText(kInicioGrade + i * kLarguraTamanho, 0.2, kLarguraTamanho, 3.4, Q_Item_Grade,
+                                          QStringLiteral("T%1").arg(i + 1), reportFont(6.5), Qt::AlignHCenter);
+        db_T[size_t(i)]->Name = QStringLiteral("T%1").arg(i + 1);
+    }
     gd.addDataText(depoisTamanhos, 0.2, 14, 3.4, Q_Item_Grade, QStringLiteral("QUANTIDADE"), reportFont(6.5), Qt::AlignRight)
         .Name = QStringLiteral("Grade_QUANTIDADE");
     gd.addDataText(depoisTamanhos + 16, 0.2, 17, 3.4, Q_Item_Grade, QStringLiteral("DESTINO"), reportFont(6.5)).Name =
@@ -320,9 +327,9 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     gf.addHLine(kInicioGrade, 0.6, largura - kInicioGrade, 0.1);
 
     // ---- totals ----
-    // The right column adds up on paper: the items' totals, less what the
-    // header discounts take off, plus the freight, give the order's value. The
-    // left column tells what the item totals already hold.
+    // The right column is the order as stored: its items' values summed, its
+    // own header discounts, the freight and its value. The left column tells
+    // what the item values already hold.
     Summary = &r.addBand(report::BandKind::Summary, 22);
     Summary->Name = QStringLiteral("Summary");
     report::Band& s = *Summary;
@@ -337,7 +344,7 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
     lb_TotalItens = &s.addLabel(165, 2, 25, 4, QString(), reportFont(8), Qt::AlignRight);
     lb_TotalItens->Name = QStringLiteral("lb_TotalItens");
     rotulo(s, 140, 7, QStringLiteral("(-) Desc. Ordem:"), 8);
-    lb_DescontoOrdem = &s.addLabel(165, 7, 25, 4, QString(), reportFont(8), Qt::AlignRight);
+    lb_DescontoOrdem = &s.addLabel(163, 7, 27, 4, QString(), reportFont(8), Qt::AlignRight);
     lb_DescontoOrdem->Name = QStringLiteral("lb_DescontoOrdem");
     rotulo(s, 140, 12, QStringLiteral("(+) Frete:"), 8);
     campo(s, 165, 12, 25, q, "FRETE", 8, false, Qt::AlignRight);
@@ -348,21 +355,19 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
         db::Query& o = Q_Ordem_Compra;
         const int ipi = o.FieldByName(QStringLiteral("VALOR_IPI")).Index();
         const int desconto = o.FieldByName(QStringLiteral("VALOR_DESCONTO")).Index();
-        const int liquido = o.FieldByName(QStringLiteral("VALOR_LIQUIDO_ITEM")).Index();
+        const int valor = o.FieldByName(QStringLiteral("VALOR_TOTAL_ITEM")).Index();
         // In cents, so that the printed lines add up to the cent.
         qint64 somaIpi = 0, somaDesconto = 0, somaItens = 0;
-        auto centavos = [](const QVariant& v) { return qint64(std::llround(ArredondaDinheiro(v.toDouble()) * 100)); };
+        auto centavos = [](const QVariant& v) { return dinheiro::Centavos(v.toDouble()); };
         for (int row = 0; row < o.RecordCount(); ++row) {
             somaIpi += centavos(o.valueAt(row, ipi));
             somaDesconto += centavos(o.valueAt(row, desconto));
-            somaItens += centavos(o.valueAt(row, liquido));
+            somaItens += centavos(o.valueAt(row, valor));
         }
-        const qint64 frete = o.IsEmpty() ? 0 : centavos(o.FieldByName(QStringLiteral("FRETE")).Value());
-        const qint64 total = o.IsEmpty() ? 0 : centavos(o.FieldByName(QStringLiteral("VALOR_ORDEM")).Value());
-        lb_Ipi->Caption = FormatFloat(kValor, somaIpi / 100.0);
-        lb_Desconto->Caption = FormatFloat(kValor, somaDesconto / 100.0);
-        lb_TotalItens->Caption = FormatFloat(kValor, somaItens / 100.0);
-        lb_DescontoOrdem->Caption = FormatFloat(kValor, (somaItens + frete - total) / 100.0);
+        lb_Ipi->Caption = FormatFloat(kValor, double(somaIpi) / 100);
+        lb_Desconto->Caption = FormatFloat(kValor, double(somaDesconto) / 100);
+        lb_TotalItens->Caption = FormatFloat(kValor, double(somaItens) / 100);
+        lb_DescontoOrdem->Caption = textoDescontosOrdem();
     };
     s.AfterPrint = [this](report::Band&) {
         Sequencia = 0;
@@ -440,12 +445,12 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::formatos()
         if (db::Field* campo = ds.FindField(QString::fromLatin1(nome))) campo->DisplayFormat = f;
     };
     if (Q_Ordem_Compra.Active()) {
-        formato(Q_Ordem_Compra, "QUANTIDADE", kMoeda);
-        formato(Q_Ordem_Compra, "VALOR_UNITARIO", kMoeda);
+        formato(Q_Ordem_Compra, "QUANTIDADE", kPreco);
+        formato(Q_Ordem_Compra, "VALOR_UNITARIO", kPreco);
         for (const char* taxa : {"DESCONTO_PERCENTUAL", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS", "ACRESCIMO_PERCENTUAL"})
             formato(Q_Ordem_Compra, taxa, kTaxa);
         formato(Q_Ordem_Compra, "PERCENTUAL_IPI", QStringLiteral(",0.00%"));
-        formato(Q_Ordem_Compra, "VALOR_LIQUIDO_ITEM", kValor);
+        formato(Q_Ordem_Compra, "VALOR_TOTAL_ITEM", kValor);
         formato(Q_Ordem_Compra, "FRETE", kMoeda);
         formato(Q_Ordem_Compra, "VALOR_ORDEM", kMoeda);
         formato(Q_Ordem_Compra, "PREVISAO", QStringLiteral("dd/mm/yyyy"));
@@ -453,7 +458,7 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::formatos()
     if (Q_Item_Grade.Active()) {
         for (int i = 1; i <= 15; ++i) formato(Q_Item_Grade, QStringLiteral("T%1").arg(i).toLatin1().constData(), QStringLiteral("#,##0.###"));
         formato(Q_Item_Grade, "QUANTIDADE", QStringLiteral("#,##0.###"));
-        formato(Q_Item_Grade, "VALOR_UNITARIO", kValor);
+        formato(Q_Item_Grade, "VALOR_UNITARIO", kPreco);
     }
 }
 
@@ -466,6 +471,19 @@ QString TF_Relatorio_Ordem_Compra_Direta_Grade::textoDescontos()
     for (const char* campo : {"DESCONTO", "DESCONTO2", "DESCONTO3", "DESCONTO4", "DESCONTO5", "DESCONTO6"})
         partes << FormatFloat(QStringLiteral("##0.00"), Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).AsFloat());
     return partes.join(QStringLiteral("% + ")) + QLatin1Char('%');
+}
+
+// The header discounts the order has, compounded in this order: "2,50% + 1,00%";
+// "0,00%" when it has none.
+QString TF_Relatorio_Ordem_Compra_Direta_Grade::textoDescontosOrdem()
+{
+    if (!Q_Ordem_Compra.Active() || Q_Ordem_Compra.IsEmpty()) return {};
+    QStringList partes;
+    for (const char* campo : {"DESCONTO", "DESCONTO2", "DESCONTO3", "DESCONTO4", "DESCONTO5", "DESCONTO6"}) {
+        const double d = Q_Ordem_Compra.FieldByName(QString::fromLatin1(campo)).AsFloat();
+        if (d != 0) partes << FormatFloat(QStringLiteral("##0.00##%"), d);
+    }
+    return partes.isEmpty() ? FormatFloat(QStringLiteral("##0.00%"), 0) : partes.join(QStringLiteral(" + "));
 }
 
 QString TF_Relatorio_Ordem_Compra_Direta_Grade::textoPagamento()
@@ -491,6 +509,21 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::titulosGrade()
     if (Q_Titulos.IsEmpty()) return; // the titles keep their texts
     for (int i = 0; i < 15; ++i)
         lb_T[size_t(i)]->Caption = Q_Titulos.FieldByName(QStringLiteral("SIGLA%1").arg(i + 1)).AsString();
+}
+
+// Only the columns the item uses print: a size of its own, or a quantity.
+void TF_Relatorio_Ordem_Compra_Direta_Grade::colunasGrade()
+{
+    const bool comTitulos = Q_Titulos.Active() && !Q_Titulos.IsEmpty();
+    for (int i = 0; i < 15; ++i) {
+        const QString nome = QStringLiteral("T%1").arg(i + 1);
+        bool usada = comTitulos && !Q_Titulos.FieldByName(QStringLiteral("SIGLA%1").arg(i + 1)).AsString().isEmpty();
+        const int coluna = Q_Item_Grade.FieldByName(nome).Index();
+        for (int row = 0; !usada && row < Q_Item_Grade.RecordCount(); ++row)
+            usada = Q_Item_Grade.valueAt(row, coluna).toDouble() != 0;
+        lb_T[size_t(i)]->Enabled = usada;
+        db_T[size_t(i)]->Enabled = usada;
+    }
 }
 
 bool TF_Relatorio_Ordem_Compra_Direta_Grade::imprimeCondicoes()

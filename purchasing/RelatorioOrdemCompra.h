@@ -51,12 +51,13 @@ public:
     platform::report::Label* lb_SQ;
     platform::report::Label* lb_Ipi;
     platform::report::Label* lb_Desconto;      // the items' discounts (inside their totals)
-    platform::report::Label* lb_TotalItens;    // the items' printed totals summed
-    platform::report::Label* lb_DescontoOrdem; // what the header discounts take off
+    platform::report::Label* lb_TotalItens;    // the items' stored values summed
+    platform::report::Label* lb_DescontoOrdem; // the order's own header discounts
     platform::report::Memo* Memo_Condicoes;
     platform::report::Label* lb_Responsavel;
     platform::report::DataText* db_RazaoSocialAssinatura;
     std::array<platform::report::Label*, 15> lb_T{};
+    std::array<platform::report::DataText*, 15> db_T{}; // the size grid's quantity columns
 
     // Lays the report out for the opened queries.
     platform::report::PageModel Prepara(const QDateTime& printTime = QDateTime::currentDateTime());
@@ -70,6 +71,8 @@ private:
     void titulosGrade();
     QString textoPagamento();
     QString textoDescontos();
+    QString textoDescontosOrdem();
+    void colunasGrade();
 
     int compraGrade_ = 0;
     QString calculoFaturamento_;

@@ -72,6 +72,34 @@ BEGIN
 END
 $$;
 
+-- Money to the cent with halves to the even cent, as the screens round it
+-- (0.125 gives 0.12, 0.375 gives 0.38); numeric is decimal, so 1.005 is the
+-- half it reads.
+CREATE OR REPLACE FUNCTION pkg_ordem_compra.arredonda_centavos(p_valor numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN abs(p_valor * 100 - trunc(p_valor * 100)) = 0.5 AND mod(trunc(p_valor * 100), 2) = 0
+              THEN round(trunc(p_valor * 100) / 100, 2)
+              ELSE round(p_valor, 2) END
+$$;
+
+-- The value an order is approved for: its stored items' values summed, each
+-- header discount in turn, plus the freight, to the cent. The purchasing
+-- screen stores the same figure as the order's value and compares the same
+-- figure with the buyer's level before it asks for the approval.
+CREATE OR REPLACE FUNCTION pkg_ordem_compra.valor_aprovacao(p_ano numeric, p_numero numeric)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT pkg_ordem_compra.arredonda_centavos(
+           coalesce((SELECT sum(ic.valor_total) FROM korva_mat.item_compra ic
+                      WHERE ic.ano_ordem_compra = oc.ano_ordem_compra
+                        AND ic.numero_ordem_compra = oc.numero_ordem_compra), 0)
+           * (1 - coalesce(oc.desconto, 0) / 100) * (1 - coalesce(oc.desconto2, 0) / 100)
+           * (1 - coalesce(oc.desconto3, 0) / 100) * (1 - coalesce(oc.desconto4, 0) / 100)
+           * (1 - coalesce(oc.desconto5, 0) / 100) * (1 - coalesce(oc.desconto6, 0) / 100)
+           + coalesce(oc.frete, 0))
+    FROM korva_mat.ordem_compra oc
+   WHERE oc.ano_ordem_compra = p_ano::integer AND oc.numero_ordem_compra = p_numero::bigint;
+$$;
+
 -- Approves an order through the approval level of the connected user (the
 -- login, whatever the caller names) for the order's company: the level with
 -- the best priority must be of priority 1 and cover the order's value (a
@@ -103,17 +131,12 @@ BEGIN
     RAISE EXCEPTION 'Ordem de compra %/% não encontrada na empresa %.', p_ano, p_numero, p_empresa;
   END IF;
   -- The value approved is the items', as the screen totals them (each
-  -- discount in turn, then the freight), never the stored total, which the
-  -- application role writes.
+  -- discount in turn, then the freight, to the cent), never the stored
+  -- total, which the application role writes.
   PERFORM 1 FROM korva_mat.item_compra ic
    WHERE ic.ano_ordem_compra = p_ano::integer AND ic.numero_ordem_compra = p_numero::bigint
    FOR UPDATE;
-  SELECT coalesce(sum(ic.valor_total), 0) INTO v_valor
-    FROM korva_mat.item_compra ic
-   WHERE ic.ano_ordem_compra = p_ano::integer AND ic.numero_ordem_compra = p_numero::bigint;
-  v_valor := v_valor * (1 - v_ordem.desconto / 100) * (1 - v_ordem.desconto2 / 100) * (1 - v_ordem.desconto3 / 100)
-             * (1 - v_ordem.desconto4 / 100) * (1 - v_ordem.desconto5 / 100) * (1 - v_ordem.desconto6 / 100)
-             + v_ordem.frete;
+  v_valor := pkg_ordem_compra.valor_aprovacao(p_ano, p_numero);
   SELECT a.valor_limite, ua.prioridade INTO v_limite, v_prioridade
     FROM korva_mat.alcada a
     JOIN korva_mat.usuario_alcada ua ON ua.sequencial_alcada = a.sequencial_alcada

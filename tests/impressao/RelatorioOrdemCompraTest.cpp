@@ -97,11 +97,12 @@ TEST_F(RelatorioOrdemCompraTest, PrevisualizadoPelaImpressaoComCabecalhoItensETo
     EXPECT_EQ(textos(p, QStringLiteral("ACRESCIMO_PERCENTUAL")), (QStringList{QStringLiteral("0,00%"), QStringLiteral("5,00%")}));
     EXPECT_EQ(textos(p, QStringLiteral("PERCENTUAL_IPI")), (QStringList{QStringLiteral("10,00%"), QStringLiteral("10,00%")}));
     // 101: 12,50 less 20 % is 10,00; 3 of them with 10 % IPI (3,00) and 5 % on top of that: 34,65.
-    EXPECT_EQ(textos(p, QStringLiteral("VALOR_LIQUIDO_ITEM")), (QStringList{QStringLiteral("27,50"), QStringLiteral("34,65")}));
+    // the items' stored values (25,00 is what 5011 is charged, whatever its figures give)
+    EXPECT_EQ(textos(p, QStringLiteral("VALOR_TOTAL_ITEM")), (QStringList{QStringLiteral("25,00"), QStringLiteral("34,65")}));
     const auto sq = p.findAll(QStringLiteral("lb_SQ"));
     const report::PlacedItem* tituloSq = p.findText(QStringLiteral("SQ"));
     const report::PlacedItem* tituloTotal = p.findText(QStringLiteral("VR. TOTAL"));
-    const auto totais = p.findAll(QStringLiteral("VALOR_LIQUIDO_ITEM"));
+    const auto totais = p.findAll(QStringLiteral("VALOR_TOTAL_ITEM"));
     ASSERT_TRUE(tituloSq && tituloTotal && sq.size() == 2 && totais.size() == 2);
     EXPECT_GT(sq[0]->rect.top(), tituloSq->rect.bottom());
     EXPECT_NEAR(sq[1]->rect.top() - sq[0]->rect.top(), 4.5, kTol);
@@ -246,7 +247,11 @@ TEST_F(RelatorioOrdemCompraTest, GradeDeTamanhosSoComCompraEmGrade)
     EXPECT_EQ(titulos.mid(0, 4), (QStringList{QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("G"), QString()}));
     EXPECT_EQ(textos(p, QStringLiteral("T1")), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_EQ(textos(p, QStringLiteral("T2")), (QStringList{QStringLiteral("4"), QStringLiteral("1")}));
-    EXPECT_EQ(textos(p, QStringLiteral("T4")), (QStringList{QString(), QString()}));
+    // the columns without a size print nothing, not even their titles
+    for (int i = 4; i <= 15; ++i) {
+        EXPECT_TRUE(textos(p, QStringLiteral("T%1").arg(i)).isEmpty()) << i;
+        EXPECT_TRUE(textos(p, QStringLiteral("lb_T%1").arg(i)).isEmpty()) << i;
+    }
     EXPECT_EQ(textos(p, QStringLiteral("Grade_QUANTIDADE")), (QStringList{QStringLiteral("6"), QStringLiteral("3")}));
     EXPECT_EQ(textos(p, QStringLiteral("Grade_DESTINO")), (QStringList{QStringLiteral("1"), QStringLiteral("1,2")}));
     EXPECT_EQ(textos(p, QStringLiteral("Grade_COMPLEMENTO")), (QStringList{QStringLiteral("Logo na frente"), QString()}));
@@ -324,9 +329,8 @@ TEST_F(RelatorioOrdemCompraTest, NadaImprimeSemItensAprovadosOuLocalDeEntrega)
 
 namespace {
 
-// One IPI whatever the print style, and a summary whose lines add up: the
-// items' totals, less what the header discounts take off, plus the freight,
-// are the order's value.
+// One IPI whatever the print style, and a summary of the order as stored: the
+// items' values summed, the order's own discounts, the freight and its value.
 TEST_F(RelatorioOrdemCompraTest, OMesmoIpiNosDoisEstilosEUmResumoQueFecha)
 {
     // 25,00 + 34,65 stored for the items, 2,5 % and 1 % off, 45,90 of freight.
@@ -351,14 +355,13 @@ TEST_F(RelatorioOrdemCompraTest, OMesmoIpiNosDoisEstilosEUmResumoQueFecha)
     EXPECT_TRUE(linhaIpi.endsWith(QStringLiteral("Valor IPI:") + QString(8, QLatin1Char(' ')) + ipiRelatorio))
         << linhaIpi.toStdString();
 
-    // The summary: 27,50 + 34,65 of items, 4,57 of header discount, 45,90 of freight: 103,48.
-    auto valor = [&](const char* nome) {
-        return platform::TryStrToFloat(textos(p, QString::fromLatin1(nome)).value(0)).value_or(-1);
-    };
-    EXPECT_EQ(textos(p, QStringLiteral("lb_TotalItens")), QStringList{QStringLiteral("62,15")});
-    EXPECT_EQ(textos(p, QStringLiteral("lb_DescontoOrdem")), QStringList{QStringLiteral("4,57")});
+    // The summary: 25,00 + 34,65 of items, 2,5 % and 1 % off, 45,90 of freight: 103,48,
+    // and no balancing figure of its own.
+    EXPECT_EQ(textos(p, QStringLiteral("lb_TotalItens")), QStringList{QStringLiteral("59,65")});
+    EXPECT_EQ(textos(p, QStringLiteral("lb_DescontoOrdem")), QStringList{QStringLiteral("2,50% + 1,00%")});
     EXPECT_EQ(textos(p, QStringLiteral("lb_Desconto")), QStringList{QStringLiteral("7,50")});
-    EXPECT_NEAR(valor("lb_TotalItens") - valor("lb_DescontoOrdem") + valor("FRETE"), valor("VALOR_ORDEM"), 1e-9);
+    EXPECT_EQ(textos(p, QStringLiteral("FRETE")), QStringList{QStringLiteral("45,90")});
+    EXPECT_EQ(textos(p, QStringLiteral("VALOR_ORDEM")), QStringList{QStringLiteral("103,48")});
     for (const char* rotulo : {"Total dos Itens:", "(-) Desc. Ordem:", "(+) Frete:", "Total:", "IPI nos Itens:",
                                "Desc. nos Itens:"})
         EXPECT_TRUE(p.findText(QString::fromUtf8(rotulo))) << rotulo;

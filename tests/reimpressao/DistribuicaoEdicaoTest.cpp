@@ -156,13 +156,14 @@ TEST_F(DistribuicaoEdicaoTest, SharesAreAddedChangedAndDeletedToTheCentOfTheItem
         clica(i.b_alteraDistrib);
         EXPECT_EQ(linhas(11), QStringLiteral("500|-|50.00;501|-|40.00"));
 
-        // 90.00 of 100.004: neither "&Grava" nor the close box lets go.
+        // 90.00 of 100.00 (the 100.004 typed is stored to the cent when the item
+        // is saved for its first share): neither "&Grava" nor the close box lets go.
         dialogs.clear();
         clica(i.B_Grava);
         EXPECT_TRUE(disse(QStringLiteral("Valor do Item: 100,00 , Valor distribuido: 90,00'"))) << todos().toStdString();
         dialogs.clear();
         i.Close();
-        EXPECT_TRUE(disse(QStringLiteral("Ainda existe valor a ser distribuído ...\rDistribuído  =>90\rA Distribuir =>10.004")))
+        EXPECT_TRUE(disse(QStringLiteral("Ainda existe valor a ser distribuído ...\rDistribuído  =>90\rA Distribuir =>10")))
             << todos().toStdString();
         EXPECT_TRUE(i.isVisible());
 
@@ -211,14 +212,14 @@ TEST_F(DistribuicaoEdicaoTest, RateTableSplitsTheStoredItemAfterSavingIt)
         EXPECT_EQ(i.DBTextDistribuido->text(), QStringLiteral("200,01"));
         screenshot(&i, "edicao_item_rateio.png");
 
-        // 200.008 against 200.01 distributed: equal to the cent.
+        // 200.01 stored (200.008 to the cent) and 200.01 distributed.
         dialogs.clear();
         clica(i.B_Grava);
         EXPECT_TRUE(dialogs.calls().isEmpty()) << todos().toStdString();
         EXPECT_FALSE(i.isVisible());
     });
     EXPECT_NEAR(db.scalar(QStringLiteral("select valor_total from korva_mat.item_compra where id_item_compra = 11")).toDouble(),
-                200.008, 1e-9);
+                200.01, 1e-9);
 }
 
 TEST_F(DistribuicaoEdicaoTest, ItsOwnFormChecksTheEditedOrderWhileTheScreenHoldsAnother)

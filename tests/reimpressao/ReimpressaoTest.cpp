@@ -288,7 +288,9 @@ TEST_F(ReimpressaoTest, WalkingThroughTheEditFormChangesNothing)
     EXPECT_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 156);
 }
 
-TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
+// 3 x 0,335 is 1,005 exactly: to the cent, the half goes to the even cent (in
+// binary the product is a hair above the half and would give 1,01).
+TEST_F(ReimpressaoTest, NewItemStoresItsTotalToTheCentAndNothingReceived)
 {
     abreLista();
     ModalDriver::push([&](ui::Form& f) {
@@ -300,18 +302,20 @@ TEST_F(ReimpressaoTest, NewItemStoresItsUnroundedTotalAndNothingReceived)
         auto& i = static_cast<TF_Compra_Direta_Altera_Item&>(f);
         EXPECT_TRUE(i.DBEditMaterial->isEnabled());
         digita(i, i.DBEditMaterial, QStringLiteral("102"));
-        digita(i, i.DBEditQuantidade, QStringLiteral("1"));
-        digita(i, i.DBEditUnitario, QStringLiteral("1,005"));
+        digita(i, i.DBEditQuantidade, QStringLiteral("3"));
+        digita(i, i.DBEditUnitario, QStringLiteral("0,335"));
+        EXPECT_EQ(i.DBTextTotal->text(), QStringLiteral("1,00"));
         i.B_Grava->Click();
     });
     detalhes(1002);
     EXPECT_EQ(numero("select count(*) from korva_mat.item_compra where numero_ordem_compra = 1002"), 1);
-    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.item_compra where numero_ordem_compra = 1002"), 1.005);
+    EXPECT_EQ(db.scalar(QStringLiteral("select valor_total::text from korva_mat.item_compra where numero_ordem_compra = 1002")).toString(),
+              QStringLiteral("1"));
     EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where numero_ordem_compra = 1002"), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select tipo_aplicacao || aprovado from korva_mat.item_compra where numero_ordem_compra = 1002")),
               QStringLiteral("E1"));
-    // the order's money to the cent, half away from zero
-    EXPECT_DOUBLE_EQ(numero("select valor_total from korva_mat.ordem_compra where numero_ordem_compra = 1002"), 1.01);
+    EXPECT_EQ(db.scalar(QStringLiteral("select valor_total::text from korva_mat.ordem_compra where numero_ordem_compra = 1002")).toString(),
+              QStringLiteral("1"));
 }
 
 TEST_F(ReimpressaoTest, DeletingAnOrderTakesAllItsRowsAndNeedsTheRights)
