@@ -417,6 +417,54 @@ TEST_F(ReimpressaoTest, AGridItemAddedInTheEditFormIsSavedWithItsRows)
               QStringLiteral("1|31.000|32.000|1;2|3.000|2.000|1|4.000000"));
 }
 
+// A stray key in the empty size grid of a new item stores nothing and takes no
+// approval back: the item is written with its first row that has a quantity,
+// and without one it is refused.
+TEST_F(ReimpressaoTest, AStrayKeyInTheEmptySizeGridStoresNothing)
+{
+    db.exec(QStringLiteral(
+        "update korva.config_korva set compra_grade = 1, utiliza_aprovacao_ordem_compra = 1;"
+        "update korva_mat.material set tipo_material = 'P' where codigo_material = 103;"
+        "insert into korva_ven.tamanho values (1, 'P', 'Pequeno');"
+        "insert into korva_ven.produto values (31, 'P103-1', 'Detergente P', 103, 'UN', 1, 1);"
+        "update korva_mat.ordem_compra set aprovado = 'S' where numero_ordem_compra = 1002;"));
+    static const char* const kItens = "select count(*) from korva_mat.item_compra where numero_ordem_compra = 1002";
+    abreLista();
+    bool grade = false;
+    adicionaMaterialDeGrade();
+    ModalDriver::push([&](ui::Form& f) {
+        auto* g = dynamic_cast<TF_Compra_Direta_Altera_Item_Grade*>(&f);
+        ASSERT_NE(g, nullptr) << f.objectName().toStdString();
+        grade = true;
+        auto& linhas = F_Compra_Direta_Altera->Q_Item_Compra_Grade;
+        g->DBGridGrade->setFocus();
+        QApplication::processEvents();
+        test::typeInto(QApplication::focusWidget(), QStringLiteral("5"));
+        QApplication::processEvents();
+        EXPECT_EQ(numero(kItens), 0) << "one key stores nothing";
+        linhas.Cancel();
+        // a row with a destination and no quantity is refused, and nothing is stored
+        dialogs.clear();
+        linhas.Append();
+        linhas.FieldByName(QStringLiteral("DESTINO")).SetAsString(QStringLiteral("1"));
+        EXPECT_THROW(linhas.Post(), platform::Abort);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Quantidade inválida !")});
+        linhas.Cancel();
+        // neither is the item saved without rows
+        dialogs.clear();
+        g->B_Grava->Click();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Quantidade inválida !")});
+        EXPECT_EQ(numero(kItens), 0);
+        F_Compra_Direta_Altera->Q_Item_Compra.Cancel();
+        g->SetModalResult(ui::mrCancel);
+    });
+    detalhes(1002);
+    EXPECT_TRUE(grade) << "the size grid never opened";
+    EXPECT_EQ(numero(kItens), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select aprovado from korva_mat.ordem_compra where numero_ordem_compra = 1002")).toString(),
+              QStringLiteral("S"));
+}
+
 // The plain dialog hands a grid material over by closing: the distribution check
 // of the order's other items, which have nothing to do with it, must not hold it open.
 TEST_F(ReimpressaoTest, AGridItemIsAddedBesideAnItemWhoseDistributionDiverges)
