@@ -177,8 +177,12 @@ TF_Compra_Direta_Adiciona_Grade::TF_Compra_Direta_Adiciona_Grade(TF_Compra_Diret
 
     b_exclui->OnClick = [this](QObject* s) { b_excluiClick(s); };
     b_executa_produto->OnClick = [this](QObject* s) { b_executa_produtoClick(s); };
+    // Each figure shown in its edit's format once left, as it was when shown.
     for (ui::NumericEdit* e : {Edit2, Edit3, Edit4, Edit5, Edit6})
-        e->OnExit = [this](QObject*) { Calcula_Valor_Total(); };
+        e->OnExit = [this, e](QObject*) {
+            e->SetValue(e->Value());
+            Calcula_Valor_Total();
+        };
     // Coming into the price panel from elsewhere posts the grid row (the
     // screen's row rule checks it) and proposes the rows' average price.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {

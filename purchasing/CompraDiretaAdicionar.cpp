@@ -204,7 +204,9 @@ TF_Compra_Direta_Adicionar::TF_Compra_Direta_Adicionar(TF_Compra_Direta& tela)
         ui::GridColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 170),
         ui::GridColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90),
     });
-    grdDistribUtilizacao->horizontalHeader()->setStretchLastSection(true);
+    // The descriptions take what the window leaves: "Valor" stays whole at the right.
+    grdDistribUtilizacao->horizontalHeader()->setStretchLastSection(false);
+    for (int c : {1, 3}) grdDistribUtilizacao->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     grdDistribUtilizacao->setMinimumHeight(120);
     dv->addWidget(grdDistribUtilizacao, 1);
     auto* db = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "purchasing/OrdemCompraEdicaoItem.h"
 
+#include <QHeaderView>
+
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
@@ -728,6 +730,9 @@ void TF_Compra_Direta_Altera_Item::FormShow()
                                 plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"), 90},
                                {QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 160},
                                {QStringLiteral("VALOR"), QStringLiteral("Valor"), 90}});
+    // The descriptions take what the window leaves: "Valor" stays whole at the right.
+    DBGridDistrib->horizontalHeader()->setStretchLastSection(false);
+    for (int c : {1, 3}) DBGridDistrib->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     MostraDistribuicao();
     TF_DetailGrid2::FormShow();
 }

@@ -35,7 +35,6 @@ TF_Pesquisa_Preco_Novo* F_Pesquisa_Preco_Novo = nullptr;
 namespace {
 
 const char* const kNumero = "##,###,##0.00";
-const char* const kPercentual = "##0.00";
 
 // The survey header as the list reads it; the fields are named by their captions.
 const char* const SqlPesquisaPreco =
@@ -378,8 +377,11 @@ TF_Pesquisa_Preco_Novo_Detalhe::TF_Pesquisa_Preco_Novo_Detalhe(TF_Pesquisa_Preco
         " where ID_ITEM_PESQ_PRECO_FORNECEDOR = :OLD_ID_ITEM_PESQ_PRECO_FORNECEDOR"_s);
     UpdateSQL1.DeleteSQL().SetText(u"delete from KORVA_MAT.ITEM_PESQUISA_PRECO_FORNECEDOR where ID_ITEM_PESQ_PRECO_FORNECEDOR = :OLD_ID_ITEM_PESQ_PRECO_FORNECEDOR"_s);
     Q_Item.AfterOpen = [](DataSet& q) {
-        formata(q, {"PRECO", "PRECO_LIQUIDO", "FATOR_CONVERSAO", "COMPRA_MINIMA", "DISPONIBILIDADE", "QUANTIDADE_EMBALAGEM"}, kNumero);
-        formata(q, {"DESCONTO", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS", "ICMS", "IPI"}, kPercentual);
+        // Every decimal the column keeps: a price of 9,1234 shows as stored.
+        formata(q, {"PRECO", "FATOR_CONVERSAO"}, "##,###,##0.00####");
+        formata(q, {"PRECO_LIQUIDO"}, kNumero);
+        formata(q, {"COMPRA_MINIMA", "DISPONIBILIDADE", "QUANTIDADE_EMBALAGEM"}, "##,###,##0.00#");
+        formata(q, {"DESCONTO", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS", "ICMS", "IPI"}, "##0.00##");
     };
     Q_Item.OnNewRecord = [this](DataSet& q) {
         framework::Campo(q, "ID_ITEM_PESQ_PRECO_FORNECEDOR")

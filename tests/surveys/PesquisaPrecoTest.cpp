@@ -533,3 +533,23 @@ TEST_F(PesquisaPrecoTest, APaymentIsDeletedOnlyWhenTheDatabaseTakesIt)
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{});
 }
+
+// A quoted price, rate or factor shows every decimal it is stored with.
+TEST_F(PesquisaPrecoTest, AnItemShowsEveryDecimalItIsStoredWith)
+{
+    const qint64 id = pesquisaCompleta();
+    db.exec(QStringLiteral("update korva_mat.item_pesquisa_preco_fornecedor set preco = 9.1234, desconto = 2.125,"
+                           " fator_conversao = 10.123456, compra_minima = 3.5"));
+    busca(QStringLiteral("0"));
+    ASSERT_TRUE(lista->Q_Pesquisa_Preco.Locate(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR"), id));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        ASSERT_EQ(d.Q_Item.RecordCount(), 1);
+        const std::pair<const char*, const char*> casos[] = {
+            {"PRECO", "9,1234"}, {"DESCONTO", "2,125"}, {"FATOR_CONVERSAO", "10,123456"}, {"COMPRA_MINIMA", "3,50"}, {"IPI", "5,00"}};
+        for (const auto& [campo, texto] : casos)
+            EXPECT_EQ(d.Q_Item.FieldByName(QString::fromLatin1(campo)).DisplayText(), QString::fromLatin1(texto)) << campo;
+        QTest::mouseClick(d.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+}
