@@ -219,6 +219,8 @@ TEST_F(FigurasOrdemTest, StoredShownPrintedAndApprovedAlike)
             db.exec(QStringLiteral("update korva.config_korva set calculo_faturamento = null"));
             const report::PageModel m = f.Prepara();
             ASSERT_EQ(m.pageCount(), 1);
+            if (const QString dir = qEnvironmentVariable("KORVA_SCREENSHOTS"); !dir.isEmpty())
+                report::writePdf(m, QStringLiteral("%1/ordem_figuras_%2.pdf").arg(dir).arg(int(numero)));
             auto textos = [&](const char* nome) {
                 QStringList t;
                 for (const report::PlacedItem* i : m.pages[0].findAll(QString::fromLatin1(nome))) t << i->text;
