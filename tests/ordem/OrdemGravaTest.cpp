@@ -136,9 +136,14 @@ TEST_F(OrdemGravaTest, AReprintLeavesTheOpenOrderItsKey)
     const double numero = tela->numero_ordem, ano = tela->ano_ordem;
     ASSERT_NE(numero, 7001);
 
-    ModalDriver::push([](ui::Form& f) {
+    ModalDriver::push([numero](ui::Form& f) {
         auto& lista = dynamic_cast<TF_Compra_Direta_Reimpressao&>(f);
+        // The open order, not saved yet, shows what its stored items are worth
+        // (282,15 + 200,00; its header discounts are stored with the save).
+        ASSERT_TRUE(lista.Q_Ordem_Compra.Locate(QStringLiteral("NUMERO_ORDEM_COMPRA"), numero));
+        EXPECT_EQ(lista.Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).DisplayText(), QStringLiteral("482,15"));
         ASSERT_TRUE(lista.Q_Ordem_Compra.Locate(QStringLiteral("NUMERO_ORDEM_COMPRA"), 7001));
+        EXPECT_EQ(lista.Q_Ordem_Compra.FieldByName(QStringLiteral("VALOR_TOTAL")).DisplayText(), QStringLiteral("50,00"));
         ModalDriver::push([](ui::Form& p) {
             ASSERT_NE(dynamic_cast<framework::TF_Preview*>(&p), nullptr) << p.objectName().toStdString();
             p.SetModalResult(ui::mrCancel);
