@@ -386,3 +386,34 @@ TEST_F(GradeAlteracaoTest, AFailedAddLeavesNoRowsForTheNext)
 }
 
 } // namespace
+
+namespace {
+
+// The price panel's figures take their edit's format when left, as they were
+// shown: the unit value with three decimals, the rates with four.
+TEST_F(GradeTest, PriceFiguresTakeTheirFormatWhenLeft)
+{
+    db.exec(QStringLiteral("update korva.config_korva set compra_grade = 1;"
+                           "update korva_mat.material set tipo_material = 'P' where codigo_material = 100"));
+    tela->Free();
+    QApplication::processEvents();
+    tela = abreTela();
+    informaFornecedor(tela, 10);
+    bool aberto = false;
+    ModalDriver::push([&](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Compra_Direta_Adiciona_Grade&>(f);
+        aberto = true;
+        const std::tuple<ui::NumericEdit*, const char*, const char*> casos[] = {
+            {d.Edit2, "10", "10,000"}, {d.Edit3, "2,5", "2,5000"}, {d.Edit4, "1", "1,0000"},
+            {d.Edit5, "0,125", "0,1250"}, {d.Edit6, "5", "5,000"}};
+        for (const auto& [e, digitado, mostrado] : casos) {
+            digita(d, e, QString::fromLatin1(digitado));
+            EXPECT_EQ(e->text(), QString::fromLatin1(mostrado)) << e->objectName().toStdString();
+        }
+        d.SetModalResult(ui::mrCancel);
+    });
+    adiciona(tela, 100);
+    EXPECT_TRUE(aberto);
+}
+
+} // namespace
