@@ -93,6 +93,19 @@ protected:
     QString texto(const QString& sql, double numero) { return db.scalar(sql, {numero}).toString(); }
 };
 
+// The database rounds an amount as the screens do, halves to the even cent.
+TEST_F(FigurasOrdemTest, TheDatabaseRoundsAsTheScreens)
+{
+    for (const char* v : {"0.125", "0.375", "1.005", "1.015", "-0.125", "-0.375", "2.675", "244.3265", "243.4838", "10.4985",
+                          "0.004999", "12345678.905", "7"}) {
+        const double d = QString::fromLatin1(v).toDouble();
+        EXPECT_EQ(db.scalar(QStringLiteral("select pkg_ordem_compra.arredonda_centavos(%1)::text").arg(QString::fromLatin1(v)))
+                      .toString(),
+                  QString::number(double(dinheiro::Centavos(d)) / 100, 'f', 2))
+            << v;
+    }
+}
+
 struct ItemTexto {
     const char *quantidade, *unitario, *desconto, *promocional, *outros, *acrescimo, *ipi;
 };
