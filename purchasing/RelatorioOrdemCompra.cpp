@@ -300,9 +300,10 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
         lb_T[size_t(i)]->Name = QStringLiteral("lb_T%1").arg(i + 1);
     }
     const double depoisTamanhos = kInicioGrade + 15 * kLarguraTamanho;
-    gh.addLabel(depoisTamanhos, 0.3, 14, 3.5, QStringLiteral("Quantidade"), reportFont(6.5, true), Qt::AlignRight);
-    gh.addLabel(depoisTamanhos + 16, 0.3, 17, 3.5, QStringLiteral("Destino"), reportFont(6.5, true));
-    gh.addLabel(depoisTamanhos + 33, 0.3, 25, 3.5, QStringLiteral("Complemento"), reportFont(6.5, true));
+    depoisGrade_[0] = &gh.addLabel(depoisTamanhos, 0.3, 14, 3.5, QStringLiteral("Quantidade"), reportFont(6.5, true),
+                                   Qt::AlignRight);
+    depoisGrade_[1] = &gh.addLabel(depoisTamanhos + 16, 0.3, 17, 3.5, QStringLiteral("Destino"), reportFont(6.5, true));
+    depoisGrade_[2] = &gh.addLabel(depoisTamanhos + 33, 0.3, 25, 3.5, QStringLiteral("Complemento"), reportFont(6.5, true));
     gh.addLabel(largura - 16, 0.3, 16, 3.5, QStringLiteral("Vr. Unit."), reportFont(6.5, true), Qt::AlignRight);
     gh.addHLine(kInicioGrade, 3.9, largura - kInicioGrade, 0.1);
     report::Band& gd = SubDetailGrade->detail();
@@ -312,13 +313,19 @@ TF_Relatorio_Ordem_Compra_Direta_Grade::TF_Relatorio_Ordem_Compra_Direta_Grade()
                                           QStringLiteral("T%1").arg(i + 1), reportFont(6.5), Qt::AlignHCenter);
         db_T[size_t(i)]->Name = QStringLiteral("T%1").arg(i + 1);
     }
-    gd.addDataText(depoisTamanhos, 0.2, 14, 3.4, Q_Item_Grade, QStringLiteral("QUANTIDADE"), reportFont(6.5), Qt::AlignRight)
-        .Name = QStringLiteral("Grade_QUANTIDADE");
-    gd.addDataText(depoisTamanhos + 16, 0.2, 17, 3.4, Q_Item_Grade, QStringLiteral("DESTINO"), reportFont(6.5)).Name =
-        QStringLiteral("Grade_DESTINO");
-    gd.addDataText(depoisTamanhos + 33, 0.2, largura - depoisTamanhos - 33 - 17, 3.4, Q_Item_Grade,
-                   QStringLiteral("COMPLEMENTO"), reportFont(6.5))
-        .Name = QStringLiteral("Grade_COMPLEMENTO");
+    depoisGrade_[3] = &gd.addDataText(depoisTamanhos, 0.2, 14, 3.4, Q_Item_Grade, QStringLiteral("QUANTIDADE"),
+                                      reportFont(6.5), Qt::AlignRight);
+    depoisGrade_[3]->Name = QStringLiteral("Grade_QUANTIDADE");
+    depoisGrade_[4] = &gd.addDataText(depoisTamanhos + 16, 0.2, 17, 3.4, Q_Item_Grade, QStringLiteral("DESTINO"),
+                                      reportFont(6.5));
+    depoisGrade_[4]->Name = QStringLiteral("Grade_DESTINO");
+    depoisGrade_[5] = &gd.addDataText(depoisTamanhos + 33, 0.2, largura - depoisTamanhos - 33 - 17, 3.4, Q_Item_Grade,
+                                      QStringLiteral("COMPLEMENTO"), reportFont(6.5));
+    depoisGrade_[5]->Name = QStringLiteral("Grade_COMPLEMENTO");
+    for (size_t i = 0; i < depoisGrade_.size(); ++i) {
+        esquerdaDepoisGrade_[i] = depoisGrade_[i]->Left;
+        larguraDepoisGrade_[i] = depoisGrade_[i]->Width;
+    }
     gd.addDataText(largura - 16, 0.2, 16, 3.4, Q_Item_Grade, QStringLiteral("VALOR_UNITARIO"), reportFont(6.5),
                    Qt::AlignRight)
         .Name = QStringLiteral("Grade_VALOR_UNITARIO");
@@ -511,10 +518,13 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::titulosGrade()
         lb_T[size_t(i)]->Caption = Q_Titulos.FieldByName(QStringLiteral("SIGLA%1").arg(i + 1)).AsString();
 }
 
-// Only the columns the item uses print: a size of its own, or a quantity.
+// Only the columns the item uses print (a size of its own, or a quantity),
+// side by side; the row's quantity, destination and complement follow them.
 void TF_Relatorio_Ordem_Compra_Direta_Grade::colunasGrade()
 {
     const bool comTitulos = Q_Titulos.Active() && !Q_Titulos.IsEmpty();
+    const double inicio = lb_T[0]->Left, largura = lb_T[0]->Width;
+    int usadas = 0;
     for (int i = 0; i < 15; ++i) {
         const QString nome = QStringLiteral("T%1").arg(i + 1);
         bool usada = comTitulos && !Q_Titulos.FieldByName(QStringLiteral("SIGLA%1").arg(i + 1)).AsString().isEmpty();
@@ -523,6 +533,15 @@ void TF_Relatorio_Ordem_Compra_Direta_Grade::colunasGrade()
             usada = Q_Item_Grade.valueAt(row, coluna).toDouble() != 0;
         lb_T[size_t(i)]->Enabled = usada;
         db_T[size_t(i)]->Enabled = usada;
+        if (!usada) continue;
+        lb_T[size_t(i)]->Left = db_T[size_t(i)]->Left = inicio + usadas * largura;
+        ++usadas;
+    }
+    const double folga = (15 - usadas) * largura;
+    for (size_t i = 0; i < depoisGrade_.size(); ++i) {
+        depoisGrade_[i]->Left = esquerdaDepoisGrade_[i] - folga;
+        // the complement takes the room the columns left
+        if (i % 3 == 2) depoisGrade_[i]->Width = larguraDepoisGrade_[i] + folga;
     }
 }
 

@@ -75,6 +75,10 @@ private:
     void colunasGrade();
 
     int compraGrade_ = 0;
+    // The size grid's titles and cells after the size columns: quantity,
+    // destination, complement (titles, then cells), where they stand with 15 columns.
+    std::array<platform::report::Control*, 6> depoisGrade_{};
+    std::array<double, 6> esquerdaDepoisGrade_{}, larguraDepoisGrade_{};
     QString calculoFaturamento_;
     QVariant responsavel_;
     double posicaoResponsavel_ = 0, posicaoRazaoSocial_ = 0;
