@@ -9,9 +9,9 @@
 #include "platform/core/Format.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing/Dinheiro.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/DetalhesItem.h"
+#include "purchasing/Dinheiro.h"
 #include "purchasing/DistribuicaoUtilizacao.h"
 #include "purchasing/OrdemCompraEdicao.h"
 

@@ -11,8 +11,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing/Dinheiro.h"
 #include "purchasing/CompraDiretaAdicionar.h"
+#include "purchasing/Dinheiro.h"
 
 #include <QDate>
 

@@ -5,8 +5,8 @@
 #include "framework/Listagem.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing/Dinheiro.h"
 #include "platform/ui/Form.h"
+#include "purchasing/Dinheiro.h"
 
 #include <cmath>
 
