@@ -25,6 +25,19 @@ TF_DetalheProprio::TF_DetalheProprio(QWidget* owner, platform::db::DataSet& linh
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
     B_Grava->setEnabled(false);
+    PopupMenu1 = new ui::PopupMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    Grava1 = PopupMenu1->AddItem(u"Grava1"_s, u"&Grava"_s, u"Ctrl+S"_s, this);
+    PopupMenu1->AddSeparator();
+    Sair1 = PopupMenu1->AddItem(u"Sair1"_s, u"&Sair"_s, u"Esc"_s, this);
+    Grava1->OnClick = [this](QObject*) {
+        if (B_Grava->isEnabled()) B_Grava->Click();
+    };
+    Sair1->OnClick = [this](QObject*) {
+        if (B_Sair->isEnabled()) B_Sair->Click();
+    };
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
     estado_.OnEvent = [this](platform::db::DataEvent e, platform::db::Field*) {
         if (e == platform::db::DataEvent::StateChange || e == platform::db::DataEvent::ActiveChange ||
             e == platform::db::DataEvent::FieldChange)

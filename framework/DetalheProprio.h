@@ -3,8 +3,9 @@
 // A dialog that saves its row through its own routine (not the record-detail
 // protocol): "&Grava" follows the row's state, closing with unsaved changes
 // asks "Deseja gravar os dados?" (Yes saves and closes only when the save
-// succeeds, No discards, Cancel stays), and a database refusal is shown by
-// the screen's message for the refused constraint, the row kept in edit.
+// succeeds, No discards, Cancel stays), Esc closes it as "&Sair" does, and a
+// database refusal is shown by the screen's message for the refused
+// constraint, the row kept in edit.
 //
 //     TF_Minha::TF_Minha(QWidget* owner) : TF_DetalheProprio(owner, Q_Linha)
 //     {
@@ -26,6 +27,11 @@ public:
     ui::SpeedButton* B_Novo;
     ui::SpeedButton* B_Grava;
     ui::SpeedButton* B_Sair;
+    // The form's pop-up menu: "&Grava" (Ctrl+S) and "&Sair" (Esc) click their
+    // buttons while these are enabled.
+    ui::PopupMenu* PopupMenu1;
+    ui::MenuItem* Grava1;
+    ui::MenuItem* Sair1;
     // Refused constraint (name as the database gives it) -> the screen's message.
     platform::db::ConstraintMessages MensagensRestricao;
 

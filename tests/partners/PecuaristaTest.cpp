@@ -574,3 +574,49 @@ TEST_F(PecuaristaTest, EveryPageOfTheRancherAndItsDocumentDialogFitsItsWindowWit
     });
     EXPECT_EQ(errors, QStringList{});
 }
+
+// Esc is "&Sair": a change is asked about (Cancel stays, No drops it, Yes writes it), an untouched
+// new row closes without a word.
+TEST_F(PecuaristaTest, EscClosesTheRancherAskingAboutItsChanges)
+{
+    hub(61);
+    const auto esc = [](TF_Entidade2_Pecuarista& f) {
+        QWidget* foco = f.ActiveControl();
+        QTest::keyClick(foco ? foco : static_cast<QWidget*>(&f), Qt::Key_Escape);
+    };
+    abre([&](TF_Entidade2_Pecuarista& f) {
+        esc(f);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.ModalResult(), ui::mrCancel);
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    struct Caso {
+        const char* caso;
+        int resposta;
+        bool aberto;
+        QString linha;
+    };
+    const Caso casos[] = {
+        {"Cancel keeps the form open", ui::IDCANCEL, true, QString()},
+        {"No closes without saving", ui::IDNO, false, QString()},
+        {"Yes saves and closes", ui::IDYES, false, u"1:F:11.222.333/0001-81:0:R:0.00:1"_s},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogs.clear();
+        abre([&](TF_Entidade2_Pecuarista& f) {
+            clickOption(f.Dados->get<ui::DBRadioGroup>("rgTipoPessoa"), 2);
+            f.edtCpfCnpj->setFocus(Qt::OtherFocusReason);
+            dialogs.push(c.resposta);
+            esc(f);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+            EXPECT_EQ(f.isVisible(), c.aberto);
+            if (!c.aberto) return;
+            dialogs.push(ui::IDNO);
+            esc(f);
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(pecuarista(61), c.linha);
+    }
+}
