@@ -233,6 +233,8 @@ void PostaLinhasPendentes(QWidget& form, const platform::db::DataSet* exceto)
         try {
             p.linhas->Post();
         } catch (const platform::Abort&) {
+            // A list that drops an incomplete row itself: nothing is left to save.
+            if (!p.linhas->Active() || !Editando(*p.linhas)) continue;
             // The list refused without a word (its required cells are empty).
             mostra(p.grade);
             platform::ui::Dialogs::MessageDlg(

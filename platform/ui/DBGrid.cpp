@@ -650,8 +650,36 @@ void DBGrid::rowSelected(const QModelIndex& current)
     if (model_->currentRow() != current.row() || !currentIndex().isValid()) followCursor(model_->currentRow());
 }
 
+db::DataSet* DBGrid::rowToDrop() const
+{
+    if (state() == QAbstractItemView::EditingState || readOnly_) return nullptr;
+    db::DataSet* d = model_->dataSource() ? model_->dataSource()->dataSet() : nullptr;
+    if (!d || !d->Active() || (d->State() != db::DataSetState::Edit && d->State() != db::DataSetState::Insert)) return nullptr;
+    return d;
+}
+
+bool DBGrid::event(QEvent* e)
+{
+    // Esc drops the row being typed before it reaches the form's own Esc
+    // (which closes the form); with the row at rest it is the form's.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && rowToDrop()) {
+            e->accept();
+            return true;
+        }
+    }
+    return Control<QTableView>::event(e);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (db::DataSet* d = rowToDrop()) {
+            guarded([d] { d->Cancel(); });
+            return;
+        }
+    }
     if (OnKeyDown) {
         int key = e->key();
         guarded([&] { OnKeyDown(*this, key); });

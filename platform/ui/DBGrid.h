@@ -152,6 +152,7 @@ public:
     bool CellNavigation() const { return cellNavigation_; }
 
 protected:
+    bool event(QEvent* e) override;
     void updateGeometries() override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -164,6 +165,8 @@ private:
     void followCursor(int row);
     void currentMoved(const QModelIndex& current, const QModelIndex& previous);
     void rowSelected(const QModelIndex& current);
+    // The row being typed or changed that Esc drops (none when the cell's editor is open).
+    db::DataSet* rowToDrop() const;
     // A refused cell is opened again with the refused text.
     void reopen(const QModelIndex& index, const QString& text);
     db::DataSetModel* model_;

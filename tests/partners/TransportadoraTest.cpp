@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QXmlStreamReader>
 
@@ -1144,4 +1145,85 @@ TEST_F(TransportadoraTest, TheMdfeListsShowTheirCaptionsAndStoreTheirCodes)
     });
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(transportadora(id, u"tipo_emitente, tipo_transportador"_s), u"1:TAC"_s);
+}
+
+// A click on a cell of the sales-freight grid stays on that cell, on a stored row as on a new one;
+// a row Esc discarded, or one left without its method, is dropped, and the carrier saves at once
+// without a word.
+TEST_F(TransportadoraTest, TheSalesFreightGridKeepsTheClickedCellAndForgetsADiscardedRow)
+{
+    db.exec(u"insert into korva_ven.calculo_frete (id_calculo_frete, descricao) values (1, 'POR KM'), (2, 'POR PESO')"_s);
+    const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"VENDA LTDA"_s);
+    const auto clica = [](ui::DBGrid* g, int coluna) {
+        QApplication::processEvents();
+        const QRect r = g->visualRect(g->model()->index(std::max(g->currentIndex().row(), 0), coluna));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    };
+    // A stored row first.
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        ui::DBGrid* g = f.gridFreteVenda;
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        click(f.FretesVenda->Adiciona);
+        celula(g, 0, u"1"_s);
+        celula(g, 2, u"1"_s);
+        click(f.B_Grava);
+    });
+    ASSERT_EQ(linha(u"select string_agg(concat_ws(':', codigo_empresa, id_calculo_frete), '|') from korva_ven.transportadora_frete_venda"_s),
+              u"1:1"_s);
+    abre(id, [&](TF_Entidade2_Transportadora& f) {
+        ui::DBGrid* g = f.gridFreteVenda;
+        f.PageControl1->SetActivePage(f.tsFreteVenda);
+        for (int coluna : {2, 0, 4, 2}) {
+            SCOPED_TRACE(coluna);
+            clica(g, coluna);
+            EXPECT_EQ(g->currentIndex().column(), coluna);
+            EXPECT_EQ(f.lblStatusFreteVenda->text(), coluna == 0 ? u"F3 - Pesquisa Empresa "_s : u"F3 - Pesquisa Método Cálculo "_s);
+        }
+        fecha(f);
+    });
+    db.exec(u"delete from korva_ven.transportadora_frete_venda"_s);
+    struct Caso {
+        const char* caso;
+        bool esc;
+    };
+    for (const Caso c : {Caso{"Esc discards the row", true}, Caso{"a row without its method is dropped", false}}) {
+        SCOPED_TRACE(c.caso);
+        dialogs.clear();
+        abre(id, [&](TF_Entidade2_Transportadora& f) {
+            ui::DBGrid* g = f.gridFreteVenda;
+            auto& v = f.Q_Transportadora_Frete_Venda;
+            f.PageControl1->SetActivePage(f.tsFreteVenda);
+            click(f.FretesVenda->Adiciona);
+            celula(g, 0, u"1"_s);
+            for (int coluna : {2, 4, 0}) {
+                clica(g, coluna);
+                EXPECT_EQ(g->currentIndex().column(), coluna);
+            }
+            if (c.esc) {
+                // The cell's editor open: the first Esc drops the typing, the second the row.
+                QTest::keyClick(g, Qt::Key_F2);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                EXPECT_TRUE(framework::Editando(v));
+                EXPECT_EQ(Campo(v, "CODIGO_EMPRESA").AsString(), u"1"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_FALSE(framework::Editando(v));
+                EXPECT_TRUE(v.IsEmpty());
+                EXPECT_EQ(dialogs.texts(), QStringList{});
+            }
+            // The carrier row changed, so that "Grava" is there to click.
+            type(controle(f, "edtPlaca"), u"ABC1D23"_s);
+            leave(controle(f, "edtPlaca"));
+            click(f.B_Grava);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_EQ(f.ModalResult(), ui::mrOk);
+            if (f.isVisible()) fecha(f);
+        });
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(linha(u"select count(*) from korva_ven.transportadora_frete_venda"_s), u"0"_s);
+        EXPECT_EQ(transportadora(id, u"placa_veiculo"_s), u"ABC 1D23"_s);
+        db.exec(u"update korva_ven.transportadora set placa_veiculo = null"_s);
+    }
 }
