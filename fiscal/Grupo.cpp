@@ -24,6 +24,15 @@ using db::DataSet;
 
 namespace {
 
+// The database's own rule for who is the administrator: the group's users are
+// rights, which it reserves to him.
+bool administrador()
+{
+    db::Query q;
+    q.SQL().SetText(u"SELECT CASE WHEN KORVA.E_ADMINISTRADOR() THEN 1 ELSE 0 END ADMINISTRADOR"_s);
+    q.Open();
+    return q.Fields(0).AsInteger() == 1;
+}
 
 [[noreturn]] void recusa(const QString& mensagem, QWidget* foco = nullptr)
 {
@@ -173,8 +182,9 @@ TF_Grupo_Detalhe* TF_Grupo::F_Grupo_Detalhe() const { return static_cast<TF_Grup
 void TF_Grupo::FormShow()
 {
     TF_Cadastro::FormShow();
-    // Granting writes permission rows: it takes both rights.
-    b_permissao->setEnabled(!NO_Insert && !NO_Update);
+    // Granting writes permission rows: it takes both rights, and the rows are
+    // the administrator's.
+    b_permissao->setEnabled(!NO_Insert && !NO_Update && administrador());
     const bool porEmpresa = ParametroSistema(u"UTILIZA_GRUPO_CONTAS"_s).toLongLong() == 1;
     QList<ui::GridColumn> colunas = DBGrid1->Columns();
     for (ui::GridColumn& c : colunas) {
@@ -665,6 +675,8 @@ void TF_Grupo_Detalhe::FormShow()
     PageControl1->SetTabVisible(TabSheet5, unificado);
     PageControl1->SetTabVisible(TabSheet4, !unificado);
     modoInicial();
+    // The group's users are rights: only the administrator writes them.
+    if (!administrador()) Usuarios->Habilita(false);
     db::Query pdv;
     pdv.SQL().SetText(u" SELECT 1 FROM KORVA_PDV.PARAMETRO_EMPRESA "_s);
     pdv.Open();

@@ -302,9 +302,13 @@ void TF_GrupoAdicionaPermissao::Inverte()
 
 void TF_GrupoAdicionaPermissao::B_OKClick(QObject*)
 {
-    // Granting writes the permissions table: it takes both rights on the screen.
+    // Granting writes the permissions table: it takes both rights on the screen,
+    // and the rows are the administrator's (the database refuses them to a buyer).
     const Direitos d = LeDireitos();
-    if (d.NO_Insert || d.NO_Update) {
+    db::Query administrador;
+    administrador.SQL().SetText(u"SELECT CASE WHEN KORVA.E_ADMINISTRADOR() THEN 1 ELSE 0 END ADMINISTRADOR"_s);
+    administrador.Open();
+    if (d.NO_Insert || d.NO_Update || administrador.Fields(0).AsInteger() != 1) {
         ui::Dialogs::MessageDlg(u"Você não tem permissão para esta operação."_s, ui::MsgDlgType::Error, ui::mbOK);
         return;
     }

@@ -17,6 +17,7 @@ namespace ui = korva::platform::ui;
 namespace {
 
 const QString kMensagem = QStringLiteral("Senha e usuário não combinam !");
+const QString kGrupo = QStringLiteral("korva_senha_conferida");
 
 class LoginTest : public ModuleFixture {
 protected:
@@ -26,8 +27,14 @@ protected:
         const QString sufixo = QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
         papel = QStringLiteral("sup_") + sufixo;
         travado = QStringLiteral("trv_") + sufixo;
-        db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'SeGrEdO1'; CREATE ROLE %2 NOLOGIN PASSWORD 'SeGrEdO1';")
-                    .arg(papel, travado));
+        // Members of the group whose password the test cluster always checks over TCP
+        // (tools/test adds the rule; the group is made here when another server runs).
+        db.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN;"
+                               " EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                    .arg(kGrupo));
+        db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'SeGrEdO1' IN ROLE %3;"
+                               " CREATE ROLE %2 NOLOGIN PASSWORD 'SeGrEdO1' IN ROLE %3;")
+                    .arg(papel, travado, kGrupo));
         // Over TCP, so that the server asks for the password (a socket may
         // trust the operating-system user instead).
         QString host = qEnvironmentVariable("PGHOST");
@@ -39,7 +46,7 @@ protected:
         ui::ModalDriver::setStrict(true);
 
         // The credential tests mean something only where the server checks
-        // passwords on that road.
+        // passwords on that road: they fail (never skip) where it does not.
         platform::db::ConnectionOptions o = platform::db::ConnectionOptions::parse(servidor);
         o.user = papel;
         o.password = QStringLiteral("errada");
@@ -102,7 +109,9 @@ protected:
 };
 
 #define PRECISA_DE_SENHAS() \
-    if (!senhasConferidas) GTEST_SKIP() << "the server does not check passwords over " << servidor.toStdString()
+    ASSERT_TRUE(senhasConferidas) << "the server does not check the passwords of " << kGrupo.toStdString() \
+                                  << " members over " << servidor.toStdString() \
+                                  << " (tools/test makes the test cluster check them)"
 
 TEST_F(LoginTest, TheRightPasswordIsConfirmedAndTheUserReturnedInUpperCase)
 {

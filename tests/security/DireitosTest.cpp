@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -87,9 +88,16 @@ QSet<QString> alvos(const QString& sql)
     return r;
 }
 
+struct Fonte {
+    QString caminho; // from the tree's root
+    QString texto;
+    QStringList literais;
+};
+
 struct Codigo {
     QSet<QString> escritas;   // named by a statement of the code
     QSet<QString> candidatas; // named where statements are put together from a table's name
+    QList<Fonte> fontes;
 };
 
 // Reads every C++ source of the module (all folders of the tree but the
@@ -105,10 +113,6 @@ Codigo leCodigo()
     static const QRegularExpression funcaoComTabela(
         QStringLiteral("\\b(\\w+)\\s*\\([^;{}()]*\\bQString\\s*&\\s*tabela\\b[^;{}]*\\)\\s*(?:const\\s*)?\\{"));
     const QSet<QString> fora = {u"tests"_s, u"database"_s, u"tools"_s, u"bench"_s, u"cmake"_s};
-    struct Fonte {
-        QString texto;
-        QStringList literais;
-    };
     QList<Fonte> fontes;
     const QDir raiz(QStringLiteral(KORVA_SOURCE_DIR));
     for (const QString& pasta : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -118,6 +122,7 @@ Codigo leCodigo()
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly)) continue;
             Fonte fonte;
+            fonte.caminho = raiz.relativeFilePath(f.fileName());
             fonte.texto = QString::fromUtf8(f.readAll());
             fonte.literais = literais(fonte.texto);
             fontes << fonte;
@@ -154,7 +159,38 @@ Codigo leCodigo()
                 c.candidatas << (ls[k] + u'.' + ls[k + 1]).toLower();
         }
     }
+    c.fontes = std::move(fontes);
     return c;
+}
+
+// The module's routines that run with the caller's rights, by name ("schema.routine"), with
+// the tables their statements write.
+QMap<QString, QSet<QString>> rotinasDoChamador(test::TestDatabase& db)
+{
+    QMap<QString, QSet<QString>> r;
+    const QString todas =
+        db.scalar(u"select string_agg(n.nspname || '.' || p.proname || chr(31) || p.prosrc, chr(30))"
+                  "  from pg_proc p join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang"
+                  " where n.nspname in (select korva.esquemas_modulo()) and not p.prosecdef and l.lanname in ('sql', 'plpgsql')"_s)
+            .toString();
+    for (const QString& rotina : todas.split(QChar(30), Qt::SkipEmptyParts)) {
+        const qsizetype corte = rotina.indexOf(QChar(31));
+        if (corte > 0) r[rotina.left(corte).toLower()] += alvos(rotina.mid(corte + 1));
+    }
+    return r;
+}
+
+// What a source writes: its statements' targets and those of the caller's-rights routines it calls.
+QSet<QString> escritasDaFonte(const Fonte& f, const QMap<QString, QSet<QString>>& rotinas)
+{
+    const QString sql = f.literais.join(u' ');
+    QSet<QString> r = alvos(sql);
+    for (auto it = rotinas.begin(); it != rotinas.end(); ++it)
+        if (!it.value().isEmpty()
+            && sql.contains(QRegularExpression(u"\\b"_s + QRegularExpression::escape(it.key()) + u"\\s*\\("_s,
+                                               QRegularExpression::CaseInsensitiveOption)))
+            r += it.value();
+    return r;
 }
 
 QSet<QString> conjunto(test::TestDatabase& db, const QString& sql)
@@ -221,6 +257,27 @@ TEST_F(DireitosTest, TheTablesTheBuyerMayWriteAreTheOnesTheModulesStatementsWrit
         << "granted to korva_user, written by no statement";
     // The list the schema keeps is what is granted.
     EXPECT_EQ(lista(doComprador), lista(conjunto(db, u"select tabela from korva.tabela_gravada"_s)));
+
+    // A table only the administrator may write is written only by a screen that knows
+    // whether its user is one (a buyer's screen would offer him a save the database
+    // refuses): every source writing one asks for the administrative role.
+    const QSet<QString> doAdministradorSo = doAdministrador - doComprador;
+    const QMap<QString, QSet<QString>> chamadas = rotinasDoChamador(db);
+    static const QRegularExpression pergunta(u"UsuarioPossuiRole\\s*\\(\\s*u?\"korva_admin\"|\\bkorva\\.e_administrador\\s*\\("_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList semPergunta;
+    int deAdministrador = 0;
+    for (const Fonte& f : codigo.fontes) {
+        const QSet<QString> suas = escritasDaFonte(f, chamadas) & doAdministradorSo;
+        if (suas.isEmpty()) continue;
+        ++deAdministrador;
+        if (!pergunta.match(f.texto).hasMatch()) semPergunta << f.caminho + u": "_s + lista(suas);
+    }
+    semPergunta.sort();
+    EXPECT_EQ(semPergunta.join(u"; "_s), QString()) << "written by a buyer's screen, granted only to korva_admin";
+    // The group users are the administrator's and the group screens write them.
+    EXPECT_TRUE(doAdministradorSo.contains(u"korva_mat.grupo_usuario"_s));
+    EXPECT_GE(deAdministrador, 2);
 }
 
 // What the catalog must never hold, whoever adds a table, a view or a routine.
