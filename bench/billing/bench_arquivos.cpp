@@ -1,5 +1,7 @@
 // Rate of the collection files: titles written as a remittance file and read back from
-// the bank's return file, in each layout, single-threaded; each rate is the median of five runs.
+// the bank's return file, in each layout; each rate is the median of five runs. A remittance
+// of more than two parts of about a megabyte of records (past some 5 000 titles) is written in
+// parts on up to four threads, as TcbCobranca::GerarRemessa writes it; reading runs on one.
 //
 //   korva-bench-billing-arquivos [titles]     (default 100 000)
 //

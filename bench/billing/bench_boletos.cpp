@@ -1,5 +1,6 @@
-// One PDF of many slips (1 000 by default): fill, layout and PDF writing, single-threaded,
-// with the slips per second of each step and of the whole, medians of several runs.
+// One PDF of many slips (1 000 by default): fill, layout and PDF writing, on one thread (as
+// the slips are made), with the slips per second of each step and of the whole, medians of
+// several runs.
 
 #include <QDateTime>
 #include <QElapsedTimer>

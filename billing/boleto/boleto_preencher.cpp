@@ -91,6 +91,7 @@ private:
     void Cedente(const QString& suf);
     QString NomeCedente(bool entrega, const QString& suf) const;
     QString DocumentoSacado() const;
+    QString DocumentoAvalista() const;
 
     TcbTitulo& t_;
     TBoleto& b_;
@@ -259,6 +260,16 @@ QString Preenchimento::DocumentoSacado() const {
     return Q(s.NumeroCPFCGC);
 }
 
+// The guarantor's number with the mask of its own kind: a CPF (a natural person's number of
+// at most eleven places) or else a CNPJ.
+QString Preenchimento::DocumentoAvalista() const {
+    const TcbPessoa& a = t_.SacadoAvalista;
+    std::size_t lugares = 0;
+    for (const char c : a.NumeroCPFCGC) lugares += (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (a.TipoInscricao != TTipoInscricao::tiPessoaJuridica && lugares <= 11) return "CPF: " + Q(FormatarCPF(a.NumeroCPFCGC));
+    return "CNPJ: " + Q(FormatarCNPJ(a.NumeroCPFCGC));
+}
+
 void Preenchimento::Entrega() {
     rpt::Band& banda = *b_.QRBandComprovanteEntrega;
     if (t_.ImprimeComprovanteEntrega != TImprimeComprovanteEntrega::aSim) {
@@ -397,7 +408,7 @@ void Preenchimento::Ficha(TSecaoBoleto& secao, const QString& suf) {
         const TcbPessoa& a = t_.SacadoAvalista;
         if (!a.Nome.empty()) {
             Escrever("txtSacadoAvalistaNome" + suf, Maiusculas(a.Nome));
-            Escrever("txtSacadoAvalistaCPFCGC" + suf, "CNPJ: " + Q(FormatarCNPJ(a.NumeroCPFCGC)));
+            Escrever("txtSacadoAvalistaCPFCGC" + suf, DocumentoAvalista());
         } else {
             Escrever("lblSacadoAvalista" + suf, QString());
             Escrever("txtSacadoAvalistaNome" + suf, QString());

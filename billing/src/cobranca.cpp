@@ -160,12 +160,27 @@ bool TcbCobranca::GerarRemessa() { return GerarRemessa(RegistroBancos()); }
 
 bool TcbCobranca::GerarRemessa(const TcbRegistroBancos& registro) {
     arquivos::ExigirTitulos(*this);
-    const std::unique_ptr<TcbEscritorRemessa> escritor =
-        BancoDaRemessa(*this, Titulos[0], registro).EscritorRemessa(*this);
-    if (!escritor) return false;
+    const TcbBancoBase& banco = BancoDaRemessa(*this, Titulos[0], registro);
+    // Through the bank's own GerarRemessa: one that overrides it answers with its lines;
+    // the base's streams the file into `arquivo` as it writes it.
     TcbArquivoRemessa arquivo(NomeArquivo);
-    std::string texto;
-    EscreverRemessa(*escritor, *this, texto, [&](std::string& bloco) { arquivo.Gravar(bloco); });
+    bool gravado = false;
+    const std::function<void(std::string&)> gravar = [&](std::string& bloco) {
+        gravado = true;
+        arquivo.Gravar(bloco);
+    };
+    struct Devolve {
+        const std::function<void(std::string&)>*& destino;
+        ~Devolve() { destino = nullptr; }
+    } devolve{gravarRemessa_};
+    gravarRemessa_ = &gravar;
+    std::vector<std::string> linhas;
+    if (!banco.GerarRemessa(*this, linhas)) return false;
+    gravarRemessa_ = nullptr;
+    if (!gravado) {
+        std::string texto = JuntarLinhas(linhas);
+        arquivo.Gravar(texto);
+    }
     arquivo.Concluir();
     return true;
 }

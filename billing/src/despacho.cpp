@@ -224,6 +224,13 @@ void EscreverRemessa(TcbEscritorRemessa& escritor, const TcbCobranca& cobranca, 
 bool TcbBancoBase::GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const {
     const std::unique_ptr<TcbEscritorRemessa> escritor = EscritorRemessa(ACobranca);
     if (!escritor) return false;
+    if (ACobranca.gravarRemessa_ != nullptr) {
+        // Saved by the collection as it is written: the list stays empty.
+        Remessa.clear();
+        std::string texto;
+        EscreverRemessa(*escritor, ACobranca, texto, *ACobranca.gravarRemessa_);
+        return true;
+    }
     EscreverRemessa(*escritor, ACobranca, Remessa);
     return true;
 }

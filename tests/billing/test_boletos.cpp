@@ -524,11 +524,20 @@ TEST_F(Boletos, CpfECnpjDoPagadorComoDigitados) {
         TcbTitulo t = Titulo("341");
         t.Sacado.TipoInscricao = n.tipo;
         t.Sacado.NumeroCPFCGC = n.digitado;
+        t.SacadoAvalista.TipoInscricao = n.tipo;
         t.SacadoAvalista.NumeroCPFCGC = n.digitado;
         const Folha f = Preparar(t);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC3"), n.impresso);
         EXPECT_EQ(f.Texto("txtSacadoCPFCGC"), n.impresso);
-        if (n.tipo == TTipoInscricao::tiPessoaJuridica) { EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso); }
+        EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC3"), n.impresso);
+        EXPECT_EQ(f.Texto("txtSacadoAvalistaCPFCGC"), n.impresso);
+    }
+    // A guarantor whose kind was left as it comes (a natural person) is printed by his number.
+    for (const auto& [digitado, impresso] : {std::pair{"12345678000195", "CNPJ: 12.345.678/0001-95"},
+                                            std::pair{"12345678909", "CPF: 123.456.789-09"}}) {
+        TcbTitulo t = Titulo("341");
+        t.SacadoAvalista.NumeroCPFCGC = digitado;
+        EXPECT_EQ(Preparar(t).Texto("txtSacadoAvalistaCPFCGC3"), impresso) << digitado;
     }
 }
 

@@ -395,6 +395,64 @@ TEST_F(Arquivo, ClasseSemAsOperacoes) {
     EXPECT_EQ(Falha([&] { c.LerRetorno(registro); }), "O processamento de arquivo retorno do banco 888 não está disponível");
 }
 
+// A bank class that writes its remittance only through GerarRemessa, with its own lines
+// (none when the collection has a title numbered 0).
+class TcbBancoSoGerarRemessa final : public TcbBancoBase {
+public:
+    TcbBancoSoGerarRemessa() : TcbBancoBase("887", TcbArquivos::CNAB) {}
+    std::uint32_t MetodosPublicados() const override {
+        return Bit(TcbMetodo::GetNomeBanco) | Bit(TcbMetodo::GerarRemessa);
+    }
+    std::string GetNomeBanco() const override { return "Banco de remessa própria"; }
+    std::string CalcularDigitoNossoNumero(const TcbTitulo&) const override { return "0"; }
+    std::string GetCampoLivreCodigoBarra(const TcbTitulo&) const override { return {}; }
+    void FormatarBoleto(const TcbTitulo&, std::string&, std::string&, std::string&, std::string&,
+                        std::string&) const override {}
+    bool GerarRemessa(TcbCobranca& ACobranca, std::vector<std::string>& Remessa) const override {
+        Remessa = {"CABECALHO"};
+        for (int k = 0; k < ACobranca.Titulos.Count(); ++k) {
+            if (ACobranca.Titulos[k].NossoNumero == "0") return false;
+            Remessa.push_back("TITULO " + ACobranca.Titulos[k].NossoNumero);
+        }
+        Remessa.push_back("FIM");
+        return true;
+    }
+};
+
+// The collection saves what the bank's own GerarRemessa answers, and nothing when it says
+// false; a bank of the base's writer streams the same file its lines make, big files in
+// parts side by side included.
+TEST_F(Arquivo, RemessaPeloGerarRemessaDoBanco) {
+    TcbRegistroBancos registro;
+    registro.Registrar(std::make_shared<TcbBancoSoGerarRemessa>());
+    TcbCobranca c;
+    c.NomeArquivo = Caminho("propria.rem");
+    c.Titulos.Add(teste::TituloDoBanco("887", "1", "11"));
+    c.Titulos.Add(teste::TituloDoBanco("887", "2", "12"));
+    ASSERT_TRUE(c.GerarRemessa(registro));
+    EXPECT_EQ(teste::LerArquivo(c.NomeArquivo), "CABECALHO\r\nTITULO 1\r\nTITULO 2\r\nFIM\r\n");
+    c.NomeArquivo = Caminho("recusada.rem");
+    c.Titulos[1].NossoNumero = "0";
+    EXPECT_FALSE(c.GerarRemessa(registro));
+    EXPECT_FALSE(std::filesystem::exists(c.NomeArquivo));
+
+    for (const auto layout : {TLayoutArquivo::laCNAB400, TLayoutArquivo::laCNAB240}) {
+        for (const int n : {3, 12000}) {
+            SCOPED_TRACE(n);
+            TcbCobranca grande;
+            std::vector<TcbTitulo> titulos;
+            for (int i = 1; i <= n; ++i) titulos.push_back(teste::TituloDoBanco("104", std::to_string(i), std::to_string(i)));
+            teste::Cobranca(grande, layout, titulos);
+            grande.NomeArquivo = Caminho("grande.rem");
+            ASSERT_TRUE(grande.GerarRemessa(teste::Registro()));
+            std::vector<std::string> linhas;
+            ASSERT_TRUE(GerarRemessaLinhas(grande, linhas, teste::Registro()));
+            EXPECT_EQ(linhas.size(), static_cast<std::size_t>(layout == TLayoutArquivo::laCNAB400 ? n + 2 : 2 * n + 4));
+            EXPECT_TRUE(teste::LerArquivo(grande.NomeArquivo) == JuntarLinhas(linhas));
+        }
+    }
+}
+
 // ---- the report ----
 
 TEST(Relatorio, ColecaoVaziaSoOCabecalho) {

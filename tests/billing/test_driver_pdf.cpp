@@ -18,6 +18,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using korva::billing::teste::Executar;
 using korva::billing::teste::Fixture;
 using korva::billing::teste::Resultado;
@@ -160,6 +161,51 @@ TEST(KorvaCobrancaPdf, CobrancaIgualAosTitulosSozinhos) {
             const std::string barras = BarrasDaPagina(pdf, i + 1, pasta.filePath(QStringLiteral("pagina")));
             if (!barras.empty()) { EXPECT_EQ(barras, SaidaDoCodigo(arquivo, "Código de barras: ")); }
         }
+    }
+}
+
+// The guarantor read back from the printed slip: his number in the mask of its own kind, a
+// CPF as a CPF (also with the kind left as it comes), a CNPJ as a CNPJ.
+TEST(KorvaCobrancaPdf, AvalistaComOsPontosDoSeuNumero) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext ausente";
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QFile modelo(Fixture(QStringLiteral("banco341.json")));
+    ASSERT_TRUE(modelo.open(QIODevice::ReadOnly));
+    const QJsonObject base = QJsonDocument::fromJson(modelo.readAll()).object();
+    struct Caso {
+        const char* tipo;  // empty: as the title comes
+        const char* numero;
+        const char* impresso;
+    };
+    const Caso casos[] = {
+        {"tiPessoaFisica", "12345678909", "CPF: 123.456.789-09"},
+        {"tiPessoaFisica", "123.456.789-09", "CPF: 123.456.789-09"},
+        {"", "12345678909", "CPF: 123.456.789-09"},
+        {"tiPessoaJuridica", "12345678000195", "CNPJ: 12.345.678/0001-95"},
+        {"", "12.345.678/0001-95", "CNPJ: 12.345.678/0001-95"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        QJsonObject avalista{{"Nome", "Garantidor Exemplo"}, {"NumeroCPFCGC", c.numero}};
+        if (*c.tipo != '\0') avalista.insert("TipoInscricao", c.tipo);
+        QJsonObject titulo = base;
+        titulo.insert("SacadoAvalista", avalista);
+        const QString json = pasta.filePath(QStringLiteral("avalista%1.json").arg(n));
+        const QString pdf = pasta.filePath(QStringLiteral("avalista%1.pdf").arg(n++));
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(titulo).toJson());
+        f.close();
+        const Resultado r = Executar({QStringLiteral("pdf"), json, pdf});
+        ASSERT_EQ(r.status, 0) << r.erros;
+        const std::string texto = TextoDaPagina(pdf, 1);
+        EXPECT_THAT(texto, HasSubstr("GARANTIDOR EXEMPLO"));
+        EXPECT_THAT(texto, HasSubstr(c.impresso));
+        // On the receipt and on the compensation slip, never in a mask of the other kind.
+        EXPECT_EQ(QString::fromStdString(texto).count(QString::fromLatin1(c.impresso)), 2);
+        EXPECT_THAT(texto, Not(HasSubstr("CNPJ: .")));
     }
 }
 

@@ -278,6 +278,13 @@ public:
     std::vector<std::string> GerarRelatorio() const;
     std::vector<std::string> GerarRelatorio(const TcbRegistroBancos& registro) const;
     std::vector<std::string> Relatorio() const { return GerarRelatorio(); }
+
+private:
+    friend class TcbBancoBase;
+    // While GerarRemessa runs: where the file's text goes block by block, so that the
+    // bank's own GerarRemessa, left as the base writes it, streams a big file into it
+    // (in parts side by side) instead of into the line list.
+    const std::function<void(std::string&)>* gravarRemessa_ = nullptr;
 };
 
 }  // namespace korva::billing
