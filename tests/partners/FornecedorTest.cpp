@@ -582,6 +582,18 @@ TEST_F(FornecedorTest, AGroupAnotherWorkstationAddedFirstIsRefusedAndNothingElse
         // The supplier was saved before the dialog opened, the typed seller with it.
         click(f.B_AdicionaGrupo);
         EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
+        // Esc leaves the dialog as "&Sair" does: asked, "No" keeps nothing.
+        ui::ModalDriver::push([this](ui::Form& d) {
+            auto& dg = static_cast<TF_Entidade2_Fornecedor_Grupo&>(d);
+            type(dg.Campos->controle(u"edtFamilia"_s), u"1"_s);
+            dialogs.clear();
+            dialogs.push(ui::IDNO);
+            QTest::keyClick(dg.Campos->controle(u"edtFamilia"_s), Qt::Key_Escape);
+            EXPECT_FALSE(dg.isVisible());
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Deseja gravar os dados?"_s});
+        });
+        click(f.B_AdicionaGrupo);
+        EXPECT_EQ(f.Q_Grupos.RecordCount(), 2);
         click(f.B_Sair);
     });
     EXPECT_EQ(errors, QStringList{});
