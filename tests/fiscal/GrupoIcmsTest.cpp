@@ -9,6 +9,7 @@
 #include "tests/materials/MateriaisFixture.h"
 #include "tests/support/LoginRole.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QThread>
@@ -506,6 +507,8 @@ TEST_F(GrupoIcmsTest, TheRetentionAccountFillsFreesOrClearsItsCostObjectOnShowAn
             EXPECT_EQ(objeto->Descricao->Caption(), u"Abate"_s);
             EXPECT_FALSE(objeto->Edit->isEnabled());
             EXPECT_FALSE(objeto->Botao->isEnabled());
+            // The page is never offered; brought up here only to leave its edits as its handlers expect.
+            r.PageControl1->SetTabVisible(r.TS_CreditoPresumido, true);
             r.PageControl1->SetActivePage(r.TS_CreditoPresumido);
             // Several cost objects: free, and the search lists the account's own.
             type(conta->Edit, u"3102"_s);
@@ -884,6 +887,61 @@ TEST_F(GrupoIcmsTest, EachDeferralEditFollowsItsCstsFlagOnShowOnExitAndInTheStor
             });
             EXPECT_EQ(db.scalar(lido).toDouble(), i == 0 && semCst ? 7.0 : c.habilitado ? 4.0 : 0.0);
         }
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The Simples Nacional and final-consumer pages carry their notes; the
+// presumed-credit page (MS) is never offered, even where the configuration
+// uses presumed credit; ticking the Simples Nacional exception on its page
+// checks the CST it holds as leaving that CST does.
+TEST_F(GrupoIcmsTest, TheExceptionPagesCarryTheirNotesAndTickingTheExceptionChecksItsCst)
+{
+    db.exec(QString::fromUtf8(kCstsRegra) + QString::fromUtf8(kRegra));
+    config(u"utiliza_credito_presumido"_s, 1);
+    const QStringList notas{u"* Ao marcar essa opção, para Simples Nacional, será usada a configuração dessa aba"_s,
+                            u"** Os Parâmetros de Substituição Tributária deverão ser configurados com base na"_s,
+                            u" Situação Tributária informada nesta aba"_s};
+    const auto textos = [](QWidget* pagina) {
+        QStringList t;
+        for (auto* l : pagina->findChildren<QLabel*>()) t << l->text();
+        return t;
+    };
+    struct Caso {
+        const char* cst;          // stored with the exception unticked and no reduction
+        QString mensagem;         // shown on ticking (empty: none)
+        QString reducao;          // REDUCAO_SIMPLES_NACIONAL afterwards, "-" for Null
+        QString descricao;
+        bool substituicao;        // the four _SSN edits enabled
+    };
+    const Caso casos[] = {
+        {"010", {}, u"0"_s, u"Com ST"_s, true},
+        {"051", {}, u"0"_s, u"Diferimento"_s, false},
+        {"999", u"Situação Tributária do ICMS informada não encontrada!"_s, u"-"_s, {}, false},
+    };
+    auto* l = lista();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.cst);
+        db.exec(u"update korva_ven.item_grupo_icms set cst_simples_nacional = '%1', possui_excec_simples_nacional = 0,"
+                " reducao_simples_nacional = null"_s.arg(QString::fromLatin1(k.cst)));
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+            regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                EXPECT_FALSE(r.PageControl1->TabVisible(r.TS_CreditoPresumido));
+                for (ui::TabSheet* p : {r.TS_SimplesNacional, r.TS_ConsumidorFinal})
+                    for (const QString& n : notas) EXPECT_TRUE(textos(p).contains(n)) << n.toStdString();
+                db::Query& q = r.Q_Item_Grupo_Icms;
+                r.PageControl1->SetActivePage(r.TS_SimplesNacional);
+                dialogs.clear();
+                marca(c(*r.CamposSimples, "POSSUI_EXCEC_SIMPLES_NACIONAL"));
+                EXPECT_EQ(dialogs.texts().value(0), k.mensagem);
+                const db::Field& reducao = Campo(q, "REDUCAO_SIMPLES_NACIONAL");
+                EXPECT_EQ(reducao.IsNull() ? u"-"_s : reducao.AsString(), k.reducao);
+                EXPECT_EQ(Campo(q, "DESCRICAO_CST_SIMPLES_NACIONAL").AsString(), k.descricao);
+                EXPECT_EQ(c(*r.CamposSimples, "MARGEM_LUCRO_SSN")->isEnabled(), k.substituicao);
+                dialogs.push(ui::mrNo);
+                click(r.B_Sair);
+            });
+        });
     }
     EXPECT_EQ(errors, QStringList{});
 }
