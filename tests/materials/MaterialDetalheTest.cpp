@@ -188,6 +188,13 @@ TEST_F(MaterialDetalheTest, WithoutADefaultConversionThePlainSaveIsRefusedAndRol
         EXPECT_EQ(dialogs.texts().last(), u"É necessário ter uma unidade conversão marcada como default !"_s);
         EXPECT_EQ(linha(u"select count(*) from korva_mat.material"_s), u"0"_s);
         EXPECT_EQ(linha(u"select count(*) from korva_mat.material_fornecedor"_s), u"0"_s);
+        // Nothing shown as stored: the code and type still open, no supplier or stock row listed.
+        EXPECT_TRUE(form->DBEdit1->isEnabled());
+        EXPECT_FALSE(form->RG_Tipo->ReadOnly());
+        EXPECT_TRUE(form->Linhas.Q_Fornecimento.IsEmpty());
+        form->PageControl1->SetActivePage(form->TS_Estoque);
+        EXPECT_TRUE(form->Linhas.Q_Estoque.IsEmpty());
+        form->PageControl1->SetActivePage(form->TS_Geral);
         // The row stays pending: once the conversion exists the next save writes it all.
         conversaoPadrao();
         click(form->B_Grava);
