@@ -308,9 +308,19 @@ int DecimalsOf(const QString& picture)
     return parseSection(firstSection(picture)).maxDec;
 }
 
-QString EditPictureOf(const QString& displayPicture)
+QString PictureWithDecimals(const QString& picture, int decimals)
 {
-    constexpr int kDecimals = 8;
+    const QString s = firstSection(picture);
+    const Section sec = parseSection(s);
+    if (!sec.hasDigits || sec.maxDec >= decimals) return picture;
+    const int end = sec.last + 1;
+    const QString more = QString(decimals - sec.maxDec, QLatin1Char('0'));
+    return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
+}
+
+QString EditPictureOf(const QString& displayPicture, int maxDecimals)
+{
+    const int kDecimals = maxDecimals;
     const QString s = firstSection(displayPicture);
     const Section sec = parseSection(s);
     if (!sec.hasDigits || sec.maxDec >= kDecimals) return s;

@@ -10,6 +10,8 @@ namespace korva::platform {
 int DecimalsOf(const QString& picture);
 // The display picture's first section with optional decimals up to eight
 // ("#,##0.00" gives "#,##0.00######"; a picture without decimals gains them too).
-QString EditPictureOf(const QString& displayPicture);
+QString EditPictureOf(const QString& displayPicture, int maxDecimals = 8);
+// The picture showing at least `decimals` places (fixed places added after its own).
+QString PictureWithDecimals(const QString& picture, int decimals);
 
 } // namespace korva::platform

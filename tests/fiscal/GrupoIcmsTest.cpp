@@ -235,6 +235,7 @@ TEST_F(GrupoIcmsTest, CopyWritesTheCopiedColumnsAndDefaultsAndRefusesASecondRule
         ui::ModalDriver::push([&](ui::Form& f) {
             auto& k = static_cast<TF_Grupo_Icms_Detalhe_Copiar&>(f);
             EXPECT_EQ(k.Edit1->Text(), u"SP"_s);
+            EXPECT_EQ(k.nEdit3->Text(), u"6101"_s); // a CFOP reads as a code
             // Same category and destination: refused, the dialog keeps its values.
             EXPECT_FALSE(k.SpeedButton5Click());
             EXPECT_EQ(dialogs.texts().last(), kMensagemRegraExiste);
@@ -1087,6 +1088,8 @@ TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
                 // Four places stored: the edit shows them all while typing, and
                 // a rate of four keeps its four on leaving.
                 {c(*r.CamposFundersul, "DBE_Aliquota"), u"0,0000"_s, u"1,2345"_s, u"1,2345"_s},
+                // Six places stored: the rate reads with its six while typing, not with its picture's ten.
+                {c(*r.Cabecalho, "ALIQUOTA"), u"12,000000"_s, u"12,125"_s, u"12,125"_s},
             };
             for (const Caso& k : casos) {
                 auto* e = qobject_cast<QLineEdit*>(k.controle);
@@ -1097,12 +1100,23 @@ TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
                 leave(e);
                 EXPECT_EQ(e->text(), k.exibido) << e->objectName().toStdString();
             }
+            // A seventh place typed is refused, not dropped.
+            auto* aliquota = c(*r.Cabecalho, "ALIQUOTA");
+            r.PageControl1->FocusControl(aliquota);
+            type(aliquota, u"12,1234567"_s);
+            leave(aliquota);
+            EXPECT_EQ(errors, QStringList{u"Alíquota: \"12,1234567\" tem mais casas decimais do que o campo guarda (no máximo 6)."_s});
+            EXPECT_DOUBLE_EQ(Campo(r.Q_Item_Grupo_Icms, "ALIQUOTA").AsFloat(), 12.125);
+            errors.clear();
+            r.PageControl1->FocusControl(aliquota);
+            type(aliquota, u"12,125"_s);
+            leave(aliquota);
             click(r.B_Grava);
         });
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
-    EXPECT_EQ(linha(u"select concat_ws(':', reducao::float8, aliquota_fundersul::float8) from korva_ven.item_grupo_icms"_s),
-              u"41.1875:1.2345"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', reducao::float8, aliquota_fundersul::float8, aliquota::float8) from korva_ven.item_grupo_icms"_s),
+              u"41.1875:1.2345:12.125"_s);
 }
 
 // The aggregated tax's formulas are the administrator's: a direct member of
