@@ -594,9 +594,15 @@ void TF_Grupo_Icms_Detalhe_Copiar::FormShow()
     db::Query& q = Grupo.Q_Item_Grupo_Icms;
     Edit1->SetText(Campo(q, "DESTINO").AsString());
     nEdit2->SetValue(Campo(q, "SEQUENCIAL_CATEGORIA_PEDIDO").AsFloat());
-    nEdit3->SetText(Campo(q, "CODIGO_NATUREZA_OPERACAO").IsNull()
-                        ? QString()
-                        : QString::number(Campo(q, "CODIGO_NATUREZA_OPERACAO").AsFloat(), 'f', 2).replace(u'.', u','));
+    // A CFOP reads as a code: its decimals only when it has a variant ("5101", "5101,01").
+    QString natureza = Campo(q, "CODIGO_NATUREZA_OPERACAO").IsNull()
+                           ? QString()
+                           : QString::number(Campo(q, "CODIGO_NATUREZA_OPERACAO").AsFloat(), 'f', 2);
+    if (natureza.contains(u'.')) {
+        while (natureza.endsWith(u'0')) natureza.chop(1);
+        if (natureza.endsWith(u'.')) natureza.chop(1);
+    }
+    nEdit3->SetText(natureza.replace(u'.', u','));
     Edit2->SetText(Campo(q, "CODIGO_SITUACAO_TRIBUTARIA").AsString());
     nEdit5->SetValue(Campo(q, "ALIQUOTA").AsFloat());
     Label14->SetCaption(Campo(q, "DESCRICAO_DESTINO").AsString());

@@ -258,6 +258,22 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
     resize(1240, 640);
 }
 
+namespace {
+// The notes under the Simples Nacional and final-consumer values: the page's values rule those clients.
+void notas(QWidget* pagina, const char* nome)
+{
+    const QString textos[] = {u"* Ao marcar essa opção, para Simples Nacional, será usada a configuração dessa aba"_s,
+                              u"** Os Parâmetros de Substituição Tributária deverão ser configurados com base na"_s,
+                              u" Situação Tributária informada nesta aba"_s};
+    int n = 0;
+    for (const QString& t : textos) {
+        auto* l = new ui::Label(t, pagina);
+        l->setObjectName(QString::fromLatin1(nome) + QString::number(++n));
+        static_cast<QVBoxLayout*>(pagina->layout())->addWidget(l);
+    }
+}
+} // namespace
+
 void TF_Grupo_Icms_Item::criaPaginas()
 {
     db::DataSource* ds = &Grupo.DS_Item_Grupo_Icms;
@@ -273,6 +289,8 @@ void TF_Grupo_Icms_Item::criaPaginas()
     TS_Impostos = pagina("TS_Impostos", u"Impostos Agregados");
     TS_Pauta = pagina("TS_Pauta", u"Produtos que não incide sobre a Pauta");
     TS_CreditoPresumido = pagina("TS_CreditoPresumido", u"Crédito Presumido (MS)");
+    // Never offered: its values are defaulted and checked, and its account followed, from the rule alone.
+    PageControl1->SetTabVisible(TS_CreditoPresumido, false);
     TS_Beneficio = pagina("TS_Beneficio", u"Benefício Fiscal");
     TS_STAntecipado = pagina("TS_STAntecipado", u"Substituição Tributária Antecipada ");
     TS_Difal = pagina("TS_Difal", u"DIFAL");
@@ -360,8 +378,16 @@ void TF_Grupo_Icms_Item::criaPaginas()
         marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSN"),
     });
     caixa(TS_SimplesNacional, *CamposSimples);
-    CamposSimples->get<ui::DBCheckBox>("POSSUI_EXCEC_SIMPLES_NACIONAL")->OnClick = [this](QObject*) { AplicaHabilitacao(); };
-    ligaDescricao(CamposSimples->codificado(u"edtCSTSimplesNacional"_s), u"DESCRICAO_CST_SIMPLES_NACIONAL"_s);
+    notas(TS_SimplesNacional, "lbl_NotaSimples");
+    // Ticking the exception on its page checks the CST it holds, as leaving that CST does.
+    CamposSimples->get<ui::DBCheckBox>("POSSUI_EXCEC_SIMPLES_NACIONAL")->OnClick = [this](QObject*) {
+        AplicaHabilitacao();
+        auto* cstSn = CamposSimples->codificado(u"edtCSTSimplesNacional"_s);
+        if (PageControl1->ActivePage() == TS_SimplesNacional && CamposSimples->get<ui::DBCheckBox>("POSSUI_EXCEC_SIMPLES_NACIONAL")->isChecked()
+            && cstSn->Edit->isEnabled() && cstSn->Edit->isVisible())
+            cstSn->Verifica();
+    };
+    ligaDescricao(CamposSimples->codificado(u"edtCSTSimplesNacional"_s), u"DESCRICAO_CST_SIMPLES_NACIONAL"_s, "REDUCAO_SIMPLES_NACIONAL");
     // Leaving the retention computes the presumed credit (in the database, numeric) when it has none yet.
     static_cast<ui::DBCurrencyEdit*>(CamposSimples->controle(u"RETENCAO_SIMPLES_NACIONAL"_s))->OnExit = [this](QObject*) {
         db::Query& q = Q_Item_Grupo_Icms;
@@ -382,7 +408,9 @@ void TF_Grupo_Icms_Item::criaPaginas()
         marca(u"Calcula ICMS ST Retido Anteriormente", "CALCULA_ICMSST_RETIDO_SSC"),
     });
     caixa(TS_ConsumidorFinal, *CamposConsumidor);
-    ligaDescricao(CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s), u"DESCRICAO_CST_CONSUMIDOR_FINAL"_s);
+    notas(TS_ConsumidorFinal, "lbl_NotaConsumidor");
+    ligaDescricao(CamposConsumidor->codificado(u"edt_CST_CONSUMIDOR_FINAL"_s), u"DESCRICAO_CST_CONSUMIDOR_FINAL"_s,
+                  "REDUCAO_CONSUMIDOR_FINAL");
 
     // A reference's name goes into the view's column beside it.
     auto nome = [this](CampoCodificado* c, const char* coluna) {
@@ -795,10 +823,13 @@ void TF_Grupo_Icms_Item::Spb_ExcluirBeneficioFiscalClick()
     comBeneficio(*this, [this](TF_Grupo_Icms_Item_BeneficioFiscal& f) { f.ExcluiRegistro(Qr_BeneficioFiscal); });
 }
 
-void TF_Grupo_Icms_Item::ligaDescricao(CampoCodificado* c, const QString& coluna)
+void TF_Grupo_Icms_Item::ligaDescricao(CampoCodificado* c, const QString& coluna, const char* reducao)
 {
-    c->AoEncontrar = [this, coluna](CampoCodificado& cc) {
+    c->AoEncontrar = [this, coluna, reducao](CampoCodificado& cc) {
         Q_Item_Grupo_Icms.FieldByName(coluna).SetAsString(cc.Descricao->Caption());
+        // A found CST leaves no empty reduction beside it.
+        if (reducao && Editando(Q_Item_Grupo_Icms) && Campo(Q_Item_Grupo_Icms, reducao).IsNull())
+            Campo(Q_Item_Grupo_Icms, reducao).SetAsInteger(0);
         if (coluna == u"DESCRICAO_SITUACAO_TRIBUTARIA"_s) {
             // The CST's tax type goes with it.
             const SituacaoCst s = situacao(Campo(Q_Item_Grupo_Icms, "CODIGO_SITUACAO_TRIBUTARIA").AsString());
@@ -1103,7 +1134,6 @@ void TF_Grupo_Icms_Item::AplicaHabilitacao()
     PageControl1->SetTabVisible(TS_Geral, h.paginaGeral);
     PageControl1->SetTabVisible(TS_Impostos, h.paginaImpostos);
     PageControl1->SetTabVisible(TS_Pauta, h.paginaPauta);
-    PageControl1->SetTabVisible(TS_CreditoPresumido, h.paginaCreditoPresumido);
     PageControl1->SetTabVisible(TS_STAntecipado, h.paginaStAntecipado);
     PageControl1->SetTabVisible(TS_Difal, h.paginaDifal);
     PageControl1->SetTabVisible(TS_Fundersul, h.paginaFundersul);

@@ -102,7 +102,8 @@ private:
     QVariant chaveDaConta_;
     QWidget* controleDoCampo(const QString& campo) const;
     // The coded field keeps its description in the view's column and re-runs the enabling rules.
-    void ligaDescricao(framework::CampoCodificado* c, const QString& coluna);
+    // `reducao`: the reduction column a found CST sets to 0 when it is empty.
+    void ligaDescricao(framework::CampoCodificado* c, const QString& coluna, const char* reducao = nullptr);
     void criaPaginas();
     // HabilitaCampoDiferimento with the CST's flag as its record read it.
     void aplicaDiferimento(ui::DBCurrencyEdit* edit, const QString& cst, const SituacaoCst& s);

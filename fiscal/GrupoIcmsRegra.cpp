@@ -255,7 +255,6 @@ Habilitacao HabilitaRegra(const EntradaHabilitacao& e)
     h.paginasBotoes = e.paisEmpresa != u"55"_s;
     h.paginaGeral = h.paginaImpostos = !h.paginasBotoes;
     h.paginaPauta = e.ramoAtividade == u"FRIG"_s;
-    h.paginaCreditoPresumido = e.config.utilizaCreditoPresumido == 1;
     h.paginaStAntecipado = e.config.utilizaIcmsStAntecipado == 1;
     h.paginaFundersul = e.utilizaFundersul == 1;
     h.paginaDief = e.cfopDE;

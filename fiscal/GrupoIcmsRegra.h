@@ -200,7 +200,6 @@ struct Habilitacao {
     bool paginaGeral = true;        // has a button / tab
     bool paginaImpostos = true;
     bool paginaPauta = false;
-    bool paginaCreditoPresumido = false;
     bool paginaStAntecipado = false;
     bool paginaDifal = true;
     bool paginaFundersul = false;

@@ -119,7 +119,7 @@ void TF_Cadastro::FormCreate()
     imprimivel->link.OnEvent = [this](platform::db::DataEvent e, platform::db::Field*) {
         if (e == platform::db::DataEvent::ActiveChange || e == platform::db::DataEvent::DataSetChange) {
             B_Print->setEnabled(temLinha());
-            Imprime1->setEnabled(B_Print->isEnabled());
+            Imprime1->setEnabled(B_Print->isEnabled() && !B_Print->isHidden());
         }
     };
     imprimivel->link.SetDataSource(&fonte_);

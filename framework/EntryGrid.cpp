@@ -5,9 +5,38 @@
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QRegularExpression>
 
 namespace korva::framework {
+
+namespace {
+
+// The pop-up menu's "Imprime" (and its Ctrl+P) goes with the print button: a
+// list that hides the button prints from nowhere, and one that disables it
+// prints from nowhere while it is so.
+class ImprimeSegueBotao : public QObject {
+public:
+    ImprimeSegueBotao(QWidget* botao, QAction* item) : QObject(botao), botao_(botao), item_(item) { botao->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::HideToParent || t == QEvent::ShowToParent || t == QEvent::EnabledChange) segue();
+        return false;
+    }
+    void segue() const
+    {
+        item_->setVisible(!botao_->isHidden());
+        item_->setEnabled(botao_->isEnabled() && !botao_->isHidden());
+    }
+
+private:
+    QWidget* botao_;
+    QAction* item_;
+};
+
+} // namespace
 
 using platform::db::DataSet;
 using platform::db::FieldType;
@@ -341,7 +370,10 @@ TF_EntryGridBase::TF_EntryGridBase(QWidget* owner, bool generation5) : TF_BaseFo
     Altera1->OnClick = [this](QObject*) { B_Altera->Click(); };
     Exclui1->OnClick = [this](QObject*) { B_Exclui->Click(); };
     Filtro1->OnClick = [this](QObject*) { B_Filtro->Click(); };
-    Imprime1->OnClick = [this](QObject*) { B_Print->Click(); };
+    Imprime1->OnClick = [this](QObject*) {
+        if (!B_Print->isHidden() && B_Print->isEnabled()) B_Print->Click();
+    };
+    new ImprimeSegueBotao(B_Print, Imprime1);
     Sair1->OnClick = [this](QObject*) { B_Sair->Click(); };
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
@@ -597,7 +629,7 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
-    Imprime1->setEnabled(B_Print->isEnabled());
+    Imprime1->setEnabled(B_Print->isEnabled() && !B_Print->isHidden());
 }
 
 void TF_EntryGrid5::B_FiltroClick(QObject* sender)

@@ -30,6 +30,8 @@ struct ImagemLida {
     QString tecnico; // libjpeg's or Qt's own text
 };
 ImagemLida LeImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo, int Lado = 1024);
+// Why a picture file of so many bytes may not be stored (empty: it may).
+QString TamanhoImagemExcedido(qint64 Bytes);
 // Why these bytes may not be stored as a picture (empty: they may).
 QString ProblemaImagem(const QByteArray& Bytes, const QString& NomeArquivo);
 

@@ -189,7 +189,7 @@ struct JpegFailure {
     QString technical;
 };
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 QString limiteExcedido(qint64 largura, qint64 altura)
 {
@@ -355,12 +355,14 @@ QByteArray encodeJpeg(const QImage& image)
     return out;
 }
 
+// A picture file's bytes: never more than the stored limit is read, even of a
+// file that grew after its size was checked (one byte more tells it did).
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(path), file.errorString());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(kBytesMaximosImagem + 1);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(path), file.errorString());
     return bytes;
@@ -573,6 +575,8 @@ ImagemLida LeImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquiv
 
 QImage ImagemArmazenada(const QByteArray& Bytes, const QString& NomeArquivo) { return LeImagemArmazenada(Bytes, NomeArquivo).imagem; }
 
+QString TamanhoImagemExcedido(qint64 Bytes) { return tamanhoExcedido(Bytes); }
+
 QString ProblemaImagem(const QByteArray& Bytes, const QString& NomeArquivo)
 {
     if (Bytes.isEmpty())
@@ -606,18 +610,23 @@ void CarregaImagemCampo(DataSet& DataSet, const QString& Campo, const QString& A
         throw Error(QStringLiteral("O campo '%1' não é um campo de imagem.").arg(field.FieldName()));
 
     const QString nome = QFileInfo(Arquivo).fileName();
+    // Every format is sized before it is read: a bitmap is read whole to be converted.
+    const auto excedido = [&nome](qint64 bytes) {
+        if (const QString e = tamanhoExcedido(bytes); !e.isEmpty())
+            throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, e));
+    };
+    excedido(QFileInfo(Arquivo).size());
+    const QByteArray bytes = readFile(Arquivo);
+    excedido(bytes.size());
     QByteArray jpeg;
     if (Arquivo.endsWith(QLatin1String(".BMP"), Qt::CaseInsensitive)) {
-        const QByteArray bytes = readFile(Arquivo);
         try {
             jpeg = encodeJpeg(leBitmap(bytes, 0));
         } catch (const JpegFailure& f) {
             throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, f.message), f.technical);
         }
     } else {
-        if (const QString e = tamanhoExcedido(QFileInfo(Arquivo).size()); !e.isEmpty())
-            throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, e));
-        jpeg = readFile(Arquivo);
+        jpeg = bytes;
     }
     if (const QString e = ProblemaImagem(jpeg, QStringLiteral("foto.jpg")); !e.isEmpty())
         throw Error(QStringLiteral("O arquivo \"%1\" não pode ser gravado: %2").arg(nome, e));

@@ -95,9 +95,8 @@ TF_Copiar_Materiais::TF_Copiar_Materiais(QWidget* owner, const QString& vNomeTel
     auto* g = new QGridLayout;
     edt_CodigoOrigem = new ui::Edit(Client());
     edt_CodigoOrigem->setObjectName(u"edt_CodigoOrigem"_s);
-    b_CodigoOrigem = new ui::SpeedButton(Client());
-    b_CodigoOrigem->setObjectName(u"b_CodigoOrigem"_s);
-    b_CodigoOrigem->SetGlyph(u"localiza"_s);
+    // The search button every coded field has: one fixed size, whatever the description beside it.
+    b_CodigoOrigem = framework::BotaoPesquisa(Client(), u"b_CodigoOrigem"_s, u"F3 Pesquisa"_s, u"localiza"_s);
     txt_DescricaoOrigem = new ui::Label(QString(), Client());
     txt_DescricaoOrigem->setObjectName(u"txt_DescricaoOrigem"_s);
     txt_DescricaoOrigem->setMinimumWidth(300);

@@ -205,7 +205,28 @@ QString TF_Material_Detalhe::tipo() const
     return t.isEmpty() ? u"M"_s : t;
 }
 
-bool TF_Material_Detalhe::novo() const { return Q_Material.State() == db::DataSetState::Insert; }
+// Being typed, or posted by a save that was then refused: not stored either way.
+bool TF_Material_Detalhe::novo() const { return Q_Material.GetUpdateStatus() == db::UpdateStatus::Inserted; }
+
+void TF_Material_Detalhe::voltaAoNovo()
+{
+    RG_Tipo->SetReadOnly(false);
+    Habilita(DBEdit1, true);
+    // The lists the save reopened inside its transaction showed rows now rolled back.
+    Linhas.AbreFornecedores();
+    if (Linhas.Q_Estoque.Active()) Linhas.AbreEstoque();
+}
+
+void TF_Material_Detalhe::B_GravaClick(QObject* sender)
+{
+    const bool n = novo();
+    try {
+        TF_Material_DetalheBase::B_GravaClick(sender);
+    } catch (...) {
+        if (n && novo()) voltaAoNovo();
+        throw;
+    }
+}
 
 // ---- building ------------------------------------------------------------------
 
@@ -1325,7 +1346,13 @@ bool TF_Material_Detalhe::GravaMaterial(bool semConversao)
     } fim{*this};
     Tag = semConversao ? 1 : 0;
     editando(Q_Material);
-    Grava();
+    const bool n = novo();
+    try {
+        Grava();
+    } catch (...) {
+        if (n && novo()) voltaAoNovo();
+        throw;
+    }
     editando(Q_Material);
     return true;
 }

@@ -134,9 +134,12 @@ public:
     void FormDestroy() override;
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
+    void B_GravaClick(QObject* sender) override;
     void B_NovoClick(QObject* sender) override;
 
 private:
+    // A refused first save wrote nothing: the form shows the new record as it was before it.
+    void voltaAoNovo();
     void montaCabecalho();
     void montaGeral();
     void montaEstoque();

@@ -2,6 +2,7 @@
 #include "materials/ProdutoFilhos.h"
 
 #include "framework/Globais.h"
+#include "framework/Imagens.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "materials/ProdutoDetalhe.h"
@@ -525,7 +526,15 @@ void TF_Material_Detalhe_Produto_Template::CarregaArquivo()
         ui::Dialogs::MessageDlg(u"O arquivo não pôde ser lido: "_s + f.errorString(), ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
-    const QByteArray conteudo = f.readAll();
+    // A label picture is sized before it is read, as every stored picture is.
+    QString excedido = TamanhoImagemExcedido(f.size());
+    const QByteArray conteudo = excedido.isEmpty() ? f.read(kBytesMaximosImagem + 1) : QByteArray();
+    if (excedido.isEmpty()) excedido = TamanhoImagemExcedido(conteudo.size());
+    if (!excedido.isEmpty()) {
+        ui::Dialogs::MessageDlg(u"O arquivo \"%1\" não pode ser gravado: %2"_s.arg(info.fileName(), excedido), ui::MsgDlgType::Error,
+                                ui::mbOK);
+        return;
+    }
     db::Query& q = Filhos.qryTemplate;
     MainTable = &q;
     // Content and name in one transaction.

@@ -58,6 +58,14 @@ TF_ProdutoDetalheGuiaEan13::TF_ProdutoDetalheGuiaEan13(TF_Material_Detalhe_Produ
             Campos->get<QWidget>("DBEdit3")->setFocus(Qt::OtherFocusReason);
             throw platform::Abort();
         }
+        // A code another product reads as its own (a GTIN or its main bar code) would make a scale or a till find two.
+        if (const QString outro = produtoComGtin(Campo(d, "CODIGO_EAN").AsString().trimmed()); !outro.isEmpty()) {
+            ui::Dialogs::MessageDlg(u"ATENÇÃO: O código GTIN informado já foi cadastrado para o produto "_s + outro +
+                                        u" e não pode ser duplicado! Por favor Verifique "_s,
+                                    ui::MsgDlgType::Error, ui::mbOK);
+            Campos->get<QWidget>("DBEdit3")->setFocus(Qt::OtherFocusReason);
+            throw platform::Abort();
+        }
         Campo(d, "DESCRICAO_PADRAO").SetAsString(DescricaoPadraoGtin(Campo(d, "PADRAO").AsString()));
     };
     OnCommit = [](bool) {};
@@ -67,6 +75,24 @@ TF_ProdutoDetalheGuiaEan13::~TF_ProdutoDetalheGuiaEan13()
 {
     Produto.Q_EAN13.AfterInsert = nullptr;
     Produto.Q_EAN13.BeforePost = nullptr;
+}
+
+QString TF_ProdutoDetalheGuiaEan13::produtoComGtin(const QString& codigo) const
+{
+    if (codigo.isEmpty()) return {};
+    db::Query q;
+    q.SQL().SetText(u"SELECT /*PRG# 1737*/ P.CODIGO_PRODUTO, P.DESCRICAO FROM KORVA_VEN.PRODUTO P\n"
+                     " WHERE P.SEQUENCIAL_PRODUTO <> :SEQUENCIAL_PRODUTO\n"
+                     "   AND (TRIM(P.CODIGO_BARRA) = :CODIGO_EAN\n"
+                     "        OR EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO_EAN E WHERE E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO\n"
+                     "                      AND TRIM(E.CODIGO_EAN) = :CODIGO_EAN))\n"
+                     " ORDER BY P.CODIGO_PRODUTO LIMIT 1"_s);
+    q.ParamByName(u"SEQUENCIAL_PRODUTO"_s).SetValue(Valor(Produto.Q_Produto, "SEQUENCIAL_PRODUTO"));
+    q.ParamByName(u"CODIGO_EAN"_s).SetAsString(codigo);
+    q.Open();
+    if (q.IsEmpty()) return {};
+    const QString descricao = Campo(q, "DESCRICAO").AsString().trimmed();
+    return Campo(q, "CODIGO_PRODUTO").AsString().trimmed() + (descricao.isEmpty() ? QString() : u" - "_s + descricao);
 }
 
 void TF_ProdutoDetalheGuiaEan13::saiEmpresa()

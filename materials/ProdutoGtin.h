@@ -35,6 +35,8 @@ protected:
 
 private:
     void saiEmpresa();
+    // "code - description" of another product that has this code as a GTIN or as its bar code (empty: none).
+    QString produtoComGtin(const QString& codigo) const;
 };
 
 } // namespace korva::materials

@@ -473,11 +473,9 @@ QByteArray leImagemArquivo(const QString& arquivo, const QString& recusa)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw platform::Error(u"O arquivo não foi encontrado!"_s, arquivo);
-    if (const qint64 tamanho = f.size(); tamanho > framework::kBytesMaximosImagem)
-        throw platform::Error(recusa + u"o arquivo tem %1 MB; o limite é de %2 MB."_s
-                                           .arg(QString::number(double(tamanho) / (1024.0 * 1024.0), 'f', 1))
-                                           .arg(framework::kBytesMaximosImagem / (1024 * 1024)));
-    const QByteArray bytes = f.readAll();
+    if (const QString e = framework::TamanhoImagemExcedido(f.size()); !e.isEmpty()) throw platform::Error(recusa + e);
+    const QByteArray bytes = f.read(framework::kBytesMaximosImagem + 1);
+    if (const QString e = framework::TamanhoImagemExcedido(bytes.size()); !e.isEmpty()) throw platform::Error(recusa + e);
     if (const QString problema = framework::ProblemaImagem(bytes, QFileInfo(arquivo).fileName()); !problema.isEmpty())
         throw platform::Error(recusa + problema);
     return bytes;

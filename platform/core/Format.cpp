@@ -308,16 +308,26 @@ int DecimalsOf(const QString& picture)
     return parseSection(firstSection(picture)).maxDec;
 }
 
-QString EditPictureOf(const QString& displayPicture)
+QString PictureWithDecimals(const QString& picture, int decimals)
 {
-    constexpr int kDecimals = 8;
+    const QString s = firstSection(picture);
+    const Section sec = parseSection(s);
+    if (!sec.hasDigits || sec.maxDec >= decimals) return picture;
+    const int end = sec.last + 1;
+    // Fixed places after fixed ones; optional after optional ones.
+    const QString more = QString(decimals - sec.maxDec, sec.minDec == sec.maxDec ? QLatin1Char('0') : QLatin1Char('#'));
+    return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
+}
+
+QString EditPictureOf(const QString& displayPicture, int maxDecimals)
+{
     const QString s = firstSection(displayPicture);
     const Section sec = parseSection(s);
-    if (!sec.hasDigits || sec.maxDec >= kDecimals) return s;
+    if (!sec.hasDigits || sec.maxDec >= maxDecimals) return s;
     // More optional decimals after the digits (after the last integer place
     // when there are none yet).
     const int end = sec.last + 1;
-    const QString more = QString(kDecimals - sec.maxDec, QLatin1Char('#'));
+    const QString more = QString(maxDecimals - sec.maxDec, QLatin1Char('#'));
     return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
 }
 

@@ -33,6 +33,8 @@ public:
     bool Calculated() const { return calculated_; }
 
     int Size = 0;
+    // The decimal places the column keeps (a numeric's scale); -1 when it does not say.
+    int Decimals = -1;
     bool Visible = true;
     bool ReadOnly = false;
     bool Required = false;

@@ -108,8 +108,12 @@ QSqlField fieldOf(const PGresult* res, int column)
     QSqlField f(QString::fromUtf8(PQfname(res, column)), QMetaType(readableType(PQftype(res, column))->type));
     int length = PQfsize(res, column);
     const int modifier = PQfmod(res, column);
-    if (PQftype(res, column) == 1700) length = modifier >= 4 ? (modifier - 4) >> 16 : -1;
-    else if (length < 0 && modifier >= 4) length = modifier - 4;
+    if (PQftype(res, column) == 1700) {
+        length = modifier >= 4 ? (modifier - 4) >> 16 : -1;
+        f.setPrecision(modifier >= 4 ? (modifier - 4) & 0xffff : -1);
+    } else if (length < 0 && modifier >= 4) {
+        length = modifier - 4;
+    }
     f.setLength(length);
     return f;
 }
@@ -308,7 +312,10 @@ void Query::fetch(std::vector<Row>& rows)
     beginDefineFields();
     for (int i = 0; i < columns; ++i) {
         const QSqlField f = rec.field(i);
-        defineField(f.name(), typeOfColumn(f), f.length() > 0 ? f.length() : 0);
+        Field& campo = defineField(f.name(), typeOfColumn(f), f.length() > 0 ? f.length() : 0);
+        // A numeric column of declared scale keeps that many decimals, and no more.
+        const bool numerico = f.metaType().id() == QMetaType::Double && f.length() > 0;
+        campo.Decimals = numerico && f.precision() >= 0 ? f.precision() : -1;
     }
     endDefineFields();
     const int width = FieldCount();

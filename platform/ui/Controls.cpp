@@ -627,12 +627,35 @@ QString exibicao(const CurrencyEdit* e)
     return campo.isEmpty() ? e->DisplayFormat : campo;
 }
 
-// While typing: plain digits, no fewer decimals than shown, none cut off.
+// The decimal places of the bound column, -1 when it does not say.
+int casasDoCampo(const CurrencyEdit* e)
+{
+    const QVariant c = e->property(kCasasDoCampo);
+    return c.isValid() ? c.toInt() : -1;
+}
+
+// The display picture for a value: every decimal the column keeps of it is shown,
+// also beyond the picture's own (a count shows none).
+QString exibicaoDe(const CurrencyEdit* e, double v)
+{
+    const QString p = exibicao(e);
+    const int casas = casasDoCampo(e);
+    if (casas <= DecimalsOf(p) || e->EditFormat == QLatin1String("0")) return p;
+    QString t = QString::number(v, 'f', casas);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+    const int proprias = ponto < 0 ? 0 : int(t.size() - ponto - 1);
+    return proprias > DecimalsOf(p) ? PictureWithDecimals(p, proprias) : p;
+}
+
+// While typing: plain digits, no fewer decimals than shown, none cut off, and
+// none past what the column keeps (a value as it will be stored).
 QString edicao(const CurrencyEdit* e)
 {
     if (e->EditFormat != QLatin1String("0.00##")) return e->EditFormat;
-    const int d = DecimalsOf(exibicao(e));
-    return EditPictureOf(d > 0 ? QStringLiteral("0.") + QString(d, QLatin1Char('0')) : QStringLiteral("0"));
+    const int casas = casasDoCampo(e);
+    const int d = casas >= 0 ? std::min(DecimalsOf(exibicao(e)), casas) : DecimalsOf(exibicao(e));
+    return EditPictureOf(d > 0 ? QStringLiteral("0.") + QString(d, QLatin1Char('0')) : QStringLiteral("0"), casas >= 0 ? casas : 8);
 }
 
 // The value the text was made from, while the text is still that one.
@@ -666,7 +689,7 @@ double CurrencyEdit::Value() const
 
 void CurrencyEdit::SetValue(double v)
 {
-    setText(FormatFloat(hasFocus() ? edicao(this) : exibicao(this), v));
+    setText(FormatFloat(hasFocus() ? edicao(this) : exibicaoDe(this, v), v));
     guarda(this, v);
 }
 
@@ -691,7 +714,7 @@ void CurrencyEdit::focusOutEvent(QFocusEvent* e)
     // A text that is no number stays as typed: the exit step refuses it. The
     // number typed is kept whole behind its shorter display.
     if (const auto v = valorDe(this)) {
-        reformat(FormatFloat(exibicao(this), *v));
+        reformat(FormatFloat(exibicaoDe(this, *v), *v));
         guarda(this, *v);
     }
     Control<QLineEdit>::focusOutEvent(e);

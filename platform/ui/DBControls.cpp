@@ -423,6 +423,7 @@ void DBCurrencyEdit::display()
     db::Field* f = Field();
     // Shown in its field's format unless the edit has one of its own.
     setProperty(kFormatoDoCampo, f ? f->DisplayFormat : QString());
+    setProperty(kCasasDoCampo, f ? f->Decimals : -1);
     if (!f || !f->dataSet().Active() || f->IsNull()) {
         setProperty(kValorExato, QVariant());
         clear();
@@ -435,8 +436,29 @@ void DBCurrencyEdit::writeValue()
 {
     db::Field* f = Field();
     if (!f) return;
-    if (IsEmpty()) f->Clear();
-    else f->SetAsFloat(Value());
+    if (IsEmpty()) {
+        f->Clear();
+        return;
+    }
+    // A typed decimal the column cannot keep is refused, never dropped.
+    const double v = Value();
+    if (f->Decimals >= 0) {
+        QString t = QString::number(v, 'f', f->Decimals + 6);
+        const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+        const QString alem = ponto < 0 ? QString() : t.mid(ponto + 1 + f->Decimals);
+        if (alem.count(QLatin1Char('0')) != alem.size()) {
+            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+            t.replace(QLatin1Char('.'), QLatin1Char(','));
+            reformat(t); // what was typed stays in sight, not a rounded display of it
+            const QString nome = CaptionOf(this);
+            const QString limite = f->Decimals == 0 ? QStringLiteral("nenhuma")
+                                   : f->Decimals == 1 ? QStringLiteral("no máximo 1")
+                                                      : QStringLiteral("no máximo %1").arg(f->Decimals);
+            const QString texto = QStringLiteral("\"%1\" tem mais casas decimais do que o campo guarda (%2).").arg(t, limite);
+            throw Error(nome.isEmpty() ? texto : nome + QStringLiteral(": ") + texto);
+        }
+    }
+    f->SetAsFloat(v);
 }
 
 // ---- DBLookupComboBox -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -552,7 +553,12 @@ void DBGrid::applyColumns()
         }
         if (horizontalHeader()->sectionResizeMode(visible) == QHeaderView::Stretch)
             horizontalHeader()->setSectionResizeMode(visible, QHeaderView::Interactive);
-        if (c.Width > 0) setColumnWidth(visible, c.Width);
+        if (c.Width > 0) {
+            // Never narrower than its caption: a cut title names no column.
+            const QString titulo = model_->headerData(visible, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int margem = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 8;
+            setColumnWidth(visible, std::max(c.Width, horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + margem));
+        }
     }
     if (columns_.isEmpty()) {
         for (int i = 0; i < model_->columnCount(); ++i) {

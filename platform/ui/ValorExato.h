@@ -8,5 +8,7 @@ namespace korva::platform::ui {
 inline constexpr const char* kValorExato = "korvaValorExato";
 inline constexpr const char* kTextoDoValorExato = "korvaTextoDoValorExato";
 inline constexpr const char* kFormatoDoCampo = "korvaFormatoDoCampo";
+// The decimal places the bound column keeps (absent or -1: it does not say).
+inline constexpr const char* kCasasDoCampo = "korvaCasasDoCampo";
 
 } // namespace korva::platform::ui

@@ -2,6 +2,7 @@
 // order, the row stored column by column, the field rules, the FCP generator.
 #include "fiscal/ClassificacaoFiscal.h"
 #include "fiscal/ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "framework/Listagem.h"
 #include "framework/Tela.h"
 #include "tests/fiscal/NcmFixture.h"
 
@@ -269,6 +270,37 @@ TEST_F(ClassificacaoFiscalTest, TheFcpGeneratorFillsTheRangeSkippingWhatHoldsThe
               u"10:2.00:-,11:1.00:-,12:2.00:-"_s);
     gera(u"13"_s, u"13"_s, u"18"_s);
     EXPECT_EQ(linha(u"select aliquota_icms::text from korva_fis.classificacao_fiscal_fcp where id_classificacao_fiscal = 13"_s), u"18.00"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The list hides its print button: neither its pop-up menu nor Ctrl+P prints
+// then. The same list with the button shown prints from both.
+TEST_F(ClassificacaoFiscalTest, AHiddenPrintButtonLeavesNoPrintInTheMenuOrOnCtrlP)
+{
+    classificacao(9, u"02101109"_s);
+    auto* lista = abre<TF_Classificacao_Fiscal>();
+    ASSERT_FALSE(lista->Q_Classificacao_Fiscal.IsEmpty());
+    const struct {
+        bool botao;
+        int previas; // from the menu item and from Ctrl+P
+    } casos[] = {{false, 0}, {true, 2}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.botao ? "button shown" : "button hidden");
+        lista->B_Print->setVisible(k.botao);
+        EXPECT_EQ(lista->Imprime1->isVisible(), k.botao);
+        int previas = 0;
+        for (int i = 0; i < 2; ++i)
+            ui::ModalDriver::push([&](ui::Form& f) {
+                ++previas;
+                click(static_cast<framework::TF_Preview&>(f).B_Sair);
+            });
+        lista->Imprime1->trigger();
+        QApplication::setActiveWindow(lista); // back from the preview
+        QTest::keyClick(lista->Grid, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(previas, k.previas);
+        ui::ModalDriver::clear();
+    }
+    lista->B_Print->setVisible(false);
     EXPECT_EQ(errors, QStringList{});
 }
 

@@ -250,7 +250,7 @@ TEST(GrupoIcmsRegra, EnablingRulesFollowCstDestinationCountryAndState)
         {"insert lets the creation flags be set", [](EntradaHabilitacao& e) { e.inserindo = true; },
          [](const Habilitacao& h) { EXPECT_TRUE(h.flagsCriacao); }},
         {"configuration pages", [](EntradaHabilitacao& e) { e.config = {1, 1, 1}; e.utilizaFundersul = 1; e.cfopDE = true; },
-         [](const Habilitacao& h) { EXPECT_TRUE(h.paginaCreditoPresumido && h.paginaStAntecipado && h.paginaFundersul && h.paginaDief); }},
+         [](const Habilitacao& h) { EXPECT_TRUE(h.paginaStAntecipado && h.paginaFundersul && h.paginaDief); }},
         {"DAE document enables its code", [](EntradaHabilitacao& e) { e.tipoDocumento = u"D"_s; },
          [](const Habilitacao& h) { EXPECT_TRUE(h.codigoDae); EXPECT_FALSE(h.limpaCodigoDae); }},
         {"GNRE clears it", [](EntradaHabilitacao&) {}, [](const Habilitacao& h) { EXPECT_TRUE(h.limpaCodigoDae && !h.codigoDae); }},

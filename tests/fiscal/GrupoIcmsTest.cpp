@@ -9,6 +9,7 @@
 #include "tests/materials/MateriaisFixture.h"
 #include "tests/support/LoginRole.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QThread>
@@ -234,6 +235,7 @@ TEST_F(GrupoIcmsTest, CopyWritesTheCopiedColumnsAndDefaultsAndRefusesASecondRule
         ui::ModalDriver::push([&](ui::Form& f) {
             auto& k = static_cast<TF_Grupo_Icms_Detalhe_Copiar&>(f);
             EXPECT_EQ(k.Edit1->Text(), u"SP"_s);
+            EXPECT_EQ(k.nEdit3->Text(), u"6101"_s); // a CFOP reads as a code
             // Same category and destination: refused, the dialog keeps its values.
             EXPECT_FALSE(k.SpeedButton5Click());
             EXPECT_EQ(dialogs.texts().last(), kMensagemRegraExiste);
@@ -506,6 +508,8 @@ TEST_F(GrupoIcmsTest, TheRetentionAccountFillsFreesOrClearsItsCostObjectOnShowAn
             EXPECT_EQ(objeto->Descricao->Caption(), u"Abate"_s);
             EXPECT_FALSE(objeto->Edit->isEnabled());
             EXPECT_FALSE(objeto->Botao->isEnabled());
+            // The page is never offered; brought up here only to leave its edits as its handlers expect.
+            r.PageControl1->SetTabVisible(r.TS_CreditoPresumido, true);
             r.PageControl1->SetActivePage(r.TS_CreditoPresumido);
             // Several cost objects: free, and the search lists the account's own.
             type(conta->Edit, u"3102"_s);
@@ -888,6 +892,61 @@ TEST_F(GrupoIcmsTest, EachDeferralEditFollowsItsCstsFlagOnShowOnExitAndInTheStor
     EXPECT_EQ(errors, QStringList{});
 }
 
+// The Simples Nacional and final-consumer pages carry their notes; the
+// presumed-credit page (MS) is never offered, even where the configuration
+// uses presumed credit; ticking the Simples Nacional exception on its page
+// checks the CST it holds as leaving that CST does.
+TEST_F(GrupoIcmsTest, TheExceptionPagesCarryTheirNotesAndTickingTheExceptionChecksItsCst)
+{
+    db.exec(QString::fromUtf8(kCstsRegra) + QString::fromUtf8(kRegra));
+    config(u"utiliza_credito_presumido"_s, 1);
+    const QStringList notas{u"* Ao marcar essa opção, para Simples Nacional, será usada a configuração dessa aba"_s,
+                            u"** Os Parâmetros de Substituição Tributária deverão ser configurados com base na"_s,
+                            u" Situação Tributária informada nesta aba"_s};
+    const auto textos = [](QWidget* pagina) {
+        QStringList t;
+        for (auto* l : pagina->findChildren<QLabel*>()) t << l->text();
+        return t;
+    };
+    struct Caso {
+        const char* cst;          // stored with the exception unticked and no reduction
+        QString mensagem;         // shown on ticking (empty: none)
+        QString reducao;          // REDUCAO_SIMPLES_NACIONAL afterwards, "-" for Null
+        QString descricao;
+        bool substituicao;        // the four _SSN edits enabled
+    };
+    const Caso casos[] = {
+        {"010", {}, u"0"_s, u"Com ST"_s, true},
+        {"051", {}, u"0"_s, u"Diferimento"_s, false},
+        {"999", u"Situação Tributária do ICMS informada não encontrada!"_s, u"-"_s, {}, false},
+    };
+    auto* l = lista();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.cst);
+        db.exec(u"update korva_ven.item_grupo_icms set cst_simples_nacional = '%1', possui_excec_simples_nacional = 0,"
+                " reducao_simples_nacional = null"_s.arg(QString::fromLatin1(k.cst)));
+        grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+            regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                EXPECT_FALSE(r.PageControl1->TabVisible(r.TS_CreditoPresumido));
+                for (ui::TabSheet* p : {r.TS_SimplesNacional, r.TS_ConsumidorFinal})
+                    for (const QString& n : notas) EXPECT_TRUE(textos(p).contains(n)) << n.toStdString();
+                db::Query& q = r.Q_Item_Grupo_Icms;
+                r.PageControl1->SetActivePage(r.TS_SimplesNacional);
+                dialogs.clear();
+                marca(c(*r.CamposSimples, "POSSUI_EXCEC_SIMPLES_NACIONAL"));
+                EXPECT_EQ(dialogs.texts().value(0), k.mensagem);
+                const db::Field& reducao = Campo(q, "REDUCAO_SIMPLES_NACIONAL");
+                EXPECT_EQ(reducao.IsNull() ? u"-"_s : reducao.AsString(), k.reducao);
+                EXPECT_EQ(Campo(q, "DESCRICAO_CST_SIMPLES_NACIONAL").AsString(), k.descricao);
+                EXPECT_EQ(c(*r.CamposSimples, "MARGEM_LUCRO_SSN")->isEnabled(), k.substituicao);
+                dialogs.push(ui::mrNo);
+                click(r.B_Sair);
+            });
+        });
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 // "Possui exceção para a Base de Cálculo PIS / COFINS": ticked, the company's
 // four deductions are copied into the rule; unticked, the four become 0.
 TEST_F(GrupoIcmsTest, TheBaseExceptionTakesTheCompanysDeductionsAndUntickingClearsThem)
@@ -1029,6 +1088,8 @@ TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
                 // Four places stored: the edit shows them all while typing, and
                 // a rate of four keeps its four on leaving.
                 {c(*r.CamposFundersul, "DBE_Aliquota"), u"0,0000"_s, u"1,2345"_s, u"1,2345"_s},
+                // Six places stored: the rate reads with its six while typing, not with its picture's ten.
+                {c(*r.Cabecalho, "ALIQUOTA"), u"12,000000"_s, u"12,125"_s, u"12,125"_s},
             };
             for (const Caso& k : casos) {
                 auto* e = qobject_cast<QLineEdit*>(k.controle);
@@ -1039,12 +1100,23 @@ TEST_F(GrupoIcmsTest, TypedDecimalsAreStoredAsTypedAndShownInTheRulesFormat)
                 leave(e);
                 EXPECT_EQ(e->text(), k.exibido) << e->objectName().toStdString();
             }
+            // A seventh place typed is refused, not dropped.
+            auto* aliquota = c(*r.Cabecalho, "ALIQUOTA");
+            r.PageControl1->FocusControl(aliquota);
+            type(aliquota, u"12,1234567"_s);
+            leave(aliquota);
+            EXPECT_EQ(errors, QStringList{u"Alíquota: \"12,1234567\" tem mais casas decimais do que o campo guarda (no máximo 6)."_s});
+            EXPECT_DOUBLE_EQ(Campo(r.Q_Item_Grupo_Icms, "ALIQUOTA").AsFloat(), 12.125);
+            errors.clear();
+            r.PageControl1->FocusControl(aliquota);
+            type(aliquota, u"12,125"_s);
+            leave(aliquota);
             click(r.B_Grava);
         });
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
-    EXPECT_EQ(linha(u"select concat_ws(':', reducao::float8, aliquota_fundersul::float8) from korva_ven.item_grupo_icms"_s),
-              u"41.1875:1.2345"_s);
+    EXPECT_EQ(linha(u"select concat_ws(':', reducao::float8, aliquota_fundersul::float8, aliquota::float8) from korva_ven.item_grupo_icms"_s),
+              u"41.1875:1.2345:12.125"_s);
 }
 
 // The aggregated tax's formulas are the administrator's: a direct member of

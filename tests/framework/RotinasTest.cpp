@@ -417,6 +417,13 @@ TEST_F(CarregaImagemCampoTest, WhatIsNotSuchAPictureIsRefused)
     }
     write(QStringLiteral("gigante.jpg"), gigante);
     write(QStringLiteral("metade.jpg"), jpeg.left(jpeg.size() - 10)); // the scan cut short
+    // Good pictures with 21 MB behind them (sparse files): a bitmap is refused as a JPEG is, before it is read.
+    ASSERT_TRUE(picture.save(path(QStringLiteral("grande.bmp")), "BMP"));
+    write(QStringLiteral("grande.jpg"), jpeg);
+    for (const char* grande : {"grande.bmp", "grande.jpg"}) {
+        QFile f(path(QString::fromUtf8(grande)));
+        ASSERT_TRUE(f.resize(21LL * 1024 * 1024));
+    }
 
     ds.Append();
     const struct { const char* file; const char* message; } cases[] = {
@@ -424,6 +431,7 @@ TEST_F(CarregaImagemCampoTest, WhatIsNotSuchAPictureIsRefused)
         {"cortado.jpg", "não é uma imagem JPEG válida"}, {"foto_jpeg.bmp", "não é uma imagem BMP válida"},
         {"texto.BMP", "não é uma imagem BMP válida"},    {"nao_existe.jpg", "Não foi possível abrir o arquivo"},
         {"gigante.jpg", "60000 x 60000 pixels; o limite é de 50 megapixels"}, {"metade.jpg", "está incompleto"},
+        {"grande.bmp", "MB; o limite é de 20 MB."}, {"grande.jpg", "MB; o limite é de 20 MB."},
     };
     for (const auto& c : cases) {
         try {

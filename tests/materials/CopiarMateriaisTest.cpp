@@ -80,8 +80,14 @@ TEST_F(CopiarMateriaisTest, CopiesTheMaterialItsRowsAndItsFirstProductWhole)
     db.exec(u"update korva_mat.material set codigo_marca = null where codigo_material = 10"_s);
     auto* d = dialogo(u"Material"_s);
     EXPECT_EQ(d->Caption(), u"Copiar Material"_s);
+    const QSize botao = d->b_CodigoOrigem->size();
     origem(*d, u"10"_s);
     EXPECT_EQ(d->txt_DescricaoOrigem->text(), u"CAIXA PAPELAO"_s);
+    // The search button keeps its size as the description fills in beside it.
+    d->txt_DescricaoOrigem->SetCaption(QString(120, u'M'));
+    QApplication::processEvents();
+    EXPECT_EQ(d->b_CodigoOrigem->size(), botao);
+    d->txt_DescricaoOrigem->SetCaption(u"CAIXA PAPELAO"_s);
     EXPECT_EQ(d->edt_NovoCodigo->Value(), 101);
     click(d->SpeedButton2);
     // The copy takes no unit conversion: the buyer is told the new material needs its default one.

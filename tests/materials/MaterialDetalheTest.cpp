@@ -4,6 +4,7 @@
 #include "tests/materials/MaterialDetalheFixture.h"
 #include "tests/support/StandInServer.h"
 
+#include <QHeaderView>
 #include <QSemaphore>
 #include <QThread>
 
@@ -188,6 +189,13 @@ TEST_F(MaterialDetalheTest, WithoutADefaultConversionThePlainSaveIsRefusedAndRol
         EXPECT_EQ(dialogs.texts().last(), u"É necessário ter uma unidade conversão marcada como default !"_s);
         EXPECT_EQ(linha(u"select count(*) from korva_mat.material"_s), u"0"_s);
         EXPECT_EQ(linha(u"select count(*) from korva_mat.material_fornecedor"_s), u"0"_s);
+        // Nothing shown as stored: the code and type still open, no supplier or stock row listed.
+        EXPECT_TRUE(form->DBEdit1->isEnabled());
+        EXPECT_FALSE(form->RG_Tipo->ReadOnly());
+        EXPECT_TRUE(form->Linhas.Q_Fornecimento.IsEmpty());
+        form->PageControl1->SetActivePage(form->TS_Estoque);
+        EXPECT_TRUE(form->Linhas.Q_Estoque.IsEmpty());
+        form->PageControl1->SetActivePage(form->TS_Geral);
         // The row stays pending: once the conversion exists the next save writes it all.
         conversaoPadrao();
         click(form->B_Grava);
@@ -433,4 +441,64 @@ TEST_F(MaterialDetalheTest, BrandAndWarehouseSearchesFindMixedCaseNamesByALowerC
     });
     form->NovoRegistro(Q_Material);
     EXPECT_EQ(errors, QStringList{});
+}
+
+// A value edit shows every decimal its column keeps, past its picture's own,
+// shows the value as it is stored while focused, and refuses a typed decimal
+// the column cannot keep instead of dropping it (weights: four kept, three shown).
+TEST_F(MaterialDetalheTest, AWeightShowsEveryDecimalItsColumnKeepsAndRefusesOneMore)
+{
+    const QString recusa = u"Peso Bruto: \"1,23456\" tem mais casas decimais do que o campo guarda (no máximo 4)."_s;
+    const struct {
+        const char16_t* digitado;
+        const char16_t* exibido; // after leaving
+        const char16_t* focado;  // back in the edit
+        double guardado;
+        bool recusado;
+    } casos[] = {
+        {u"1,2", u"1,200", u"1,200", 1.2, false},
+        {u"1,2345", u"1,2345", u"1,2345", 1.2345, false},
+        {u"1,23456", u"1,23456", u"1,23456", 1.2345, true},
+        {u"1,23450", u"1,2345", u"1,2345", 1.2345, false},
+    };
+    ui::ModalDriver::push([&](ui::Form&) {
+        preenche(0);
+        Campo(Q_Material, "PESO_BRUTO").DisplayFormat = u"#0.000"_s; // as the material list shows weights
+        auto* peso = form->DBEditPesoBruto;
+        for (const auto& k : casos) {
+            const QString digitado = QString::fromUtf16(k.digitado);
+            SCOPED_TRACE(digitado.toStdString());
+            errors.clear();
+            digita(peso, digitado);
+            EXPECT_EQ(errors, k.recusado ? QStringList{recusa} : QStringList{});
+            EXPECT_DOUBLE_EQ(Campo(Q_Material, "PESO_BRUTO").AsFloat(), k.guardado);
+            if (k.recusado) {
+                form->PageControl1->FocusControl(peso);
+                type(peso, u"1,2345"_s);
+                leave(peso);
+                continue;
+            }
+            EXPECT_EQ(peso->text(), QString::fromUtf16(k.exibido));
+            form->PageControl1->FocusControl(peso);
+            EXPECT_EQ(peso->text(), QString::fromUtf16(k.focado));
+            leave(peso);
+        }
+        errors.clear();
+        // No column of the form's grids is narrower than its caption ("Estoque Máximo" of the stock places).
+        form->PageControl1->SetActivePage(form->TS_Estoque);
+        QStringList cortados;
+        for (auto* g : form->findChildren<ui::DBGrid*>())
+            for (int i = 0; i < g->model()->columnCount(); ++i) {
+                const QString titulo = g->model()->headerData(i, Qt::Horizontal).toString();
+                if (!g->isColumnHidden(i) && g->columnWidth(i) < g->horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
+                    cortados << g->objectName() + u": "_s + titulo;
+            }
+        EXPECT_EQ(cortados, QStringList{});
+        form->PageControl1->SetActivePage(form->TS_Geral);
+        conversaoPadrao();
+        click(form->B_Grava);
+    });
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select peso_bruto from korva_mat.material where codigo_material = 500"_s), u"1.2345"_s);
 }

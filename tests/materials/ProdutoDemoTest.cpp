@@ -4,6 +4,7 @@
 #include "materials/Material.h"
 #include "materials/MaterialDetalhe.h"
 #include "materials/ProdutoDetalhe.h"
+#include "materials/ProdutoGtin.h"
 #include "tests/materials/MateriaisFixture.h"
 
 using namespace korva;
@@ -87,6 +88,80 @@ TEST_F(ProdutoDemoTest, AStoredProductOnlyLookedAtClosesWithoutAskingAndWritesNo
         fecha();
     }
     EXPECT_EQ(guardados(), antes);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The GTIN list refuses a code another product reads as its own, naming it,
+// and stores a free one.
+TEST_F(ProdutoDemoTest, AGtinAnotherProductHasIsRefusedNamingThatProduct)
+{
+    const QString antes = linha(u"select string_agg(e.codigo_ean, ',' order by e.id_produto_ean) from korva_ven.produto_ean e"
+                                 " join korva_ven.produto p using (sequencial_produto) where p.codigo_produto = '5104'"_s);
+    ASSERT_FALSE(antes.isEmpty());
+    // The one-kilo sausage as complete as the five-kilo one, with a fiscal classification and
+    // its GTIN as bar code, so that only the GTIN typed decides.
+    db.exec(uR"(do $$ declare c text; begin
+        select string_agg(format('%1$I = k.%1$I', column_name), ', ') into c from information_schema.columns
+         where table_schema = 'korva_ven' and table_name = 'produto'
+           and column_name not in ('sequencial_produto', 'codigo_produto', 'descricao', 'codigo_barra', 'quantidade_caixa');
+        execute format('update korva_ven.produto u set %s from korva_ven.produto k'
+                       ' where u.codigo_produto = %L and k.codigo_produto = %L', c, '5104', '5102');
+        end $$;
+        update korva_ven.produto u set id_classificacao_fiscal = (select min(id_classificacao_fiscal) from korva_fis.classificacao_fiscal),
+               codigo_barra = (select min(e.codigo_ean) from korva_ven.produto_ean e where e.sequencial_produto = u.sequencial_produto)
+         where codigo_produto = '5104')"_s);
+    const struct {
+        const char16_t* codigo;
+        const char16_t* mensagem; // empty: stored
+    } casos[] = {
+        {u"7890123451021", u"ATENÇÃO: O código GTIN informado já foi cadastrado para o produto 5102 - LINGUICA TOSCANA 5 KG e não pode ser "
+                           u"duplicado! Por favor Verifique "},
+        {u" 7890123451038 ", u"ATENÇÃO: O código GTIN informado já foi cadastrado para o produto 5103 - LINGUICA TOSCANA 5 KG - CX 6 e não "
+                             u"pode ser duplicado! Por favor Verifique "},
+        {u"7890123459995", u""},
+    };
+    db.scalar(u"select pkg_korva.set_empresa(1)"_s);
+    auto* lista = abre<TF_Material>();
+    auto* material = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
+    ASSERT_NE(material, nullptr);
+    lista->MudaTipo(u"P"_s);
+    ASSERT_TRUE(lista->Q_Material.Locate(u"CODIGO_MATERIAL"_s, 5102));
+    ui::ModalDriver::push([&](ui::Form&) {
+        material->PageControl1->SetActivePage(material->TS_Produtos);
+        ASSERT_TRUE(material->Q_Produto.Locate(u"CODIGO_PRODUTO"_s, u"5104"_s));
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& p = static_cast<TF_Material_Detalhe_Produto&>(f);
+            for (const auto& c : casos) {
+                const QString codigo = QString::fromUtf16(c.codigo);
+                dialogs.clear();
+                bool aberto = false;
+                ui::ModalDriver::push([&](ui::Form& g) {
+                    auto& gtin = static_cast<TF_ProdutoDetalheGuiaEan13&>(g);
+                    type(gtin.Campos->get<QWidget>("DBEdit3"), codigo);
+                    click(gtin.B_Grava);
+                    aberto = gtin.isVisible();
+                    if (aberto) {
+                        dialogs.push(ui::mrNo);
+                        click(gtin.B_Sair);
+                    }
+                });
+                click(p.Gtin->Modifica);
+                const QString mensagem = QString::fromUtf16(c.mensagem);
+                EXPECT_EQ(dialogs.texts().value(0), mensagem) << codigo.toStdString();
+                EXPECT_EQ(aberto, !mensagem.isEmpty()) << codigo.toStdString();
+            }
+            dialogs.clear();
+            click(p.B_Grava);
+            EXPECT_FALSE(p.isVisible()) << dialogs.texts().join(u'|').toStdString();
+        });
+        click(material->Produtos->Modifica);
+        dialogs.push(ui::mrNo);
+        material->Close();
+    });
+    click(lista->B_Altera);
+    EXPECT_EQ(linha(u"select string_agg(e.codigo_ean, ',' order by e.id_produto_ean) from korva_ven.produto_ean e"
+                    " join korva_ven.produto p using (sequencial_produto) where p.codigo_produto = '5104'"_s),
+              u"7890123459995"_s);
     EXPECT_EQ(errors, QStringList{});
 }
 

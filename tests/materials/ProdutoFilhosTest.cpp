@@ -539,11 +539,12 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
 {
     QTemporaryDir pasta;
     const QByteArray jpg = QByteArray("\xFF\xD8\xFF\xE0 etiqueta \x00\x01\x02 fim", 22);
-    for (const char* nome : {"etiqueta.jpg", "etiqueta.Jpg"}) {
+    for (const char* nome : {"etiqueta.jpg", "etiqueta.Jpg", "grande.bmp"}) {
         QFile a(pasta.filePath(QString::fromLatin1(nome)));
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
         a.write(jpg);
     }
+    ASSERT_TRUE(QFile(pasta.filePath(u"grande.bmp"_s)).resize(21LL * 1024 * 1024)); // sparse: over the picture limit
     db.exec(u"insert into korva_ven.imagem_etiqueta values (1, 'Logo', 'PR', 'IMG'::bytea, 'logo.jpg'), (2, 'Outro', 'XX', null, null);"
             "insert into korva_ven.produto_template_exportacao (id_produto_template_exportacao, sequencial_produto, descricao_produto,"
             " quantidade_pecas, tara, validade, peso_padrao) values (1, 9100, 'KIT', 10, 0.85, 120, 5)"_s);
@@ -576,6 +577,10 @@ TEST_F(ProdutoFilhosTest, ALabelFileIsStoredByteForByteViewedFromAPrivateCopyAnd
             dialogs.push(ui::mrOk, pasta.filePath(u"etiqueta.Jpg"_s));
             click(d.btnCarregarArquivo);
             EXPECT_EQ(dialogs.texts().last(), u" Tipo de Arquivo inválido! "_s);
+            // A picture over the size limit is refused with the reason, as a photo is.
+            dialogs.push(ui::mrOk, pasta.filePath(u"grande.bmp"_s));
+            click(d.btnCarregarArquivo);
+            EXPECT_EQ(dialogs.texts().last(), u"O arquivo \"grande.bmp\" não pode ser gravado: O arquivo tem 21,0 MB; o limite é de 20 MB."_s);
             EXPECT_EQ(linha(u"select coalesce(nome_arquivo_etiqueta, '-') || length(arquivo_etiqueta) from korva_ven.produto_template_exportacao"_s),
                       u""_s);
             dialogs.push(ui::mrOk, pasta.filePath(u"etiqueta.jpg"_s));

@@ -1,4 +1,5 @@
 #include "platform/core/Format.h"
+#include "platform/core/FormatoEdicao.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,29 @@ TEST(Format, NumericPictures)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.text)) << c.picture << " " << c.value;
+}
+
+// A picture widened to the decimals a column keeps, and an edit picture whose
+// optional decimals stop where the column's do.
+TEST(Format, PicturesWidenedToTheColumnsDecimals)
+{
+    const struct {
+        QString picture;
+        int decimals;
+        double value;
+        const char* shown;
+    } widened[] = {
+        {QStringLiteral("#0.000"), 4, 1.2345, "1,2345"},
+        {QStringLiteral("#,##0.00"), 2, 1234.5, "1.234,50"}, // already as wide
+        {QStringLiteral("0"), 2, 7.25, "7,25"},
+        {QStringLiteral(",0.00##"), 6, 1.5, "1,50"},
+        {QStringLiteral(",0.00##"), 6, 1.123456, "1,123456"},
+    };
+    for (const auto& c : widened)
+        EXPECT_EQ(FormatFloat(PictureWithDecimals(c.picture, c.decimals), c.value), QString::fromUtf8(c.shown)) << c.shown;
+    EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.000"), 4), 1.2), QStringLiteral("1,200"));
+    EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.000"), 4), 1.23456), QStringLiteral("1,2346"));
+    EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.00")), 0.1 + 0.2), QStringLiteral("0,30"));
 }
 
 TEST(Format, TextOfValues)
