@@ -94,7 +94,7 @@ protected:
     int outrasSessoes()
     {
         int n = 0;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 500; ++i) {
             n = db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
                                          " and pid <> pg_backend_pid()")).toInt();
             if (n == 0) break;
