@@ -36,11 +36,13 @@ BEGIN
 END;
 $$;
 REVOKE ALL ON FUNCTION "velmorra$aud".registra_alteracao() FROM PUBLIC, korva_user;
-DROP TRIGGER IF EXISTS material_auditoria ON korva_mat.material;
-CREATE TRIGGER material_auditoria AFTER INSERT OR UPDATE OR DELETE ON korva_mat.material
+-- Triggers of their own names: material_auditoria and produto_auditoria keep
+-- the record's creation and change columns (schema/420_material.sql).
+DROP TRIGGER IF EXISTS material_registra_alteracao ON korva_mat.material;
+CREATE TRIGGER material_registra_alteracao AFTER INSERT OR UPDATE OR DELETE ON korva_mat.material
   FOR EACH ROW EXECUTE FUNCTION "velmorra$aud".registra_alteracao();
-DROP TRIGGER IF EXISTS produto_auditoria ON korva_ven.produto;
-CREATE TRIGGER produto_auditoria AFTER INSERT OR UPDATE OR DELETE ON korva_ven.produto
+DROP TRIGGER IF EXISTS produto_registra_alteracao ON korva_ven.produto;
+CREATE TRIGGER produto_registra_alteracao AFTER INSERT OR UPDATE OR DELETE ON korva_ven.produto
   FOR EACH ROW EXECUTE FUNCTION "velmorra$aud".registra_alteracao();
 
 ------------------------------------------------------------------------------

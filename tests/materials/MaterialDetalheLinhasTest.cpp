@@ -124,7 +124,10 @@ TEST_F(MaterialDetalheLinhasTest, TheHistoryNeedsBothDatesInOrderAndUsersCannotW
     // A user's change is still audited, by the trigger.
     db.exec(u"update korva_mat.material set lead_time = 9 where codigo_material = 7"_s);
     db.exec(u"reset role"_s);
-    EXPECT_EQ(linha(u"select valores1 from \"velmorra$aud\".log_auditoria where operacao = 'U'"_s), u"LEAD_TIME:»9"_s);
+    // The entry beside the change columns the record's own trigger stamped (the history leaves those out).
+    EXPECT_EQ(linha(u"select replace(regexp_replace(valores1, '^DATA_ALTERACAO:»[0-9T:-]+#', 'DATA_ALTERACAO:»(agora)#'),"
+                    " session_user, '(login)') from \"velmorra$aud\".log_auditoria where operacao = 'U'"_s),
+              u"DATA_ALTERACAO:»(agora)#LEAD_TIME:»9#USUARIO_ALTERACAO:»(login)"_s);
 }
 
 TEST_F(MaterialDetalheLinhasTest, StockFiguresPerWarehouseComeFromTheMovements)
