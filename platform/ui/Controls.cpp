@@ -567,14 +567,50 @@ void DateEdit::focusInEvent(QFocusEvent* e)
 {
     Control<QLineEdit>::focusInEvent(e);
     // An empty date is typed from its first digit.
-    QString digits = text();
-    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
-    if (digits.isEmpty()) QTimer::singleShot(0, this, [this] { setCursorPosition(0); });
+    if (IsEmpty()) QTimer::singleShot(0, this, [this] { setCursorPosition(0); });
+}
+
+namespace {
+
+constexpr int kPrimeiroAno = 1900;
+constexpr int kUltimoAno = 2199;
+
+// The date the mask shows with each of its places filled, whatever its year.
+QDate dataDaMascara(const QString& mostrada)
+{
+    static const QRegularExpression inteira(QStringLiteral("^([0-9]{2})/([0-9]{2})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = inteira.match(mostrada);
+    if (!m.hasMatch()) return {};
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+} // namespace
+
+bool DateEdit::IsEmpty() const
+{
+    for (const QChar c : displayText())
+        if (c.isDigit()) return false;
+    return true;
 }
 
 QDate DateEdit::Date() const
 {
-    return TryStrToDate(text()).value_or(QDate());
+    const QDate d = dataDaMascara(displayText());
+    return d.isValid() && d.year() >= kPrimeiroAno && d.year() <= kUltimoAno ? d : QDate();
+}
+
+QString DateEdit::Refusal() const
+{
+    if (IsEmpty() || Date().isValid()) return {};
+    const QString mostrada = displayText();
+    if (dataDaMascara(mostrada).isValid())
+        return QStringLiteral("'%1' não é uma data válida: o ano deve estar entre %2 e %3.").arg(mostrada).arg(kPrimeiroAno).arg(kUltimoAno);
+    return QStringLiteral("'%1' não é uma data válida").arg(mostrada);
+}
+
+void DateEdit::writePending()
+{
+    if (const QString r = Refusal(); !r.isEmpty()) throw Error(r);
 }
 
 void DateEdit::SetDate(const QDate& d)

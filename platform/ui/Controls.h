@@ -291,12 +291,19 @@ protected:
 };
 
 // A date typed as dd/mm/yyyy (empty allowed), with a calendar to pick from.
+// Only a whole date of the mask is one, its year as typed in four digits and
+// between 1900 and 2199: a year typed over in part ("18/10/0120") or left
+// short is refused on leaving the edit, not read as the year 120.
 class DateEdit : public Control<QLineEdit> {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
-    QDate Date() const; // invalid when empty or not a date
+    QDate Date() const; // invalid when empty or not such a date
     void SetDate(const QDate& d);
+    // Nothing typed in any place of the mask.
+    bool IsEmpty() const;
+    // Why what the edit holds is no date it takes; empty when it is one or the edit is empty.
+    QString Refusal() const;
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool r);
     Notify OnChange;
@@ -304,6 +311,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    // Leaving the edit with what is no date it takes is refused.
+    void writePending() override;
 
 private:
     void pick();

@@ -391,15 +391,12 @@ void DBDateEdit::writeValue()
 {
     db::Field* f = Field();
     if (!f) return;
-    QString digits = text();
-    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
-    if (digits.isEmpty()) {
+    if (IsEmpty()) {
         f->Clear();
         return;
     }
-    const QDate d = Date();
-    if (!d.isValid()) throw Error(QStringLiteral("'%1' não é uma data válida").arg(text()));
-    f->SetAsDateTime(QDateTime(d, QTime(0, 0)));
+    if (const QString r = Refusal(); !r.isEmpty()) throw Error(r);
+    f->SetAsDateTime(QDateTime(Date(), QTime(0, 0)));
 }
 
 // ---- DBCurrencyEdit -------------------------------------------------------------

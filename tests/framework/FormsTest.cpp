@@ -841,6 +841,100 @@ TEST_F(FormsTest, NumbersTypedInTheFormAreReadTheBrazilianWay)
     lista->Q_Exemplo.Cancel();
 }
 
+// A date edit takes a whole date of its mask, its year as typed in four digits
+// and between 1900 and 2199, however it came in: typed, pasted, typed over in
+// part. Anything else is refused on leaving the edit and never written.
+TEST_F(FormsTest, DateEditsTakeOnlyAWholeDateOfTheMaskWithinTheirYears)
+{
+    recordErrors();
+    const QDate antes(2020, 10, 18);
+    db.exec(QStringLiteral("update korva.exemplo set data = '2020-10-18' where codigo = 1"));
+    lista->Q_Exemplo.Close();
+    lista->Q_Exemplo.Open();
+    struct Caso {
+        const char* como;
+        std::function<void(QLineEdit*)> entra;
+        QString mostrada;
+        QString recusa; // empty: taken
+        QDate gravada;
+    };
+    auto digita = [](const QString& texto, int posicao = -1) {
+        return [texto, posicao](QLineEdit* e) {
+            if (posicao < 0) e->selectAll();
+            else e->setCursorPosition(posicao);
+            typeInto(e, texto);
+        };
+    };
+    auto cola = [](const QString& texto) {
+        return [texto](QLineEdit* e) {
+            QApplication::clipboard()->setText(texto);
+            e->selectAll();
+            e->paste();
+        };
+    };
+    const QString fora = QStringLiteral("não é uma data válida: o ano deve estar entre 1900 e 2199.");
+    const Caso casos[] = {
+        {"typed whole", digita(QStringLiteral("05032026")), QStringLiteral("05/03/2026"), {}, QDate(2026, 3, 5)},
+        {"the year's first digits typed over", digita(QStringLiteral("01"), 6), QStringLiteral("18/10/0120"),
+         QStringLiteral("'18/10/0120' ") + fora, antes},
+        {"the day typed over", digita(QStringLiteral("2"), 0), QStringLiteral("28/10/2020"), {}, QDate(2020, 10, 28)},
+        {"the year left short", digita(QStringLiteral("181020")), QStringLiteral("18/10/20__"),
+         QStringLiteral("'18/10/20__' não é uma data válida"), antes},
+        {"no such day", digita(QStringLiteral("31022026")), QStringLiteral("31/02/2026"),
+         QStringLiteral("'31/02/2026' não é uma data válida"), antes},
+        {"the first year", digita(QStringLiteral("01011900")), QStringLiteral("01/01/1900"), {}, QDate(1900, 1, 1)},
+        {"the last year", digita(QStringLiteral("31122199")), QStringLiteral("31/12/2199"), {}, QDate(2199, 12, 31)},
+        {"before the first year", digita(QStringLiteral("31121899")), QStringLiteral("31/12/1899"),
+         QStringLiteral("'31/12/1899' ") + fora, antes},
+        {"after the last year", digita(QStringLiteral("01012200")), QStringLiteral("01/01/2200"),
+         QStringLiteral("'01/01/2200' ") + fora, antes},
+        {"pasted whole", cola(QStringLiteral("07/04/2026")), QStringLiteral("07/04/2026"), {}, QDate(2026, 4, 7)},
+        {"pasted with a short year", cola(QStringLiteral("7/4/26")), {}, QStringLiteral("não é uma data válida"), antes},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        ASSERT_TRUE(lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 1));
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto& cad = static_cast<TF_ExemploCadastro&>(f);
+            cad.E_Data->setFocus(Qt::OtherFocusReason);
+            c.entra(cad.E_Data);
+            if (!c.mostrada.isEmpty()) {
+                EXPECT_EQ(cad.E_Data->displayText(), c.mostrada);
+            }
+            try {
+                cad.SetActiveControl(nullptr);
+                EXPECT_TRUE(c.recusa.isEmpty()) << "taken: " << cad.E_Data->displayText().toStdString();
+            } catch (const platform::Error& e) {
+                EXPECT_TRUE(!c.recusa.isEmpty() && e.message().contains(c.recusa)) << e.message().toStdString();
+            }
+            const QVariant v = cad.MainTable->FieldByName(QStringLiteral("data")).Value();
+            if (!c.recusa.isEmpty()) {
+                EXPECT_EQ(v.toDateTime().date(), antes) << "nothing refused is written";
+                cad.E_Data->SetDate(antes);
+            }
+            QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+            if (cad.isVisible()) QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+        EXPECT_EQ(db.scalar(QStringLiteral("select data from korva.exemplo where codigo = 1")).toDateTime().date(), c.gravada);
+        if (c.gravada != antes) db.exec(QStringLiteral("update korva.exemplo set data = '2020-10-18' where codigo = 1"));
+        lista->Q_Exemplo.Close();
+        lista->Q_Exemplo.Open();
+    }
+    // An emptied date is none.
+    ASSERT_TRUE(lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 1));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& cad = static_cast<TF_ExemploCadastro&>(f);
+        cad.E_Data->setFocus(Qt::OtherFocusReason);
+        cad.E_Data->selectAll();
+        QTest::keyClick(cad.E_Data, Qt::Key_Delete);
+        QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_TRUE(db.scalar(QStringLiteral("select data from korva.exemplo where codigo = 1")).isNull());
+    EXPECT_EQ(errors, QStringList{});
+}
+
 // Every form opens inside the screen's free area: centred, its title bar never above the screen, a form larger
 // than the area at its top-left corner; one owned by a shown form is centred over that form.
 TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
