@@ -441,7 +441,8 @@ void TF_FiltroGlobal::semelhanca(const QString& titulo, const QString& prefixo, 
     if (!Dialogs::InputQuery(titulo, campo, valor)) return;
     valor = valor.trimmed();
     if (valor.isEmpty()) return;
-    acrescenta(QLatin1Char(' ') + campoLike(campo, tipoCampo(campo)) + QStringLiteral(" like ") +
+    // Regardless of case and accents, as the criteria and the search dialogs compare.
+    acrescenta(QLatin1Char(' ') + campoLike(campo, tipoCampo(campo)) + QLatin1Char(' ') + kComparaTexto + QLatin1Char(' ') +
                aspas(prefixo + padraoLike(valor) + sufixo));
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/Globais.h"
 #include "framework/Listagem.h"
+#include "framework/OperadorPesquisa.h"
 #include "materials/CopiarMateriais.h"
 #include "materials/MotivoBloqueio.h"
 #include "platform/core/Error.h"
@@ -522,6 +523,8 @@ void TF_Material::B_PesquisaClick(QObject*)
         }
     }
     QString predicado = Predicado(operador);
+    // A text search finds any case and accents, as the search dialogs do; "Idêntico" matches as typed.
+    if (like && !RadioIdentico->isChecked()) predicado.replace(u"LIKE"_s, framework::kComparaTexto);
     predicado.replace(u":VALOR_PESQUISA"_s, parametro);
     const QString condicao = expressao + u' ' + predicado;
     AplicaFiltro(condicao, valor);

@@ -3,6 +3,7 @@
 #include "framework/Cadastros.h"
 #include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/EntidadeDetalhe.h"
@@ -226,6 +227,8 @@ void TF_Entidade2::Pesquisa()
         if (rgCaixa->ItemIndex() == 0) valor = valor.toUpper();
         else if (rgCaixa->ItemIndex() == 1) valor = valor.toLower();
         QString condicao = Predicado(cbOperador->Text(), valor, &parametro);
+        // A text search finds any case and accents, as the search dialogs do; "Idêntico" matches as typed.
+        if (rgCaixa->ItemIndex() != 2) condicao.replace(u"LIKE"_s, framework::kComparaTexto);
         // The documents are shown punctuated, however they were stored: typed
         // with or without the punctuation, the number finds them both ways.
         QString comparada = coluna;

@@ -1,6 +1,7 @@
 #include "partners/PreCadastro.h"
 
 #include "framework/Globais.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2.h"
 #include "partners/EntidadeDetalhe.h"
@@ -126,7 +127,9 @@ void TF_ConsultaPreCadastroEntidade::Localiza()
     const QString texto = edtConteudo->Text().trimmed().toUpper();
     const int indice = cbCampo->ItemIndex();
     if (!texto.isEmpty() && indice >= 0 && indice < kGrade.size()) {
-        sql += u"\n WHERE UPPER (TMP."_s + kGrade[indice].FieldName + u") "_s + Predicado(cbOperador->Text(), texto, &parametro);
+        // A text search finds any case and accents, as the search dialogs do.
+        sql += u"\n WHERE UPPER (TMP."_s + kGrade[indice].FieldName + u") "_s +
+               Predicado(cbOperador->Text(), texto, &parametro).replace(u"LIKE"_s, framework::kComparaTexto);
     }
     sql += u"\n ORDER BY TMP.ID_ENTIDADE_PRE_CADASTRO "_s;
     Q_PreCadastro.SQL().SetText(sql);

@@ -149,13 +149,13 @@ TEST_F(FiltroTest, TheButtonsComposeACriterionThatFiltersTheList)
         dialogs.push(ui::mrCancel);
         clica(d.B_Maior);
         EXPECT_EQ(d.MemoWhere->Text(),
-                  QStringLiteral(" \"nome\" like 'Sal%' OR  (  \"valor\" = 20 AND  \"valor\" < 100 ) "));
+                  QStringLiteral(" \"nome\" OPERATOR(korva.~~~) 'Sal%' OR  (  \"valor\" = 20 AND  \"valor\" < 100 ) "));
         clica(d.B_OK);
     });
     EXPECT_EQ(codigos(lista->Q_Lista), QStringLiteral("1,2"));
     EXPECT_EQ(lista->Q_Lista.SQL().Text(),
               QStringLiteral("SELECT * FROM ( ") + kSqlInicial +
-                  QStringLiteral(") X where (\"nome\" like 'Sal%' OR  (  \"valor\" = 20 AND  \"valor\" < 100 ))"));
+                  QStringLiteral(") X where (\"nome\" OPERATOR(korva.~~~) 'Sal%' OR  (  \"valor\" = 20 AND  \"valor\" < 100 ))"));
     QStringList titulos;
     for (const auto& c : dialogs.calls())
         if (c.kind == ui::DialogCall::InputQuery) titulos << c.caption;
@@ -164,7 +164,7 @@ TEST_F(FiltroTest, TheButtonsComposeACriterionThatFiltersTheList)
     // The next use starts from the last criterion; Limpar and Restaurar work on it.
     filtra(lista, [&](TF_FiltroGlobal& d) {
         const QString ultimo = d.MemoWhere->Text();
-        EXPECT_TRUE(ultimo.startsWith(QStringLiteral(" \"nome\" like 'Sal%'")));
+        EXPECT_TRUE(ultimo.startsWith(QStringLiteral(" \"nome\" OPERATOR(korva.~~~) 'Sal%'")));
         clica(d.SpeedButton1);
         EXPECT_EQ(d.MemoWhere->Text(), QString());
         clica(d.SpeedButton2);
@@ -338,9 +338,13 @@ TEST_F(FiltroTest, TypedValuesAreFoundAndNeverChangeTheSql)
     const QList<Caso> casos = {
         {"B_Igual", "nome", QStringLiteral("D'Ávila Embalagens"), QStringLiteral(" \"nome\" = 'D''Ávila Embalagens'"), "4"},
         {"B_Igual", "nome", QStringLiteral("x' or '1'='1"), QStringLiteral(" \"nome\" = 'x'' or ''1''=''1'"), ""},
-        {"B_Contendo", "nome", QStringLiteral("\\temp"), QStringLiteral(" \"nome\" like '%\\\\temp%'"), "5"},
-        {"B_Contendo", "nome", QStringLiteral("50%"), QStringLiteral(" \"nome\" like '%50%%'"), "6"},
-        {"B_FinalizadoPor", "valor", QStringLiteral("25"), QStringLiteral(" CAST(\"valor\" AS varchar) like '%25'"), "3"},
+        {"B_Contendo", "nome", QStringLiteral("\\temp"), QStringLiteral(" \"nome\" OPERATOR(korva.~~~) '%\\\\temp%'"), "5"},
+        {"B_Contendo", "nome", QStringLiteral("50%"), QStringLiteral(" \"nome\" OPERATOR(korva.~~~) '%50%%'"), "6"},
+        {"B_FinalizadoPor", "valor", QStringLiteral("25"), QStringLiteral(" CAST(\"valor\" AS varchar) OPERATOR(korva.~~~) '%25'"), "3"},
+        // Regardless of case and accents.
+        {"B_Contendo", "nome", QStringLiteral("CAUSTICA"), QStringLiteral(" \"nome\" OPERATOR(korva.~~~) '%CAUSTICA%'"), "3"},
+        {"B_IniciadoPor", "nome", QStringLiteral("d'avila"), QStringLiteral(" \"nome\" OPERATOR(korva.~~~) 'd''avila%'"), "4"},
+        {"B_FinalizadoPor", "nome", QStringLiteral("SAL"), QStringLiteral(" \"nome\" OPERATOR(korva.~~~) '%SAL'"), "5"},
         {"B_Maior", "valor", QStringLiteral("7.5"), QStringLiteral(" \"valor\" > 7.5"), "1,2,4"},
         {"B_Igual", "valor", QStringLiteral("1 or 1=1"), QStringLiteral(" \"valor\" = '1 or 1=1'"), "erro"},
     };

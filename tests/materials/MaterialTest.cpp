@@ -205,8 +205,11 @@ TEST_F(MaterialTest, SearchesByFieldOperatorAndCaseWithTheValueBound)
         QStringList esperado;
         QString aviso;
     } casos[] = {
-        {1, 1, "M", u"ab"_s, {u"1:0101"_s, u"1:0102"_s}, {}},                 // "AB%": the lower-case name is not found
-        {1, 1, "I", u"ab"_s, {u"2:-"_s}, {}},
+        {1, 1, "M", u"ab"_s, {u"1:0101"_s, u"1:0102"_s, u"2:-"_s}, {}},       // any case and accents
+        {1, 0, "M", u"ábaca"_s, {u"1:0101"_s, u"1:0102"_s, u"2:-"_s}, {}},
+        {5, 0, "N", u"caixas"_s, {u"1:0101"_s, u"1:0102"_s, u"2:-"_s}, {}},    // the group "CAIXAS"
+        {1, 1, "I", u"ab"_s, {u"2:-"_s}, {}},                                  // "Idêntico": as typed
+        {1, 0, "I", u"ABACA"_s, {u"1:0101"_s, u"1:0102"_s}, {}},
         {1, 0, "N", u" CATE "_s, {u"2:-"_s}, {}},                              // trimmed, lower-cased
         {1, 2, "M", u"x' or '1'='1"_s, {}, {}},                                 // bound, never SQL
         {0, 0, "M", u"2"_s, {u"2:-"_s}, {}},                                    // a number's text

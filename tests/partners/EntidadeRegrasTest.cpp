@@ -184,6 +184,28 @@ TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
     QTest::keyClick(lista->edtConteudo, Qt::Key_Return);
     EXPECT_EQ(nomes(), QStringList{u"FORNECEDOR D'ÁGUA"_s});
     EXPECT_EQ(lista->ActiveControl(), lista->edtConteudo);
+    // Any case and accents, but "Idêntico" as typed.
+    const struct {
+        const char *operador, *digitado;
+        int caixa;
+        QStringList achados;
+    } buscas[] = {
+        {"Contendo", "agua", 1, {u"FORNECEDOR D'ÁGUA"_s}},
+        {"Iniciado", "Fornecedor d'Agua", 0, {u"FORNECEDOR D'ÁGUA"_s}},
+        {"Finalizado", "papel", 1, {u"SEM PAPEL"_s}},
+        {"Contendo", "água", 2, {}},
+        {"Contendo", "AGUA", 2, {}},
+        {"Contendo", "ÁGUA", 2, {u"FORNECEDOR D'ÁGUA"_s}},
+    };
+    for (const auto& b : buscas) {
+        lista->cbOperador->SetText(QString::fromUtf8(b.operador));
+        clickOption(lista->rgCaixa, b.caixa);
+        type(lista->edtConteudo, QString::fromUtf8(b.digitado));
+        click(lista->B_Pesquisar);
+        EXPECT_EQ(nomes(), b.achados) << b.operador << " " << b.digitado;
+    }
+    lista->cbOperador->SetText(u"Contendo"_s);
+    clickOption(lista->rgCaixa, 0);
 
     // A partner other data refers to stays.
     ASSERT_TRUE(lista->qryEntidades.Locate(u"NOME"_s, u"FORNECEDOR D'ÁGUA"_s));
