@@ -251,6 +251,43 @@ TEST_F(ReimpressaoTest, TheEditFormShowsItsFiguresFormatted)
     EXPECT_EQ(numero("select frete from korva_mat.ordem_compra where numero_ordem_compra = 1001"), 2000);
 }
 
+// "Emissão" typed over in the middle of its year is refused with a message and
+// the order keeps its date; the date typed whole is stored.
+TEST_F(ReimpressaoTest, AnEmissionDateTypedOverInPartIsRefusedAndTheWholeOneStored)
+{
+    const QString data = QStringLiteral("select to_char(data_emissao, 'DD/MM/YYYY') from korva_mat.ordem_compra"
+                                        " where numero_ordem_compra = 1001");
+    const QString antes = db.scalar(data).toString();
+    ASSERT_EQ(antes.size(), 10);
+    const QString sobrescrita = antes.left(6) + QStringLiteral("01") + antes.mid(8);
+    abreLista();
+    bool ficou = false;
+    QString mensagem;
+    ModalDriver::push([&](ui::Form& f) {
+        auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+        e.SetActiveControl(e.DBDateEmissao);
+        e.DBDateEmissao->setCursorPosition(6);
+        test::typeInto(e.DBDateEmissao, QStringLiteral("01"));
+        EXPECT_EQ(e.DBDateEmissao->displayText(), sobrescrita);
+        // The error form tells.
+        ModalDriver::push([&](ui::Form& erro) {
+            mensagem = static_cast<module::TF_Erro&>(erro).Memo1->Text();
+            QTest::mouseClick(static_cast<module::TF_Erro&>(erro).SpeedButton1, Qt::LeftButton);
+        });
+        QTest::mouseClick(e.B_Grava, Qt::LeftButton);
+        ficou = e.isVisible();
+        if (module::F_Erro) module::F_Erro->sMensagemTecnica.clear();
+        e.DBDateEmissao->selectAll();
+        test::typeInto(e.DBDateEmissao, QStringLiteral("18102026"));
+        QTest::mouseClick(e.B_Grava, Qt::LeftButton);
+    });
+    detalhes(1001);
+    EXPECT_TRUE(ficou);
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("'%1' não é uma data válida: o ano deve estar entre 1900 e 2199.").arg(sobrescrita)))
+        << mensagem.toStdString();
+    EXPECT_EQ(db.scalar(data).toString(), QStringLiteral("18/10/2026"));
+}
+
 // Opening a saved order and walking through every field without typing
 // leaves it as it was: the freight rule and the total's recomputation write
 // nothing that is already there, so closing asks nothing. A changed figure
