@@ -63,9 +63,10 @@ protected:
             .toString();
     }
     // What the kept rows hold, as one text.
-    QString guardadas()
+    QString guardadas(const QString& menos = {})
     {
-        return db.scalar(u"select string_agg(g::text, E'\\n' order by g::text) from korva_mat.lista_material_guardada g"_s)
+        return db.scalar(u"select string_agg(g.r::text, E'\\n' order by g.r::text)"
+                         " from (select to_jsonb(g) - '{%1}'::text[] r from korva_mat.lista_material_guardada g) g"_s.arg(menos))
             .toString();
     }
 };
@@ -115,10 +116,14 @@ TEST_F(ListaMaterialGuardadaTest, TheKeptRowsFollowEveryWriteToWhatTheyShow)
         EXPECT_EQ(diferenca(), u"0/0"_s);
         EXPECT_NE(guardadas(), antes) << "the write changed nothing the list shows";
     }
-    // A register's column the list does not show leaves the rows as they are.
-    const QString antes = guardadas();
-    db.exec(u"update korva_mat.almoxarifado set local = 'Fundos'; update korva_ven.produto set quantidade_caixa = 3"_s);
+    // A register's column the list does not show leaves the rows as they are;
+    // a product's shows only as the product's change stamp.
+    const QString carimbo = u"data_alteracao_produto,usuario_alteracao_produto"_s;
+    const QString antes = guardadas(), antesSemCarimbo = guardadas(carimbo);
+    db.exec(u"update korva_mat.almoxarifado set local = 'Fundos'"_s);
     EXPECT_EQ(guardadas(), antes);
+    db.exec(u"update korva_ven.produto set quantidade_caixa = 3"_s);
+    EXPECT_EQ(guardadas(carimbo), antesSemCarimbo);
     EXPECT_EQ(diferenca(), u"0/0"_s);
 }
 
