@@ -10,12 +10,14 @@ CREATE OR REPLACE FUNCTION korva.texto_pesquisa(texto text) RETURNS text
                       'ÁÀÂÃÄÅáàâãäåÉÈÊËéèêëÍÌÎÏíìîïÓÒÔÕÖóòôõöÚÙÛÜúùûüÇçÑñÝýÿ',
                       'AAAAAAaaaaaaEEEEeeeeIIIIiiiiOOOOOoooooUUUUuuuuCcNnYyy')) END $$;
 
--- The partner list's "Contendo" by name compares the folded name: trigrams of
--- it, where the extension is there (the name's own trigrams served the
--- case-sensitive LIKE it had before).
+-- The partner list's and the material list's "Contendo" by name compare the
+-- folded name: trigrams of it, where the extension is there (the partner
+-- name's own trigrams served the case-sensitive LIKE it had before).
 DO $$
 BEGIN
   CREATE INDEX entidade_nome_pesquisa_trgm ON korva_ven.entidade USING gin (korva.texto_pesquisa(nome) gin_trgm_ops);
+  CREATE INDEX lista_material_guardada_nome_pesquisa_trgm ON korva_mat.lista_material_guardada
+    USING gin (korva.texto_pesquisa(nome) gin_trgm_ops);
 EXCEPTION WHEN undefined_object THEN
   NULL;
 END
