@@ -26,7 +26,7 @@ namespace {
 const char* const kBase =
     "insert into korva_fis.pais (id_pais, codigo_pais, descricao) values (1, 55, 'BRASIL') on conflict do nothing;"
     "insert into korva_fis.empresa (codigo_empresa, razao_social, id_pais, uf) values (1, 'Frigorífico', 1, 'MT');"
-    "insert into korva.usuario_empresa values (session_user, 1);"
+    "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
     "select pkg_korva.set_empresa(1);"
     "insert into korva_ven.categoria_pedido values (1, 'Venda', 1), (2, 'Exportação', 1), (3, 'Encerrada', 0);"
     "insert into korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,"

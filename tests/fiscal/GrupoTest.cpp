@@ -24,7 +24,7 @@ namespace {
 const char* const kBase =
     "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Coligada'), (3, 'Filial');"
     "insert into korva_fis.filial (codigo_empresa, codigo_empresa_filial, coligada) values (1, 3, 0);"
-    "insert into korva.usuario_empresa values (session_user, 1), (session_user, 2);"
+    "insert into korva.usuario_empresa values (pg_temp.login(), 1), (pg_temp.login(), 2) on conflict do nothing;"
     "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'LIMPEZA');"
     "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 5, 'FITAS');"
     "insert into korva_ger.grupo_empenho values (1, 'Consumo', 'D');"
@@ -309,7 +309,7 @@ const char* const kMateriais =
 TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
 {
     // The group's users and their flags are rights: the administrator's.
-    db.actAs(u"korva_admin"_s);
+    bindAdministrator();
     db.exec(QString::fromUtf8(kMateriais));
     LoginRole ana(db, u"ana"_s);
     db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username)"
@@ -400,7 +400,7 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
     // The grant is the user's own as he signs in: the purchasing screen reads it so.
     auto conexao = ana.connect();
     EXPECT_EQ(conexao->scalar(u"select string_agg(codigo_grupo::text, ',') from korva_mat.grupo_usuario"
-                              " where usuario = trim(session_user) and permite_compra_direta = 1"_s).toString(),
+                              " where usuario = pg_temp.login() and permite_compra_direta = 1"_s).toString(),
               u"1"_s);
     EXPECT_EQ(errors, QStringList{});
 }
@@ -408,8 +408,8 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
 TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlags)
 {
     // The group's users and their flags are rights: the administrator's.
-    db.actAs(u"korva_admin"_s);
-    const QString eu = db.scalar(u"select session_user"_s).toString();
+    bindAdministrator();
+    const QString eu = db.scalar(u"select pg_temp.login()"_s).toString();
     auto* lista = abre<TF_Grupo>();
     ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
     edita(lista, false, [&](TF_Grupo_Detalhe& d) {

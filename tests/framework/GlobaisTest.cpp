@@ -81,8 +81,7 @@ TEST_F(GlobaisTest, ConfigurationCompanyUserAndClock)
     db.scalar(QStringLiteral("select pkg_korva.set_empresa(7)"));
     EXPECT_EQ(EmpresaAtual(), QVariant(7));
 
-    const QString login = db.scalar(QStringLiteral("select session_user")).toString();
-    db.exec(QStringLiteral("set role korva_user"));
+    const QString login = db.scalar(QStringLiteral("select pg_temp.login()")).toString();
     EXPECT_EQ(UsuarioBanco(), login); // the login user, not the enabled role
 
     EXPECT_LT(std::abs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);

@@ -115,7 +115,7 @@ TEST_F(CepTest, TheCodeTravelsWithoutItsHyphenInTheServicesEnvelope)
     const QString info = integration::InformacaoInstalacao();
     EXPECT_TRUE(info.startsWith(u"SR:"_s)) << info.toStdString();
     EXPECT_TRUE(info.contains(u" DB:"_s + db.name() + u" U:"_s)) << info.toStdString();
-    EXPECT_TRUE(info.endsWith(u" UC:"_s + db.scalar(u"select session_user::text"_s).toString())) << info.toStdString();
+    EXPECT_TRUE(info.endsWith(u" UC:"_s + db.scalar(u"select pg_temp.login()"_s).toString())) << info.toStdString();
     EXPECT_EQ(p.body, integration::IXPDCep::ConsultaCepRequest(u"h4sh-da-instalação"_s, u"01310100"_s, info).envelope());
     EXPECT_TRUE(p.body.contains("<cep xsi:type=\"xsd:string\">01310100</cep>"));
     // Nothing of the authentication value in the rows written.

@@ -266,7 +266,7 @@ TEST_F(WebhooksTest, AnOwnConnectionThatCannotOpenRollsBack)
     ui::ModalDriver::setStrict(false);
     module::LibraryExit();
     module::LibraryLoad();
-    module::DBSync(&db.connection());
+    bindBuyer();
 }
 
 // Two sessions announce one family at once: the one that writes its log row

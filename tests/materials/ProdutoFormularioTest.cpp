@@ -45,7 +45,7 @@ protected:
     {
         db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa) values (900, 900, 'Comprador', 1);"
                 "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-                " permite_alterar_tara_produto) values (900, 900, 1, 'PR', 'Comprador', session_user, 1)"_s);
+                " permite_alterar_tara_produto) values (900, 900, 1, 'PR', 'Comprador', pg_temp.login(), 1)"_s);
     }
 
     // What a control is set to: a box "1"/"0", an option or list item by its

@@ -18,7 +18,7 @@ namespace {
 class EntidadeTest : public PartnersFixture {};
 
 const QString kIdentidade = u"codigo_entidade = id_entidade, nome, fantasia, endereco, numero, bairro, cidade, cep, uf, e_mail,"
-                             " tipo_entidade, cpf_cnpj, rg_inscricao, aprovacao, usuario = current_user,"
+                             " tipo_entidade, cpf_cnpj, rg_inscricao, aprovacao, usuario = pg_temp.login(),"
                              " data_cadastro = current_date, regime_especial, documento_temporario, id_pais, simples_nacional,"
                              " nao_contribuinte_icms, parte_relacionada, ativa, senha_email_remetente is null"_s;
 
