@@ -1127,11 +1127,10 @@ TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem
     db.exec(QString::fromUtf8(kRegra));
     db.exec(u"update korva_fis.empresa set ramo_atividade = 'FRIG';"
             "insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null)"_s);
-    test::LoginRole adm{db, u"adm"_s, u"korva_user, korva_admin"_s};
-    test::LoginRole comum{db, u"comum"_s, u"korva_user"_s};
-    for (const test::LoginRole* quem : {&adm, &comum}) {
+    for (bool administrador : {true, false}) {
         bool editavel = false;
-        db.exec(u"set session authorization %1"_s.arg(quem->name()));
+        if (administrador) bindAdministrator();
+        else bindBuyer();
         auto* l = lista();
         grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
             regra(d, false, [&](TF_Grupo_Icms_Item& r) {
@@ -1146,7 +1145,6 @@ TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem
                 click(r.B_Sair);
             });
         });
-        db.exec(u"reset session authorization"_s);
-        EXPECT_EQ(editavel, quem == &adm) << quem->name().toStdString();
+        EXPECT_EQ(editavel, administrador) << login().name().toStdString();
     }
 }

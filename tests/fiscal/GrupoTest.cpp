@@ -400,7 +400,7 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
     // The grant is the user's own as he signs in: the purchasing screen reads it so.
     auto conexao = ana.connect();
     EXPECT_EQ(conexao->scalar(u"select string_agg(codigo_grupo::text, ',') from korva_mat.grupo_usuario"
-                              " where usuario = pg_temp.login() and permite_compra_direta = 1"_s).toString(),
+                              " where usuario = trim(session_user) and permite_compra_direta = 1"_s).toString(),
               u"1"_s);
     EXPECT_EQ(errors, QStringList{});
 }

@@ -234,7 +234,7 @@ TEST_F(CepTest, RowsGoIntoTheCallersTransaction)
     auto& base = database();
     auto outra = db.connect();
     base.StartTransaction();
-    db.connection().execScript(u"insert into korva_fin.cep values ('99999-999', 'RUA DO CHAMADOR', 1, null)"_s);
+    base.connection().execScript(u"insert into korva_fin.cep values ('99999-999', 'RUA DO CHAMADOR', 1, null)"_s);
     servidor.push(soap(envelope("ConsultaCep", item(u"5300108"_s, u"70040010"_s, u"ESPLANADA"_s, u"DF"_s, u"Brasília"_s, u"ZONA"_s))));
     ASSERT_EQ(cep->Consulta(u"70040-010"_s), 0) << cep->UltimaFalha.toStdString();
     EXPECT_EQ(outra->scalar(u"select count(*) from korva_fin.cep"_s).toInt(), 0);

@@ -102,7 +102,8 @@ TEST_F(MaterialDetalheLinhasTest, TheHistoryJoinsBothLogsOfTheMaterialAndItsProd
     todas.sort();
     EXPECT_EQ(historico(u"<<TODAS>>"_s), todas);
     EXPECT_EQ(historico(u"PRODUTO"_s), (QStringList{u"PRODUTO|CODIGO_BARRA|1|2"_s, u"PRODUTO|DESCRICAO|SAL GROSSO CX|SAL G"_s}));
-    EXPECT_EQ(linha(u"select count(*) from \"velmorra$aud\".log_auditoria where chave = '7' and usuario = pg_temp.login()"
+    // The changes above were the owner's session's.
+    EXPECT_EQ(linha(u"select count(*) from \"velmorra$aud\".log_auditoria where chave = '7' and usuario = session_user"
                     " and operacao = 'U'"_s),
               u"4"_s);
     EXPECT_EQ(dialogs.texts(), QStringList{});

@@ -592,13 +592,13 @@ TEST_F(ClienteTest, ARegistrationTypeDemandingOwnersAndAgentsKeepsTheFormOpenUnt
         click(f.B_Grava);
         EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o proprietário"_s});
         EXPECT_TRUE(f.isVisible());
-        db.exec(u"insert into korva_fin.cliente_proprietario select 1, codigo_cliente from korva_fin.cliente"_s);
+        sessionExec(u"insert into korva_fin.cliente_proprietario select 1, codigo_cliente from korva_fin.cliente"_s);
         dialogs.clear();
         click(f.B_Sair);
         EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o Agente de Venda!"_s});
         EXPECT_TRUE(f.isVisible());
-        db.exec(u"insert into korva_fin.representante (codigo_representante, razao_social) values (1, 'AGENTE');"
-                "insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
+        sessionExec(u"insert into korva_fin.representante (codigo_representante, razao_social) values (1, 'AGENTE');"
+                     "insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
         dialogs.clear();
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
@@ -679,8 +679,11 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
     EXPECT_EQ(errors, QStringList{});
 }
 
-TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialog)
+// Under the administrator: for a buyer the database leaves a new request's
+// situation date empty.
+TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialogAsTheAdministrator)
 {
+    bindAdministrator();
     auto outro = db.connect();
     auto ve = [&outro](const QString& sql) { return outro->scalar(sql).toString(); };
     db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1;"

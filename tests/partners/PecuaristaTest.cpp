@@ -368,7 +368,7 @@ TEST_F(PecuaristaTest, DocumentsFollowTheirTypeRulesAndAnIntegratedOneIsOnlyHidd
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(f.Q_Documentos.RecordCount(), 4);
         // Integrated with NicePlanet: not changed, and deleting only hides it.
-        db.exec(u"update korva_pec.pecuarista_documentos set id_integracao = 77 where tipo = 2"_s);
+        sessionExec(u"update korva_pec.pecuarista_documentos set id_integracao = 77 where tipo = 2"_s);
         f.AbreDocumentos();
         ASSERT_TRUE(f.Q_Documentos.Locate(u"TIPO"_s, 2));
         dialogs.clear();

@@ -24,7 +24,7 @@ protected:
         PartnersFixture::SetUp();
         RegistraRepresentante();
         db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
-                "select set_config('korva.empresa', '1', false);"
+                "select pkg_korva.set_empresa(1);"
                 "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Filial');"
                 "insert into korva_ven.parametros (codigo_empresa) values (1);"
                 "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai)"
@@ -289,9 +289,9 @@ TEST_F(RepresentanteTest, CustomersAreAddedExcludedAndReactivatedByPermittedUser
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas); // the agent row is saved first
         const qint64 codigo = f.CodigoRepresentante();
-        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 3 and codigo_representante = %1;"
-                "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
-                " data_exclusao, usuario_exclusao) values (901, 104, %1, localtimestamp, 'x')"_s.arg(codigo));
+        sessionExec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 3 and codigo_representante = %1;"
+                     "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
+                     " data_exclusao, usuario_exclusao) values (901, 104, %1, localtimestamp, 'x')"_s.arg(codigo));
         f.PageControl1->SetActivePage(f.TS_Clientes);
         auto adiciona = [&](int opcao, const QString& valor) {
             ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
@@ -371,8 +371,8 @@ TEST_F(RepresentanteTest, TheCustomersDocumentsAreShownPunctuatedHoweverTheyWere
         f.PagePreferencias->SetActivePage(f.TS_Regioes);
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas); // the agent row is saved first
-        db.exec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
-                " select 910 + g, 110 + g, %1 from generate_series(0, 3) g"_s.arg(f.CodigoRepresentante()));
+        sessionExec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
+                     " select 910 + g, 110 + g, %1 from generate_series(0, 3) g"_s.arg(f.CodigoRepresentante()));
         f.PageControl1->SetActivePage(f.TS_Clientes);
         f.rbAtivo->click();
         QAbstractItemModel* m = f.Clientes.Grid->model();
@@ -405,9 +405,9 @@ TEST_F(RepresentanteTest, CriteriaMustTotalOneHundredPerCompanyToClose)
         int n = 0;
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.linhas.toStdString());
-            db.exec(u"delete from korva_fin.criterio_pagamento_comissao"_s);
+            sessionExec(u"delete from korva_fin.criterio_pagamento_comissao"_s);
             for (const QString& l : c.linhas.split(u','))
-                db.exec(u"insert into korva_fin.criterio_pagamento_comissao values (%1, %2, 1, %3, %4, %5)"_s.arg(++n).arg(codigo)
+                sessionExec(u"insert into korva_fin.criterio_pagamento_comissao values (%1, %2, 1, %3, %4, %5)"_s.arg(++n).arg(codigo)
                             .arg(l.section(u':', 1)).arg(entidade).arg(l.section(u':', 0, 0)));
             f.AbreListas();
             dialogs.clear();
@@ -874,7 +874,7 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         f.PagePreferencias->SetActivePage(f.TS_Regioes);
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas);
-        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 5"_s);
+        sessionExec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 5"_s);
         f.PageControl1->SetActivePage(f.TS_Clientes);
         auto adiciona = [&](int opcao, const QString& valor) {
             ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
@@ -898,7 +898,6 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         EXPECT_EQ(dialogs.texts(), QStringList{u"Setor de Entrega Inválido!"_s});
 
         // The exclusion stamp: the server's time and the login, not the application role.
-        db.exec(u"set role korva_user"_s);
         ASSERT_TRUE(f.Clientes.Q.Locate(u"CODIGO_CLIENTE"_s, 103));
         f.Clientes.Q.Edit();
         Campo(f.Clientes.Q, "SELECAO").SetAsInteger(1);
@@ -914,7 +913,6 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         click(f.B_MarcaTodos);
         dialogs.push(ui::IDYES);
         click(f.Clientes.Todas);
-        db.exec(u"reset role"_s);
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -978,7 +976,7 @@ TEST_F(RepresentanteTest, ARegionLineOrSpeciesTheDatabaseRefusesStaysTypedInItsD
                 EXPECT_TRUE(framework::Editando(l.Q));
                 EXPECT_EQ(Campo(l.Q, caso.coluna).AsString(), caso.valor);
                 // Corrected (here: the database lets it through), the same row is saved.
-                db.scalar(u"delete from korva_fin.recusa_teste where tabela = $1"_s, {QString::fromLatin1(caso.tabela)});
+                db.connection().scalar(u"delete from korva_fin.recusa_teste where tabela = $1"_s, {QString::fromLatin1(caso.tabela)});
                 click(dl.B_Grava);
             });
             click(l.Adiciona);

@@ -122,8 +122,11 @@ TEST_F(SolicitacaoCreditoTest, TheGridShowsBothBandsAndPendingRowsInRed)
     EXPECT_EQ(f->gridManutencaoCredito->palette().color(QPalette::Highlight), QColor(0x0A, 0x24, 0x6A));
 }
 
-TEST_F(SolicitacaoCreditoTest, AnApprovedRequestIsOnlyLookedAtARefusedOneChangesValueAndReasonOnly)
+// Under the administrator: the database refuses a buyer any change of a
+// request already analysed.
+TEST_F(SolicitacaoCreditoTest, AnApprovedRequestIsOnlyLookedAtARefusedOneChangesValueAndReasonOnlyAsTheAdministrator)
 {
+    bindAdministrator();
     auto* f = lista();
     ASSERT_TRUE(f->MainTableQuery.Locate(u"ID_LIMITE_SOLICITACAO"_s, 2));
     ui::ModalDriver::push([](ui::Form& fm) {

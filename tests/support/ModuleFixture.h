@@ -72,6 +72,10 @@ protected:
     }
 
     platform::db::Database& database() { return module::DataModule_Library->Database1; }
+    // A script on the module's session, with the login's rights: inside a
+    // screen's open transaction it may touch the rows the screen has not
+    // committed, and the screen's rollback undoes it.
+    void sessionExec(const QString& sql) { database().connection().execScript(sql); }
     // The login the module is bound to.
     const LoginRole& login() const { return *bound_->login; }
 

@@ -88,7 +88,9 @@ TestDatabase::TestDatabase(Modelo modelo)
     ConnectionOptions o;
     o.dbname = name_;
     connection_ = std::make_unique<Connection>(o);
-    connection_->execScript(loginFunction(QString()));
+    // A wait on a row the module's open transaction holds fails instead of
+    // freezing the test (the screen and the test share no session).
+    connection_->execScript(loginFunction(QString()) + QStringLiteral("; set lock_timeout = '20s'"));
     if (modelo == Modelo::Demo) demo_ = demo.nome.isEmpty() ? runLoader() : demo.saida;
 }
 
@@ -138,9 +140,11 @@ QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
     // A check while the module's session holds a transaction open reads
     // through that session: it sees what the screen wrote and has not
-    // committed yet, as the screen itself does.
+    // committed yet, as the screen itself does. So does a look at the
+    // sequence numbers the screen drew (currval).
     static const QRegularExpression leitura(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (session_ && session_->InTransaction() && leitura.match(sql).hasMatch() && !sql.contains(QStringLiteral("pkg_korva.set_"), Qt::CaseInsensitive))
+    if (session_ && papel_.isEmpty() && leitura.match(sql).hasMatch() && !sql.contains(QStringLiteral("pkg_korva.set_"), Qt::CaseInsensitive)
+        && (session_->InTransaction() || sql.contains(QStringLiteral("currval("), Qt::CaseInsensitive)))
         return session_->scalar(sql, values);
     QVariant r = connection_->scalar(sql, values);
     followSession(sql);

@@ -43,7 +43,11 @@ public:
     // cluster's owner, unless the script set a role itself ("set role ...",
     // until "reset role"). A company or the screen rights the script sets
     // (pkg_korva.set_empresa, pkg_korva.set_direitos) are set on the bound
-    // login's session too, and the login may enter that company.
+    // login's session too, and the login may enter that company. A read
+    // (scalar) while the bound session holds a transaction open (a screen's,
+    // not yet committed) runs in it, as on one shared session; a write that
+    // must see the screen's uncommitted rows goes through the module's
+    // connection itself.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     // The login the module works as, and its session (none: unbound), which
