@@ -132,6 +132,25 @@ TEST_F(GlobaisTest, CompanyNameLogoAndLineOfBusiness)
     EXPECT_FALSE(LogotipoEmpresa().has_value());
 }
 
+// The screens work on a buyer's own login, never the owner's; a test's
+// company reaches the module's session, and an administrator's road is an
+// administrator's login.
+TEST_F(GlobaisTest, TheModuleWorksAsAPlainBuyerOrAsAnAdministratorWhenBound)
+{
+    const QString sessao = QStringLiteral(
+        "select concat_ws(':', session_user = pg_temp.login(), current_user, r.rolsuper, r.rolinherit, korva.e_administrador(),"
+        " pg_has_role(session_user, 'korva_admin', 'MEMBER')) from pg_roles r where r.rolname = session_user");
+    EXPECT_EQ(database().connection().scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
+    EXPECT_EQ(db.scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("true:korva_user:false:false:false:false"));
+    db.exec(QStringLiteral("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Filial');"
+                           "select pkg_korva.set_empresa(3)"));
+    EXPECT_EQ(EmpresaAtual(), QVariant(3));
+    bindAdministrator();
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("true:korva_admin:false:false:true:true"));
+    EXPECT_EQ(EmpresaAtual(), QVariant(3));
+}
+
 TEST_F(GlobaisTest, RolesMustBeGrantedDirectly)
 {
     db.exec(QStringLiteral("create role korva_t_direta; create role korva_t_indireta; grant korva_t_indireta to korva_t_direta;"

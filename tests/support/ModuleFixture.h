@@ -35,7 +35,10 @@ protected:
         if (recording_) platform::ui::setExceptionHandler(previous_);
         recording_ = false;
         module::LibraryExit();
-        db.bindLogin(nullptr, QString());
+        try {
+            db.bindLogin(nullptr, QString());
+        } catch (...) { // the test left the owner's session in a failed transaction
+        }
         bound_ = nullptr;
         for (Binding* b : {&buyer_, &admin_}) {
             b->session.reset();
