@@ -306,7 +306,7 @@ const char* const kMateriais =
 
 } // namespace
 
-TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
+TEST_F(GrupoTest, TheAdministratorsBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
 {
     // The group's users and their flags are rights: the administrator's.
     bindAdministrator();
@@ -405,7 +405,7 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
     EXPECT_EQ(errors, QStringList{});
 }
 
-TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlags)
+TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlagsSetByTheAdministrator)
 {
     // The group's users and their flags are rights: the administrator's.
     bindAdministrator();

@@ -229,7 +229,7 @@ TEST_F(CompraDiretaTest, RefusedSuppliersGiveTheirMessageAndLeaveTheScreenClosed
     EXPECT_TRUE(contem(QStringLiteral("Fornecedor inexistente ou inativo!")));
 }
 
-TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplierRefusedBefore)
+TEST_F(CompraDiretaTest, AnAdministratorsGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplierRefusedBefore)
 {
     TF_Compra_Direta* tela = abreTela();
     EXPECT_THROW(informaFornecedor(tela, 14), platform::Abort);
