@@ -142,12 +142,12 @@ TEST_F(GlobaisTest, TheModuleWorksAsAPlainBuyerOrAsAnAdministratorWhenBound)
         " pg_has_role(session_user, 'korva_admin', 'MEMBER')) from pg_roles r where r.rolname = session_user");
     EXPECT_EQ(database().connection().scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
     EXPECT_EQ(db.scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
-    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("true:korva_user:false:false:false:false"));
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("t:korva_user:f:f:f:f"));
     db.exec(QStringLiteral("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Filial');"
                            "select pkg_korva.set_empresa(3)"));
     EXPECT_EQ(EmpresaAtual(), QVariant(3));
     bindAdministrator();
-    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("true:korva_admin:false:false:true:true"));
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("t:korva_admin:f:f:t:t"));
     EXPECT_EQ(EmpresaAtual(), QVariant(3));
 }
 
