@@ -889,8 +889,10 @@ TEST_F(GrupoTest, ConsumptionAccountsAreTypedOrSearchedInTheirCells)
 
 // The pop-up's "&Adiciona" opens the user dialog on a new group as it stands;
 // the button stores the group first.
-TEST_F(GrupoTest, TheUsersPopupDoesNotStoreANewGroupTheButtonDoes)
+TEST_F(GrupoTest, TheAdministratorsUsersPopupDoesNotStoreANewGroupTheButtonDoes)
 {
+    // The group's users are the administrator's to change.
+    bindAdministrator();
     auto* lista = abre<TF_Grupo>();
     const auto grupos = [&] { return db.scalar(u"select count(*) from korva_mat.grupo"_s).toInt(); };
     edita(lista, true, [&](TF_Grupo_Detalhe& d) {
