@@ -220,7 +220,7 @@ CREATE OR REPLACE TRIGGER item_grupo_icms_imposto_formulas BEFORE INSERT OR UPDA
   FOR EACH ROW EXECUTE FUNCTION korva_ven.item_grupo_icms_imposto_formulas();
 
 -- A sales product is approved outside the module (the screens write
--- situation 0); an existing product's default dispatch form is the
+-- situation 0 and approver 0); an existing product's default dispatch form is the
 -- administrator's.
 CREATE OR REPLACE FUNCTION korva_ven.produto_guarda_aprovacao() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -232,12 +232,15 @@ BEGIN
     IF NEW.situacao IS NOT NULL THEN
       NEW.situacao := '0';
     END IF;
-    NEW.usuario_aprovacao := NULL;
+    -- '0' is no approver: every save of the product screens writes it.
+    IF NEW.usuario_aprovacao IS DISTINCT FROM '0' THEN
+      NEW.usuario_aprovacao := NULL;
+    END IF;
   ELSE
     IF NEW.situacao IS DISTINCT FROM OLD.situacao AND NEW.situacao IS DISTINCT FROM '0' THEN
       NEW.situacao := OLD.situacao;
     END IF;
-    IF NEW.usuario_aprovacao IS NOT NULL THEN
+    IF NEW.usuario_aprovacao IS NOT NULL AND NEW.usuario_aprovacao <> '0' THEN
       NEW.usuario_aprovacao := OLD.usuario_aprovacao;
     END IF;
     NEW.forma_expedicao_padrao := OLD.forma_expedicao_padrao;

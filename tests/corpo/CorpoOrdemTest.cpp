@@ -22,7 +22,7 @@ const char* const kCatalogoCorpo =
     "insert into korva_fin.indice values (1, 'Real', 'R$'), (2, 'Dólar', 'US$');"
     "update korva_fis.empresa set codigo_indice = 1 where codigo_empresa = 1;"
     "insert into korva_fis.empresa (codigo_empresa, razao_social) values (2, 'Outra Empresa');"
-    "insert into korva.usuario_empresa values (session_user, 1);"
+    "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
     "insert into korva_ger.grupo_empenho values (1, 'Despesas', 'D');"
     "insert into korva_ger.empenho (codigo_empenho, descricao, codigo_grupo_empenho) values (5, 'Manutenção predial', 1);"
     "insert into korva_mat.local_entrega (sequencial_local_entrega, descricao_local) values (1, 'Doca Norte');"
@@ -443,7 +443,7 @@ TEST_F(CorpoOrdemTest, ConfidentialObservationOnlyForUsersWithTheRight)
 
     // With the right (the user's staff row) the memo shows and writes the text.
     db.exec(QStringLiteral("insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome,"
-                           " username, observacao_sigilosa) values (1, 1, 1, 'PR', 'Comprador', session_user, 1)"));
+                           " username, observacao_sigilosa) values (1, 1, 1, 'PR', 'Comprador', pg_temp.login(), 1)"));
     // The order as read by someone with the right.
     auto& q = tela->Q_Ordem_Compra;
     q.Edit();

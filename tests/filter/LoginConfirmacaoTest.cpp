@@ -118,7 +118,7 @@ TEST_F(LoginTest, TheRightPasswordIsConfirmedAndTheUserReturnedInUpperCase)
     PRECISA_DE_SENHAS();
     const int r = mostra([&](TF_Login_Confirmacao& d) {
         EXPECT_EQ(d.Caption(), QStringLiteral("Login"));
-        EXPECT_EQ(d.Usuario->Text(), db.scalar(QStringLiteral("select session_user")).toString().toUpper());
+        EXPECT_EQ(d.Usuario->Text(), db.scalar(QStringLiteral("select pg_temp.login()")).toString().toUpper());
         digita(d.Usuario, papel);
         EXPECT_EQ(d.Usuario->Text(), papel.toUpper());
         QTest::keyClick(d.Usuario, Qt::Key_Return); // Enter does not move on

@@ -26,7 +26,7 @@ namespace {
 const char* const kBase =
     "insert into korva_fis.pais (id_pais, codigo_pais, descricao) values (1, 55, 'BRASIL') on conflict do nothing;"
     "insert into korva_fis.empresa (codigo_empresa, razao_social, id_pais, uf) values (1, 'Frigorífico', 1, 'MT');"
-    "insert into korva.usuario_empresa values (session_user, 1);"
+    "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
     "select pkg_korva.set_empresa(1);"
     "insert into korva_ven.categoria_pedido values (1, 'Venda', 1), (2, 'Exportação', 1), (3, 'Encerrada', 0);"
     "insert into korva_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,"
@@ -1127,11 +1127,10 @@ TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem
     db.exec(QString::fromUtf8(kRegra));
     db.exec(u"update korva_fis.empresa set ramo_atividade = 'FRIG';"
             "insert into korva_ven.item_grupo_icms_imposto values (90, 1, 1, 1, 1, null, null)"_s);
-    test::LoginRole adm{db, u"adm"_s, u"korva_user, korva_admin"_s};
-    test::LoginRole comum{db, u"comum"_s, u"korva_user"_s};
-    for (const test::LoginRole* quem : {&adm, &comum}) {
+    for (bool administrador : {true, false}) {
         bool editavel = false;
-        db.exec(u"set session authorization %1"_s.arg(quem->name()));
+        if (administrador) bindAdministrator();
+        else bindBuyer();
         auto* l = lista();
         grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
             regra(d, false, [&](TF_Grupo_Icms_Item& r) {
@@ -1146,7 +1145,6 @@ TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem
                 click(r.B_Sair);
             });
         });
-        db.exec(u"reset session authorization"_s);
-        EXPECT_EQ(editavel, quem == &adm) << quem->name().toStdString();
+        EXPECT_EQ(editavel, administrador) << login().name().toStdString();
     }
 }

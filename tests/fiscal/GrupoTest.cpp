@@ -24,7 +24,7 @@ namespace {
 const char* const kBase =
     "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Coligada'), (3, 'Filial');"
     "insert into korva_fis.filial (codigo_empresa, codigo_empresa_filial, coligada) values (1, 3, 0);"
-    "insert into korva.usuario_empresa values (session_user, 1), (session_user, 2);"
+    "insert into korva.usuario_empresa values (pg_temp.login(), 1), (pg_temp.login(), 2) on conflict do nothing;"
     "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'LIMPEZA');"
     "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 5, 'FITAS');"
     "insert into korva_ger.grupo_empenho values (1, 'Consumo', 'D');"
@@ -306,10 +306,10 @@ const char* const kMateriais =
 
 } // namespace
 
-TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
+TEST_F(GrupoTest, TheAdministratorsBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAFailure)
 {
     // The group's users and their flags are rights: the administrator's.
-    db.actAs(u"korva_admin"_s);
+    bindAdministrator();
     db.exec(QString::fromUtf8(kMateriais));
     LoginRole ana(db, u"ana"_s);
     db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username)"
@@ -405,11 +405,11 @@ TEST_F(GrupoTest, TheBulkGrantChecksTheUsersGroupsAndKeepsWhatWasGrantedBeforeAF
     EXPECT_EQ(errors, QStringList{});
 }
 
-TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlags)
+TEST_F(GrupoTest, AUserOfTheGroupIsALoginRoleWithItsSixFlagsSetByTheAdministrator)
 {
     // The group's users and their flags are rights: the administrator's.
-    db.actAs(u"korva_admin"_s);
-    const QString eu = db.scalar(u"select session_user"_s).toString();
+    bindAdministrator();
+    const QString eu = db.scalar(u"select pg_temp.login()"_s).toString();
     auto* lista = abre<TF_Grupo>();
     ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
     edita(lista, false, [&](TF_Grupo_Detalhe& d) {
@@ -889,8 +889,10 @@ TEST_F(GrupoTest, ConsumptionAccountsAreTypedOrSearchedInTheirCells)
 
 // The pop-up's "&Adiciona" opens the user dialog on a new group as it stands;
 // the button stores the group first.
-TEST_F(GrupoTest, TheUsersPopupDoesNotStoreANewGroupTheButtonDoes)
+TEST_F(GrupoTest, TheAdministratorsUsersPopupDoesNotStoreANewGroupTheButtonDoes)
 {
+    // The group's users are the administrator's to change.
+    bindAdministrator();
     auto* lista = abre<TF_Grupo>();
     const auto grupos = [&] { return db.scalar(u"select count(*) from korva_mat.grupo"_s).toInt(); };
     edita(lista, true, [&](TF_Grupo_Detalhe& d) {

@@ -140,7 +140,7 @@ TEST_F(FormsTest, AFailingSaveHookUndoesEverythingAndKeepsTheForm)
     lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Erro ao comunicar com o WebHooks \rfora do ar")});
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,2:Cal virgem:N,3:Soda cáustica:S"));
     ASSERT_EQ(dialogs.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
     EXPECT_EQ(lista->Q_Exemplo.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Cal virgem"));
@@ -167,7 +167,7 @@ TEST_F(FormsTest, ASaveOverARecordChangedMeanwhileFailsAndKeepsTheTyping)
     lista->Q_Exemplo.Locate(QStringLiteral("codigo"), 2);
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{platform::db::NenhumaLinhaAfetada()});
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     EXPECT_EQ(names(), QStringLiteral("1:Sal grosso:S,3:Soda cáustica:S,20:Cal virgem:N"));
 }
 
@@ -189,15 +189,15 @@ TEST_F(FormsTest, TheClosePromptCanStayOrSave)
 
 TEST_F(FormsTest, ASaveInsideTheCallersTransactionCommitsIt)
 {
-    db.connection().StartTransaction();
-    db.scalar(QStringLiteral("insert into korva.exemplo (codigo, nome) values (9, 'do chamador')"));
+    database().connection().StartTransaction();
+    database().connection().scalar(QStringLiteral("insert into korva.exemplo (codigo, nome) values (9, 'do chamador')"));
     ui::ModalDriver::push([&](ui::Form& f) {
         auto& cad = static_cast<TF_ExemploCadastro&>(f);
         type(cad.E_Nome, QStringLiteral("+"));
         QTest::mouseClick(cad.B_Grava, Qt::LeftButton);
     });
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     auto other = db.connect();
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from korva.exemplo where codigo = 9 or nome = 'Sal grosso+'")).toInt(), 2);
 }
@@ -343,7 +343,8 @@ TEST_F(FormsTest, AccountingErrorsListTheInconsistenciesAndClearThem)
     raise(QStringLiteral("ORA-20001: CTB_ONLINE lançamento sem conta"));
     EXPECT_TRUE(ui::ModalDriver::failures().isEmpty());
 
-    db.exec(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+    // Recorded by the module's own session.
+    database().connection().execScript(QStringLiteral("insert into korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)"
                            " values (1, '2026-12-01', 'NF 10', 'NFE', '10', 'Conta contábil não informada'),"
                            " (1, '2026-12-02', 'NF 11', 'NFE', '11', 'Centro de custo inativo')"));
     // What another buyer's session recorded is his to see and clear.

@@ -81,8 +81,7 @@ TEST_F(GlobaisTest, ConfigurationCompanyUserAndClock)
     db.scalar(QStringLiteral("select pkg_korva.set_empresa(7)"));
     EXPECT_EQ(EmpresaAtual(), QVariant(7));
 
-    const QString login = db.scalar(QStringLiteral("select session_user")).toString();
-    db.exec(QStringLiteral("set role korva_user"));
+    const QString login = db.scalar(QStringLiteral("select pg_temp.login()")).toString();
     EXPECT_EQ(UsuarioBanco(), login); // the login user, not the enabled role
 
     EXPECT_LT(std::abs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);
@@ -133,10 +132,29 @@ TEST_F(GlobaisTest, CompanyNameLogoAndLineOfBusiness)
     EXPECT_FALSE(LogotipoEmpresa().has_value());
 }
 
+// The screens work on a buyer's own login, never the owner's; a test's
+// company reaches the module's session, and an administrator's road is an
+// administrator's login.
+TEST_F(GlobaisTest, TheModuleWorksAsAPlainBuyerOrAsAnAdministratorWhenBound)
+{
+    const QString sessao = QStringLiteral(
+        "select concat_ws(':', session_user = pg_temp.login(), current_user, r.rolsuper, r.rolinherit, korva.e_administrador(),"
+        " pg_has_role(session_user, 'korva_admin', 'MEMBER')) from pg_roles r where r.rolname = session_user");
+    EXPECT_EQ(database().connection().scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
+    EXPECT_EQ(db.scalar(QStringLiteral("select pg_temp.login()")).toString(), login().name());
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("t:korva_user:f:f:f:f"));
+    db.exec(QStringLiteral("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Filial');"
+                           "select pkg_korva.set_empresa(3)"));
+    EXPECT_EQ(EmpresaAtual(), QVariant(3));
+    bindAdministrator();
+    EXPECT_EQ(database().connection().scalar(sessao).toString(), QStringLiteral("t:korva_admin:f:f:t:t"));
+    EXPECT_EQ(EmpresaAtual(), QVariant(3));
+}
+
 TEST_F(GlobaisTest, RolesMustBeGrantedDirectly)
 {
     db.exec(QStringLiteral("create role korva_t_direta; create role korva_t_indireta; grant korva_t_indireta to korva_t_direta;"
-                           "grant korva_t_direta to current_user;"));
+                           "grant korva_t_direta to %1;").arg(login().name()));
     // The name is read as the server reads an unquoted one (folded to lower case).
     const struct {
         const char* papel;
@@ -152,20 +170,22 @@ TEST_F(GlobaisTest, RolesMustBeGrantedDirectly)
         {"korva_t_nenhuma", false},   // not held
     };
     for (const auto& c : casos) EXPECT_EQ(UsuarioPossuiRole(QString::fromUtf8(c.papel)), c.possui) << c.papel;
-    db.exec(QStringLiteral("revoke korva_t_direta from current_user; drop role korva_t_direta; drop role korva_t_indireta;"));
+    db.exec(QStringLiteral("revoke korva_t_direta from %1; drop role korva_t_direta; drop role korva_t_indireta;").arg(login().name()));
     EXPECT_TRUE(PermissaoAcao(QStringLiteral("b_altera"), QStringLiteral("F_Qualquer")));
 }
 
 TEST_F(GlobaisTest, ClausulaInTakesTypedValuesPerConnection)
 {
+    // The rows are the module's session's own.
+    auto& sessao = database().connection();
     LimpaClausulaIn(1);
     GravaClausulaIn(1, 42);
     GravaClausulaIn(1, 1.5);
     GravaClausulaIn(1, QDate(2026, 12, 25));
     GravaClausulaIn(1, QStringLiteral("O'Brien"));
     GravaClausulaIn(2, 7);
-    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY'), caracter), '|' "
-                                       "order by numero nulls last, data nulls last) from korva.clausula_in where chave = 1"))
+    EXPECT_EQ(sessao.scalar(QStringLiteral("select string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY'), caracter), '|' "
+                                           "order by numero nulls last, data nulls last) from korva.clausula_in where chave = 1"))
                   .toString(),
               QStringLiteral("1.5|42|25/12/2026|O'Brien"));
     for (const QVariant& bad : {QVariant(true), QVariant(), QVariant(QMetaType::fromType<QString>())}) {
@@ -176,12 +196,12 @@ TEST_F(GlobaisTest, ClausulaInTakesTypedValuesPerConnection)
             EXPECT_EQ(e.message(), QStringLiteral("Tipo de dado inválido!"));
         }
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 1")).toInt(), 4);
+    EXPECT_EQ(sessao.scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 1")).toInt(), 4);
     // Another buyer's session sees none of these rows.
     auto other = db.connect();
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from korva.clausula_in")).toInt(), 0);
     LimpaClausulaIn(1);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva.clausula_in")).toInt(), 1);
+    EXPECT_EQ(sessao.scalar(QStringLiteral("select count(*) from korva.clausula_in")).toInt(), 1);
 }
 
 TEST_F(GlobaisTest, ActiveChecksOfCategoriesLayoutsAndPartners)

@@ -199,7 +199,8 @@ TEST_F(ListagemTest, ThePrintCommandPreviewsWhatItPrints)
 
 TEST_F(ListagemTest, TheInconsistencyListPrintsStraightToThePrinter)
 {
-    db.exec(QStringLiteral("insert into korva_fis.inconsistencia_contabilizacao values"
+    // Recorded by the module's own session.
+    database().connection().execScript(QStringLiteral("insert into korva_fis.inconsistencia_contabilizacao values"
                            " (1, '2026-12-01', 'NF 10', 'NFE', '10', 'Conta contábil não informada para o lançamento de frete',"
                            " korva.sessao_atual())"));
     auto* form = ui::Form::Create<module::TF_ProcessarContabilizacaoInconsistencia>();

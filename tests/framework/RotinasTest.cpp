@@ -491,7 +491,7 @@ protected:
         return db.scalar(QStringLiteral("select preferencia from korva.preferencia_usuario where username = $1 and form = $2"),
                          {user, form}).toByteArray();
     }
-    QString me() { return db.scalar(QStringLiteral("select session_user")).toString(); }
+    QString me() { return db.scalar(QStringLiteral("select pg_temp.login()")).toString(); }
 
     QTemporaryDir outer;
     QString folder;
@@ -540,7 +540,7 @@ TEST_F(PreferenciaTest, SavedAndRestoredPerUserAndForm)
 
 TEST_F(PreferenciaTest, UnreadableValueLeavesItsBoxAlone)
 {
-    db.exec(QStringLiteral("insert into korva.preferencia_usuario values (nextval('korva.sq_preferencia_usuario'), session_user,"
+    db.exec(QStringLiteral("insert into korva.preferencia_usuario values (nextval('korva.sq_preferencia_usuario'), pg_temp.login(),"
                            " 'F_Cotacao', convert_to(E'[CBATIVOS]\\nchecked = Talvez\\n[cbComPedido]\\nChecked=false\\n"
                            "[cbComPedido]\\nChecked=True\\n[cbFornecedor]\\n; Checked=True\\n', 'UTF8'))"));
     // An older file with looser permissions is taken over.

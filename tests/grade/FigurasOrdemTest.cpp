@@ -81,7 +81,7 @@ protected:
             "insert into korva_ven.produto values (1, 'P101-1', 'Master P', 101, 'UN', 1, 1),"
             " (2, 'P101-2', 'Master G', 101, 'UN', 1, 2);"
             "insert into korva_mat.alcada (sequencial_alcada, codigo_empresa, valor_limite) values (1, 1, 0);"
-            "insert into korva_mat.usuario_alcada values (1, session_user, 1)"));
+            "insert into korva_mat.usuario_alcada values (1, pg_temp.login(), 1)"));
     }
     void TearDown() override
     {

@@ -22,7 +22,7 @@ protected:
         OrdemFixture::SetUp();
         QString sql = QStringLiteral(
             "insert into korva_mat.almoxarifado values (3, 'Loja 3', 1, 1), (5, 'Loja 5', 1, 1), (8, 'Loja 8', 1, 1);"
-            "insert into korva.usuario_empresa (usuario, codigo_empresa) values (session_user, 1);");
+            "insert into korva.usuario_empresa (usuario, codigo_empresa) values (pg_temp.login(), 1) on conflict do nothing;");
         // Material 100 comes in three sizes, 101 in twenty.
         for (int t = 1; t <= 20; ++t)
             sql += QStringLiteral("insert into korva_ven.tamanho values (%1, 'S%1', 'Tamanho %1');").arg(t);

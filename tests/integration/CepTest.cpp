@@ -115,7 +115,7 @@ TEST_F(CepTest, TheCodeTravelsWithoutItsHyphenInTheServicesEnvelope)
     const QString info = integration::InformacaoInstalacao();
     EXPECT_TRUE(info.startsWith(u"SR:"_s)) << info.toStdString();
     EXPECT_TRUE(info.contains(u" DB:"_s + db.name() + u" U:"_s)) << info.toStdString();
-    EXPECT_TRUE(info.endsWith(u" UC:"_s + db.scalar(u"select session_user::text"_s).toString())) << info.toStdString();
+    EXPECT_TRUE(info.endsWith(u" UC:"_s + db.scalar(u"select pg_temp.login()"_s).toString())) << info.toStdString();
     EXPECT_EQ(p.body, integration::IXPDCep::ConsultaCepRequest(u"h4sh-da-instalação"_s, u"01310100"_s, info).envelope());
     EXPECT_TRUE(p.body.contains("<cep xsi:type=\"xsd:string\">01310100</cep>"));
     // Nothing of the authentication value in the rows written.
@@ -234,7 +234,7 @@ TEST_F(CepTest, RowsGoIntoTheCallersTransaction)
     auto& base = database();
     auto outra = db.connect();
     base.StartTransaction();
-    db.connection().execScript(u"insert into korva_fin.cep values ('99999-999', 'RUA DO CHAMADOR', 1, null)"_s);
+    base.connection().execScript(u"insert into korva_fin.cep values ('99999-999', 'RUA DO CHAMADOR', 1, null)"_s);
     servidor.push(soap(envelope("ConsultaCep", item(u"5300108"_s, u"70040010"_s, u"ESPLANADA"_s, u"DF"_s, u"Brasília"_s, u"ZONA"_s))));
     ASSERT_EQ(cep->Consulta(u"70040-010"_s), 0) << cep->UltimaFalha.toStdString();
     EXPECT_EQ(outra->scalar(u"select count(*) from korva_fin.cep"_s).toInt(), 0);

@@ -396,7 +396,7 @@ TEST_F(ConexaoTest, OpeningFailsWithoutShowingThePassword)
     }
     korva::module::LibraryExit();
     korva::module::LibraryLoad();
-    korva::module::DBSync(&db.connection());
+    bindBuyer();
 }
 
 TEST_F(ConexaoTest, DocumentHead)

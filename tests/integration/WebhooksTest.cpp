@@ -95,8 +95,11 @@ protected:
     {
         int n = 0;
         for (int i = 0; i < 500; ++i) {
+            // Besides the test's own session and the module's.
             n = db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                         " and pid <> pg_backend_pid()")).toInt();
+                                         " and pid <> pg_backend_pid() and pid <> $1"),
+                          {database().connection().scalar(QStringLiteral("select pg_backend_pid()"))})
+                    .toInt();
             if (n == 0) break;
             QThread::msleep(20);
         }
@@ -133,7 +136,7 @@ TEST_F(WebhooksTest, ANewFamilyIsAnnouncedOnce)
                                             R"("dados":{"codigo_familia":12,"descricao":"Embutidos finos"}})"));
     EXPECT_EQ(familias(), QStringLiteral("1:Bovinos,2:Suínos,12:Embutidos finos"));
     EXPECT_EQ(situacoes(), QStringList{QStringLiteral("INCLUSÃO 12 Integração Concluida")});
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     EXPECT_EQ(lista->F_Cadastro->WebHooks.Tipo_Operacao, QStringLiteral("N"));
     EXPECT_EQ(lista->F_Cadastro->WebHooks.EnviaWebHooks, QStringLiteral("N"));
     EXPECT_EQ(outrasSessoes(), 0); // the own connection closed with its publication
@@ -223,7 +226,7 @@ TEST_F(WebhooksTest, AnErrorAnswerRollsTheSaveBack)
     QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
 
     EXPECT_EQ(errors, QStringList{kPrefixo + QStringLiteral("Família já existe no destino")});
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     EXPECT_EQ(familias(), QStringLiteral("1:Bovinos,2:Suínos"));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(situacoes(), (QStringList{QStringLiteral("INCLUSÃO 12 Integração Concluida"),
@@ -266,7 +269,7 @@ TEST_F(WebhooksTest, AnOwnConnectionThatCannotOpenRollsBack)
     ui::ModalDriver::setStrict(false);
     module::LibraryExit();
     module::LibraryLoad();
-    module::DBSync(&db.connection());
+    bindBuyer();
 }
 
 // Two sessions announce one family at once: the one that writes its log row

@@ -20,7 +20,7 @@ namespace {
 // warehouse 2 of company 3.
 const char* const kAlmoxarifados =
     "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Matriz'), (2, 'Filial'), (3, 'Outra');"
-    "insert into korva.usuario_empresa (usuario, codigo_empresa) select trim(session_user), e from generate_series(1, 2) e;"
+    "insert into korva.usuario_empresa (usuario, codigo_empresa) select pg_temp.login(), e from generate_series(1, 2) e on conflict do nothing;"
     "insert into korva_fis.filial (codigo_empresa, codigo_empresa_filial) values (2, 1);"
     "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai) values"
     " (10, 1100, 'Estoques', 1, null), (11, 1101, 'Estoque de embalagens', 1, 10), (20, 2200, 'Estoque da filial', 2, null);"
@@ -339,7 +339,7 @@ TEST_F(AlmoxarifadoTest, ABlockNeedsAReasonOfItsActionAndAnObservationAndWritesT
         click(d.B_Grava);
     });
     EXPECT_EQ(errors, QStringList{});
-    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', id_motivo_bloqueio_endereco, tipo, usuario = trim(session_user),"
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', id_motivo_bloqueio_endereco, tipo, usuario = pg_temp.login(),"
                     " data is not null, observacao), ',' order by id_historico_bloqueio_endereco)"
                     " from korva_mat.historico_bloqueio_endereco where id_endereco_almoxarifado = 1"_s),
               u"1:B:t:t:vazamento na câmara,2:D:t:t:consertado"_s);

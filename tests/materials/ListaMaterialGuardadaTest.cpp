@@ -27,7 +27,7 @@ const char* const kDados =
     "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS');"
     "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (1, 2, 'FILMES');"
     "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao) values"
-    " (trim(session_user), 1, 1, 1), (trim(session_user), 1, 2, 1);"
+    " (pg_temp.login(), 1, 1, 1), (pg_temp.login(), 1, 2, 1);"
     "insert into korva_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
     " values (1, 'Caixas de papel', 10, '48191000'), (2, 'Carnes', 20, '02013000');"
     "insert into korva_mat.codigo_atividade values (1, '01.01', 'Atividade');"

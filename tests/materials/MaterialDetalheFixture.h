@@ -65,7 +65,7 @@ protected:
         for (int i = 0; i < kColunas.size(); ++i) alter += (i ? u","_s : u""_s) + u" add column if not exists "_s + kColunas[i];
         db.exec(alter);
         db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico');"
-                "insert into korva.usuario_empresa values (session_user, 1);"
+                "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
                 "insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('KG', 'Quilograma'), ('CX', 'Caixa'),"
                 " ('UN', 'Unidade');"
                 "insert into korva_mat.identificacao values (1, 'Consumo', 1);"

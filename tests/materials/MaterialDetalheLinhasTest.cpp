@@ -21,7 +21,7 @@ protected:
     {
         MateriaisFixture::SetUp();
         db.exec(u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Outra');"
-                "insert into korva.usuario_empresa values (session_user, 1);"
+                "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
                 "insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values"
                 " ('KG', 'Quilograma'), ('G', 'Grama'), ('CX', 'Caixa');"
                 "insert into korva_mat.identificacao values (1, 'Consumo', 1);"
@@ -102,6 +102,7 @@ TEST_F(MaterialDetalheLinhasTest, TheHistoryJoinsBothLogsOfTheMaterialAndItsProd
     todas.sort();
     EXPECT_EQ(historico(u"<<TODAS>>"_s), todas);
     EXPECT_EQ(historico(u"PRODUTO"_s), (QStringList{u"PRODUTO|CODIGO_BARRA|1|2"_s, u"PRODUTO|DESCRICAO|SAL GROSSO CX|SAL G"_s}));
+    // The changes above were the owner's session's.
     EXPECT_EQ(linha(u"select count(*) from \"velmorra$aud\".log_auditoria where chave = '7' and usuario = session_user"
                     " and operacao = 'U'"_s),
               u"4"_s);
@@ -344,11 +345,11 @@ TEST_F(MaterialDetalheLinhasTest, AnObservationNeedsTheMaterialStoredAndTheDatab
         click(d.B_Grava);
     });
     dialogo->NovoRegistro(linhas->Q_Observacao_Material);
-    EXPECT_EQ(linha(u"select codigo_material || ':' || observacao || ':' || (usuario = session_user) || ':'"
+    EXPECT_EQ(linha(u"select codigo_material || ':' || observacao || ':' || (usuario = pg_temp.login()) || ':'"
                     " || (trunc(data) = trunc(localtimestamp)) from korva_mat.observacao_material"_s),
               u"7:Conferir umidade:true:true"_s);
     // Reopened: the stored user shows.
-    EXPECT_EQ(Campo(linhas->Q_Observacao_Material, "USUARIO").AsString(), linha(u"select session_user"_s));
+    EXPECT_EQ(Campo(linhas->Q_Observacao_Material, "USUARIO").AsString(), linha(u"select pg_temp.login()"_s));
 
     // A material not stored yet takes none, and says why.
     material.Append();

@@ -303,7 +303,7 @@ protected:
     {
         MaterialDetalheTest::SetUp();
         db.exec(u"insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
-                " values (trim(session_user), 1, 1, 1)"_s);
+                " values (pg_temp.login(), 1, 1, 1)"_s);
         propria_ = form;
         lista = abre<TF_Material>();
         form = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);

@@ -28,7 +28,7 @@ const char* const kMateriais =
     "insert into korva_mat.familia (codigo_familia, nome) values (1, 'EMBALAGENS'), (2, 'EPI');"
     "insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 1, 'CAIXAS'), (2, 1, 'LUVAS');"
     "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao) values"
-    " (trim(session_user), 1, 1, 1), (trim(session_user), 2, 1, 0);"
+    " (pg_temp.login(), 1, 1, 1), (pg_temp.login(), 2, 1, 0);"
     "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia,"
     " codigo_grupo, codigo_identificacao, codigo_almoxarifado) values"
     " (1, 'ABACAXI EM CAIXA', 'M', 'UN', 1, 1, 1, 1), (2, 'abacate', 'M', 'KG', 1, 1, 1, 2),"
@@ -184,7 +184,7 @@ TEST_F(MaterialTest, PairsAtAndBeyondTheKeysRangeListOnlyTheirOwnMaterials)
     for (const auto& c : casos) {
         db.exec(u"delete from korva_mat.grupo_usuario;"
                 "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
-                " select trim(session_user), f, g, 1 from (values "_s + QString::fromLatin1(c.pares) + u") p (f, g)"_s);
+                " select pg_temp.login(), f, g, 1 from (values "_s + QString::fromLatin1(c.pares) + u") p (f, g)"_s);
         l->ReabreLista();
         EXPECT_EQ(linhas(*l), c.esperado) << c.pares;
     }
@@ -246,7 +246,7 @@ TEST_F(MaterialTest, BlockWritesOneHistoryRowAndTheListFollowsTheDatabase)
     motivo(1, &tipo);
     click(l->b_bloquear);
     EXPECT_EQ(tipo, u"B"_s);
-    EXPECT_EQ(linha(u"select concat_ws(':', motivo, tipo, usuario = trim(session_user), data >= localtimestamp(0) - interval '1 minute',"
+    EXPECT_EQ(linha(u"select concat_ws(':', motivo, tipo, usuario = pg_temp.login(), data >= localtimestamp(0) - interval '1 minute',"
                     " id_motivo_bloqueio_material) from korva_mat.historico_bloqueio_material where codigo_material = 2"_s),
               u"Falta de uso:B:t:t:1"_s);
     EXPECT_EQ(linhas(*l), (QStringList{u"1:0101"_s, u"1:0102"_s}));

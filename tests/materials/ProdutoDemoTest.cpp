@@ -28,9 +28,9 @@ protected:
         }
         // The session's user maintains every family, as the demo buyer does.
         db.exec(u"insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
-                " select trim(session_user), codigo_familia, codigo_grupo, 1 from korva_mat.grupo"
+                " select pg_temp.login(), codigo_familia, codigo_grupo, 1 from korva_mat.grupo"
                 " on conflict do nothing;"
-                "insert into korva.usuario_empresa (usuario, codigo_empresa) select session_user, codigo_empresa"
+                "insert into korva.usuario_empresa (usuario, codigo_empresa) select pg_temp.login(), codigo_empresa"
                 " from korva_fis.empresa on conflict do nothing"_s);
     }
     QString guardados()

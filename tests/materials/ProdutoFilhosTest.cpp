@@ -622,7 +622,7 @@ TEST_F(ProdutoFilhosTest, ARecipeListsItsDosageTextRefusesAnUnknownPestAndStores
             "insert into korva_agr.cultura values (1, 'SOJA', 'Soja');"
             "insert into korva_agr.praga values (1, 'FERR', 'Ferrugem asiática', null);"
             "insert into korva_agr.forma_aplicacao values (1, 'TER', 'Terrestre');"
-            "insert into korva.usuario_empresa values (session_user, 2)"_s);
+            "insert into korva.usuario_empresa values (pg_temp.login(), 2) on conflict do nothing"_s);
     db.scalar(u"select pkg_korva.set_empresa(2)"_s);
     const auto receita = [&](TF_Material_Detalhe_Produto& p, const QString& praga) {
         noDialogo<TF_Material_Receituario_Detalhe>([&](TF_Material_Receituario_Detalhe& d) {

@@ -25,7 +25,7 @@ protected:
             "insert into korva_fis.empresa (codigo_empresa, razao_social, ramo_atividade)"
             " select 1, 'Frigorífico Vale', 'FRIG' where not exists (select 1 from korva_fis.empresa where codigo_empresa = 1);"
             "insert into korva_fis.empresa (codigo_empresa, razao_social, ramo_atividade) values (2, 'Agro Vale', 'AGRI');"
-            "insert into korva.usuario_empresa values (session_user, 1);"
+            "insert into korva.usuario_empresa values (pg_temp.login(), 1) on conflict do nothing;"
             "insert into korva_mat.unidade_medida (codigo_unidade_medida, descricao) values ('KG', 'Quilograma'), ('CX', 'Caixa'),"
             " ('UN', 'Unidade');"
             "insert into korva_mat.identificacao values (1, 'Venda', 1);"

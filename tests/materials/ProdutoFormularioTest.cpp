@@ -45,7 +45,7 @@ protected:
     {
         db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa) values (900, 900, 'Comprador', 1);"
                 "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-                " permite_alterar_tara_produto) values (900, 900, 1, 'PR', 'Comprador', session_user, 1)"_s);
+                " permite_alterar_tara_produto) values (900, 900, 1, 'PR', 'Comprador', pg_temp.login(), 1)"_s);
     }
 
     // What a control is set to: a box "1"/"0", an option or list item by its
@@ -486,19 +486,16 @@ TEST_F(ProdutoFormularioTest, AStoredProductsStandardFormAndTheManualOrderRuleAr
 {
     produtosGuardados();
     db.exec(u"update korva_ven.produto set forma_expedicao_padrao = 'B' where sequencial_produto = 9100"_s);
-    test::LoginRole adm{db, u"adm"_s, u"korva_user, korva_admin"_s};
-    test::LoginRole comum{db, u"comum"_s, u"korva_user"_s};
     struct Caso {
-        const test::LoginRole* quem;
+        bool administrador;
         bool escolhe;
         QString forma; // after unticking manual orders
     };
-    for (const Caso& k : {Caso{&adm, true, u"L"_s}, Caso{&comum, false, u"B"_s}}) {
-        SCOPED_TRACE(k.quem->name().toStdString());
-        // The login may enter the company the form works in.
-        db.exec(u"insert into korva.usuario_empresa (usuario, codigo_empresa) select '%1', codigo_empresa from korva_fis.empresa"_s
-                    .arg(k.quem->name()));
-        db.exec(u"set session authorization %1"_s.arg(k.quem->name()));
+    for (const Caso& k : {Caso{true, true, u"L"_s}, Caso{false, false, u"B"_s}}) {
+        SCOPED_TRACE(k.administrador ? "administrador" : "comprador");
+        if (k.administrador) bindAdministrator();
+        else bindBuyer();
+        Q_Material.Open(); // closed with the module's datasets by the binding
         comMaterial(123, [&] {
             form->PageControl1->SetActivePage(form->TS_Produtos);
             modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
@@ -510,7 +507,6 @@ TEST_F(ProdutoFormularioTest, AStoredProductsStandardFormAndTheManualOrderRuleAr
                 click(p.B_Sair);
             });
         });
-        db.exec(u"reset session authorization"_s);
     }
     EXPECT_EQ(errors, QStringList{});
 }

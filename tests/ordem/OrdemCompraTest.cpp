@@ -75,7 +75,7 @@ TEST_F(OrdemCompraTest, FirstItemsMakeTheOrderWithTheSurveysPaymentsAndPricedIte
     EXPECT_EQ(db.scalar(QStringLiteral(
                   "select string_agg(concat_ws('|', codigo_material, codigo_unidade_medida, quantidade, valor_unitario,"
                   " desconto_percentual, desconto_promocional, desconto_outros, acrescimo_percentual, percentual_ipi,"
-                  " valor_total, aprovado, tipo_aplicacao, usuario = session_user), ';' order by codigo_material)"
+                  " valor_total, aprovado, tipo_aplicacao, usuario = pg_temp.login()), ';' order by codigo_material)"
                   " from korva_mat.item_compra where numero_ordem_compra = $1"),
                   {tela->numero_ordem}).toString(),
               QStringLiteral("100|UN|3.000|100.000000|10.0000|5.0000|0.0000|0.0000|10.0000|282.15|1|E|t;"

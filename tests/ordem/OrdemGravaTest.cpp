@@ -19,7 +19,7 @@ protected:
     {
         db.exec(QStringLiteral("insert into korva_mat.alcada (sequencial_alcada, codigo_empresa, valor_limite)"
                                " values (1, 1, %2);"
-                               "insert into korva_mat.usuario_alcada values (1, session_user, %1)")
+                               "insert into korva_mat.usuario_alcada values (1, pg_temp.login(), %1)")
                     .arg(prioridade)
                     .arg(limite));
     }
@@ -53,7 +53,7 @@ TEST_F(OrdemGravaTest, SaveStoresTheValueAndApprovesByTheUsersLevel)
         if (c.configuracao == 0) dialogs.push(ui::mrNo); // no print
         clica(tela->b_grava);
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.mensagem)}) << c.configuracao << "/" << c.prioridade;
-        EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), usuario_aprovacao = session_user,"
+        EXPECT_EQ(ordem(QStringLiteral("valor_total, workflow, coalesce(aprovado, '-'), usuario_aprovacao = pg_temp.login(),"
                                        " data_aprovacao is not null"),
                         numero),
                   QStringLiteral("395.54|1|%1|").arg(QString::fromLatin1(c.aprovado))

@@ -44,7 +44,7 @@ protected:
                 "insert into korva_fin.hist_bloqueio_representante (codigo_representante, tipo) values (501, 'D'), (501, 'B'), (500, 'B'),"
                 " (500, 'D');"
                 "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', session_user, 1);"_s);
+                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', pg_temp.login(), 1);"_s);
     }
     void TearDown() override
     {
@@ -174,7 +174,7 @@ TEST_F(ClienteAbasTest, AnAgentLinkIsAddedDeletedAndReaddedAsTheSameCommittedRow
         dialogs.push(ui::mrYes);
         click(a.Lista->Exclui);
         EXPECT_EQ(a.Q_ClienteRepresentante.RecordCount(), 0);
-        const QString marcado = u"select string_agg(concat_ws(':', data_exclusao is not null, usuario_exclusao = current_user), ',')"
+        const QString marcado = u"select string_agg(concat_ws(':', data_exclusao is not null, usuario_exclusao = pg_temp.login()), ',')"
                                 " from korva_fin.cliente_representante"_s;
         EXPECT_EQ(linha(marcado), u"t:t"_s);
 

@@ -28,7 +28,7 @@ const char* const kContas =
     "insert into korva_fis.empresa (codigo_empresa, razao_social) values (2, 'Filial Cáceres'), (3, 'Sem Plano'),"
     " (4, 'Outra Empresa') on conflict (codigo_empresa) do nothing;"
     "insert into korva_fis.filial (codigo_empresa, codigo_empresa_filial) values (1, 1), (1, 2);"
-    "insert into korva.usuario_empresa (usuario, codigo_empresa) values (session_user, 1), (session_user, 2);"
+    "insert into korva.usuario_empresa (usuario, codigo_empresa) values (pg_temp.login(), 1), (pg_temp.login(), 2) on conflict do nothing;"
     "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai, classificacao,"
     " tipo_classificacao, ativa) values"
     " (501, 11200000, 'Clientes', 1, null, '1.1.2', 'A', 1),"

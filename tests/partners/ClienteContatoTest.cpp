@@ -258,7 +258,7 @@ TEST_F(ClienteContatoTest, EachLookUpOpensOnItsDialogColumnAndOperator)
 TEST_F(ClienteContatoTest, TheRegistrationTypeSearchListsTheUsersTypesInTheOrderOfItsSecondColumn)
 {
     db.exec(u"insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (1, 20, 'VAREJO'), (2, 10, 'ATACADO');"
-            "insert into korva_fin.tipo_cadastro_usuario (id_tipo_cadastro, usuario) select id_tipo_cadastro, session_user"
+            "insert into korva_fin.tipo_cadastro_usuario (id_tipo_cadastro, usuario) select id_tipo_cadastro, pg_temp.login()"
             " from korva_fin.tipo_cadastro"_s);
     QStringList codigos;
     cliente([&](TF_Entidade2_Cliente& f) {

@@ -97,7 +97,7 @@ TEST_F(ClienteOcorrenciaTest, AnOccurrenceIsAddedWithItsFileAndTextAndPdfRoundTr
         click(t.Ocorrencias->Adiciona);
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(outra->scalar(u"select concat_ws('/', o.historico, o.tipo_consulta, o.tipo_ocorrencia, o.nome_arquivo, o.arquivo,"
-                                " o.usuario = current_user, o.codigo_cliente = c.codigo_cliente)"
+                                " o.usuario = pg_temp.login(), o.codigo_cliente = c.codigo_cliente)"
                                 " from korva_fin.ocorrencia_cliente o, korva_fin.cliente c"_s)
                       .toString(),
                   u"consulta ao serasa/O/0/consulta serasa.txt/Situação: regular\r\nsem restrições\n/t/t"_s);
@@ -307,8 +307,8 @@ TEST_F(ClienteOcorrenciaTest, AnAttachmentKeepsItsCommentAndStoredFileAndOpensAs
                 dialogs.push(ui::IDOK, pdf);
                 click(d.btnArquivo);
                 EXPECT_EQ(d.NomeAnexo->text(), u"ficha cadastral.pdf"_s);
-                EXPECT_EQ(outra->scalar(u"select concat_ws('/', observacao, nome_anexo, anexo = $1, usuario = current_user,"
-                                        " data is not null) from korva_fin.anexo_cliente"_s, {kPdf})
+                EXPECT_EQ(outra->scalar(u"select concat_ws('/', observacao, nome_anexo, anexo = $1, usuario = $2,"
+                                        " data is not null) from korva_fin.anexo_cliente"_s, {kPdf, login().name()})
                               .toString(),
                           u"ficha assinada/ficha cadastral.pdf/t/t/t"_s);
                 screenshot(&d, "cliente-anexo-detalhe");

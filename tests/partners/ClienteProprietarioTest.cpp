@@ -101,7 +101,7 @@ TEST_F(ClienteProprietarioTest, TheParticipationCountsTheEditedRowAsEnteredAndSh
 {
     db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1;"
             "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO');"
-            "insert into korva_fin.tipo_cadastro_usuario values (6, current_user)"_s);
+            "insert into korva_fin.tipo_cadastro_usuario values (6, pg_temp.login())"_s);
     cliente([this](TF_Entidade2_Cliente& f) {
         f.PageControl1->FocusControl(f.TipoCadastro->Edit);
         type(f.TipoCadastro->Edit, u"60"_s);
@@ -178,7 +178,7 @@ TEST_F(ClienteProprietarioTest, TheCustomersOwnAlphanumericCnpjIsRefusedLettersA
 {
     db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1, validar_cnpj_cpf = 1;"
             "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO');"
-            "insert into korva_fin.tipo_cadastro_usuario values (6, current_user)"_s);
+            "insert into korva_fin.tipo_cadastro_usuario values (6, pg_temp.login())"_s);
     hub();
     pessoaJuridica(u"12abc34501de35"_s);
     cliente([this](TF_Entidade2_Cliente& f) {

@@ -39,7 +39,7 @@ protected:
                 "insert into korva_fin.regiao_venda values (3, 'NORTE');"
                 "insert into korva_ven.setor_entrega values (4, 40, 'SETOR QUARENTA');"
                 "insert into korva_fin.tipo_cadastro (id_tipo_cadastro, codigo, descricao) values (6, 60, 'VAREJO'), (7, 70, 'ATACADO');"
-                "insert into korva_fin.tipo_cadastro_usuario values (6, current_user);"
+                "insert into korva_fin.tipo_cadastro_usuario values (6, pg_temp.login());"
                 "insert into korva_fin.parametros (codigo_empresa, percentual_mora_diaria) values (1, 0.33);"_s);
     }
     void TearDown() override
@@ -85,7 +85,7 @@ protected:
 TEST_F(ClienteTest, ANewLegalEntityCustomerIsWrittenWithThePartnersDataDefaultsOneLinkOneLookUpAndItsFirstRequest)
 {
     db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
-            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1);"
+            "insert into korva_ven.permissao_analise_credito values (1, pg_temp.login(), 1);"
             "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
     hub();
     pessoaJuridica();
@@ -131,7 +131,7 @@ TEST_F(ClienteTest, ANewLegalEntityCustomerIsWrittenWithThePartnersDataDefaultsO
               u"1"_s);
     EXPECT_EQ(linha(u"select string_agg(tipo_consulta || ':' || historico, ',') from korva_fin.ocorrencia_cliente"_s),
               u"Z:Consulta Automática Sefaz"_s);
-    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', valor_solicitado, situacao, motivo, origem, usuario = current_user), ',')"
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', valor_solicitado, situacao, motivo, origem, usuario = pg_temp.login()), ',')"
                     " from korva_fin.limite_solicitacao"_s),
               u"1000.00:P:LIMITE DE CRÉDITO INICIAL:EN:t"_s);
 
@@ -159,7 +159,7 @@ TEST_F(ClienteTest, ANewLegalEntityCustomerIsWrittenWithThePartnersDataDefaultsO
 TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksTheTypedLimitOnce)
 {
     db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
-            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1);"
+            "insert into korva_ven.permissao_analise_credito values (1, pg_temp.login(), 1);"
             "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
     enum class Caminho { Grava, FechaSim, AdicionaEFecha };
     struct Caso {
@@ -228,7 +228,7 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
             c.cnpj);
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(cliente(id, u"replace(replace(replace(cgc_matriz, '.', ''), '/', ''), '-', '')"_s), c.cnpj.toUpper());
-        EXPECT_EQ(linha(u"select string_agg(concat_ws(':', l.valor_solicitado, l.situacao, l.motivo, l.origem, l.usuario = current_user,"
+        EXPECT_EQ(linha(u"select string_agg(concat_ws(':', l.valor_solicitado, l.situacao, l.motivo, l.origem, l.usuario = pg_temp.login(),"
                         " l.codigo_cliente = c.codigo_cliente), ',') from korva_fin.limite_solicitacao l, korva_fin.cliente c"
                         " where c.id_entidade = $1"_s,
                         {id}),
@@ -240,7 +240,7 @@ TEST_F(ClienteTest, EveryRoadThatStoresANewCustomerChecksTheHeadOfficeAndAsksThe
 TEST_F(ClienteTest, TheCreditPanelShowsTheRequestTheCustomerPointsToNotTheNewest)
 {
     db.exec(u"insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
-            "insert into korva_ven.permissao_analise_credito values (1, current_user, 1)"_s);
+            "insert into korva_ven.permissao_analise_credito values (1, pg_temp.login(), 1)"_s);
     const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
         digita(f, "DBESITUACAO", u"1"_s);
         click(f.B_Grava);
@@ -592,13 +592,13 @@ TEST_F(ClienteTest, ARegistrationTypeDemandingOwnersAndAgentsKeepsTheFormOpenUnt
         click(f.B_Grava);
         EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o proprietário"_s});
         EXPECT_TRUE(f.isVisible());
-        db.exec(u"insert into korva_fin.cliente_proprietario select 1, codigo_cliente from korva_fin.cliente"_s);
+        sessionExec(u"insert into korva_fin.cliente_proprietario select 1, codigo_cliente from korva_fin.cliente"_s);
         dialogs.clear();
         click(f.B_Sair);
         EXPECT_EQ(dialogs.texts(), QStringList{u"É necessário incluir o Agente de Venda!"_s});
         EXPECT_TRUE(f.isVisible());
-        db.exec(u"insert into korva_fin.representante (codigo_representante, razao_social) values (1, 'AGENTE');"
-                "insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
+        sessionExec(u"insert into korva_fin.representante (codigo_representante, razao_social) values (1, 'AGENTE');"
+                     "insert into korva_fin.cliente_representante select 1, codigo_cliente, 1 from korva_fin.cliente"_s);
         dialogs.clear();
         click(f.B_Sair);
         EXPECT_FALSE(f.isVisible());
@@ -649,7 +649,7 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
     hub_->Free();
     hub_ = nullptr;
     db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-            " alterar_regiao_venda) values (1, 51, 1, 'PR', 'MATRIZ SA', current_user, 1);"
+            " alterar_regiao_venda) values (1, 51, 1, 'PR', 'MATRIZ SA', pg_temp.login(), 1);"
             "update korva_ven.item_setup_entidade set altera_cnpj_matriz = 1"_s);
     hub(52);
     abreCliente([this](TF_Entidade2_Cliente& f) {
@@ -679,8 +679,11 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
     EXPECT_EQ(errors, QStringList{});
 }
 
-TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialog)
+// Under the administrator: for a buyer the database leaves a new request's
+// situation date empty.
+TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialogAsTheAdministrator)
 {
+    bindAdministrator();
     auto outro = db.connect();
     auto ve = [&outro](const QString& sql) { return outro->scalar(sql).toString(); };
     db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1;"
@@ -721,7 +724,7 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
         click(f.Solicitacoes->Adiciona);
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(ve(u"select concat_ws(':', l.valor_solicitado, l.situacao, l.sequencial_situacao_cliente, l.observacao,"
-                     " l.usuario = current_user, l.data is not null, l.data_situacao = l.data, l.origem is null,"
+                     " l.usuario = pg_temp.login(), l.data is not null, l.data_situacao = l.data, l.origem is null,"
                      " l.codigo_cliente = c.codigo_cliente) from korva_fin.limite_solicitacao l, korva_fin.cliente c"_s),
                   u"5000.00:P:2:primeira compra:t:t:t:t:t"_s);
         // The newest request pending: no second one.
@@ -786,7 +789,7 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
 
         // Registered as delivered: neither registered again nor deleted.
         click(f.b_Registrar);
-        EXPECT_EQ(linha(u"select concat_ws(':', data_entrega is not null, usuario = current_user) from korva_fin.cliente_documentos"_s),
+        EXPECT_EQ(linha(u"select concat_ws(':', data_entrega is not null, usuario = pg_temp.login()) from korva_fin.cliente_documentos"_s),
                   u"t:t"_s);
         EXPECT_FALSE(f.b_Registrar->isEnabled());
         EXPECT_FALSE(f.Documentos->Exclui->isEnabled());
@@ -876,7 +879,7 @@ TEST_F(ClienteTest, SwitchingThePointOfSaleExportOffIsRefusedOnceIntegratedAndOt
     hub_->PreparaDetalhe(id, false);
     desliga();
     EXPECT_EQ(errors, QStringList{});
-    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is not null, p.usuario_cancelamento = current_user)"
+    EXPECT_EQ(linha(u"select concat_ws(':', c.exportar_modulo_pdv, p.data_cancelamento is not null, p.usuario_cancelamento = pg_temp.login())"
                     " from korva_fin.cliente c, korva_pdv.tabela_exportar_ponto_venda p"_s),
               u"0:t:t"_s);
 }

@@ -100,12 +100,12 @@ TEST_F(EntidadeTelasTest, PreRegistrationsAreListedByRightCancelledWithAReasonAn
             "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
             " (900, 900, 'COMPRADOR', 'F', '900');"
             "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username)"
-            " values (900, 900, 1, 'PR', 'Comprador', session_user);"
+            " values (900, 900, 1, 'PR', 'Comprador', pg_temp.login());"
             "insert into korva_ven.entidade_pre_cadastro (id_entidade_pre_cadastro, razao_social, tipo_entidade, cpf_cnpj,"
             " cep, cidade, uf, endereco, endereco_numero, endereco_bairro, situacao, usuario_criacao) values"
-            " (1, 'açougue central', 'J', '11222333000181', '78005-000', 'CUIABÁ', 'MT', 'RUA A', '1', 'CENTRO', 'P', session_user),"
+            " (1, 'açougue central', 'J', '11222333000181', '78005-000', 'CUIABÁ', 'MT', 'RUA A', '1', 'CENTRO', 'P', pg_temp.login()),"
             " (2, 'casa de carnes', 'J', '11444777000161', '78005-000', 'CUIABÁ', 'MT', 'RUA B', '2', 'CENTRO', 'P', 'outro'),"
-            " (3, 'cancelado antes', 'J', '1', null, null, null, null, null, null, 'C', session_user)"_s);
+            " (3, 'cancelado antes', 'J', '1', null, null, null, null, null, null, 'C', pg_temp.login())"_s);
     auto* c = abre<TF_ConsultaPreCadastroEntidade>();
     auto ids = [&] {
         QStringList r;
@@ -279,7 +279,7 @@ TEST_F(EntidadeTelasTest, BlockAndUnblockNeedTheConfirmedUsersRight)
     dialogs.clear();
     dialogs.push(ui::IDYES);
     click(h->B_Sair);
-    EXPECT_EQ(linha(u"select ativa || ':' || (usuario_bloqueio_desbloqueio = session_user) || ':' ||"
+    EXPECT_EQ(linha(u"select ativa || ':' || (usuario_bloqueio_desbloqueio = pg_temp.login()) || ':' ||"
                     " (data_bloqueio_desbloqueio is not null) from korva_ven.entidade where id_entidade = 5"_s),
               u"1:true:true"_s);
 }

@@ -18,7 +18,7 @@ namespace {
 class EntidadeTest : public PartnersFixture {};
 
 const QString kIdentidade = u"codigo_entidade = id_entidade, nome, fantasia, endereco, numero, bairro, cidade, cep, uf, e_mail,"
-                             " tipo_entidade, cpf_cnpj, rg_inscricao, aprovacao, usuario = current_user,"
+                             " tipo_entidade, cpf_cnpj, rg_inscricao, aprovacao, usuario = pg_temp.login(),"
                              " data_cadastro = current_date, regime_especial, documento_temporario, id_pais, simples_nacional,"
                              " nao_contribuinte_icms, parte_relacionada, ativa, senha_email_remetente is null"_s;
 
@@ -190,8 +190,8 @@ TEST_F(EntidadeTest, ASaveOnAPartnerAnotherSessionHoldsIsRefusedNotFrozen)
 {
     db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, rg_inscricao,"
             " cep, endereco, numero, bairro, cidade, uf) values"
-            " (9, 9, 'ANTIGO', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT');"
-            "set lock_timeout = '700ms'"_s);
+            " (9, 9, 'ANTIGO', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT')"_s);
+    sessionExec(u"set lock_timeout = '700ms'"_s);
     auto outra = db.connect();
     outra->execScript(u"begin; update korva_ven.entidade set fone = '6599998888' where id_entidade = 9"_s);
     auto* h = hub(9);

@@ -228,7 +228,7 @@ TEST_F(FornecedorTest, BlockingThenUnblockingWritesBThenDAndThePurchasingScreenS
         click(f.B_Sair);
     });
     EXPECT_EQ(errors, QStringList{});
-    EXPECT_EQ(linha(u"select string_agg(h.tipo || '/' || coalesce(h.motivo, '-') || '/' || (h.usuario = current_user), ','"
+    EXPECT_EQ(linha(u"select string_agg(h.tipo || '/' || coalesce(h.motivo, '-') || '/' || (h.usuario = pg_temp.login()), ','"
                     " order by h.sequencial_historico_bloqueio) from korva_mat.historico_bloqueio_fornecedor h"
                     " join korva_mat.fornecedor f using (codigo_fornecedor) where f.id_entidade = $1"_s, {id}),
               u"B/protesto em cartório/true,D/acordo/true,B/-/true"_s);
@@ -267,7 +267,7 @@ TEST_F(FornecedorTest, AnOccurrenceCommitsThePendingPartnerAndAReadOneKeepsItsTe
     });
     EXPECT_EQ(errors, QStringList{});
     // Another session sees the supplier, the partner and the occurrence (the dialog committed them).
-    EXPECT_EQ(linha(u"select concat_ws(':', o.historico, o.usuario = current_user, o.data_criacao = current_date,"
+    EXPECT_EQ(linha(u"select concat_ws(':', o.historico, o.usuario = pg_temp.login(), o.data_criacao = current_date,"
                            " o.usuario_leitura is null, e.nome) from korva_mat.ocorrencia_fornecedor o"
                            " join korva_mat.fornecedor f using (codigo_fornecedor) join korva_ven.entidade e on e.id_entidade ="
                            " f.id_entidade where f.id_entidade = "_s + QString::number(id)),

@@ -447,18 +447,12 @@ TEST_F(FuncionarioFolhaTest, WithPayrollTheCompaniesAreListedFirst)
 
 TEST_F(FuncionarioFolhaTest, AnAdministratorGivesRightsAndNamesTheUser)
 {
-    // The administrator is a login of this test alone, made a member once:
-    // the screen's connection takes it as its session user, nothing cluster-wide changes.
-    test::LoginRole admin{db, u"adm"_s, u"korva_user, korva_admin"_s};
+    // The staff row's rights and login name are the administrator's.
+    bindAdministrator();
+    grantBuyerRows();
     test::LoginRole comprador{db, u"comp"_s};
-    db.exec(u"insert into korva_ven.setup_entidade values (2, upper('%1'));"
-            "insert into korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full,"
-            " altera_cpf_cnpj) select 2, id_tipo_entidade, 1, 1, 1 from korva_ven.tipo_entidade"_s.arg(admin.name()));
-    struct Volta {
-        TestDatabase& db;
-        ~Volta() { db.exec(u"RESET SESSION AUTHORIZATION"_s); }
-    } volta{db};
-    db.exec(u"SET SESSION AUTHORIZATION "_s + admin.name());
+    db.exec(u"update korva_ven.item_setup_entidade i set permissao_full = 1, altera_cpf_cnpj = 1 from korva_ven.setup_entidade s"
+            " where s.id_setup_entidade = i.id_setup_entidade and s.username = upper(pg_temp.login())"_s);
     const qint64 id = novoFuncionario([&, this](TF_Entidade2_Funcionario& f) {
         EXPECT_TRUE(f.PageControl1->TabVisible(f.TS_Permissoes));
         auto* usuario = qobject_cast<QLineEdit*>(controle(f, "edtUsername"));

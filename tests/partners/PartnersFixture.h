@@ -55,7 +55,7 @@ const char* const kCadastro =
     "insert into korva_fis.pais values (1, 55, 'BRASIL'), (2, 5860, 'PARAGUAI');"
     "insert into korva_fin.cidade (id_cidade, codigo, descricao, uf) values (7, 5103403, 'CUIABÁ', 'MT');"
     "insert into korva_fin.cep values ('78005-000', 'AVENIDA GETÚLIO VARGAS', 7, 'CENTRO'), ('78000-000', 'RUA SEM CIDADE', null, null);"
-    "insert into korva_ven.setup_entidade values (1, upper(current_user));"
+    "insert into korva_ven.setup_entidade values (1, upper(pg_temp.login()));"
     "insert into korva_ven.item_setup_entidade (id_setup_entidade, id_tipo_entidade, permissao_cadastro, permissao_full,"
     " altera_cpf_cnpj) select 1, id_tipo_entidade, case when codigo_tipo_entidade = 3 then 1 else 0 end,"
     " case when codigo_tipo_entidade = 1 then 1 else 0 end, 1 from korva_ven.tipo_entidade;";

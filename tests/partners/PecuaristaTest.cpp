@@ -308,7 +308,7 @@ TEST_F(PecuaristaTest, ASecondCardClosesTheFirstAndAFailedCardUndoesOnlyItself)
     EXPECT_EQ(errors, QStringList{});
     // The first card's validity ends the day the second came.
     EXPECT_EQ(linha(u"select string_agg(concat_ws(':', a.cartao_assinatura_nome, a.data_vigencia::date = b.data_inclusao::date,"
-                    " a.usuario = upper(current_user) or a.usuario = current_user), ',' order by a.id_pecuarista_assinatura)"
+                    " a.usuario = upper(pg_temp.login()) or a.usuario = pg_temp.login()), ',' order by a.id_pecuarista_assinatura)"
                     " from korva_pec.pecuarista_assinatura a, korva_pec.pecuarista_assinatura b"
                     " where b.cartao_assinatura_nome = 'cartao 2026.txt'"_s),
               u"cartao 2025.pdf:t:t,cartao 2026.txt:t"_s);
@@ -368,7 +368,7 @@ TEST_F(PecuaristaTest, DocumentsFollowTheirTypeRulesAndAnIntegratedOneIsOnlyHidd
         EXPECT_EQ(errors, QStringList{});
         EXPECT_EQ(f.Q_Documentos.RecordCount(), 4);
         // Integrated with NicePlanet: not changed, and deleting only hides it.
-        db.exec(u"update korva_pec.pecuarista_documentos set id_integracao = 77 where tipo = 2"_s);
+        sessionExec(u"update korva_pec.pecuarista_documentos set id_integracao = 77 where tipo = 2"_s);
         f.AbreDocumentos();
         ASSERT_TRUE(f.Q_Documentos.Locate(u"TIPO"_s, 2));
         dialogs.clear();

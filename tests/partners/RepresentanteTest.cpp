@@ -24,7 +24,7 @@ protected:
         PartnersFixture::SetUp();
         RegistraRepresentante();
         db.exec(u"update korva_ven.item_setup_entidade set permissao_cadastro = 1;"
-                "select set_config('korva.empresa', '1', false);"
+                "select pkg_korva.set_empresa(1);"
                 "insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico'), (2, 'Filial');"
                 "insert into korva_ven.parametros (codigo_empresa) values (1);"
                 "insert into korva_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa, codigo_conta_pai)"
@@ -36,7 +36,7 @@ protected:
                 "insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
                 " (900, 900, 'COMPRADOR', 'F', '900');"
                 "insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', session_user, 1);"_s);
+                " permite_incluir_agente) values (900, 900, 1, 'PR', 'Comprador', pg_temp.login(), 1);"_s);
     }
     qint64 novoAgente(std::function<void(TF_Entidade2_Representante&)> script, const QString& cnpj = u"11222333000181"_s)
     {
@@ -154,7 +154,7 @@ TEST_F(RepresentanteTest, AChangedCommissionTypeIsStampedAndAnUnchangedOneIsNot)
         EXPECT_EQ(qobject_cast<QLabel*>(controle(f, "lbl_desc_edtTipoComissao"))->text(), u"PADRÃO"_s);
         click(f.B_Grava);
     });
-    EXPECT_EQ(agente(id, u"id_tipo_comissao, usuario_altera_tipo_comissao = current_user,"
+    EXPECT_EQ(agente(id, u"id_tipo_comissao, usuario_altera_tipo_comissao = pg_temp.login(),"
                          " data_alteracao_tipo_comissao > localtimestamp - interval '1 minute'"_s),
               u"1:t:t"_s);
     db.exec(u"update korva_fin.representante set data_alteracao_tipo_comissao = '2020-01-01', usuario_altera_tipo_comissao = 'x'"_s);
@@ -289,9 +289,9 @@ TEST_F(RepresentanteTest, CustomersAreAddedExcludedAndReactivatedByPermittedUser
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas); // the agent row is saved first
         const qint64 codigo = f.CodigoRepresentante();
-        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 3 and codigo_representante = %1;"
-                "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
-                " data_exclusao, usuario_exclusao) values (901, 104, %1, localtimestamp, 'x')"_s.arg(codigo));
+        sessionExec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 3 and codigo_representante = %1;"
+                     "insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante,"
+                     " data_exclusao, usuario_exclusao) values (901, 104, %1, localtimestamp, 'x')"_s.arg(codigo));
         f.PageControl1->SetActivePage(f.TS_Clientes);
         auto adiciona = [&](int opcao, const QString& valor) {
             ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
@@ -371,8 +371,8 @@ TEST_F(RepresentanteTest, TheCustomersDocumentsAreShownPunctuatedHoweverTheyWere
         f.PagePreferencias->SetActivePage(f.TS_Regioes);
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas); // the agent row is saved first
-        db.exec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
-                " select 910 + g, 110 + g, %1 from generate_series(0, 3) g"_s.arg(f.CodigoRepresentante()));
+        sessionExec(u"insert into korva_fin.cliente_representante (id_cliente_representante, codigo_cliente, codigo_representante)"
+                     " select 910 + g, 110 + g, %1 from generate_series(0, 3) g"_s.arg(f.CodigoRepresentante()));
         f.PageControl1->SetActivePage(f.TS_Clientes);
         f.rbAtivo->click();
         QAbstractItemModel* m = f.Clientes.Grid->model();
@@ -405,9 +405,9 @@ TEST_F(RepresentanteTest, CriteriaMustTotalOneHundredPerCompanyToClose)
         int n = 0;
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.linhas.toStdString());
-            db.exec(u"delete from korva_fin.criterio_pagamento_comissao"_s);
+            sessionExec(u"delete from korva_fin.criterio_pagamento_comissao"_s);
             for (const QString& l : c.linhas.split(u','))
-                db.exec(u"insert into korva_fin.criterio_pagamento_comissao values (%1, %2, 1, %3, %4, %5)"_s.arg(++n).arg(codigo)
+                sessionExec(u"insert into korva_fin.criterio_pagamento_comissao values (%1, %2, 1, %3, %4, %5)"_s.arg(++n).arg(codigo)
                             .arg(l.section(u':', 1)).arg(entidade).arg(l.section(u':', 0, 0)));
             f.AbreListas();
             dialogs.clear();
@@ -874,7 +874,7 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         f.PagePreferencias->SetActivePage(f.TS_Regioes);
         dialogs.push(ui::IDYES);
         click(f.Regioes.Todas);
-        db.exec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 5"_s);
+        sessionExec(u"delete from korva_fin.regiao_representante where sequencial_regiao_venda = 5"_s);
         f.PageControl1->SetActivePage(f.TS_Clientes);
         auto adiciona = [&](int opcao, const QString& valor) {
             ui::ModalDriver::push([&, opcao, valor](ui::Form& d) {
@@ -898,7 +898,6 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         EXPECT_EQ(dialogs.texts(), QStringList{u"Setor de Entrega Inválido!"_s});
 
         // The exclusion stamp: the server's time and the login, not the application role.
-        db.exec(u"set role korva_user"_s);
         ASSERT_TRUE(f.Clientes.Q.Locate(u"CODIGO_CLIENTE"_s, 103));
         f.Clientes.Q.Edit();
         Campo(f.Clientes.Q, "SELECAO").SetAsInteger(1);
@@ -906,7 +905,7 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         dialogs.push(ui::IDYES);
         click(f.Clientes.Exclui);
         EXPECT_EQ(f.Clientes.Q.RecordCount(), 3);
-        EXPECT_EQ(linha(u"select concat_ws(':', codigo_cliente, usuario_exclusao = session_user,"
+        EXPECT_EQ(linha(u"select concat_ws(':', codigo_cliente, usuario_exclusao = pg_temp.login(),"
                         " abs(extract(epoch from data_exclusao - localtimestamp)) < 120)"
                         " from korva_fin.cliente_representante where data_exclusao is not null or usuario_exclusao is not null"_s),
                   u"103:t:t"_s);
@@ -914,7 +913,6 @@ TEST_F(RepresentanteTest, CustomersAreAddedByRegionAndBySectorAndAnExclusionIsSt
         click(f.B_MarcaTodos);
         dialogs.push(ui::IDYES);
         click(f.Clientes.Todas);
-        db.exec(u"reset role"_s);
         dialogs.push(ui::IDNO);
         click(f.B_Sair);
     });
@@ -929,8 +927,14 @@ TEST_F(RepresentanteTest, ARegionLineOrSpeciesTheDatabaseRefusesStaysTypedInItsD
             "insert into korva_fin.setor_venda values (1, 'NORTE');"
             "insert into korva_fin.regiao_venda (sequencial_regiao_venda, nome, sequencial_setor_venda) values (1, 'CUIABÁ', 1);"
             "insert into korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) values (1, 'BOLETO', 'CO');"
+            // The refusal is lifted by the owner's session while the agent form's transaction holds the tables.
+            "create table korva_fin.recusa_teste (tabela text primary key);"
+            "grant select on korva_fin.recusa_teste to korva_user;"
+            "insert into korva_fin.recusa_teste values ('korva_fin.regiao_representante'), ('korva_ven.linha_representante'),"
+            " ('korva_fin.especie_cobranca_repres');"
             "create function korva_fin.recusa_teste() returns trigger language plpgsql as $$"
-            " begin raise exception 'gravação recusada pelo teste'; end $$;"
+            " begin if exists (select 1 from korva_fin.recusa_teste where tabela = tg_table_schema || '.' || tg_table_name) then"
+            " raise exception 'gravação recusada pelo teste'; end if; return new; end $$;"
             "create trigger recusa_teste before insert on korva_fin.regiao_representante for each row"
             " execute function korva_fin.recusa_teste();"
             "create trigger recusa_teste before insert on korva_ven.linha_representante for each row"
@@ -972,7 +976,7 @@ TEST_F(RepresentanteTest, ARegionLineOrSpeciesTheDatabaseRefusesStaysTypedInItsD
                 EXPECT_TRUE(framework::Editando(l.Q));
                 EXPECT_EQ(Campo(l.Q, caso.coluna).AsString(), caso.valor);
                 // Corrected (here: the database lets it through), the same row is saved.
-                db.exec(u"drop trigger recusa_teste on %1"_s.arg(QString::fromLatin1(caso.tabela)));
+                db.connection().scalar(u"delete from korva_fin.recusa_teste where tabela = $1"_s, {QString::fromLatin1(caso.tabela)});
                 click(dl.B_Grava);
             });
             click(l.Adiciona);

@@ -35,7 +35,7 @@ const char* const kClientes =
     " (5, 501, '2026-03-11 10:00:00', 'ANA', 500, 'RECUSADA', 'C', 'EN', null, null, null);"
     "select setval('korva_fin.sq_limite_solicitacao', 10);"
     "insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
-    "insert into korva_ven.permissao_analise_credito values (1, session_user, 1);";
+    "insert into korva_ven.permissao_analise_credito values (1, pg_temp.login(), 1);";
 
 class SolicitacaoCreditoTest : public MateriaisFixture {
 protected:
@@ -77,7 +77,7 @@ protected:
     }
     QString solicitacao(qint64 id)
     {
-        return linha(u"select concat_ws(':', codigo_cliente, valor_solicitado, motivo, situacao, origem, usuario = session_user)"
+        return linha(u"select concat_ws(':', codigo_cliente, valor_solicitado, motivo, situacao, origem, usuario = pg_temp.login())"
                      " from korva_fin.limite_solicitacao where id_limite_solicitacao = $1"_s, {id});
     }
 };
@@ -122,8 +122,11 @@ TEST_F(SolicitacaoCreditoTest, TheGridShowsBothBandsAndPendingRowsInRed)
     EXPECT_EQ(f->gridManutencaoCredito->palette().color(QPalette::Highlight), QColor(0x0A, 0x24, 0x6A));
 }
 
-TEST_F(SolicitacaoCreditoTest, AnApprovedRequestIsOnlyLookedAtARefusedOneChangesValueAndReasonOnly)
+// Under the administrator: the database refuses a buyer any change of a
+// request already analysed.
+TEST_F(SolicitacaoCreditoTest, AnApprovedRequestIsOnlyLookedAtARefusedOneChangesValueAndReasonOnlyAsTheAdministrator)
 {
+    bindAdministrator();
     auto* f = lista();
     ASSERT_TRUE(f->MainTableQuery.Locate(u"ID_LIMITE_SOLICITACAO"_s, 2));
     ui::ModalDriver::push([](ui::Form& fm) {
@@ -247,7 +250,7 @@ TEST_F(SolicitacaoCreditoTest, WithoutCreditAnalysisOrTheUsersRightNeitherRoadOp
         SCOPED_TRACE(c.sql.toStdString());
         db.exec(u"delete from korva_ven.permissao_analise_credito; delete from korva_ven.parametros;"
                 "insert into korva_ven.parametros (codigo_empresa, ativar_controle_anali_credito) values (1, 1);"
-                "insert into korva_ven.permissao_analise_credito values (1, session_user, 1);"_s + c.sql);
+                "insert into korva_ven.permissao_analise_credito values (1, pg_temp.login(), 1);"_s + c.sql);
         dialogs.clear();
         // The list closes itself once the message is confirmed.
         auto* f = ui::Form::Create<TF_Solicita_Alteracao_Limite_Credito>();

@@ -321,8 +321,8 @@ TEST_F(TerceiroTest, ThePostChecksRefuseWithTheirMessageAndKeepTheInput)
          u"Preencha o campo código da empresa."_s},
         {"empregado ativo na empresa",
          [this](TF_Entidade2_Terceiro& f) {
-             db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, situacao)"
-                     " values (950, %1, 1, 'PR', 'X', 'A')"_s.arg(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger()));
+             sessionExec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, situacao)"
+                         " values (950, %1, 1, 'PR', 'X', 'A')"_s.arg(Campo(hub_->qryEntidade, "ID_ENTIDADE").AsInteger()));
              empresa(f, u"1"_s);
          },
          {}},
@@ -543,7 +543,7 @@ TEST_F(TerceiroTest, ADriverNeedsAddressAndLicenceWhenTheSalesParametersSaySo)
 {
     db.exec(u"insert into korva_rh.funcao values (5, 'MOTORISTA'), (6, 'AJUDANTE');"
             "update korva.config_korva set codigo_funcao_motorista = 5;"
-            "select set_config('korva.empresa', '1', false);"
+            "select pkg_korva.set_empresa(1);"
             "insert into korva_ven.parametros (codigo_empresa, obrigatorio_motorista_cte) values (1, 1)"
             " on conflict (codigo_empresa) do update set obrigatorio_motorista_cte = 1"_s);
     const QString endereco = u"É obrigatório informar Endereço quando parâmetro Comercial obriga validar os dados do motorista!"_s;

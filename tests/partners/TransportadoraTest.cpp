@@ -876,7 +876,7 @@ TEST_F(TransportadoraTest, InsurancePoliciesNeedTheRightTheirChecksAndNoLaterVal
         fecha(f);
     });
     db.exec(u"insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome, username,"
-            " permite_alterar_dados_seguro) values (901, %1, 1, 'TR', 'SEGURO', session_user, 1)"_s.arg(id));
+            " permite_alterar_dados_seguro) values (901, %1, 1, 'TR', 'SEGURO', pg_temp.login(), 1)"_s.arg(id));
     struct Caso {
         const char* nome;
         QString seguradora, apolice, contrato, validade, mensagem;

@@ -40,7 +40,7 @@ inline const char* const CatalogoCompraDireta =
     " (10, 'D');"
     // the test's user may buy the packaging families' groups, not chemicals
     "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, permite_compra_direta) values"
-    " (session_user, 1, 1, 1), (session_user, 1, 2, 1), (session_user, 2, 1, 0);"
+    " (pg_temp.login(), 1, 1, 1), (pg_temp.login(), 1, 2, 1), (pg_temp.login(), 2, 1, 0);"
     "insert into korva_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,"
     " codigo_marca, codigo_identificacao, codigo_almoxarifado, forma_compra, peso_bruto, peso_liquido) values"
     " (100, 'Caixa de papelão 40x30', 'UN', 1, 1, 1, 1, 1, 'DI', 0.5, 0.4),"

@@ -229,7 +229,7 @@ TEST_F(CompraDiretaTest, RefusedSuppliersGiveTheirMessageAndLeaveTheScreenClosed
     EXPECT_TRUE(contem(QStringLiteral("Fornecedor inexistente ou inativo!")));
 }
 
-TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplierRefusedBefore)
+TEST_F(CompraDiretaTest, AnAdministratorsGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplierRefusedBefore)
 {
     TF_Compra_Direta* tela = abreTela();
     EXPECT_THROW(informaFornecedor(tela, 14), platform::Abort);
@@ -239,8 +239,8 @@ TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplie
     // The buyer is an employee signing in as the test's user; the chemicals group is granted him with its
     // default flags (direct purchase among them).
     db.exec(QStringLiteral("insert into korva_rh.funcionario (codigo_funcionario, id_entidade, codigo_empresa, tipo, nome,"
-                           " username) values (905, 5, 1, 'PR', 'Comprador', session_user)"));
-    const QString usuario = db.scalar(QStringLiteral("select session_user::text")).toString();
+                           " username) values (905, 5, 1, 'PR', 'Comprador', pg_temp.login())"));
+    const QString usuario = db.scalar(QStringLiteral("select pg_temp.login()")).toString();
     ModalDriver::push([&](ui::Form& f) {
         auto& p = static_cast<fiscal::TF_GrupoAdicionaPermissao&>(f);
         p.Edit_Usuario->setFocus(Qt::OtherFocusReason);
@@ -257,11 +257,11 @@ TEST_F(CompraDiretaTest, AGrantFromTheGroupRegisterLetsTheBuyerBuyFromTheSupplie
     });
     dialogs.clear();
     // Purchase permissions are the administrator's to grant.
-    db.actAs(QStringLiteral("korva_admin"));
+    bindAdministrator();
     auto* permissao = ui::Form::Create<fiscal::TF_GrupoAdicionaPermissao>(nullptr);
     permissao->ShowModal();
     permissao->Free();
-    db.actAs(QStringLiteral("korva_user"));
+    bindBuyer();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Permissão concluída!")});
 
     dialogs.clear();
@@ -307,7 +307,7 @@ TEST_F(CompraDiretaTest, PriceSurveyChoice)
     EXPECT_EQ(qint64(tela->id_pesquisa_preco), unica) << "one valid survey is taken without asking";
 
     const qint64 segunda = pesquisa(11, -1, 0), primeira = pesquisa(11, -5, 10);
-    db.exec(QStringLiteral("insert into korva_mat.grupo_usuario values (session_user, 2, 1, 1, 0) "
+    db.exec(QStringLiteral("insert into korva_mat.grupo_usuario values (pg_temp.login(), 2, 1, 1, 0) "
                            "on conflict (usuario, codigo_familia, codigo_grupo) do update set permite_compra_direta = 1"));
     QList<qint64> ordem;
     ModalDriver::push([&](ui::Form& f) {
@@ -349,7 +349,7 @@ TEST_F(CompraDiretaTest, UnreadOccurrencesAreShownAndConfirmedOneByOne)
     informaFornecedor(tela, 10);
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("Entrega atrasada em novembro"), QStringLiteral("Nota com preço divergente")}));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from korva_mat.ocorrencia_fornecedor where codigo_fornecedor = 10"
-                                       " and usuario_leitura = session_user and data_leitura = current_date")).toInt(), 2);
+                                       " and usuario_leitura = pg_temp.login() and data_leitura = current_date")).toInt(), 2);
     // Chosen again: nothing left to show (a modal window would fail the strict driver).
     tela->fornec_anterior = 0;
     informaFornecedor(tela, 10);
@@ -523,7 +523,7 @@ TEST_F(CompraDiretaTest, LibExitFreesAScreenLeftOpen)
     EXPECT_TRUE(tela.isNull()) << "freed before the library goes";
     EXPECT_EQ(F_Compra_Direta, nullptr);
     module::LibraryLoad();
-    module::DBSync(&db.connection());
+    bindBuyer();
 }
 
 } // namespace

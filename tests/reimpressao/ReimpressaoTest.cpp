@@ -200,7 +200,7 @@ TEST_F(ReimpressaoTest, EditingAnOrderStoresDiscountItemAndPaymentAndKeepsTheGoo
     EXPECT_NEAR(numero("select valor_total from korva_mat.item_compra where id_item_compra = 1"), 32.67, 1e-9);
     EXPECT_EQ(numero("select quantidade from korva_mat.item_compra where id_item_compra = 1"), 3);
     EXPECT_EQ(numero("select quantidade_recebida from korva_mat.item_compra where id_item_compra = 1"), 2);
-    EXPECT_EQ(db.scalar(QStringLiteral("select usuario = session_user from korva_mat.item_compra where id_item_compra = 1")).toBool(),
+    EXPECT_EQ(db.scalar(QStringLiteral("select usuario = pg_temp.login() from korva_mat.item_compra where id_item_compra = 1")).toBool(),
               true);
     // header: (32.67 + 50) × 0.9 × 0.9 + 5 = 71.9627, stored to the cent; the IPI is the printed one:
     // 10 % of the discounted 9.00 × 3 (the surcharge is no tax)

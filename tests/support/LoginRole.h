@@ -11,13 +11,17 @@ namespace korva::test {
 // whole cluster, so the name is unique and the role dropped afterwards.
 class LoginRole {
 public:
-    LoginRole(TestDatabase& db, const QString& prefix, const QString& memberOf = QStringLiteral("korva_user"))
+    // NoInherit: the login uses its roles' rights only once it enables one
+    // (SET ROLE), as a buyer's login is made.
+    enum Heranca { Inherit, NoInherit };
+    LoginRole(TestDatabase& db, const QString& prefix, const QString& memberOf = QStringLiteral("korva_user"), Heranca heranca = Inherit)
         : db_(db),
           name_(prefix + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12)),
           password_(QStringLiteral("Pw-") + QUuid::createUuid().toString(QUuid::Id128).left(16))
     {
-        db_.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'%3")
-                     .arg(name_, password_, memberOf.isEmpty() ? QString() : QStringLiteral(" IN ROLE ") + memberOf));
+        db_.exec(QStringLiteral("CREATE ROLE %1 LOGIN %2 PASSWORD '%3'%4")
+                     .arg(name_, heranca == NoInherit ? QStringLiteral("NOINHERIT") : QString(), password_,
+                          memberOf.isEmpty() ? QString() : QStringLiteral(" IN ROLE ") + memberOf));
     }
     ~LoginRole()
     {
@@ -49,5 +53,12 @@ private:
     TestDatabase& db_;
     QString name_, password_;
 };
+
+// The per-user rows of a buyer with every right, for every company, material
+// group, partner role and credit setting now in the database; the rows the
+// login has already stay as they are.
+void grantLoginRows(TestDatabase& db, const QString& login);
+// Another login gets the per-user rows one login has.
+void copyLoginRows(TestDatabase& db, const QString& from, const QString& to);
 
 } // namespace korva::test

@@ -39,15 +39,21 @@ public:
     // checks its password (a socket may trust the operating-system user).
     QString conninfoAs(const QString& user, const QString& password) const;
 
-    // Runs a script on the main connection (set-up and checks), always as the
-    // cluster's owner, whatever role the connection acts as otherwise.
+    // Runs a script on the main connection (set-up and checks) as the
+    // cluster's owner, unless the script set a role itself ("set role ...",
+    // until "reset role"). A company or the screen rights the script sets
+    // (pkg_korva.set_empresa, pkg_korva.set_direitos) are set on the bound
+    // login's session too, and the login may enter that company. A read
+    // (scalar) while the bound session holds a transaction open (a screen's,
+    // not yet committed) runs in it, as on one shared session; a write that
+    // must see the screen's uncommitted rows goes through the module's
+    // connection itself.
     void exec(const QString& sql);
     QVariant scalar(const QString& sql, const QVariantList& values = {});
-    // The role the main connection's other statements (the module's, bound
-    // to it) run as: "korva_user" as the host sets up a buyer's session, so
-    // that a screen writes with the buyer's rights, not the owner's; empty
-    // for the owner.
-    void actAs(const QString& role);
+    // The login the module works as, and its session (none: unbound), which
+    // takes the main connection's company and screen rights. On the main
+    // connection pg_temp.login() names the login.
+    void bindLogin(platform::db::Connection* session, const QString& login);
 
     // The demo files on top of the schema, and the loader's output; throws
     // when the loader fails. A database cloned from the demo template has
@@ -56,13 +62,15 @@ public:
 
 private:
     QString runLoader();
-    template <typename F> auto asOwner(F&& f);
+    void followSession(const QString& sql);
+    void followSession(bool daEmpresa, bool dosDireitos);
 
     QString name_;
     QString demo_; // the loader's output once the demo is in
-    QString role_;
-    bool explicito_ = false; // the test set a role itself
+    QString papel_; // the role the test set on the main connection itself
     std::unique_ptr<platform::db::Connection> connection_;
+    platform::db::Connection* session_ = nullptr;
+    QString login_;
 };
 
 } // namespace korva::test

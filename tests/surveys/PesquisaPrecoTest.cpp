@@ -315,7 +315,7 @@ TEST_F(PesquisaPrecoTest, ACopyCarriesItemsAndPayments)
     QTest::mouseClick(lista->B_Copiar, Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Data inválida !"), QStringLiteral("Data Validade inválida !"),
                                             QStringLiteral("Cópia Efetuada !")}));
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     const QString novo = rows(QStringLiteral("select max(id_pesquisa_preco_fornecedor) from korva_mat.pesquisa_preco_fornecedor"));
     ASSERT_NE(novo, QString::number(id));
     EXPECT_EQ(rows(QStringLiteral("select to_char(data, 'DD/MM/YYYY') || ' ' || to_char(data_validade, 'DD/MM/YYYY') || ' ' ||"
@@ -363,7 +363,7 @@ TEST_F(PesquisaPrecoTest, AFailedCopyLeavesNoPartialSurvey)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("pagamento recusado"))) << errors[0].toStdString();
     errors.clear();
-    EXPECT_FALSE(db.connection().InTransaction());
+    EXPECT_FALSE(database().connection().InTransaction());
     EXPECT_EQ(rows(QStringLiteral("select count(*) || ' ' || (select count(*) from korva_mat.item_pesquisa_preco_fornecedor)"
                                   " from korva_mat.pesquisa_preco_fornecedor")),
               QStringLiteral("1 1"));
@@ -514,7 +514,7 @@ TEST_F(PesquisaPrecoTest, APaymentIsDeletedOnlyWhenTheDatabaseTakesIt)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].contains(QStringLiteral("exclusão recusada"))) << errors[0].toStdString();
         errors.clear();
-        EXPECT_FALSE(db.connection().InTransaction());
+        EXPECT_FALSE(database().connection().InTransaction());
         EXPECT_EQ(q.RecordCount(), 2);
         EXPECT_EQ(rows(pagamentos), QStringLiteral("2,4"));
 
