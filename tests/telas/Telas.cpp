@@ -1,6 +1,7 @@
 #include "tests/telas/Telas.h"
 
 #include "framework/Cadastros.h"
+#include "framework/Listagem.h"
 #include "partners/Entidade2AssessorPecuario.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
@@ -42,6 +43,8 @@ std::vector<Tela> TelasDoHost()
     telas.push_back(tela<purchasing::TF_Compra_Direta_Reimpressao>(u"TF_Compra_Direta_Reimpressao"_s));
     telas.push_back(tela<purchasing::TF_Compra_Direta_Altera>(u"TF_Compra_Direta_Altera"_s));
     telas.push_back(tela<purchasing::TF_Pesquisa_Preco_Novo>(u"TF_Pesquisa_Preco_Novo"_s));
+    // The preview every list report and the order report open.
+    telas.push_back(tela<framework::TF_Preview>(u"TF_Preview"_s));
     // The role forms the partner form opens.
     telas.push_back(tela<partners::TF_Entidade2_Fornecedor>(u"TF_Entidade2_Fornecedor"_s));
     telas.push_back(tela<partners::TF_Entidade2_Cliente>(u"TF_Entidade2_Cliente"_s));

@@ -8,6 +8,7 @@
 #include "tests/telas/Telas.h"
 
 #include <QApplication>
+#include <QTest>
 
 namespace korva::test {
 
@@ -55,6 +56,7 @@ protected:
         if (module::F_Erro) module::F_Erro->sMensagemTecnica.clear();
         platform::ui::ModalDriver::failures().clear();
     }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     partners::TF_Entidade2_Detalhe* hub_ = nullptr;
 };
 
