@@ -185,7 +185,8 @@ void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
     const Alteracao a = alteracaoDe(alteracao.SQL().Text());
     if (a.tabela.isEmpty() || !dataSet_) return;
     // The table's columns the buyer may read, with their types: the stored
-    // value is compared with the value read, taken as the column takes it.
+    // value is compared with the value read and the value written, each
+    // taken as the column takes it.
     Query colunas(alteracao.DatabaseName);
     colunas.SQL().SetText(QStringLiteral(
         "SELECT upper(a.attname) nome, format_type(a.atttypid, a.atttypmod) tipo FROM pg_attribute a\n"
@@ -197,19 +198,41 @@ void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
     for (; !colunas.Eof(); colunas.Next())
         tipos.insert(colunas.FieldByName(QStringLiteral("nome")).AsString(), colunas.FieldByName(QStringLiteral("tipo")).AsString());
     colunas.Close();
-    QStringList iguais;
+    QStringList iguais, nomes;
     for (const auto& [coluna, valor] : a.colunas) {
         const QString nome = coluna.toUpper().remove(u'"');
         const QString tipo = tipos.value(nome);
         if (tipo.isEmpty() || tipo == QLatin1String("bytea")) continue;
         const QString lido = valorLido(valor, *dataSet_);
         if (lido.isEmpty()) continue;
-        iguais << QStringLiteral("%1 IS NOT DISTINCT FROM CAST((%2) AS %3)").arg(coluna, lido, tipo);
+        // Stored as read (the value itself or the statement's value made of
+        // it), or already what this save writes: nothing of another's is
+        // lost. A number read as 0 where the column is empty is as read.
+        static const QRegularExpression numero(QStringLiteral("^(numeric|integer|bigint|smallint|double precision|real)"));
+        const bool numerico = numero.match(tipo).hasMatch();
+        auto igual = [&](const QString& expressao) {
+            const QString v = QStringLiteral("CAST((%1) AS %2)").arg(expressao, tipo);
+            return numerico ? QStringLiteral("COALESCE(%1, 0) = COALESCE(%2, 0)").arg(coluna, v)
+                            : QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(coluna, v);
+        };
+        // A column read empty and written empty is left out: a column the
+        // query does not show this user (its rows read it empty) is kept by
+        // the database, not by this check.
+        QStringList alternativas{igual(lido), igual(valor),
+                                 QStringLiteral("((%1) IS NULL AND (%2) IS NULL)").arg(lido, valor)};
+        static const QRegularExpression soParametro(QStringLiteral("(?<![:\\w]):(\\w+)"));
+        QStringList parametros;
+        for (auto it = soParametro.globalMatch(semTextos(valor)); it.hasNext();) parametros << it.next().captured(1);
+        if (parametros.size() == 1) alternativas << igual(QStringLiteral(":OLD_") + parametros.first());
+        iguais << QLatin1Char('(') + alternativas.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        nomes << nome;
     }
     if (iguais.isEmpty()) return;
     Query confere(alteracao.DatabaseName);
-    confere.SQL().SetText(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END igual FROM %2 WHERE %3 FOR UPDATE")
-                              .arg(iguais.join(QStringLiteral("\n   AND ")), a.tabela, a.where));
+    QStringList colunasIguais;
+    for (int i = 0; i < iguais.size(); ++i) colunasIguais << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END c%2").arg(iguais[i]).arg(i);
+    confere.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                              .arg(colunasIguais.join(QStringLiteral(",\n       ")), a.tabela, a.where));
     for (int i = 0; i < confere.ParamCount(); ++i) {
         Param& p = confere.ParamAt(i);
         const QString name = p.Name();
@@ -226,10 +249,15 @@ void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
         }
     }
     confere.Open();
-    for (; !confere.Eof(); confere.Next())
-        if (confere.FieldByName(QStringLiteral("igual")).AsInteger() != 1)
-            throw Error(NenhumaLinhaAfetada(), QStringLiteral("%1: o registro mudou desde que foi lido\n%2")
-                                                   .arg(Name.isEmpty() ? QStringLiteral("UpdateSQL") : Name, confere.SQL().Text()));
+    for (; !confere.Eof(); confere.Next()) {
+        QStringList mudaram;
+        for (int i = 0; i < nomes.size(); ++i)
+            if (confere.Fields(i).AsInteger() != 1) mudaram << nomes[i];
+        if (!mudaram.isEmpty())
+            throw Error(NenhumaLinhaAfetada(), QStringLiteral("%1: %2 mudou desde que o registro foi lido\n%3")
+                                                   .arg(Name.isEmpty() ? QStringLiteral("UpdateSQL") : Name,
+                                                        mudaram.join(QStringLiteral(", ")), confere.SQL().Text()));
+    }
 }
 
 void UpdateSQL::ExecSQL(UpdateKind kind)
