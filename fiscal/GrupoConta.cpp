@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -365,10 +366,18 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
         if (Editando(q)) Campo(q, "RAZAO_SOCIAL").SetAsString(c.Descricao->Caption());
     };
 
-    // Two columns of boxes, each box as tall as its rows: the dialog fits a
-    // 768-pixel screen.
-    auto* corpo = new QHBoxLayout;
-    ClientLayout()->addLayout(corpo, 1);
+    // Two columns of boxes, each box as tall as its rows; on a screen too low
+    // for them all they scroll, so the dialog fits a 1366 x 728 area.
+    auto* rolagem = new QScrollArea(Client());
+    rolagem->setObjectName(u"ScrollContas"_s);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* conteudo = new QWidget;
+    auto* corpo = new QHBoxLayout(conteudo);
+    corpo->setContentsMargins(0, 0, 0, 0);
+    rolagem->setWidget(conteudo);
+    ClientLayout()->addWidget(rolagem, 1);
     QVBoxLayout* colunas[2] = {new QVBoxLayout, new QVBoxLayout};
     for (QVBoxLayout* c : colunas) corpo->addLayout(c, 1);
     std::map<QString, QWidget*> caixas;
@@ -556,7 +565,7 @@ TF_Grupo_Detalhe_Conta::TF_Grupo_Detalhe_Conta(TF_Grupo_Detalhe& grupo)
     }
     for (QVBoxLayout* c : colunas) c->addStretch(1);
     FirstTabField = Empresa->Edit;
-    resize(1000, 700);
+    resize(1000, 692);
 }
 
 TF_Grupo_Detalhe_Conta::~TF_Grupo_Detalhe_Conta() = default;

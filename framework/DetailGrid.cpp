@@ -379,16 +379,30 @@ QSet<QString> colunasGravadas(const Query& q)
     return gravadas;
 }
 
+// The columns of the dataset the buyer changed through the form's controls:
+// a code typed into a display column, whose exit sets the stored id, is one.
+QSet<QString> colunasDigitadas(const QWidget& form, const Query& q)
+{
+    QSet<QString> digitadas;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const auto* d = dynamic_cast<const ui::DataAware*>(w);
+        if (d && d->Typed() && d->DataSource() && d->DataSource()->dataSet() == &q) digitadas.insert(d->DataField().toUpper());
+    }
+    return digitadas;
+}
+
 // Whether the record being edited holds a change to save: a display column
-// filled in (a description, a code copied from another form) is none. A
-// record posted into the cache before, or another pending row, still asks.
-bool alteraGravado(const Query& q)
+// filled in (a description, a code copied from another form) is none, a
+// column the buyer typed into is. A record posted into the cache before, or
+// another pending row, still asks.
+bool alteraGravado(const Query& q, const QSet<QString>& digitadas)
 {
     if (q.State() != platform::db::DataSetState::Edit || q.GetUpdateStatus() != platform::db::UpdateStatus::Unmodified) return true;
     const QSet<QString> gravadas = colunasGravadas(q);
     for (int i = 0; i < q.FieldCount(); ++i) {
         const auto& f = q.Fields(i);
-        if (f.Calculated() || (!gravadas.isEmpty() && !gravadas.contains(f.FieldName().toUpper()))) continue;
+        const QString nome = f.FieldName().toUpper();
+        if (f.Calculated() || (!gravadas.isEmpty() && !gravadas.contains(nome) && !digitadas.contains(nome))) continue;
         const QVariant agora = f.Value(), antes = f.OldValue();
         if (f.DataType() == platform::db::FieldType::Blob) {
             if (platform::VarIsNull(agora) != platform::VarIsNull(antes) || agora.toByteArray() != antes.toByteArray()) return true;
@@ -410,7 +424,7 @@ void TF_DetailGridBase::FormClose(ui::CloseAction& action)
     // Only a stored value asks, or a row typed into a list and not posted.
     const bool linhas = LinhasPendentes(*this, MainTable);
     if (!linhas && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
-    if (!linhas && !alteraGravado(*MainTable)) return;
+    if (!linhas && !alteraGravado(*MainTable, colunasDigitadas(*this, *MainTable))) return;
     const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (answer == ui::mrYes) {
         try {

@@ -175,7 +175,7 @@ TF_Preview::TF_Preview(QWidget* owner) : ui::Form(owner)
     KeyPreview = true;
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    resize(1000, 760);
+    resize(1000, 692);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -167,7 +167,7 @@ TF_Material_Detalhe_Produto::TF_Material_Detalhe_Produto(TF_Material_Detalhe& ma
     };
     F_ProdutoDetalheGuiaEan13 = ui::Form::Create<TF_ProdutoDetalheGuiaEan13>(*this, this);
     // Wide enough for every page's tab; low enough for a 768-pixel screen.
-    resize(1240, 740);
+    resize(1240, 692);
 }
 
 TF_Material_Detalhe_Produto::~TF_Material_Detalhe_Produto()

@@ -186,7 +186,7 @@ TF_Entidade2_Representante::TF_Entidade2_Representante(QWidget* owner) : TF_Enti
     };
     PageControl1->SetActivePage(TS_Comissoes);
     PagePreferencias->SetActivePage(TS_Categoria);
-    resize(1040, 700);
+    resize(1040, 692);
 }
 
 TF_Entidade2_Representante::~TF_Entidade2_Representante()

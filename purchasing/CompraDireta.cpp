@@ -108,7 +108,7 @@ TF_Compra_Direta::TF_Compra_Direta(QWidget* owner) : TF_Single_Form(owner)
     preparaGrade();
     criaControles();
     ligaEventos();
-    resize(1180, 760);
+    resize(1180, 692);
 }
 
 TF_Compra_Direta::~TF_Compra_Direta()

@@ -87,7 +87,7 @@ TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* owner) : TF_DetailGrid
     F_Compra_Direta_Altera = this;
     criaDatasets();
     criaControles();
-    resize(1000, 720);
+    resize(1000, 692);
 }
 
 TF_Compra_Direta_Altera::~TF_Compra_Direta_Altera()

@@ -43,6 +43,9 @@ public:
 
 private:
     friend class DataSet;
+    // Raises NenhumaLinhaAfetada when the row the modify statement writes no
+    // longer holds the values the record was read with.
+    void conferePorOutroUsuario(Query& alteracao);
     Strings modify_, insert_, delete_;
     DataSet* dataSet_ = nullptr;
     std::unique_ptr<Query> queries_[3];

@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace korva::platform::lang {
@@ -72,6 +73,29 @@ QString FormTranslation::String(const QString& id) const
     return it.value()[size_t(Language() - 1)];
 }
 
+namespace {
+
+QString captionOf(const QObject* c)
+{
+    if (auto* a = qobject_cast<const QAction*>(c)) return a->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(c)) return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(c)) return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(c)) return g->title();
+    if (auto* w = qobject_cast<const QWidget*>(c)) return w->windowTitle();
+    return {};
+}
+
+void setCaptionOf(QObject* c, const QString& text)
+{
+    if (auto* a = qobject_cast<QAction*>(c)) a->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(text);
+    else if (auto* w = qobject_cast<QWidget*>(c)) w->setWindowTitle(text);
+}
+
+} // namespace
+
 void FormTranslation::Apply()
 {
     if (!form_) return;
@@ -80,11 +104,12 @@ void FormTranslation::Apply()
         QObject* c = it.key() == form_->objectName() ? form_.data() : form_->findChild<QObject*>(it.key());
         const QString& text = it.value()[lang];
         if (!c || text.isEmpty()) continue;
-        if (auto* a = qobject_cast<QAction*>(c)) a->setText(text);
-        else if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(text);
-        else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
-        else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(text);
-        else if (auto* w = qobject_cast<QWidget*>(c)) w->setWindowTitle(text);
+        // Only a caption this table gave is translated: a descendant that
+        // captions an inherited button for its own use ("&Exclui" on the
+        // new button) keeps it in every language.
+        const Texts& known = it.value();
+        if (std::find(known.begin(), known.end(), captionOf(c)) == known.end()) continue;
+        setCaptionOf(c, text);
     }
 }
 

@@ -126,6 +126,7 @@ bool DataAware::beginChange()
         return false;
     }
     link_.Modified = true;
+    link_.Typed = true;
     return true;
 }
 

@@ -17,17 +17,25 @@ public:
     // Writes the control's pending value (when it has one) into the field.
     void UpdateRecord();
     bool Modified = false;
+    // The buyer changed the field through the control since the record was
+    // last put into editing (what code writes into the field is not counted).
+    bool Typed = false;
 
     std::function<void()> OnDataChange;
     std::function<void()> OnEditingChange;
     std::function<void()> OnUpdateData;
 
 protected:
-    void activeChanged() override { dataChanged(); if (OnEditingChange) OnEditingChange(); }
-    void dataSetChanged() override { dataChanged(); }
+    void activeChanged() override { Typed = false; dataChanged(); if (OnEditingChange) OnEditingChange(); }
+    void dataSetChanged() override { Typed = false; dataChanged(); }
     void recordChanged(db::Field* f) override { if (!f || f == field()) dataChanged(); }
-    void stateChanged() override { if (OnEditingChange) OnEditingChange(); if (!Editing()) dataChanged(); }
-    void dataSetScrolled() override { dataChanged(); }
+    void stateChanged() override
+    {
+        if (!Editing()) Typed = false;
+        if (OnEditingChange) OnEditingChange();
+        if (!Editing()) dataChanged();
+    }
+    void dataSetScrolled() override { Typed = false; dataChanged(); }
     void updateData() override { UpdateRecord(); }
     void layoutChanged() override { if (!Modified) dataChanged(); }
 
@@ -46,6 +54,8 @@ public:
     db::Field* Field() const { return link_.field(); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    // Whether the buyer changed the field through this control in this edit.
+    bool Typed() const { return link_.Typed; }
 
 protected:
     DataAware();

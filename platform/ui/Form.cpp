@@ -155,7 +155,9 @@ void fitToScreen(QWidget& w)
 {
     QScreen* s = w.screen();
     if (!s) return;
-    const QRect area = s->availableGeometry();
+    // A larger screen does not make a window larger than the laptop's area
+    // (less its task bar) it is made for; the buyer may still enlarge it.
+    const QSize area = s->availableGeometry().size().boundedTo(QSize(1366, 768 - 40));
     const QMargins frame = FrameGuess(w);
     const int maxWidth = area.width() - frame.left() - frame.right();
     const int maxHeight = area.height() - frame.top() - frame.bottom();

@@ -988,8 +988,10 @@ TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
     f->resize(300, 200);
     f->Show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-    EXPECT_EQ(f->frameGeometry().top(), area.top());
+    // No taller than the screen, nor than the 1366 x 728 area of the laptop it is made for.
+    EXPECT_GE(f->frameGeometry().top(), area.top());
     EXPECT_LE(f->frameGeometry().bottom(), area.bottom() + 1);
+    EXPECT_LE(f->frameGeometry().height(), std::min(area.height(), 728));
     f->Free();
     QApplication::processEvents();
 }

@@ -608,3 +608,49 @@ TEST_F(MaterialDetalheRegrasTest, WithoutTheRightToChangeNoTabButtonOrKeySavesTh
     EXPECT_EQ(nome(600), u"SAL MARINHO"_s);
     EXPECT_EQ(linha(u"select count(*) from korva_mat.conversao_unidade where codigo_material = 600"_s), u"1"_s);
 }
+
+// A code typed into a field whose stored id its exit sets, and the form closed
+// before the exit ran ("&Sair" or the title bar): the close asks, and "Sim"
+// stores the id the code names.
+TEST_F(MaterialDetalheRegrasTest, ACodeTypedAndClosedBeforeItsExitAsksAndYesStoresIt)
+{
+    const struct {
+        const char* nome;
+        int material;
+        const char* campo;
+        QString valor;
+        const char* coluna;
+        QString gravado;
+        bool barraDeTitulo;
+    } casos[] = {
+        {"fiscal classification, Sair", 600, "CODIGO_CLASSIFICACAO_FISCAL", u"103"_s, "id_classificacao_fiscal", u"3"_s, false},
+        {"fiscal classification, title bar", 600, "CODIGO_CLASSIFICACAO_FISCAL", u"101"_s, "id_classificacao_fiscal", u"1"_s, true},
+        {"activity of a service", 601, "CODIGO_ATIVIDADE", u"0101"_s, "id_codigo_atividade", u"1"_s, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList perguntas;
+        altera(c.material, [&] {
+            auto* e = form->codigo(c.campo)->Edit;
+            form->PageControl1->FocusControl(e);
+            type(e, c.valor);
+            dialogs.clear();
+            dialogs.push(ui::mrYes);
+            if (c.barraDeTitulo) form->close();
+            else click(form->B_Sair);
+            perguntas = dialogs.texts();
+            dialogs.clear();
+            if (form->isVisible()) {
+                dialogs.push(ui::mrNo);
+                form->Close();
+            }
+        });
+        EXPECT_EQ(perguntas.value(0), u"Dados alterados. Deseja gravar o registro?"_s);
+        EXPECT_EQ(errors, QStringList{});
+        errors.clear();
+        EXPECT_EQ(linha(u"select coalesce(%1::text, '-') from korva_mat.material where codigo_material = %2"_s
+                            .arg(QString::fromLatin1(c.coluna))
+                            .arg(c.material)),
+                  c.gravado);
+    }
+}

@@ -166,3 +166,75 @@ TEST_F(ProdutoDemoTest, AGtinAnotherProductHasIsRefusedNamingThatProduct)
 }
 
 } // namespace
+
+namespace {
+
+// The page control holding a control, to bring its page to front.
+ui::PageControl* paginasDe(QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* pc = qobject_cast<ui::PageControl*>(p)) return pc;
+    return nullptr;
+}
+
+} // namespace
+
+// A classification code typed into a stored product and the form closed
+// before the field's exit ran: the close asks, and "Sim" stores the id the
+// code names.
+TEST_F(ProdutoDemoTest, AClassificationTypedAndClosedBeforeItsExitAsksAndYesStoresIt)
+{
+    db.scalar(u"select pkg_korva.set_empresa(1)"_s);
+    const QString linhaProduto = db.scalar(
+        u"select p.codigo_material || ':' || p.sequencial_produto from korva_ven.produto p join korva_mat.material m"
+        " on m.codigo_material = p.codigo_material where m.tipo_material = 'P' and p.especie_volume is not null"
+        " and p.sequencial_grupo_icms is not null and p.codigo_barra is not null order by p.codigo_material, p.sequencial_produto"
+        " limit 1"_s).toString();
+    ASSERT_FALSE(linhaProduto.isEmpty());
+    const qint64 codigoMaterial = linhaProduto.section(u':', 0, 0).toLongLong(), sequencial = linhaProduto.section(u':', 1, 1).toLongLong();
+    const QString outra = db.scalar(
+        u"select cf.codigo_classificacao::text || ':' || cf.id_classificacao_fiscal from korva_fis.classificacao_fiscal cf"
+        " where cf.id_classificacao_fiscal is distinct from (select id_classificacao_fiscal from korva_ven.produto"
+        " where sequencial_produto = $1) and (cf.fim_vigencia is null or cf.fim_vigencia >= current_date)"
+        " order by cf.codigo_classificacao limit 1"_s, {sequencial}).toString();
+    ASSERT_FALSE(outra.isEmpty());
+    auto* lista = abre<TF_Material>();
+    auto* material = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
+    ASSERT_NE(material, nullptr);
+    lista->MudaTipo(u"P"_s);
+    ASSERT_TRUE(lista->Q_Material.Locate(u"CODIGO_MATERIAL"_s, codigoMaterial));
+    QStringList perguntas;
+    QString gravado;
+    ui::ModalDriver::push([&](ui::Form&) {
+        material->PageControl1->SetActivePage(material->TS_Produtos);
+        ASSERT_TRUE(material->Q_Produto.Locate(u"SEQUENCIAL_PRODUTO"_s, sequencial));
+        ui::ModalDriver::push([&](ui::Form& f) {
+            auto* e = f.findChild<ui::DBEdit*>(u"DBEdit16"_s);
+            ASSERT_NE(e, nullptr);
+            if (auto* pc = paginasDe(e)) pc->FocusControl(e);
+            type(e, outra.section(u':', 0, 0));
+            dialogs.clear();
+            dialogs.push(ui::mrYes);
+            click(static_cast<TF_Material_Detalhe_Produto&>(f).B_Sair);
+            perguntas = dialogs.texts();
+            dialogs.clear();
+            if (f.isVisible()) {
+                dialogs.push(ui::mrNo);
+                f.Close();
+            }
+        });
+        click(material->Produtos->Modifica);
+        // The product's row as the material's list holds it, saved with the material.
+        ASSERT_TRUE(material->Q_Produto.Locate(u"SEQUENCIAL_PRODUTO"_s, sequencial));
+        gravado = material->Q_Produto.FieldByName(u"ID_CLASSIFICACAO_FISCAL"_s).AsString();
+        dialogs.push(ui::mrNo);
+        dialogs.push(ui::mrNo);
+        material->Close();
+        dialogs.clear();
+    });
+    click(lista->B_Altera);
+    EXPECT_EQ(perguntas.value(0), u"Dados alterados. Deseja gravar o registro?"_s) << perguntas.join(u" | "_s).toStdString();
+    EXPECT_EQ(gravado, outra.section(u':', 1, 1)) << perguntas.join(u" | "_s).toStdString();
+    EXPECT_EQ(errors, QStringList{});
+    fecha();
+}

@@ -1,4 +1,5 @@
 // The partner hub and its role frame through the controls on a real database.
+#include "platform/db/UpdateSQL.h"
 #include "partners/Entidade2.h"
 #include "platform/db/Database.h"
 #include "purchasing/CompraDireta.h"
@@ -189,8 +190,9 @@ TEST_F(EntidadeTest, PropagationRewritesOnlyIdentityAndAFailingRoleLeavesThePart
 TEST_F(EntidadeTest, ASaveOnAPartnerAnotherSessionHoldsIsRefusedNotFrozen)
 {
     db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, rg_inscricao,"
-            " cep, endereco, numero, bairro, cidade, uf) values"
-            " (9, 9, 'ANTIGO', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT')"_s);
+            " cep, endereco, numero, bairro, cidade, uf, fone) values"
+            " (9, 9, 'ANTIGO', 1, 'J', '11.222.333/0001-81', 'ISENTO', '78005-000', 'RUA LONGA', '1', 'CENTRO', 'CUIABÁ', 'MT',"
+            " '6533334444')"_s);
     sessionExec(u"set lock_timeout = '700ms'"_s);
     auto outra = db.connect();
     outra->execScript(u"begin; update korva_ven.entidade set fone = '6599998888' where id_entidade = 9"_s);
@@ -209,9 +211,11 @@ TEST_F(EntidadeTest, ASaveOnAPartnerAnotherSessionHoldsIsRefusedNotFrozen)
     h->Confirma();
     click(h->B_Grava);
     h->Confirma();
-    EXPECT_EQ(errors, QStringList{});
-    // The typed name is saved; the row's statement writes the columns as the hub read them.
-    EXPECT_EQ(linha(u"select nome from korva_ven.entidade where id_entidade = 9"_s), u"OUTRO NOME"_s);
+    // The other session's phone came after the hub read the row: the save
+    // does not write the phone as read over it, and says so.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(platform::db::NenhumaLinhaAfetada())) << errors.first().toStdString();
+    EXPECT_EQ(linha(u"select concat_ws(':', nome, fone) from korva_ven.entidade where id_entidade = 9"_s), u"ANTIGO:6599998888"_s);
 }
 
 TEST_F(EntidadeTest, PhonesAndEMailsAreWrittenAtOnceAndTheBillingRuleBlocksClosing)
