@@ -91,7 +91,7 @@ TEST_F(MaterialAuditoriaTest, ANewAndAChangedMaterialCarryTheLoginAndTheServersT
 
     // Today's date finds the change only: the creation was moved to January.
     db.exec(u"insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
-            " values (trim(session_user), 1, 1, 1)"_s);
+            " values (pg_temp.login(), 1, 1, 1)"_s);
     auto* l = abre<TF_Material>();
     pesquisaNaLista(*l, {13, 14, 15}, login, u"500"_s);
     EXPECT_EQ(errors, QStringList{});
@@ -138,7 +138,7 @@ TEST_F(ProdutoAuditoriaTest, ANewAndAChangedProductCarryTheLoginAndTheServersTim
     EXPECT_EQ(linha(leitura), login + u":true:"_s + login + u":true"_s);
 
     db.exec(u"insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao)"
-            " values (trim(session_user), 1, 1, 1)"_s);
+            " values (pg_temp.login(), 1, 1, 1)"_s);
     auto* l = abre<TF_Material>();
     click(l->RadioButton2);
     pesquisaNaLista(*l, {9, 10, 11, 12}, login, u"123"_s);
