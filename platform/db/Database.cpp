@@ -97,7 +97,17 @@ Connection& Database::connection() const
 }
 
 void Database::StartTransaction() { connection().StartTransaction(); }
-void Database::Commit() { connection().Commit(); }
+void Database::Commit()
+{
+    try {
+        connection().Commit();
+    } catch (...) {
+        // The server rolled the transaction back.
+        if (!InTransaction())
+            for (Query* q : queries_) q->ForgetAppliedUpdates();
+        throw;
+    }
+}
 void Database::Rollback()
 {
     connection().Rollback();
