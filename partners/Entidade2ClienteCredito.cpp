@@ -363,7 +363,7 @@ void TF_Entidade2_Cliente_Solicitacao_Credito::FormShow()
 
 void TF_Entidade2_Cliente_Solicitacao_Credito::B_GravaClick(QObject* sender)
 {
-    // Refused here, before the post: a refused post rolls the partner's whole transaction back.
+    // Refused here, before the post, with its word and the focus on the code.
     const QString codigo = Situacao->Edit->text().trimmed();
     if (!codigo.isEmpty() &&
         Vazio(RetornaCampo(u"KORVA_FIN.SITUACAO_CLIENTE"_s, u"SEQUENCIAL_SITUACAO_CLIENTE"_s, u"CODIGO_SITUACAO"_s, {}, codigo))) {

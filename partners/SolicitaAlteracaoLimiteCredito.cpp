@@ -11,12 +11,12 @@
 #include "platform/ui/Exceptions.h"
 
 #include <QGridLayout>
-#include <optional>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
