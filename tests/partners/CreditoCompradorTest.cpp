@@ -122,7 +122,18 @@ void CreditoCompradorTest::caminhos(bool direito)
 
     // "Solicitar Crédito" and the request list: the refused and the evaluated
     // request take a new value and reason and keep their situation.
-    if (!direito) return;
+    if (!direito) {
+        // The request list says why and closes itself.
+        dialogs.clear();
+        auto* lista = ui::Form::Create<TF_Solicita_Alteracao_Limite_Credito>();
+        ui::FreeAtExit libera(lista);
+        lista->Show();
+        QTRY_VERIFY(!lista->isVisible());
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{u"Atenção! Usuário concectado não possui permissão para Solicitar Crédito! Por favor, verifique em "
+                              "Parâmetros de Vendas, abas Crédito e Cobrança, Análise de Crédito."_s});
+        return;
+    }
     db.exec(u"update korva_fin.limite_solicitacao set data = timestamp '2026-03-11 10:00' where situacao <> 'P';"
             "delete from korva_fin.limite_solicitacao where situacao = 'P'"_s);
     ui::ModalDriver::push([&](ui::Form& fm) {
