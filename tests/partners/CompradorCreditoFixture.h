@@ -50,7 +50,7 @@ protected:
         conexao.reset();
         comprador.reset();
     }
-    const QString& login() const { return comprador->name(); }
+    const QString& usuario() const { return comprador->name(); }
 
     std::unique_ptr<LoginRole> comprador;
     std::unique_ptr<platform::db::Connection> conexao;

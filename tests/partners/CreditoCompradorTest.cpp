@@ -60,7 +60,7 @@ protected:
                 " (values (10, 2000, 'SAFRA', 'A', 1800, 'ANALISTA'), (11, 3000, 'AMPLIAÇÃO', 'E', null, null),"
                 "         (12, 4000, 'NOVA LOJA', 'C', null, 'ANALISTA')) v(id, valor, motivo, situacao, aprovado, analista);"
                 "update korva_fin.cliente set limite_credito = 1800;"
-                "select setval('korva_fin.sq_limite_solicitacao', 20)"_s.arg(login()));
+                "select setval('korva_fin.sq_limite_solicitacao', 20)"_s.arg(usuario()));
     }
     void caminhos(bool direito);
 };
@@ -118,7 +118,7 @@ void CreditoCompradorTest::caminhos(bool direito)
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(pedidos(), (direito ? u"P:5000.00:segunda loja,"_s : QString()) +
                              u"C:4000.00:NOVA LOJA,E:3000.00:AMPLIAÇÃO,A:2000.00:SAFRA:cliente pontual"_s);
-    EXPECT_EQ(linha(u"select count(*) from korva_fin.limite_solicitacao where usuario <> $1"_s, {login()}), u"0"_s);
+    EXPECT_EQ(linha(u"select count(*) from korva_fin.limite_solicitacao where usuario <> $1"_s, {usuario()}), u"0"_s);
 
     // "Solicitar Crédito" and the request list: the refused and the evaluated
     // request take a new value and reason and keep their situation.
@@ -198,7 +198,7 @@ TEST_F(CreditoCompradorTest, ARefusedRequestUndoesOnlyItselfAndThePartnerIsSaved
             type(d.findChild<QWidget*>(u"DBEdit3"_s), u"5000"_s);
             type(d.findChild<QWidget*>(u"DBMemo1"_s), u"primeira compra"_s);
             click(s.B_Grava);
-            EXPECT_EQ(errors, QStringList{u"O usuário %1 não possui permissão para solicitar crédito na empresa 1."_s.arg(login())});
+            EXPECT_EQ(errors, QStringList{u"O usuário %1 não possui permissão para solicitar crédito na empresa 1."_s.arg(usuario())});
             EXPECT_TRUE(d.isVisible());
             // Nothing typed is lost.
             EXPECT_EQ(static_cast<QPlainTextEdit*>(d.findChild<QWidget*>(u"DBMemo1"_s))->toPlainText(), u"primeira compra"_s);
