@@ -303,10 +303,6 @@ void TF_DetailGridBase::Grava()
     if (!envolvida) db.StartTransaction();
     auto volta = [&] {
         if (!envolvida && db.InTransaction()) db.Rollback();
-        // Undone with the savepoint: written again by the next save. (Each
-        // save ends with the record's writes committed or undone, so none
-        // written before the savepoint is pending here.)
-        if (envolvida) MainTable->ForgetAppliedUpdates();
         // The buyer's typing is still there, in editing.
         try {
             Altera();
@@ -351,7 +347,6 @@ void TF_DetailGridBase::excluiComPergunta(Query& MTable, int resposta)
         if (db.InTransaction()) db.Commit();
     } catch (...) {
         if (!envolvida && db.InTransaction()) db.Rollback();
-        if (envolvida) MainTable->ForgetAppliedUpdates();
         Cancela();
         throw;
     }

@@ -135,6 +135,7 @@ void Database::Savepoint(const std::function<void()>& step)
         ~Depth() { --n; }
     } depth{savepoints_};
     connection().execScript(QStringLiteral("SAVEPOINT ") + name);
+    const quint64 mark = DataSet::ApplyMark();
     try {
         step();
     } catch (...) {
@@ -144,6 +145,8 @@ void Database::Savepoint(const std::function<void()>& step)
                 connection().execScript(QStringLiteral("RELEASE SAVEPOINT ") + name);
             } catch (...) {
             }
+            // What the datasets wrote after the savepoint is pending again.
+            for (Query* q : queries_) q->ForgetAppliedSince(mark);
         }
         throw;
     }
