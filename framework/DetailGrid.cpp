@@ -296,9 +296,13 @@ void TF_DetailGridBase::Grava()
     // Rows typed into the form's lists are saved with the record.
     PostaLinhasPendentes(*this, MainTable);
     platform::db::Database& db = MainTable->database();
-    if (!db.InTransaction()) db.StartTransaction();
+    // In a transaction an enclosing form holds (the partner's), a refusal
+    // undoes this save alone, behind a savepoint: what the form wrote before
+    // stays written.
+    const bool envolvida = db.InTransaction();
+    if (!envolvida) db.StartTransaction();
     auto volta = [&] {
-        if (db.InTransaction()) db.Rollback();
+        if (!envolvida && db.InTransaction()) db.Rollback();
         // The buyer's typing is still there, in editing.
         try {
             Altera();
@@ -306,9 +310,13 @@ void TF_DetailGridBase::Grava()
         }
     };
     try {
-        MainTable->Post();
-        MainTable->ApplyUpdates();
-        OnCommit(false);
+        const auto grava = [&] {
+            MainTable->Post();
+            MainTable->ApplyUpdates();
+            OnCommit(false);
+        };
+        if (envolvida) db.Savepoint(grava);
+        else grava();
         if (db.InTransaction()) db.Commit();
     } catch (const platform::DatabaseError& e) {
         volta();
@@ -326,14 +334,19 @@ void TF_DetailGridBase::excluiComPergunta(Query& MTable, int resposta)
     if (resposta != ui::mrYes) return;
     MainTable = &MTable;
     platform::db::Database& db = MainTable->database();
-    if (!db.InTransaction()) db.StartTransaction();
+    const bool envolvida = db.InTransaction();
+    if (!envolvida) db.StartTransaction();
     try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        OnCommit(true);
+        const auto exclui = [&] {
+            MainTable->Delete();
+            MainTable->ApplyUpdates();
+            OnCommit(true);
+        };
+        if (envolvida) db.Savepoint(exclui);
+        else exclui();
         if (db.InTransaction()) db.Commit();
     } catch (...) {
-        if (db.InTransaction()) db.Rollback();
+        if (!envolvida && db.InTransaction()) db.Rollback();
         Cancela();
         throw;
     }

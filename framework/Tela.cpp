@@ -127,15 +127,8 @@ QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, Operad
 
 void ExecutaEmTransacao(platform::db::Database& base, const std::function<void()>& passo)
 {
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
-    try {
-        passo();
-        if (propria) base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
-        throw;
-    }
+    // Inside an open transaction a failure undoes only this step.
+    base.Savepoint(passo);
 }
 
 void AplicaPendentes(platform::db::DataSet& q)

@@ -923,6 +923,11 @@ bool TF_Entidade2_Cliente::OrigemPropria() const
     return origem.isEmpty() || origem == u"C"_s;
 }
 
+bool TF_Entidade2_Cliente::PodeSolicitarCredito()
+{
+    return consulta(kTag + u" SELECT CASE WHEN KORVA_FIN.PODE_SOLICITAR_CREDITO() THEN 1 ELSE 0 END"_s, {}).toInt() == 1;
+}
+
 void TF_Entidade2_Cliente::InsereLimiteCredito(db::DataSet& q)
 {
     db::Query i;
@@ -1079,6 +1084,9 @@ void TF_Entidade2_Cliente::FormShow()
     if (q.State() == db::DataSetState::Edit) {
         if (Campo(q, "LIMITE_CREDITO").AsFloat() > 0) Campo(q, "INFO_SITUACAO").SetAsString(u"Aprovado"_s);
         else if (Campo(q, "INFO_SITUACAO").IsNull()) Campo(q, "INFO_SITUACAO").SetAsString(u"Pendente"_s);
+        DBE_LimiteCliente->setEnabled(false);
+    } else if (q.State() == db::DataSetState::Insert && !PodeSolicitarCredito()) {
+        // A typed limit is filed as a request on saving: only by who may file one.
         DBE_LimiteCliente->setEnabled(false);
     }
     const bool controle = !Q_ValidaPanel.IsEmpty() && Campo(Q_ValidaPanel, "ATIVAR_CONTROLE_ANALI_CREDITO").AsInteger() == 1;

@@ -94,6 +94,9 @@ public:
     void HabilitaBotoesCredito();
     // The row may be changed here: a customer of this form's origin ("C" or none).
     bool OrigemPropria() const;
+    // Whether the login may file a credit request in the company (the
+    // database's own rule): without it no road offers one.
+    static bool PodeSolicitarCredito();
     void b_RegistrarClick();
     // The request and document lists of the row's customer code.
     void AbreCredito();

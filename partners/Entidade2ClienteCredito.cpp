@@ -131,8 +131,9 @@ void TF_Entidade2_Cliente::criaCredito()
         ui::FreeAtExit libera(d);
         d->ExcluiConfirmado(q);
         AbreCredito();
-        Solicitacoes->Adiciona->setEnabled(true);
-        Solicitacoes->Adiciona1->setEnabled(true);
+        const bool pode = PodeSolicitarCredito();
+        Solicitacoes->Adiciona->setEnabled(pode);
+        Solicitacoes->Adiciona1->setEnabled(pode);
     };
 
     // Documents of the credit analysis.
@@ -234,7 +235,7 @@ void TF_Entidade2_Cliente::HabilitaBotoesCredito()
     };
     // The newest request pending: no second one until it is decided.
     Q_Limite.First();
-    liga({Solicitacoes->Adiciona, Solicitacoes->Adiciona1}, !pendente);
+    liga({Solicitacoes->Adiciona, Solicitacoes->Adiciona1}, !pendente && PodeSolicitarCredito());
     liga({Solicitacoes->Exclui, Solicitacoes->Exclui1}, pendente);
     liga({Solicitacoes->Modifica, Solicitacoes->Modifica1}, true);
     const bool entregue = Q_Documentacao.Active() && !Q_Documentacao.IsEmpty() && !Campo(Q_Documentacao, "DATA_ENTREGA").IsNull();
@@ -362,7 +363,7 @@ void TF_Entidade2_Cliente_Solicitacao_Credito::FormShow()
 
 void TF_Entidade2_Cliente_Solicitacao_Credito::B_GravaClick(QObject* sender)
 {
-    // Refused here, before the post: a refused post rolls the partner's whole transaction back.
+    // Refused here, before the post, with its word and the focus on the code.
     const QString codigo = Situacao->Edit->text().trimmed();
     if (!codigo.isEmpty() &&
         Vazio(RetornaCampo(u"KORVA_FIN.SITUACAO_CLIENTE"_s, u"SEQUENCIAL_SITUACAO_CLIENTE"_s, u"CODIGO_SITUACAO"_s, {}, codigo))) {

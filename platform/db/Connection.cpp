@@ -438,6 +438,10 @@ void Connection::fail(const DatabaseError& e) const
         throw ConnectionLostError(QStringLiteral("A conexão com o banco de dados foi perdida."),
                                   e.technical() + (isConnectionLost(e) ? QString() : QStringLiteral("\nSQLSTATE: 08006")),
                                   isConnectionLost(e) ? e.sqlState() : QStringLiteral("08006"));
+    // A right the login lacks: the server's own text is English and names its
+    // objects; a refusal a routine of ours raises says itself why.
+    if (e.sqlState() == QLatin1String("42501") && !e.technical().contains(QLatin1String(" at RAISE")))
+        throw DatabaseError(QStringLiteral("Você não tem permissão para esta operação."), e.technical(), e.sqlState());
     throw e;
 }
 

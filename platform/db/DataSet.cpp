@@ -944,7 +944,15 @@ void DataSet::ApplyUpdates()
         }
         applying_ = nullptr;
         r->appliedSeq = r->changeSeq;
+        r->appliedAt = ++applyClock_;
     }
+}
+
+void DataSet::ForgetAppliedSince(quint64 mark)
+{
+    for (auto* rows : {&rows_, &hidden_, &deleted_})
+        for (Row& r : *rows)
+            if (r.appliedAt > mark) r.appliedSeq = 0;
 }
 
 void DataSet::ForgetAppliedUpdates()

@@ -107,6 +107,10 @@ public:
     void CommitUpdates();
     // The transaction that held the written changes was rolled back.
     void ForgetAppliedUpdates();
+    // Writes are stamped in order: a rollback to a savepoint taken at `mark`
+    // (ApplyMark()) forgets the writes made after it and keeps the earlier ones.
+    static quint64 ApplyMark() { return applyClock_; }
+    void ForgetAppliedSince(quint64 mark);
     void CancelUpdates();
     void RevertRecord();
     UpdateStatus GetUpdateStatus() const;
@@ -175,6 +179,7 @@ protected:
         Bookmark id = 0;
         quint64 changeSeq = 0;
         quint64 appliedSeq = 0; // the change written by ApplyUpdates, still to be committed
+        quint64 appliedAt = 0;  // when it was written (ApplyMark)
         int position = -1; // where a deleted row goes back on CancelUpdates
         int fetched = -1; // its row in the fetched values while `values` is still empty
     };
@@ -246,6 +251,7 @@ private:
     Bookmark idCounter_ = 0;
     quint64 changeCounter_ = 0;
     const Row* applying_ = nullptr;
+    static inline quint64 applyClock_ = 0;
     std::vector<DataSource*> sources_;
     std::vector<bool> matchedDuringDefine_;
     bool defining_ = false;

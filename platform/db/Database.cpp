@@ -97,7 +97,17 @@ Connection& Database::connection() const
 }
 
 void Database::StartTransaction() { connection().StartTransaction(); }
-void Database::Commit() { connection().Commit(); }
+void Database::Commit()
+{
+    try {
+        connection().Commit();
+    } catch (...) {
+        // The server rolled the transaction back.
+        if (!InTransaction())
+            for (Query* q : queries_) q->ForgetAppliedUpdates();
+        throw;
+    }
+}
 void Database::Rollback()
 {
     connection().Rollback();
@@ -125,6 +135,7 @@ void Database::Savepoint(const std::function<void()>& step)
         ~Depth() { --n; }
     } depth{savepoints_};
     connection().execScript(QStringLiteral("SAVEPOINT ") + name);
+    const quint64 mark = DataSet::ApplyMark();
     try {
         step();
     } catch (...) {
@@ -134,6 +145,8 @@ void Database::Savepoint(const std::function<void()>& step)
                 connection().execScript(QStringLiteral("RELEASE SAVEPOINT ") + name);
             } catch (...) {
             }
+            // What the datasets wrote after the savepoint is pending again.
+            for (Query* q : queries_) q->ForgetAppliedSince(mark);
         }
         throw;
     }

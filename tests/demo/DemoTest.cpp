@@ -4,7 +4,10 @@
 #include "tests/ordem/OrdemFixture.h"
 
 #include "framework/Rotinas.h"
+#include "platform/db/Connection.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -259,3 +262,75 @@ TEST(LoaderTest, TheApplicationRoleMayUseEverySchema)
 }
 
 } // namespace
+
+// The README's set-up of a buyer, run as an installer runs it on the demo:
+// the copy of the demo's buyer signs in as a plain buyer and finds his
+// suppliers, materials, partner roles and credit right.
+TEST_F(DemoTest, TheReadmesBuyerSetUpGivesTheCopiedLoginWhatABuyerWorksWith)
+{
+    QFile readme(QStringLiteral(KORVA_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString leiame = QString::fromUtf8(readme.readAll());
+    const qsizetype inicio = leiame.indexOf(QStringLiteral("<!-- buyer set-up -->"));
+    const qsizetype fim = leiame.indexOf(QStringLiteral("<!-- end of buyer set-up -->"));
+    ASSERT_TRUE(inicio > 0 && fim > inicio);
+    const QString nome = QStringLiteral("ana_") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("_") +
+                         QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    QStringList linhas;
+    for (QString l : leiame.mid(inicio, fim - inicio).split(QLatin1Char('\n'))) {
+        if (!l.startsWith(QStringLiteral("    "))) continue;
+        l = l.mid(4);
+        if (l == QStringLiteral("\\set novo ana")) l = QStringLiteral("\\set novo ") + nome;
+        linhas << l;
+    }
+    ASSERT_TRUE(linhas.contains(QStringLiteral("\\set novo ") + nome));
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        db.conninfo(), QStringLiteral("-f"), QStringLiteral("-")});
+    ASSERT_TRUE(psql.waitForStarted());
+    psql.write(linhas.join(QLatin1Char('\n')).toUtf8() + "\n");
+    psql.closeWriteChannel();
+    ASSERT_TRUE(psql.waitForFinished(60000));
+    struct Apaga {
+        test::TestDatabase& db;
+        QString nome;
+        ~Apaga()
+        {
+            try {
+                db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1';"
+                                       "DROP OWNED BY %1; DROP ROLE IF EXISTS %1").arg(nome));
+            } catch (...) {
+            }
+        }
+    } apaga{db, nome};
+    ASSERT_EQ(psql.exitCode(), 0) << psql.readAll().toStdString();
+
+    db.exec(QStringLiteral("ALTER ROLE %1 PASSWORD 'Senha-da-Ana-1'").arg(nome));
+    platform::db::Connection ana(platform::db::ConnectionOptions::parse(db.conninfoAs(nome, QStringLiteral("Senha-da-Ana-1"))));
+    ana.execScript(QStringLiteral("SET ROLE korva_user; SELECT pkg_korva.set_empresa(1)"));
+    auto conta = [&ana](const char* sql) { return ana.scalar(QString::fromUtf8(sql)).toInt(); };
+    // A plain buyer: no administrator, and the company his.
+    EXPECT_EQ(ana.scalar(QStringLiteral("select korva.e_administrador()")).toBool(), false);
+    // Suppliers he may buy from directly (the purchasing screen's rule), materials he keeps, roles he registers.
+    EXPECT_GT(conta("select count(distinct gf.codigo_fornecedor) from korva_mat.grupo_usuario gu"
+                    " join korva_mat.grupo_fornecedor gf on gf.codigo_familia = gu.codigo_familia and gf.codigo_grupo = gu.codigo_grupo"
+                    " where gu.usuario = trim(session_user) and gu.permite_compra_direta = 1"),
+              0);
+    EXPECT_GT(conta("select count(*) from korva_mat.material m join korva_mat.grupo_usuario gu"
+                    " on gu.codigo_familia = m.codigo_familia and gu.codigo_grupo = m.codigo_grupo"
+                    " where gu.usuario = trim(session_user) and gu.manutencao = 1"),
+              0);
+    // The roles the model registers.
+    const char* papeis = "select string_agg(distinct i.id_tipo_entidade::text, ',') from korva_ven.item_setup_entidade i"
+                         " join korva_ven.setup_entidade s on s.id_setup_entidade = i.id_setup_entidade"
+                         " where upper(s.username) = upper(%1) and i.permissao_cadastro = 1";
+    const QString doModelo = texto(QString::fromLatin1(papeis).arg(QStringLiteral("'comprador'")));
+    EXPECT_FALSE(doModelo.isEmpty());
+    EXPECT_EQ(ana.scalar(QString::fromLatin1(papeis).arg(QStringLiteral("session_user"))).toString(), doModelo);
+    EXPECT_EQ(ana.scalar(QStringLiteral("select korva_fin.pode_solicitar_credito()")).toBool(), true);
+    EXPECT_EQ(conta("select count(*) from korva_mat.usuario_alcada where codigo_usuario = session_user"), 1);
+    // He enters the companies the model enters.
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from korva.usuario_empresa where usuario = 'comprador'")),
+              texto(QStringLiteral("select count(*) from korva.usuario_empresa where usuario = '%1'").arg(nome)));
+}

@@ -946,3 +946,32 @@ TEST_F(GrupoTest, TheListPrintsWhileItHasRows)
     EXPECT_FALSE(lista->B_Print->isEnabled());
     EXPECT_FALSE(lista->Imprime1->isEnabled());
 }
+
+// A plain buyer (no administrator) sees the group's users but is offered no
+// write of them: the tab's commands and "&Permissões" stay off.
+TEST_F(GrupoTest, APlainBuyerSeesTheGroupsUsersReadOnlyAndNoBulkGrant)
+{
+    LoginRole comprador(db, u"comprador"_s);
+    db.exec(u"alter role %1 noinherit;"
+            "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao) values ('%1', 1, 1, 1)"_s
+                .arg(comprador.name()));
+    auto conexao = comprador.connect();
+    conexao->execScript(u"SET ROLE korva_user; SELECT pkg_korva.set_empresa(1)"_s);
+    module::DBSync(conexao.get());
+    recordErrors();
+    auto* lista = abre<TF_Grupo>();
+    EXPECT_FALSE(lista->b_permissao->isEnabled());
+    ASSERT_TRUE(lista->Q_Grupo.Locate(u"CODIGO_GRUPO"_s, 1));
+    edita(lista, false, [&](TF_Grupo_Detalhe& d) {
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        EXPECT_EQ(d.Q_Usuario.RecordCount(), 1);
+        for (QWidget* b : {static_cast<QWidget*>(d.Usuarios->Adiciona), static_cast<QWidget*>(d.Usuarios->Modifica),
+                           static_cast<QWidget*>(d.Usuarios->Exclui)})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        for (ui::MenuItem* m : {d.Usuarios->Adiciona1, d.Usuarios->Modifica1, d.Usuarios->Exclui1}) EXPECT_FALSE(m->isEnabled());
+    });
+    fecha();
+    EXPECT_EQ(errors, QStringList{});
+    module::DBSync(&db.connection());
+    recordErrors();
+}

@@ -1,5 +1,6 @@
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
+#include "tests/support/LoginRole.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
@@ -84,6 +85,48 @@ TEST(Connection, ErrorsCarryTheServersTextAndSqlState)
         EXPECT_TRUE(e.message().contains(QStringLiteral("nao_existe"))) << e.message().toStdString();
         EXPECT_FALSE(e.message().startsWith(QStringLiteral("ERROR")));
         EXPECT_TRUE(e.technical().contains(QStringLiteral("SQLSTATE: 42P01")));
+    }
+}
+
+// A right the login lacks is told in Portuguese, however the statement runs;
+// a refusal a routine raises keeps its own words.
+TEST(Connection, ARefusedRightIsToldInPortugueseAndARoutinesRefusalInItsOwnWords)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("create table korva.fechada (k int);"
+                           "create function korva.recusa() returns int language plpgsql as $$ begin"
+                           " raise exception 'Só o administrador altera os direitos.' using errcode = 'insufficient_privilege'; end $$;"
+                           "grant execute on function korva.recusa() to public"));
+    korva::test::LoginRole fora(db, QStringLiteral("fora"));
+    auto c = fora.connect();
+    struct Caso {
+        const char* sql;
+        QVariantList valores;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"insert into korva.fechada values (1)", {}, QStringLiteral("Você não tem permissão para esta operação.")},
+        {"insert into korva.fechada values ($1)", {1}, QStringLiteral("Você não tem permissão para esta operação.")},
+        {"select korva.recusa()", {}, QStringLiteral("Só o administrador altera os direitos.")},
+        {"select korva.recusa() where $1 = 1", {1}, QStringLiteral("Só o administrador altera os direitos.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        try {
+            c->scalar(QString::fromLatin1(caso.sql), caso.valores);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), caso.mensagem);
+            EXPECT_EQ(e.sqlState(), QStringLiteral("42501"));
+        }
+    }
+    try {
+        c->execScript(QStringLiteral("delete from korva.fechada"));
+        ADD_FAILURE() << "accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para esta operação."));
+        // Support still reads what the server said.
+        EXPECT_TRUE(e.technical().contains(QStringLiteral("fechada"))) << e.technical().toStdString();
     }
 }
 

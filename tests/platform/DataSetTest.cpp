@@ -614,6 +614,40 @@ TEST_F(DataSetTest, ASavepointStepUndoesOnlyItself)
     EXPECT_EQ(names().first(), QStringLiteral("1:antes"));
 }
 
+// A change written behind a savepoint that was rolled back is pending again;
+// one written before the savepoint stays written (not written twice).
+TEST_F(DataSetTest, ARollbackToASavepointForgetsOnlyTheWritesMadeAfterIt)
+{
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    db.exec(QStringLiteral("create sequence korva.escritas_t;"
+                           "create function korva.conta_t() returns trigger language plpgsql as $$ begin"
+                           " perform nextval('korva.escritas_t'); return new; end $$;"
+                           "create trigger conta_t before update on korva.produto_t for each row execute function korva.conta_t()"));
+    auto renomeia = [&](int codigo, const char* nome) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("codigo"), codigo));
+        q.Edit();
+        q.FieldByName(QStringLiteral("nome")).SetAsString(QString::fromUtf8(nome));
+        q.Post();
+    };
+    database.StartTransaction();
+    renomeia(1, "antes");
+    q.ApplyUpdates();
+    EXPECT_THROW(database.Savepoint([&] {
+        renomeia(2, "depois");
+        q.ApplyUpdates();
+        throw Error(QStringLiteral("recusado"));
+    }),
+                 Error);
+    q.ApplyUpdates();
+    database.Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(names(), (QStringList{"1:antes", "2:depois", "3:sal refinado"}));
+    // Row 1 once, row 2 twice (the undone write and the one that stayed).
+    EXPECT_EQ(db.scalar(QStringLiteral("select last_value from korva.escritas_t")).toInt(), 3);
+}
+
 TEST_F(DataSetTest, ARefusalNamesItsConstraint)
 {
     db.exec(QStringLiteral("alter table korva.produto_t add constraint ck_produto_preco check (preco >= 0);"
