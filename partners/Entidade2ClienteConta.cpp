@@ -41,9 +41,13 @@ const QString kTagPesquisa = u"/*PRG #8208*/"_s;
 const contabil::Papel& kPapel = contabil::Cliente;
 
 // The single account's list: last level, listed, active, of any company.
-const QString kContasCliente = kTag + u" SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"_s +
-                               contabil::DeUsaveis(kPapel) +
-                               u" WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1"_s;
+// Made when used: the role's tables are another file's constants, which may
+// not be initialised yet while this file's are.
+QString contasCliente()
+{
+    return kTag + u" SELECT DISTINCT C.DESCRICAO \"Descrição\", C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\"\n"_s +
+           contabil::DeUsaveis(kPapel) + u" WHERE PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 AND C.ATIVA = 1"_s;
+}
 
 qint64 empresaAtual() { return qint64(EmpresaAtual().toDouble()); }
 
@@ -72,7 +76,7 @@ ContabilidadeCliente::ContabilidadeCliente(TF_Entidade2_Cliente& cliente)
          .codigo = {.desconhecido = u"Conta não parametrizada, ou não existe no Velmorra"_s,
                     .busca = [](const QVariant& codigo) {
                         db::Query q;
-                        q.SQL().SetText(kContasCliente + u" AND C.CONTA = :CONTA ORDER BY 1"_s);
+                        q.SQL().SetText(contasCliente() + u" AND C.CONTA = :CONTA ORDER BY 1"_s);
                         q.ParamByName(u"CONTA"_s).SetAsFloat(double(contabil::Numero(codigo.toString())));
                         q.Open();
                         return q.IsEmpty() ? QString() : Campo(q, "Descrição").AsString();
@@ -80,7 +84,7 @@ ContabilidadeCliente::ContabilidadeCliente(TF_Entidade2_Cliente& cliente)
                     .pesquisar = [this]() {
                         VerificaContasCliente(0);
                         ContaUnica->Edit->setFocus(Qt::OtherFocusReason);
-                        return PesquisaCodigo(kContasCliente + u" AND C.DESCRICAO LIKE :wordsearch ORDER BY 3"_s, true, 2);
+                        return PesquisaCodigo(contasCliente() + u" AND C.DESCRICAO LIKE :wordsearch ORDER BY 3"_s, true, 2);
                     },
                     .nomeBotao = u"b_conta_contabil"_s, .nomeDescricao = u"DBText1"_s,
                     .campoDescricao = u"DESCRICAO_CONTA"_s}},
