@@ -101,6 +101,7 @@ const QMap<QString, QSet<QString>>& extensoes()
         {u"routine korva_mat.estoque_almoxarifado(numeric,timestamp without time zone,numeric)"_s, {u"packages/400_materiais.sql"_s}},
         {u"routine pkg_conta_contabil.possui_filhos(numeric)"_s, {u"packages/400_materiais.sql"_s}},
         {u"routine korva.texto_pesquisa(text)"_s, {u"schema/977_pesquisa_texto_ascii.sql"_s}},
+        {u"routine korva_fin.limite_solicitacao_guarda()"_s, {u"packages/905_solicitacao_credito_analisada.sql"_s}},
         {u"view korva.clausula_in"_s, {u"schema/900_direitos.sql"_s}},
         // The session hand-over left its table for the session itself: its view, dropped, is made again on it.
         {u"view korva.korva_session"_s, {u"schema/190_seguranca.sql"_s, u"packages/300_seguranca.sql"_s}},
