@@ -9,7 +9,7 @@
 #include "integration/DeDadosParaJSON.h"
 #include "korva/billing/bancos.h"
 #include "materials/Registros.h"
-#include "partners/Entidade2.h"
+#include "partners/registry/Entidade2.h"
 #include "partners/Entidade2Fornecedor.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Funcionario.h"

@@ -3,7 +3,7 @@
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 
 #include <QHBoxLayout>
 

@@ -4,7 +4,7 @@
 // how the commission is closed. Its row stays in the hub's transaction.
 
 #include "framework/Campos.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2ClienteRegistros.h"
 #include "partners/PropriedadeRural.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 #include "platform/core/Error.h"
 #include "platform/cpfcnpj/ValidaCpfCnpj.h"

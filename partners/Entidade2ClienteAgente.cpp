@@ -9,7 +9,7 @@
 #include "framework/OperadorPesquisa.h"
 #include "partners/Entidade2ClienteAbas.h"
 #include "partners/Entidade2Representante.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

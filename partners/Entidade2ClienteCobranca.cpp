@@ -6,7 +6,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteAbas.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"

@@ -5,7 +5,7 @@
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2ClienteRegistros.h"
 
-#include "partners/ContaContabilPapel.h"
+#include "partners/registry/ContaContabilPapel.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -13,7 +13,7 @@
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"

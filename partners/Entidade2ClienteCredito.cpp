@@ -8,7 +8,7 @@
 #include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "partners/SimuladorCredito.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"

@@ -8,7 +8,7 @@
 #include "partners/Entidade2ClienteAbas.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/OperadorPesquisa.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

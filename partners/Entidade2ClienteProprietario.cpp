@@ -8,7 +8,7 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/cpfcnpj/ValidaCpfCnpj.h"
 #include "platform/db/Database.h"

@@ -5,7 +5,7 @@
 // registration and share capital). Its writes stay in the hub's transaction.
 
 #include "framework/Campos.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "partners/Entidade2Fornecedor.h"
 
-#include "partners/ContaContabilPapel.h"
+#include "partners/registry/ContaContabilPapel.h"
 #include "framework/Rotinas.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

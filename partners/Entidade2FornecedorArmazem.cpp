@@ -8,7 +8,7 @@
 #include "framework/Tela.h"
 #include "integration/Cep.h"
 #include "materials/UnidadeMedida.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumns.h"

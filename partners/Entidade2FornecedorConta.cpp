@@ -3,7 +3,7 @@
 // entry category with their dialog.
 #include "partners/Entidade2Fornecedor.h"
 
-#include "partners/ContaContabilPapel.h"
+#include "partners/registry/ContaContabilPapel.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -11,7 +11,7 @@
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Constraint.h"
 #include "platform/db/Database.h"

@@ -7,7 +7,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2FuncionarioInterno.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "partners/staff/Permissoes.h"
 #include "partners/staff/RegrasFuncionario.h"
 #include "platform/core/Error.h"

@@ -7,7 +7,7 @@
 
 #include "partners/Entidade2FuncionarioDialogos.h"
 #include "framework/EntryGrid.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"

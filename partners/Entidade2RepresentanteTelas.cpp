@@ -12,7 +12,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "partners/Entidade2ClienteRegistros.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/PlanosReutilizados.h"

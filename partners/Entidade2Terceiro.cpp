@@ -7,7 +7,7 @@
 #include "framework/Imagens.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "partners/staff/RegrasFuncionario.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"

@@ -8,7 +8,7 @@
 
 #include "framework/DetailGrid.h"
 #include "partners/Entidade2FuncionarioDialogos.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

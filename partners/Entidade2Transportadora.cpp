@@ -4,7 +4,7 @@
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"

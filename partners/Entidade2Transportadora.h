@@ -8,7 +8,7 @@
 #include "framework/Campos.h"
 #include "framework/DetailGrid.h"
 #include "framework/ListaDependente.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/net/PamCard.h"
 

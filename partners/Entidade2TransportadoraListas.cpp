@@ -9,7 +9,7 @@
 #include "framework/OperadorPesquisa.h"
 #include "partners/Entidade2Transportadora.h"
 #include "partners/Entidade2ClienteRegistros.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 

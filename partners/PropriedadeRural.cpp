@@ -6,7 +6,7 @@
 #include "framework/Tela.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2ClienteRegistros.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

@@ -8,7 +8,7 @@
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
 #include "partners/Entidade2Representante.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 

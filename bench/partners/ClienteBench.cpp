@@ -8,7 +8,7 @@
 #include "framework/Tela.h"
 #include "module/Library.h"
 #include "partners/Entidade2Cliente.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 

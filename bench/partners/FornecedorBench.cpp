@@ -9,7 +9,7 @@
 #include "framework/Rotinas.h"
 #include "module/Library.h"
 #include "partners/Entidade2Fornecedor.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"

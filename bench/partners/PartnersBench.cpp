@@ -6,7 +6,7 @@
 #include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
-#include "partners/Entidade2.h"
+#include "partners/registry/Entidade2.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"
 

@@ -2,7 +2,7 @@
 // partner hub on a real database.
 #include "partners/Entidade2AssessorPecuario.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

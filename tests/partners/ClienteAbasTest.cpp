@@ -5,7 +5,7 @@
 #include "partners/Entidade2Representante.h"
 #include "platform/db/Database.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/Pesquisa.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "partners/SimuladorCredito.h"
 #include "partners/SolicitaAlteracaoLimiteCredito.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

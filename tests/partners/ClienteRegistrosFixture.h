@@ -6,7 +6,7 @@
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2ClienteRegistros.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 namespace korva::test {
 

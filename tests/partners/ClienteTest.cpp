@@ -6,7 +6,7 @@
 #include "partners/Entidade2ClienteRegistros.h"
 #include "platform/db/Database.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/StandInServer.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "module/Library.h"
 #include "partners/Entidade2Cliente.h"
 #include "platform/db/Connection.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/LoginRole.h"
 
 namespace korva::test {

@@ -3,7 +3,7 @@
 #include "partners/Entidade2Cooperado.h"
 #include "platform/db/Connection.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

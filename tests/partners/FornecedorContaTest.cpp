@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

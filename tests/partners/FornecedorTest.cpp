@@ -4,7 +4,7 @@
 #include "partners/Entidade2Fornecedor.h"
 #include "platform/db/Database.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

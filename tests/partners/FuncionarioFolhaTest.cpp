@@ -3,7 +3,7 @@
 #include "framework/Rotinas.h"
 #include "platform/docs/Documentos.h"
 #include "tests/partners/FuncionarioFixture.h"
-#include "tests/partners/ImagensTeste.h"
+#include "tests/partners/registry/ImagensTeste.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"
 

@@ -4,9 +4,9 @@
 // document change.
 #include "partners/Entidade2Pecuarista.h"
 
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/docs/Documentos.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/Pesquisa.h"
 #include "tests/support/StandInServer.h"
 

@@ -3,7 +3,7 @@
 #include "partners/PropriedadeRural.h"
 
 #include "partners/Entidade2Cliente.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

@@ -4,7 +4,7 @@
 #include "partners/Entidade2Representante.h"
 #include "platform/db/Connection.h"
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/Pesquisa.h"
 
 #include <QCheckBox>

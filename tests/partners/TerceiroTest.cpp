@@ -3,8 +3,8 @@
 #include "framework/PainelFotos.h"
 #include "partners/Entidade2Terceiro.h"
 
-#include "tests/partners/ImagensTeste.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/ImagensTeste.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 #include <QDir>
 #include <QImage>

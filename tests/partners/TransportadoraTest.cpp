@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QXmlStreamReader>
 
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 // Readable failures: the texts, not their bytes.
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(u'|').toStdString(); }

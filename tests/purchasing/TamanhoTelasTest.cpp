@@ -4,7 +4,7 @@
 // manager would, and its frame measured.
 #include "tests/purchasing/CompraDiretaFixture.h"
 
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "purchasing/CompraDiretaAdicionaGrade.h"
 #include "purchasing/CompraDiretaDetalhes.h"
 #include "purchasing/CompraDiretaMaterialFornecedor.h"

@@ -11,7 +11,7 @@
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Transportadora.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/CompraDiretaReimpressao.h"
 #include "purchasing/OrdemCompraEdicao.h"

@@ -3,7 +3,7 @@
 // The demo database with the partner form open on a partner, as the role
 // forms need it; the screens' errors recorded, no modal form left waiting.
 #include "module/Erro.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "tests/support/ModuleFixture.h"
 #include "tests/telas/Telas.h"
 

@@ -1,6 +1,6 @@
 // The accounts per company and the automatic analytic account of a partner
 // role, as the customer and the supplier forms both keep them.
-#include "partners/ContaContabilPapel.h"
+#include "partners/registry/ContaContabilPapel.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"

@@ -1,10 +1,10 @@
-#include "partners/PreCadastro.h"
+#include "partners/registry/PreCadastro.h"
 
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"
 #include "framework/Tela.h"
-#include "partners/Entidade2.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/Entidade2.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

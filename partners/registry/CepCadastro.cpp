@@ -1,4 +1,4 @@
-#include "partners/CepCadastro.h"
+#include "partners/registry/CepCadastro.h"
 
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"

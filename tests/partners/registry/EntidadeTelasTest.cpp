@@ -3,11 +3,11 @@
 // hub's block and unblock behind a confirmed login.
 #include "framework/Listagem.h"
 #include "framework/LoginConfirmacao.h"
-#include "partners/CepCadastro.h"
-#include "partners/HistoricoEntidade.h"
-#include "partners/PreCadastro.h"
+#include "partners/registry/CepCadastro.h"
+#include "partners/registry/HistoricoEntidade.h"
+#include "partners/registry/PreCadastro.h"
 #include "platform/db/Database.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/LoginRole.h"
 
 #include <QPushButton>

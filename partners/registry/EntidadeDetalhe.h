@@ -7,7 +7,7 @@
 
 #include "framework/Campos.h"
 #include "framework/DetalheProprio.h"
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

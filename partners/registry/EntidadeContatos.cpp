@@ -3,7 +3,7 @@
 #include "framework/Globais.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "partners/Entidade2.h"
+#include "partners/registry/Entidade2.h"
 
 #include "framework/Cadastros.h"
 #include "framework/CpfCnpj.h"
@@ -6,9 +6,9 @@
 #include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
-#include "partners/Papel.h"
-#include "partners/PreCadastro.h"
+#include "partners/registry/EntidadeDetalhe.h"
+#include "partners/registry/Papel.h"
+#include "partners/registry/PreCadastro.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Exceptions.h"

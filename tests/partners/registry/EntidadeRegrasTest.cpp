@@ -2,8 +2,8 @@
 // the phone rules, the search predicates, the list's loading, the role-rights
 // mask and the registry look-up's modes.
 #include "integration/Sefaz.h"
-#include "partners/Entidade2.h"
-#include "tests/partners/PartnersFixture.h"
+#include "partners/registry/Entidade2.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

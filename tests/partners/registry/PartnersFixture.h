@@ -5,8 +5,8 @@
 // hub shown with a partner, the user's rights and the postal codes it needs.
 #include "framework/Campos.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
-#include "partners/Papel.h"
+#include "partners/registry/EntidadeDetalhe.h"
+#include "partners/registry/Papel.h"
 #include "tests/materials/MateriaisFixture.h"
 
 #include <QMenu>

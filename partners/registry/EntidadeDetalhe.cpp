@@ -1,4 +1,4 @@
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -6,8 +6,8 @@
 #include "framework/Tela.h"
 #include "integration/Cep.h"
 #include "integration/Sefaz.h"
-#include "partners/CepCadastro.h"
-#include "partners/HistoricoEntidade.h"
+#include "partners/registry/CepCadastro.h"
+#include "partners/registry/HistoricoEntidade.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"

@@ -7,7 +7,7 @@
 #include "framework/Tela.h"
 #include "integration/Cep.h"
 #include "integration/Sefaz.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/cpfcnpj/ValidaCpfCnpj.h"
 #include "platform/ui/Dialogs.h"

@@ -1,9 +1,9 @@
-#include "partners/Papel.h"
+#include "partners/registry/Papel.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
 #include "framework/Tela.h"
-#include "partners/EntidadeDetalhe.h"
+#include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DBControls.h"

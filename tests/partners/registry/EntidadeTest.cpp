@@ -1,11 +1,11 @@
 // The partner hub and its role frame through the controls on a real database.
 #include "platform/db/UpdateSQL.h"
-#include "partners/Entidade2.h"
+#include "partners/registry/Entidade2.h"
 #include "platform/db/Database.h"
 #include "purchasing/CompraDireta.h"
 
 #include <QElapsedTimer>
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 #include "tests/support/StandInServer.h"
 
 using namespace korva;

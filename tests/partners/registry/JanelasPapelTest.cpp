@@ -10,7 +10,7 @@
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Transportadora.h"
-#include "tests/partners/PartnersFixture.h"
+#include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;
 using namespace korva::partners;

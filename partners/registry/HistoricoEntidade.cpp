@@ -1,4 +1,4 @@
-#include "partners/HistoricoEntidade.h"
+#include "partners/registry/HistoricoEntidade.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
