@@ -10,7 +10,7 @@
 #include "korva/billing/bancos.h"
 #include "materials/Registros.h"
 #include "partners/registry/Entidade2.h"
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"

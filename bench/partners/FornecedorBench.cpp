@@ -8,7 +8,7 @@
 #include "bench/support/Medicao.h"
 #include "framework/Rotinas.h"
 #include "module/Library.h"
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"

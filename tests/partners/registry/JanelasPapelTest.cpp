@@ -4,7 +4,7 @@
 #include "partners/Entidade2AssessorPecuario.h"
 #include "partners/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"
 #include "partners/Entidade2Pecuarista.h"
 #include "partners/Entidade2Representante.h"

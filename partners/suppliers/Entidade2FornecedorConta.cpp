@@ -1,7 +1,7 @@
 // The supplier form's "Contabilidade" tab: the account per company, the
 // automatic analytic account under a synthetic one, and the accounts per
 // entry category with their dialog.
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 
 #include "partners/registry/ContaContabilPapel.h"
 

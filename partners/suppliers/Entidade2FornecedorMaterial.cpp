@@ -1,5 +1,5 @@
 // The supplier's material dialog and the bulk grant of groups.
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 
 #include "framework/Globais.h"
 #include "framework/PesquisaGlobal.h"

@@ -1,7 +1,7 @@
 // The supplier form's "Contabilidade" tab through its controls: accounts per
 // company typed in their grid, the automatic analytic account, and the
 // accounts per entry category in their dialog.
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 #include "framework/Controles.h"
 #include "framework/Rotinas.h"
 #include "platform/db/Connection.h"

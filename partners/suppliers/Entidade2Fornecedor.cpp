@@ -1,4 +1,4 @@
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 
 #include "partners/registry/ContaContabilPapel.h"
 #include "framework/Rotinas.h"

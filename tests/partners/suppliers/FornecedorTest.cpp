@@ -1,7 +1,7 @@
 // The supplier role form through its controls on a real database, opened
 // from the partner hub as the buyer opens it.
 #include "framework/PesquisaGlobal.h"
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 #include "platform/db/Database.h"
 
 #include "tests/partners/registry/PartnersFixture.h"

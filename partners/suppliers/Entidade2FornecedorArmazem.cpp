@@ -1,5 +1,5 @@
 // The supplier form's warehouse and bank-account tabs and their record dialogs.
-#include "partners/Entidade2Fornecedor.h"
+#include "partners/suppliers/Entidade2Fornecedor.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
