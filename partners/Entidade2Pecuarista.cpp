@@ -7,7 +7,7 @@
 #include "framework/OperadorPesquisa.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/Entidade2ClienteRegistros.h"
+#include "partners/customers/Entidade2ClienteRegistros.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"

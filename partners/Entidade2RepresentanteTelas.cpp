@@ -11,7 +11,7 @@
 #include "framework/ListaDependente.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/Entidade2ClienteRegistros.h"
+#include "partners/customers/Entidade2ClienteRegistros.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"

@@ -8,7 +8,7 @@
 #include "framework/Tela.h"
 #include "framework/OperadorPesquisa.h"
 #include "partners/Entidade2Transportadora.h"
-#include "partners/Entidade2ClienteRegistros.h"
+#include "partners/customers/Entidade2ClienteRegistros.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Dialogs.h"

@@ -7,7 +7,7 @@
 #include "bench/support/Medicao.h"
 #include "framework/Tela.h"
 #include "module/Library.h"
-#include "partners/Entidade2Cliente.h"
+#include "partners/customers/Entidade2Cliente.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,7 @@
 // sub-record dialogs, through their controls in an agribusiness company.
 #include "partners/PropriedadeRural.h"
 
-#include "partners/Entidade2Cliente.h"
+#include "partners/customers/Entidade2Cliente.h"
 #include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;

@@ -3,7 +3,7 @@
 #include "framework/Cadastros.h"
 #include "framework/Listagem.h"
 #include "partners/Entidade2AssessorPecuario.h"
-#include "partners/Entidade2Cliente.h"
+#include "partners/customers/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"

@@ -2,7 +2,7 @@
 // it is shown, fits a 1366x768 screen less its task bar, also after its show
 // step hid rows and tabs.
 #include "partners/Entidade2AssessorPecuario.h"
-#include "partners/Entidade2Cliente.h"
+#include "partners/customers/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"
