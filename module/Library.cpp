@@ -17,7 +17,7 @@
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/customers/SolicitaAlteracaoLimiteCredito.h"
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 #include "partners/Entidade2AssessorPecuario.h"
 #include "partners/Entidade2Pecuarista.h"
 #include "module/Erro.h"

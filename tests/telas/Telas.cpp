@@ -10,7 +10,7 @@
 #include "partners/Entidade2Pecuarista.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "purchasing/CompraDireta.h"
 #include "purchasing/CompraDiretaReimpressao.h"

@@ -9,7 +9,7 @@
 #include "partners/Entidade2Pecuarista.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 #include "tests/partners/registry/PartnersFixture.h"
 
 using namespace korva;

@@ -1,6 +1,6 @@
 // The carrier role form through its controls, opened from the partner hub on
 // a real database, and its freight-payment card against a stand-in service.
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 #include "platform/core/InstallationSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Exceptions.h"

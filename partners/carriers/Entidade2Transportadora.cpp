@@ -1,4 +1,4 @@
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"

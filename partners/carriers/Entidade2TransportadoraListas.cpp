@@ -7,7 +7,7 @@
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
 #include "framework/OperadorPesquisa.h"
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 #include "partners/customers/Entidade2ClienteRegistros.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"

@@ -1,6 +1,6 @@
 // The carrier's freight-payment card: the two service operations, the fields
 // "Incluir Cartão" sends and the log row of every exchange.
-#include "partners/Entidade2Transportadora.h"
+#include "partners/carriers/Entidade2Transportadora.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"
