@@ -9,7 +9,7 @@
 #include "integration/Cep.h"
 #include "partners/customers/Entidade2ClienteAbas.h"
 #include "partners/customers/Entidade2ClienteRegistros.h"
-#include "partners/PropriedadeRural.h"
+#include "partners/livestock/PropriedadeRural.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "partners/customers/SolicitaAlteracaoLimiteCredito.h"
 #include "platform/core/Error.h"

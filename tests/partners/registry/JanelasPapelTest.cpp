@@ -1,12 +1,12 @@
 // The large role forms opened from the hub on a new partner: each window, as
 // it is shown, fits a 1366x768 screen less its task bar, also after its show
 // step hid rows and tabs.
-#include "partners/Entidade2AssessorPecuario.h"
+#include "partners/livestock/Entidade2AssessorPecuario.h"
 #include "partners/customers/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/Entidade2Funcionario.h"
-#include "partners/Entidade2Pecuarista.h"
+#include "partners/livestock/Entidade2Pecuarista.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/carriers/Entidade2Transportadora.h"

@@ -1,6 +1,6 @@
 // The livestock-adviser role form through its controls, opened from the
 // partner hub on a real database.
-#include "partners/Entidade2AssessorPecuario.h"
+#include "partners/livestock/Entidade2AssessorPecuario.h"
 
 #include "tests/partners/registry/PartnersFixture.h"
 

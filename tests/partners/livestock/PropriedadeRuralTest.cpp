@@ -1,6 +1,6 @@
 // The customer's "Propriedades Rurais" and the property form with its
 // sub-record dialogs, through their controls in an agribusiness company.
-#include "partners/PropriedadeRural.h"
+#include "partners/livestock/PropriedadeRural.h"
 
 #include "partners/customers/Entidade2Cliente.h"
 #include "tests/partners/registry/PartnersFixture.h"

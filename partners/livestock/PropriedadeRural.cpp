@@ -1,4 +1,4 @@
-#include "partners/PropriedadeRural.h"
+#include "partners/livestock/PropriedadeRural.h"
 
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"

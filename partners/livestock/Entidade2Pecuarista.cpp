@@ -1,4 +1,4 @@
-#include "partners/Entidade2Pecuarista.h"
+#include "partners/livestock/Entidade2Pecuarista.h"
 
 #include "framework/Controles.h"
 #include "framework/EntryGrid.h"

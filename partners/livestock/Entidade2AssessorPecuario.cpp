@@ -1,4 +1,4 @@
-#include "partners/Entidade2AssessorPecuario.h"
+#include "partners/livestock/Entidade2AssessorPecuario.h"
 
 #include "framework/Globais.h"
 #include "framework/OperadorPesquisa.h"

@@ -2,7 +2,7 @@
 // hub on a real database: its row and link, the checks, Funrural, signature
 // cards, documents with their result file, processes and the unshown
 // document change.
-#include "partners/Entidade2Pecuarista.h"
+#include "partners/livestock/Entidade2Pecuarista.h"
 
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/docs/Documentos.h"
