@@ -12,7 +12,7 @@
 #include "partners/registry/Entidade2.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/customers/Entidade2Cliente.h"
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/Entidade2Representante.h"

@@ -7,7 +7,7 @@
 // row commits the hub's transaction.
 
 #include "framework/DetailGrid.h"
-#include "partners/Entidade2FuncionarioDialogos.h"
+#include "partners/staff/Entidade2FuncionarioDialogos.h"
 #include "partners/registry/Papel.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 #include "partners/customers/Entidade2Cliente.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 #include "partners/livestock/Entidade2Pecuarista.h"
 #include "partners/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"

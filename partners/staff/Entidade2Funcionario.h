@@ -5,7 +5,7 @@
 // the ERP permissions of his user record and the industrial-maintenance costs.
 // Every post of the row commits the hub's transaction.
 
-#include "partners/Entidade2FuncionarioDialogos.h"
+#include "partners/staff/Entidade2FuncionarioDialogos.h"
 #include "framework/EntryGrid.h"
 #include "partners/registry/Papel.h"
 #include "platform/db/DataSource.h"

@@ -1,12 +1,12 @@
 // The employee form's payroll tab, pictures and attached files.
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 
 #include "framework/Campos.h"
 #include "framework/Globais.h"
 #include "framework/PainelFotos.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/Entidade2FuncionarioInterno.h"
+#include "partners/staff/Entidade2FuncionarioInterno.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "partners/staff/RegrasFuncionario.h"
 #include "platform/core/Error.h"

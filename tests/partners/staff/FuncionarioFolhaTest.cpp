@@ -2,7 +2,7 @@
 #include "framework/Campos.h"
 #include "framework/Rotinas.h"
 #include "platform/docs/Documentos.h"
-#include "tests/partners/FuncionarioFixture.h"
+#include "tests/partners/staff/FuncionarioFixture.h"
 #include "tests/partners/registry/ImagensTeste.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"

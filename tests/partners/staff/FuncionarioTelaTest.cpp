@@ -1,7 +1,7 @@
 // The employee role form through its controls, opened from the partner hub.
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 #include "platform/db/Database.h"
-#include "tests/partners/FuncionarioFixture.h"
+#include "tests/partners/staff/FuncionarioFixture.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/Pesquisa.h"
 

@@ -1,4 +1,4 @@
-#include "partners/Entidade2FuncionarioDialogos.h"
+#include "partners/staff/Entidade2FuncionarioDialogos.h"
 
 #include "framework/Campos.h"
 #include "framework/Globais.h"

@@ -1,5 +1,5 @@
 // The per-company list of a partner's employee rows and the employee role's opener.
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 
 #include "framework/Globais.h"
 #include "framework/Tela.h"

@@ -1,4 +1,4 @@
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 
 #include "framework/Campos.h"
 #include "framework/Controles.h"
@@ -6,7 +6,7 @@
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "framework/Tela.h"
-#include "partners/Entidade2FuncionarioInterno.h"
+#include "partners/staff/Entidade2FuncionarioInterno.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "partners/staff/Permissoes.h"
 #include "partners/staff/RegrasFuncionario.h"

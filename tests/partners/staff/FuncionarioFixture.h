@@ -2,7 +2,7 @@
 
 // The employee role form opened from the partner hub, on a partner typed in
 // as the buyer would, with two companies and four cost objects.
-#include "partners/Entidade2Funcionario.h"
+#include "partners/staff/Entidade2Funcionario.h"
 #include "tests/partners/registry/PartnersFixture.h"
 
 namespace korva::test {
