@@ -15,7 +15,7 @@
 #include "partners/staff/Entidade2Funcionario.h"
 #include "partners/Entidade2Cooperado.h"
 #include "partners/Entidade2Terceiro.h"
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "partners/customers/SolicitaAlteracaoLimiteCredito.h"
 #include "partners/carriers/Entidade2Transportadora.h"
 #include "partners/livestock/Entidade2AssessorPecuario.h"

@@ -7,7 +7,7 @@
 #include "bench/support/CopiaBanco.h"
 #include "bench/support/Medicao.h"
 #include "module/Library.h"
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/TimeZone.h"
 #include "platform/db/Connection.h"

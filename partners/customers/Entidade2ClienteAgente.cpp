@@ -8,7 +8,7 @@
 #include "framework/Tela.h"
 #include "framework/OperadorPesquisa.h"
 #include "partners/customers/Entidade2ClienteAbas.h"
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "partners/registry/EntidadeDetalhe.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"

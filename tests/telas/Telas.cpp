@@ -8,7 +8,7 @@
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/staff/Entidade2Funcionario.h"
 #include "partners/livestock/Entidade2Pecuarista.h"
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "partners/Entidade2Terceiro.h"
 #include "partners/carriers/Entidade2Transportadora.h"
 #include "partners/registry/EntidadeDetalhe.h"

@@ -2,7 +2,7 @@
 // database: sales agents and clearance certificates.
 #include "framework/Globais.h"
 #include "partners/customers/Entidade2ClienteAbas.h"
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "platform/db/Database.h"
 
 #include "tests/partners/registry/PartnersFixture.h"

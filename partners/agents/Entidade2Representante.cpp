@@ -1,5 +1,5 @@
-#include "partners/Entidade2Representante.h"
-#include "partners/Entidade2RepresentanteInterno.h"
+#include "partners/agents/Entidade2Representante.h"
+#include "partners/agents/Entidade2RepresentanteInterno.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"

@@ -1,8 +1,8 @@
 // The agent's order categories (their dialog and rule), payment conditions,
 // payment species, quotas, sales team and substitutes, with the species and
 // substitute dialogs.
-#include "partners/Entidade2Representante.h"
-#include "partners/Entidade2RepresentanteInterno.h"
+#include "partners/agents/Entidade2Representante.h"
+#include "partners/agents/Entidade2RepresentanteInterno.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"

@@ -1,8 +1,8 @@
 // The agent form's pages: commissions, preferences with the assignment
 // lists, customers, sales team; the list dialogs; the customer additions;
 // the commission payment criteria.
-#include "partners/Entidade2Representante.h"
-#include "partners/Entidade2RepresentanteInterno.h"
+#include "partners/agents/Entidade2Representante.h"
+#include "partners/agents/Entidade2RepresentanteInterno.h"
 
 #include "framework/Controles.h"
 #include "framework/CpfCnpj.h"

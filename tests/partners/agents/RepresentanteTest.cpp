@@ -1,7 +1,7 @@
 // The sales-agent role form through its controls, opened from the partner
 // hub on a real database: its row and rules, grouping and order-number
 // block, lists, customers and commission payment criteria.
-#include "partners/Entidade2Representante.h"
+#include "partners/agents/Entidade2Representante.h"
 #include "platform/db/Connection.h"
 
 #include "tests/partners/registry/PartnersFixture.h"
