@@ -3,12 +3,12 @@
 // step hid rows and tabs.
 #include "partners/livestock/Entidade2AssessorPecuario.h"
 #include "partners/customers/Entidade2Cliente.h"
-#include "partners/Entidade2Cooperado.h"
+#include "partners/associates/Entidade2Cooperado.h"
 #include "partners/suppliers/Entidade2Fornecedor.h"
 #include "partners/staff/Entidade2Funcionario.h"
 #include "partners/livestock/Entidade2Pecuarista.h"
 #include "partners/agents/Entidade2Representante.h"
-#include "partners/Entidade2Terceiro.h"
+#include "partners/associates/Entidade2Terceiro.h"
 #include "partners/carriers/Entidade2Transportadora.h"
 #include "tests/partners/registry/PartnersFixture.h"
 

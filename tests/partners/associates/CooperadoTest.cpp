@@ -1,6 +1,6 @@
 // The cooperative-member role form through its controls, opened from the
 // partner hub on a real database.
-#include "partners/Entidade2Cooperado.h"
+#include "partners/associates/Entidade2Cooperado.h"
 #include "platform/db/Connection.h"
 
 #include "tests/partners/registry/PartnersFixture.h"

@@ -1,7 +1,7 @@
 // The third party role form through its controls, opened from the partner hub
 // on a real database.
 #include "framework/PainelFotos.h"
-#include "partners/Entidade2Terceiro.h"
+#include "partners/associates/Entidade2Terceiro.h"
 
 #include "tests/partners/registry/ImagensTeste.h"
 #include "tests/partners/registry/PartnersFixture.h"

@@ -1,4 +1,4 @@
-#include "partners/Entidade2Terceiro.h"
+#include "partners/associates/Entidade2Terceiro.h"
 
 #include "framework/Campos.h"
 #include "framework/Controles.h"

@@ -1,4 +1,4 @@
-#include "partners/Entidade2Cooperado.h"
+#include "partners/associates/Entidade2Cooperado.h"
 
 #include "framework/CpfCnpj.h"
 #include "framework/Globais.h"
