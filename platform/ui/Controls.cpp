@@ -277,8 +277,31 @@ Label::Label(const QString& caption, QWidget* parent) : QLabel(caption, parent) 
 
 GroupBox::GroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
+namespace {
+
+// Qt's bar scrolls wrongly once some tabs are hidden (the right arrow greys
+// while tabs lie beyond the edge, the tabs drawn pushed right), so a hidden tab
+// stays in the bar, disabled and without width; its caption waits in the data.
+class BarraAbas : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    QSize tabSizeHint(int index) const override { return semLargura(index, QTabBar::tabSizeHint(index)); }
+    QSize minimumTabSizeHint(int index) const override { return semLargura(index, QTabBar::minimumTabSizeHint(index)); }
+
+private:
+    QSize semLargura(int index, QSize s) const
+    {
+        if (!tabData(index).isValid()) return s;
+        const bool vertical = shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
+        return vertical ? QSize(s.width(), 0) : QSize(0, s.height());
+    }
+};
+
+} // namespace
+
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
 {
+    setTabBar(new BarraAbas(this));
     connect(this, &QTabWidget::currentChanged, this, [this] { guarded([this] { if (OnChange) OnChange(this); }); });
 }
 
@@ -300,6 +323,41 @@ void PageControl::SetTabVisible(TabSheet* sheet, bool visible)
     const int i = indexOf(sheet);
     if (i < 0) return;
     setTabVisible(i, visible);
+}
+
+void PageControl::setTabVisible(int index, bool visible)
+{
+    if (index < 0 || index >= count() || isTabVisible(index) == visible) return;
+    QTabBar* bar = tabBar();
+    if (visible) {
+        const QString caption = bar->tabData(index).toString();
+        bar->setTabData(index, {});
+        bar->setTabEnabled(index, true);
+        bar->setTabText(index, caption);
+        return;
+    }
+    // As Qt does, the current page gives way to the nearest shown one.
+    if (index == currentIndex()) {
+        int outra = -1;
+        for (int i = index + 1; i < count() && outra < 0; ++i)
+            if (isTabVisible(i)) outra = i;
+        for (int i = index - 1; i >= 0 && outra < 0; --i)
+            if (isTabVisible(i)) outra = i;
+        if (outra >= 0) setCurrentIndex(outra);
+    }
+    bar->setTabData(index, bar->tabText(index));
+    bar->setTabEnabled(index, false);
+    bar->setTabText(index, {});
+}
+
+bool PageControl::isTabVisible(int index) const
+{
+    return index >= 0 && index < count() && !tabBar()->tabData(index).isValid();
+}
+
+QString PageControl::tabText(int index) const
+{
+    return isTabVisible(index) ? QTabWidget::tabText(index) : tabBar()->tabData(index).toString();
 }
 
 bool PageControl::TabVisible(TabSheet* sheet) const

@@ -153,6 +153,10 @@ public:
     // A page whose tab is hidden stays in the control: code can still bring it to front.
     void SetTabVisible(TabSheet* sheet, bool visible);
     bool TabVisible(TabSheet* sheet) const;
+    // Hide QTabWidget's own: a hidden tab keeps its place in the bar, without width.
+    void setTabVisible(int index, bool visible);
+    bool isTabVisible(int index) const;
+    QString tabText(int index) const;
     // All the tabs at once (pages switched by code only).
     void SetTabsVisible(bool visible);
     // Brings the page holding `control` to front (its tab hidden or not) and focuses it.

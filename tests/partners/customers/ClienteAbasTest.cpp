@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 using namespace korva;
 using namespace korva::partners;
@@ -1317,6 +1320,62 @@ TEST_F(ClienteAbasTest, EveryPageShowsItsControlsWhole)
                 confere(pagina, u"Preferencias_"_s + p->widget(j)->objectName());
             }
         }
+        sair(f, dialogs);
+    });
+}
+
+// Every shown tab, inner ones of "Preferências" included, is reached with the mouse: the bar's arrows
+// scroll it into view and a click brings its page to front. A hidden page takes no room in the bar and
+// still comes to front by code.
+TEST_F(ClienteAbasTest, EveryShownTabIsClickedThroughTheBarsArrowsAndAHiddenPageStillComesToFrontByCode)
+{
+    db.exec(QString::fromUtf8(kClassificacao));
+    db.exec(u"insert into korva_pdv.parametro_empresa values (1)"_s);
+    cliente([this](TF_Entidade2_Cliente& f) {
+        f.resize(f.size().boundedTo(QSize(1366, 768 - 60)));
+        QApplication::processEvents();
+        const QString pasta = qEnvironmentVariable("KORVA_SHOTS");
+        auto clicaCada = [&](ui::PageControl* paginas, const QString& nome) {
+            QTabBar* barra = paginas->tabBar();
+            QToolButton *esquerda = nullptr, *direita = nullptr;
+            for (auto* b : barra->findChildren<QToolButton*>()) (b->arrowType() == Qt::LeftArrow ? esquerda : direita) = b;
+            auto inteira = [&](int i) {
+                const QRect r = barra->tabRect(i);
+                const bool setas = direita && direita->isVisible();
+                return r.left() >= 0 && r.right() < (setas ? std::min(esquerda->x(), direita->x()) : barra->width());
+            };
+            for (int i = 0; i < paginas->count(); ++i) {
+                if (!paginas->isTabVisible(i)) continue;
+                const std::string aba = (nome + u" / "_s + paginas->tabText(i)).toStdString();
+                for (int passo = 0; !inteira(i) && passo < 40; ++passo) {
+                    QToolButton* seta = barra->tabRect(i).left() < 0 ? esquerda : direita;
+                    ASSERT_TRUE(seta && seta->isVisible() && seta->isEnabled()) << aba;
+                    QTest::mouseClick(seta, Qt::LeftButton);
+                    QApplication::processEvents();
+                }
+                ASSERT_TRUE(inteira(i)) << aba;
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
+                QApplication::processEvents();
+                EXPECT_EQ(paginas->currentIndex(), i) << aba;
+                EXPECT_TRUE(paginas->widget(i)->isVisible()) << aba;
+                if (!pasta.isEmpty()) f.grab().save(QDir(pasta).filePath(u"aba_%1_%2.png"_s.arg(nome).arg(i)));
+            }
+        };
+        ui::PageControl* p = f.PageControl1;
+        QStringList ocultas;
+        for (int i = 0; i < p->count(); ++i)
+            if (!p->isTabVisible(i)) ocultas << p->widget(i)->objectName();
+        ASSERT_FALSE(ocultas.isEmpty()); // the bar's scrolling went wrong only beside hidden tabs
+        clicaCada(p, u"cliente"_s);
+        p->SetActivePage(f.tsPreferencias);
+        clicaCada(f.Abas->PagePreferencias, u"preferencias"_s);
+
+        auto* oculta = static_cast<ui::TabSheet*>(f.findChild<QWidget*>(ocultas.constLast()));
+        EXPECT_EQ(p->tabBar()->tabRect(p->indexOf(oculta)).width(), 0);
+        p->SetActivePage(oculta);
+        QApplication::processEvents();
+        EXPECT_EQ(p->ActivePage(), oculta);
+        EXPECT_TRUE(oculta->isVisible());
         sair(f, dialogs);
     });
 }
