@@ -47,7 +47,7 @@ protected:
     {
         QTabBar* barra = form->PageControl1->tabBar();
         const int i = form->PageControl1->indexOf(pagina);
-        ASSERT_TRUE(barra->isTabVisible(i));
+        ASSERT_TRUE(form->PageControl1->isTabVisible(i));
         QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
         QApplication::processEvents();
     }
