@@ -524,7 +524,16 @@ void TF_Material::B_PesquisaClick(QObject*)
     }
     QString predicado = Predicado(operador);
     // A text search finds any case and accents, as the search dialogs do; "Idêntico" matches as typed.
-    if (like && !RadioIdentico->isChecked()) predicado.replace(u"LIKE"_s, framework::kComparaTexto);
+    // The name is kept folded beside it: the same comparison, on a stored text,
+    // against the value folded once (a sub-select), not once a row.
+    if (like && !RadioIdentico->isChecked()) {
+        if (expressao.compare(u"nome"_s, Qt::CaseInsensitive) == 0) {
+            expressao = u"NOME_PESQUISA"_s;
+            predicado.replace(u":VALOR_PESQUISA"_s, u"(SELECT KORVA.TEXTO_PESQUISA(:VALOR_PESQUISA))"_s);
+        } else {
+            predicado.replace(u"LIKE"_s, framework::kComparaTexto);
+        }
+    }
     predicado.replace(u":VALOR_PESQUISA"_s, parametro);
     const QString condicao = expressao + u' ' + predicado;
     AplicaFiltro(condicao, valor);

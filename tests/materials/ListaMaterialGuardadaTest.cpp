@@ -53,13 +53,17 @@ protected:
         MateriaisFixture::SetUp();
         db.exec(QString::fromUtf8(kDados));
     }
-    // The kept rows and the view's, each less the other (empty: the same rows, as often).
+    // The kept rows and the view's, each less the other (empty: the same rows, as often),
+    // in the view's columns (the kept rows also keep the folded name).
     QString diferenca()
     {
-        return db.scalar(u"select coalesce((select count(*) from (select * from korva_mat.lista_material_guardada"
-                         " except all select * from korva_mat.v_lista_material) a), 0) || '/' ||"
-                         " coalesce((select count(*) from (select * from korva_mat.v_lista_material"
-                         " except all select * from korva_mat.lista_material_guardada) b), 0)"_s)
+        const QString c = db.scalar(u"select string_agg(quote_ident(attname), ', ' order by attnum) from pg_attribute"
+                                    " where attrelid = 'korva_mat.v_lista_material'::regclass and attnum > 0"_s)
+                              .toString();
+        return db.scalar(u"select coalesce((select count(*) from (select %1 from korva_mat.lista_material_guardada"
+                         " except all select %1 from korva_mat.v_lista_material) a), 0) || '/' ||"
+                         " coalesce((select count(*) from (select %1 from korva_mat.v_lista_material"
+                         " except all select %1 from korva_mat.lista_material_guardada) b), 0)"_s.arg(c))
             .toString();
     }
     // What the kept rows hold, as one text.
