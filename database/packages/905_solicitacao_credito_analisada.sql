@@ -49,7 +49,7 @@ BEGIN
     NEW.situacao_aprovada := NULL;
     NEW.data_aprovacao := NULL;
     NEW.usuario_aprovacao := NULL;
-    NEW.data_situacao := NULL;
+    NEW.data_situacao := NEW.data; -- the situation "P" dates from the filing
     RETURN NEW;
   END IF;
   -- Every other column keeps what it had, whatever the statement sets.

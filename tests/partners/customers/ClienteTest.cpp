@@ -679,16 +679,15 @@ TEST_F(ClienteTest, TheNetworkListsAHeadOfficesBranchesAndAnInactivePartnerIsRea
     EXPECT_EQ(errors, QStringList{});
 }
 
-// Under the administrator: for a buyer the database leaves a new request's
-// situation date empty.
-TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialogAsTheAdministrator)
+// A buyer with the request right, where the company controls credit.
+TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistrationTypeEachCommittedByItsDialog)
 {
-    bindAdministrator();
     auto outro = db.connect();
     auto ve = [&outro](const QString& sql) { return outro->scalar(sql).toString(); };
     db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1;"
             "insert into korva_fin.tipo_cadastro_documento values (1, 6, 'CONTRATO SOCIAL', 30), (2, 6, 'BALANÇO', null),"
             " (3, 7, 'ALVARÁ', 10)"_s);
+    grantBuyerRows();
     novoCliente([&](TF_Entidade2_Cliente& f) {
         EXPECT_TRUE(f.PageControl1->TabVisible(f.TbSCredito));
         digita(f, "DBESITUACAO", u"1"_s);
