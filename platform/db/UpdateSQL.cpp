@@ -180,6 +180,24 @@ QString valorLido(const QString& expressao, const DataSet& ds)
 
 } // namespace
 
+const QHash<QString, QString>& UpdateSQL::tiposDe(const QString& database, const QString& tabela)
+{
+    if (tabela == tabelaTipos_) return tipos_;
+    Query colunas(database);
+    colunas.SQL().SetText(QStringLiteral(
+        "SELECT upper(a.attname) nome, format_type(a.atttypid, a.atttypmod) tipo FROM pg_attribute a\n"
+        " WHERE a.attrelid = to_regclass(:tabela) AND a.attnum > 0 AND NOT a.attisdropped\n"
+        "   AND has_column_privilege(a.attrelid, a.attnum, 'SELECT')"));
+    colunas.ParamByName(QStringLiteral("tabela")).SetValue(tabela.toLower());
+    colunas.Open();
+    QHash<QString, QString> tipos;
+    for (; !colunas.Eof(); colunas.Next())
+        tipos.insert(colunas.FieldByName(QStringLiteral("nome")).AsString(), colunas.FieldByName(QStringLiteral("tipo")).AsString());
+    tipos_ = std::move(tipos);
+    tabelaTipos_ = tabela;
+    return tipos_;
+}
+
 void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
 {
     const Alteracao a = alteracaoDe(alteracao.SQL().Text());
@@ -187,17 +205,7 @@ void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
     // The table's columns the buyer may read, with their types: the stored
     // value is compared with the value read and the value written, each
     // taken as the column takes it.
-    Query colunas(alteracao.DatabaseName);
-    colunas.SQL().SetText(QStringLiteral(
-        "SELECT upper(a.attname) nome, format_type(a.atttypid, a.atttypmod) tipo FROM pg_attribute a\n"
-        " WHERE a.attrelid = to_regclass(:tabela) AND a.attnum > 0 AND NOT a.attisdropped\n"
-        "   AND has_column_privilege(a.attrelid, a.attnum, 'SELECT')"));
-    colunas.ParamByName(QStringLiteral("tabela")).SetValue(a.tabela.toLower());
-    colunas.Open();
-    QHash<QString, QString> tipos;
-    for (; !colunas.Eof(); colunas.Next())
-        tipos.insert(colunas.FieldByName(QStringLiteral("nome")).AsString(), colunas.FieldByName(QStringLiteral("tipo")).AsString());
-    colunas.Close();
+    const QHash<QString, QString>& tipos = tiposDe(alteracao.DatabaseName, a.tabela);
     QStringList iguais, nomes;
     for (const auto& [coluna, valor] : a.colunas) {
         const QString nome = coluna.toUpper().remove(u'"');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 
@@ -46,6 +48,11 @@ private:
     // Raises NenhumaLinhaAfetada when the row the modify statement writes no
     // longer holds the values the record was read with.
     void conferePorOutroUsuario(Query& alteracao);
+    // The readable columns and their types of the table the modify statement
+    // writes, read from the catalog at its first save, for the check above.
+    const QHash<QString, QString>& tiposDe(const QString& database, const QString& tabela);
+    QString tabelaTipos_;
+    QHash<QString, QString> tipos_;
     Strings modify_, insert_, delete_;
     DataSet* dataSet_ = nullptr;
     std::unique_ptr<Query> queries_[3];
