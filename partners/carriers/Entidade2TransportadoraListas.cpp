@@ -323,6 +323,9 @@ void TF_Entidade2_Transportadora::criaGradeFreteVenda(QWidget* pai, QBoxLayout* 
     FretesVenda->Adiciona->SetCaption(u"A&diciona"_s);
     FretesVenda->Modifica->SetCaption(u"M&odifica"_s);
     FretesVenda->Exclui->SetCaption(u"E&xclui"_s);
+    // The cells are edited in place: a double click (a buyer's second click on the cell) opens the
+    // clicked cell, as the grid does; as "Modifica" it sent the cell back to "Empresa".
+    gridFreteVenda->OnDblClick = nullptr;
     FretesVenda->AbreRegistro = [this](bool novo) {
         db::Query& l = Q_Transportadora_Frete_Venda;
         if (novo) {

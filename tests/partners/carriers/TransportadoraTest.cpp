@@ -1147,18 +1147,28 @@ TEST_F(TransportadoraTest, TheMdfeListsShowTheirCaptionsAndStoreTheirCodes)
     EXPECT_EQ(transportadora(id, u"tipo_emitente, tipo_transportador"_s), u"1:TAC"_s);
 }
 
-// A click on a cell of the sales-freight grid stays on that cell, on a stored row as on a new one;
-// a row Esc discarded, or one left without its method, is dropped, and the carrier saves at once
-// without a word.
+// A click or a double click on a cell of the sales-freight grid stays on that cell, on a stored row
+// as on a new one, and a double click opens that cell; a row Esc discarded, or one left without its
+// method, is dropped, and the carrier saves at once without a word.
 TEST_F(TransportadoraTest, TheSalesFreightGridKeepsTheClickedCellAndForgetsADiscardedRow)
 {
     db.exec(u"insert into korva_ven.calculo_frete (id_calculo_frete, descricao) values (1, 'POR KM'), (2, 'POR PESO')"_s);
     const qint64 id = parceiro(u"J"_s, u"11.222.333/0001-81"_s, u"VENDA LTDA"_s);
-    const auto clica = [](ui::DBGrid* g, int coluna) {
+    // A buyer's second click on a cell within the double-click time reaches the grid as a double
+    // click (the test's own clicks are kept apart in time, so it is sent as the window system does).
+    const auto clica = [](ui::DBGrid* g, int coluna, bool duplo = false) {
         QApplication::processEvents();
-        const QRect r = g->visualRect(g->model()->index(std::max(g->currentIndex().row(), 0), coluna));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        const QPoint p = g->visualRect(g->model()->index(std::max(g->currentIndex().row(), 0), coluna)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        if (duplo) {
+            QApplication::processEvents();
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, p);
+        }
         QApplication::processEvents();
+    };
+    const auto status = [](int coluna) {
+        return coluna == 0 ? u"F3 - Pesquisa Empresa "_s : coluna == 2 || coluna == 4 ? u"F3 - Pesquisa Método Cálculo "_s : u" "_s;
     };
     // A stored row first.
     abre(id, [&](TF_Entidade2_Transportadora& f) {
@@ -1174,14 +1184,29 @@ TEST_F(TransportadoraTest, TheSalesFreightGridKeepsTheClickedCellAndForgetsADisc
     abre(id, [&](TF_Entidade2_Transportadora& f) {
         ui::DBGrid* g = f.gridFreteVenda;
         f.PageControl1->SetActivePage(f.tsFreteVenda);
-        for (int coluna : {2, 0, 4, 2}) {
-            SCOPED_TRACE(coluna);
-            clica(g, coluna);
-            EXPECT_EQ(g->currentIndex().column(), coluna);
-            EXPECT_EQ(f.lblStatusFreteVenda->text(), coluna == 0 ? u"F3 - Pesquisa Empresa "_s : u"F3 - Pesquisa Método Cálculo "_s);
+        struct Clique {
+            int coluna;
+            bool duplo;
+        };
+        for (const Clique c : {Clique{2, false}, {0, false}, {4, false}, {2, false}, {3, true}, {4, true}, {2, true}}) {
+            SCOPED_TRACE(testing::Message() << c.coluna << (c.duplo ? " double" : ""));
+            clica(g, c.coluna, c.duplo);
+            EXPECT_EQ(g->currentIndex().column(), c.coluna);
+            EXPECT_EQ(f.lblStatusFreteVenda->text(), status(c.coluna));
+            EXPECT_EQ(g->indexWidget(g->currentIndex()) != nullptr, c.duplo && c.coluna != 3);
         }
-        fecha(f);
+        // The method's cell open by the double click takes what is typed.
+        auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(e, nullptr);
+        e->selectAll();
+        typeInto(e, u"2"_s);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(g->currentIndex().column(), 2);
+        // Leaving the form writes the row left in edit.
+        click(f.B_Sair);
     });
+    EXPECT_EQ(linha(u"select string_agg(concat_ws(':', codigo_empresa, id_calculo_frete), '|') from korva_ven.transportadora_frete_venda"_s),
+              u"1:2"_s);
     db.exec(u"delete from korva_ven.transportadora_frete_venda"_s);
     struct Caso {
         const char* caso;
@@ -1196,8 +1221,8 @@ TEST_F(TransportadoraTest, TheSalesFreightGridKeepsTheClickedCellAndForgetsADisc
             f.PageControl1->SetActivePage(f.tsFreteVenda);
             click(f.FretesVenda->Adiciona);
             celula(g, 0, u"1"_s);
-            for (int coluna : {2, 4, 0}) {
-                clica(g, coluna);
+            for (const auto& [coluna, duplo] : {std::pair{2, true}, {4, false}, {3, true}, {0, false}}) {
+                clica(g, coluna, duplo);
                 EXPECT_EQ(g->currentIndex().column(), coluna);
             }
             if (c.esc) {
