@@ -648,8 +648,16 @@ void DBGrid::rowSelected(const QModelIndex& current)
     if (syncing_ || !current.isValid()) return;
     db::DataSet* ds = model_->dataSource() ? model_->dataSource()->dataSet() : nullptr;
     if (!ds || !ds->Active() || current.row() == model_->currentRow()) return;
+    // Leaving a new row saves or drops it first; dropped, the records under it move up one, and the
+    // row clicked is then one higher.
+    const int insertAt = ds->insertPosition();
+    const int records = ds->RecordCount();
     syncing_ = true;
-    guarded([&] { ds->SetRecNo(current.row() + 1); });
+    guarded([&] {
+        ds->CheckBrowseMode();
+        const bool dropped = insertAt >= 0 && ds->RecordCount() == records;
+        ds->SetRecNo(current.row() + (dropped && current.row() > insertAt ? 0 : 1));
+    });
     syncing_ = false;
     // The move may have been refused (a record that does not post), and a
     // record saved on the way resets the rows and their current cell.
@@ -730,6 +738,13 @@ void DBGrid::mousePressEvent(QMouseEvent* e)
 {
     pressedOnCurrent_ = currentIndex().isValid() && indexAt(e->position().toPoint()) == currentIndex();
     Control<QTableView>::mousePressEvent(e);
+    // A press whose move was refused, or that dropped a row on the way, leaves the cursor elsewhere
+    // than the cell pressed: the highlight shows the cursor's cell, the one a key or "Exclui" acts on.
+    const QModelIndex at = currentIndex();
+    if (selectionMode() == QAbstractItemView::SingleSelection && at.isValid() && !selectionModel()->isSelected(at))
+        selectionModel()->select(at, QItemSelectionModel::ClearAndSelect |
+                                         (selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                                               : QItemSelectionModel::NoUpdate));
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)

@@ -378,6 +378,45 @@ TEST_F(GridColumnsTest, ColumnExitSeesTheWrittenCellAndMayKeepIt)
     EXPECT_EQ(grid->currentIndex().column(), 2);
 }
 
+// A click on a row below a new one leaves the new row first: saved, or dropped when untouched, the
+// cursor lands on the record clicked; refused, or dropped by its own check, it stays, and the
+// highlight is where the cursor is (the cell a key or a delete acts on).
+TEST_F(GridColumnsTest, AClickBelowANewRowLandsOnTheRecordClickedOrLeavesTheHighlightOnTheCursor)
+{
+    struct Caso {
+        const char* caso;
+        QString typed;    // into the new row's code ("": untouched)
+        int check;        // before the save: 0 none, 1 refuses, 2 drops the row and stops
+        QString landsOn;  // the code of the record the cursor is on
+    };
+    for (const Caso& c : {Caso{"untouched: dropped", u""_s, 0, u"2"_s}, Caso{"saved", u"9"_s, 0, u"2"_s},
+                          Caso{"refused", u"9"_s, 1, u"9"_s}, Caso{"dropped by its check", u"9"_s, 2, u"1"_s}}) {
+        SCOPED_TRACE(c.caso);
+        ds.First();
+        ds.BeforePost = [&](db::DataSet& d) {
+            if (c.check == 1) throw Error(u"Recusado!"_s);
+            if (c.check == 2) {
+                d.Cancel();
+                throw Abort();
+            }
+        };
+        const int records = ds.RecordCount();
+        ds.Insert();
+        if (!c.typed.isEmpty()) ds.FieldByName(u"codigo"_s).SetAsString(c.typed);
+        QApplication::processEvents();
+        // Rows: the new one, then 1, 2, 3...: the click is on record "2".
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(2, 3));
+        QApplication::processEvents();
+        EXPECT_EQ(ds.FieldByName(u"codigo"_s).AsString(), c.landsOn);
+        EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+        EXPECT_EQ(grid->currentIndex().column(), 3);
+        ds.BeforePost = nullptr;
+        if (ds.State() == db::DataSetState::Insert) ds.Cancel();
+        if (ds.RecordCount() > records && ds.Locate(u"codigo"_s, u"9"_s)) ds.Delete();
+        errors.clear();
+    }
+}
+
 TEST_F(GridColumnsTest, ManyRowsSelectedStaySelectedWhileATickIsEdited)
 {
     SetMultiSelect(*grid, true);
