@@ -42,7 +42,11 @@ ListaDependente::ListaDependente(QWidget* pai, ui::DBGrid* grade, platform::db::
     Adiciona1->OnClick = [this](QObject*) { Adiciona->Click(); };
     Modifica1->OnClick = [this](QObject*) { Modifica->Click(); };
     Exclui1->OnClick = [this](QObject*) { Exclui->Click(); };
-    grade->OnDblClick = [this](QObject*) { Modifica->Click(); };
+    // A list without a modify command has its rows typed in the grid: a double click opens the cell there.
+    grade->OnDblClick = [this](QObject*) {
+        if (!Modifica->isHidden()) Modifica->Click();
+        else if (grade_->currentIndex().isValid()) grade_->edit(grade_->currentIndex());
+    };
     grade->installEventFilter(this);
 }
 

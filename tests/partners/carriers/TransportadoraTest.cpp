@@ -706,6 +706,17 @@ TEST_F(TransportadoraTest, TheApportionmentStoresANewCarrierFirstRefusesSharesAb
         vaiPara(g, 0);
         EXPECT_EQ(dialogs.texts().join(u'|'), QStringList{u"Espécie não encontrada !"_s}.join(u'|'));
         r.Cancel();
+        // The list has no modify command: a double click (as the window system sends a buyer's second
+        // click) opens the cell clicked.
+        const QPoint p = g->visualRect(g->model()->index(0, 1)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        EXPECT_EQ(g->currentIndex().column(), 1);
+        EXPECT_NE(g->indexWidget(g->currentIndex()), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (framework::Editando(r)) r.Cancel();
         click(f.B_Grava);
     });
     EXPECT_EQ(errors, QStringList{});
