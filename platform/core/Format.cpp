@@ -276,13 +276,22 @@ const Picture& pictureOf(const QString& picture)
 
 } // namespace
 
-QString FormatFloat(const QString& picture, double value)
+QString FormatFloat(const QString& picture, double value) { return FormatFloat(picture, value, 0); }
+
+QString FormatFloat(const QString& picture, double value, int decimals)
 {
     if (std::isnan(value) || std::isinf(value)) return FloatToStr(value);
     if (picture.isEmpty()) return FloatToStr(value);
     const Picture& pic = pictureOf(picture);
     const bool negative = value < 0;
-    const Section& sec = negative && pic.negative ? *pic.negative : pic.positive;
+    const Section& own = negative && pic.negative ? *pic.negative : pic.positive;
+    // Past the picture's places, optional ones: the value's own decimals show, its zeros do not.
+    std::optional<Section> wide;
+    if (own.hasDigits && decimals > own.maxDec) {
+        wide = own;
+        wide->maxDec = decimals;
+    }
+    const Section& sec = wide ? *wide : own;
     QString digits = sec.hasDigits ? digitsOf(std::fabs(value), sec) : QString();
     if (pic.zero && isZeroText(digits)) {
         const Section& zero = *pic.zero;
