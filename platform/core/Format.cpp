@@ -317,17 +317,6 @@ int DecimalsOf(const QString& picture)
     return parseSection(firstSection(picture)).maxDec;
 }
 
-QString PictureWithDecimals(const QString& picture, int decimals)
-{
-    const QString s = firstSection(picture);
-    const Section sec = parseSection(s);
-    if (!sec.hasDigits || sec.maxDec >= decimals) return picture;
-    const int end = sec.last + 1;
-    // Fixed places after fixed ones; optional after optional ones.
-    const QString more = QString(decimals - sec.maxDec, sec.minDec == sec.maxDec ? QLatin1Char('0') : QLatin1Char('#'));
-    return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
-}
-
 QString EditPictureOf(const QString& displayPicture, int maxDecimals)
 {
     const QString s = firstSection(displayPicture);
