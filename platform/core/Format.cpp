@@ -276,13 +276,22 @@ const Picture& pictureOf(const QString& picture)
 
 } // namespace
 
-QString FormatFloat(const QString& picture, double value)
+QString FormatFloat(const QString& picture, double value) { return FormatFloat(picture, value, 0); }
+
+QString FormatFloat(const QString& picture, double value, int decimals)
 {
     if (std::isnan(value) || std::isinf(value)) return FloatToStr(value);
     if (picture.isEmpty()) return FloatToStr(value);
     const Picture& pic = pictureOf(picture);
     const bool negative = value < 0;
-    const Section& sec = negative && pic.negative ? *pic.negative : pic.positive;
+    const Section& own = negative && pic.negative ? *pic.negative : pic.positive;
+    // Past the picture's places, optional ones: the value's own decimals show, its zeros do not.
+    std::optional<Section> wide;
+    if (own.hasDigits && decimals > own.maxDec) {
+        wide = own;
+        wide->maxDec = decimals;
+    }
+    const Section& sec = wide ? *wide : own;
     QString digits = sec.hasDigits ? digitsOf(std::fabs(value), sec) : QString();
     if (pic.zero && isZeroText(digits)) {
         const Section& zero = *pic.zero;
@@ -306,17 +315,6 @@ QString firstSection(const QString& picture)
 int DecimalsOf(const QString& picture)
 {
     return parseSection(firstSection(picture)).maxDec;
-}
-
-QString PictureWithDecimals(const QString& picture, int decimals)
-{
-    const QString s = firstSection(picture);
-    const Section sec = parseSection(s);
-    if (!sec.hasDigits || sec.maxDec >= decimals) return picture;
-    const int end = sec.last + 1;
-    // Fixed places after fixed ones; optional after optional ones.
-    const QString more = QString(decimals - sec.maxDec, sec.minDec == sec.maxDec ? QLatin1Char('0') : QLatin1Char('#'));
-    return s.left(end) + (sec.point < 0 ? QStringLiteral(".") : QString()) + more + s.mid(end);
 }
 
 QString EditPictureOf(const QString& displayPicture, int maxDecimals)

@@ -27,6 +27,10 @@ void setShortDateFormat(const QString& classicFormat);
 
 // Classic numeric pictures: "#,##0.00", "0.000", "###,##0", "0.00;-0.00;zero".
 QString FormatFloat(const QString& picture, double value);
+// The same with the picture's decimals as the least shown, not the most: a value
+// with more shows them, up to `decimals` places (the column's), "#0.000" giving
+// "1,2345" and "1,200"; the zero's section still stands for a value shown as zero.
+QString FormatFloat(const QString& picture, double value, int decimals);
 // Shortest text that reads back as the same value, up to 15 significant digits.
 QString FloatToStr(double value);
 QString IntToStr(qint64 value);

@@ -11,7 +11,5 @@ int DecimalsOf(const QString& picture);
 // The display picture's first section with optional decimals up to maxDecimals
 // ("#,##0.00" gives "#,##0.00######"; a picture without decimals gains them too).
 QString EditPictureOf(const QString& displayPicture, int maxDecimals = 8);
-// The picture with room for `decimals` places: fixed ones added after fixed decimals, optional after optional.
-QString PictureWithDecimals(const QString& picture, int decimals);
 
 } // namespace korva::platform

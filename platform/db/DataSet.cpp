@@ -221,6 +221,7 @@ void DataSet::CopyFieldDefs(DataSet& from)
         if (source.Calculated()) continue;
         Field& copy = AddField(source.FieldName(), source.DataType(), source.Size);
         copy.Origin = source.Origin;
+        copy.Decimals = source.Decimals;
         if (source.DataType() == FieldType::DataSet) copy.NestedFields().CopyFieldDefs(source.NestedFields());
     }
 }

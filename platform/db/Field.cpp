@@ -316,9 +316,12 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
         // A number is edited in its display format (with every decimal it
         // holds: editing never rounds it) unless it has one for editing.
         const QString number = forDisplay ? DisplayFormat : !EditFormat.isEmpty() ? EditFormat : EditPictureOf(DisplayFormat);
-        if (!number.isEmpty()) return FormatFloat(number, v.toDouble());
+        // Shown, a picture's decimals are the least: a value keeps every
+        // decimal its column holds (a grid, a label and a printed list alike).
+        const int kept = forDisplay && (type_ == FieldType::Float || type_ == FieldType::Currency) ? Decimals : 0;
+        if (!number.isEmpty()) return FormatFloat(number, v.toDouble(), kept);
         if (type_ == FieldType::Currency)
-            return forDisplay ? QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), v.toDouble())
+            return forDisplay ? QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), v.toDouble(), kept)
                               : FormatFloat(QStringLiteral("0.00"), v.toDouble());
         if (type_ == FieldType::Float) return FloatToStr(v.toDouble());
         return QString::number(v.toLongLong());

@@ -728,18 +728,11 @@ int casasDoCampo(const CurrencyEdit* e)
     return c.isValid() ? c.toInt() : -1;
 }
 
-// The display picture for a value: every decimal the column keeps of it is shown,
-// also beyond the picture's own (a count shows none).
-QString exibicaoDe(const CurrencyEdit* e, double v)
+// The places a value shows past its display picture's: every one the column
+// keeps (a count shows none).
+int casasExibidas(const CurrencyEdit* e)
 {
-    const QString p = exibicao(e);
-    const int casas = casasDoCampo(e);
-    if (casas <= DecimalsOf(p) || e->EditFormat == QLatin1String("0")) return p;
-    QString t = QString::number(v, 'f', casas);
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    const qsizetype ponto = t.indexOf(QLatin1Char('.'));
-    const int proprias = ponto < 0 ? 0 : int(t.size() - ponto - 1);
-    return proprias > DecimalsOf(p) ? PictureWithDecimals(p, proprias) : p;
+    return e->EditFormat == QLatin1String("0") ? 0 : casasDoCampo(e);
 }
 
 // While typing: plain digits, no fewer decimals than shown, none cut off, and
@@ -783,7 +776,7 @@ double CurrencyEdit::Value() const
 
 void CurrencyEdit::SetValue(double v)
 {
-    setText(FormatFloat(hasFocus() ? edicao(this) : exibicaoDe(this, v), v));
+    setText(hasFocus() ? FormatFloat(edicao(this), v) : FormatFloat(exibicao(this), v, casasExibidas(this)));
     guarda(this, v);
 }
 
@@ -808,7 +801,7 @@ void CurrencyEdit::focusOutEvent(QFocusEvent* e)
     // A text that is no number stays as typed: the exit step refuses it. The
     // number typed is kept whole behind its shorter display.
     if (const auto v = valorDe(this)) {
-        reformat(FormatFloat(exibicaoDe(this, *v), *v));
+        reformat(FormatFloat(exibicao(this), *v, casasExibidas(this)));
         guarda(this, *v);
     }
     Control<QLineEdit>::focusOutEvent(e);

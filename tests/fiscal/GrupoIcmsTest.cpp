@@ -338,6 +338,29 @@ TEST_F(GrupoIcmsTest, ThePrintedListGroupsByDestinationAndLeavesOutUnknownCsts)
     });
 }
 
+// The reduction keeps six places and is shown ",0.0000" in the rules' grid and
+// "0.00 %" printed: a value with more places shows them all, one with fewer the picture's zeros.
+TEST_F(GrupoIcmsTest, TheRulesGridAndPrintedListShowEveryDecimalTheReductionKeeps)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(u"update korva_ven.item_grupo_icms set reducao = 33.333333;"
+            "insert into korva_ven.item_grupo_icms (sequencial_item_grupo_icms, sequencial_grupo_icms, destino,"
+            " sequencial_categoria_pedido, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, reducao)"
+            " values (70, 1, 'DE', 1, 5101, '040', 0, 2.5)"_s);
+    auto* l = lista();
+    grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+        QMap<QString, QString> reducoes;
+        auto* m = d.DBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r) reducoes[m->index(r, 0).data().toString()] = m->index(r, 6).data().toString();
+        EXPECT_EQ(reducoes, (QMap<QString, QString>{{u"SP"_s, u"33,333333"_s}, {u"DE"_s, u"2,5000"_s}}));
+        const auto paginas = d.PreparaRelatorio();
+        ASSERT_EQ(paginas.pageCount(), 1);
+        const QStringList t = paginas.pages[0].texts();
+        for (const QString& v : {u"33,333333 %"_s, u"2,50 %"_s, u"12,00 %"_s})
+            EXPECT_TRUE(t.contains(v)) << v.toStdString() << " in " << t.join(u'|').toStdString();
+    });
+}
+
 TEST_F(GrupoIcmsTest, ASecondPresumedCreditForTheCompanyAndStateIsRefusedAnotherStateTaken)
 {
     db.exec(QString::fromUtf8(kRegra));

@@ -2,6 +2,7 @@
 #include "framework/Listagem.h"
 #include "module/Erro.h"
 #include "platform/report/Render.h"
+#include "platform/ui/DBControls.h"
 #include "tests/framework/SampleRegister.h"
 #include "tests/support/ModuleFixture.h"
 
@@ -138,6 +139,34 @@ TEST_F(ListagemTest, HiddenColumnsOnlyInTheLaterGeneration)
     framework::TF_Listagem none;
     none.CriaRelatorio(empty);
     EXPECT_EQ(none.Relatorio.DataSet, nullptr);
+}
+
+// A value shows every decimal its column keeps past its picture's places, and
+// the picture's zeros when it has fewer: in a grid cell, a label and the
+// printed list alike (here the sample's value kept with four places, shown "#,##0.00").
+TEST_F(ListagemTest, AValueShowsEveryDecimalItsColumnKeepsInTheGridALabelAndThePrintedList)
+{
+    lista->Q_Exemplo.Close();
+    db.exec("alter table korva.exemplo alter column valor type numeric(12,4);"
+            "update korva.exemplo set valor = 1234.5678 where codigo = 1;"
+            "update korva.exemplo set valor = 1.2 where codigo = 2;"
+            "update korva.exemplo set valor = -0.0005 where codigo = 3");
+    lista->Q_Exemplo.Open();
+    const QStringList esperados{QStringLiteral("1.234,5678"), QStringLiteral("1,20"), QStringLiteral("-0,0005")};
+    QStringList celulas;
+    for (int linha = 0; linha < 3; ++linha) celulas << lista->Grade->model()->index(linha, 4).data().toString();
+    EXPECT_EQ(celulas, esperados);
+
+    ui::DBText rotulo;
+    rotulo.SetDataSource(&lista->DS_Exemplo);
+    rotulo.SetDataField(QStringLiteral("valor"));
+    lista->Q_Exemplo.First();
+    EXPECT_EQ(rotulo.text(), esperados[0]);
+
+    framework::TF_Listagem list;
+    list.CriaRelatorio(*lista->Grade);
+    const QStringList texts = list.Prepara().pages.front().texts();
+    for (const QString& v : esperados) EXPECT_TRUE(texts.contains(v)) << v.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ListagemTest, ThePrintCommandPreviewsWhatItPrints)

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <thread>
+#include <tuple>
 
 using namespace korva;
 using namespace korva::materials;
@@ -501,4 +502,38 @@ TEST_F(MaterialDetalheTest, AWeightShowsEveryDecimalItsColumnKeepsAndRefusesOneM
     form->NovoRegistro(Q_Material);
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(linha(u"select peso_bruto from korva_mat.material where codigo_material = 500"_s), u"1.2345"_s);
+}
+
+// The conversion grid shows a factor with every decimal its column keeps (six,
+// shown "##,##0.0000"), and the picture's zeros for a factor with fewer.
+TEST_F(MaterialDetalheTest, TheConversionGridShowsEveryDecimalTheFactorKeeps)
+{
+    ui::ModalDriver::push([this](ui::Form&) {
+        preenche(0);
+        form->PageControl1->SetActivePage(form->TS_Compra);
+        for (const auto& [unidade, fator, padrao] : {std::tuple{u"CX"_s, u"12,345678"_s, true}, std::tuple{u"UN"_s, u"25"_s, false}}) {
+            ui::ModalDriver::push([&](ui::Form& f) {
+                auto& d = static_cast<TF_Material_Detalhe_Conversao_Unidade&>(f);
+                type(d.UnidadeCompra->Edit, unidade);
+                leave(d.UnidadeCompra->Edit);
+                type(d.DBEdit2, fator);
+                if (padrao) marca(d.DBCheckBox1);
+                click(d.B_Grava);
+            });
+            click(form->Conversoes->Adiciona);
+        }
+        auto* g = form->findChild<ui::DBGrid*>(u"DBGridConversao"_s);
+        ASSERT_NE(g, nullptr);
+        QStringList celulas;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            celulas << g->model()->index(r, 0).data().toString() + u'=' + g->model()->index(r, 1).data().toString();
+        celulas.sort();
+        EXPECT_EQ(celulas, (QStringList{u"Caixa=12,345678"_s, u"Unidade=25,0000"_s}));
+        click(form->B_Grava);
+    });
+    form->NovoRegistro(Q_Material);
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(linha(u"select fator_conversao from korva_mat.conversao_unidade where codigo_material = 500 and"
+                    " unidade_medida_conversao = 'CX'"_s),
+              u"12.345678"_s);
 }

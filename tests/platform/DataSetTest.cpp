@@ -689,7 +689,9 @@ TEST(MemoryTableTest, NestedRowsBelongToTheirRecord)
     pedido.AddField(QStringLiteral("NUMERO"), FieldType::Integer);
     Field& itens = pedido.AddField(QStringLiteral("ITENS"), FieldType::DataSet);
     itens.Origin = QStringLiteral("JSONArray");
-    itens.NestedFields().AddField(QStringLiteral("QTD"), FieldType::Float).Origin = QStringLiteral("peso");
+    Field& qtd = itens.NestedFields().AddField(QStringLiteral("QTD"), FieldType::Float);
+    qtd.Origin = QStringLiteral("peso");
+    qtd.Decimals = 4; // a copied definition keeps the column's scale, as its display depends on it
     pedido.Open();
     EXPECT_THROW(itens.NestedDataSet(), Error);
 
@@ -716,6 +718,7 @@ TEST(MemoryTableTest, NestedRowsBelongToTheirRecord)
     DataSet& first = itens.NestedDataSet();
     EXPECT_EQ(first.RecordCount(), 2);
     EXPECT_EQ(first.FieldByName(QStringLiteral("qtd")).Origin, QStringLiteral("peso"));
+    EXPECT_EQ(first.FieldByName(QStringLiteral("qtd")).Decimals, 4);
     pedido.Next();
     EXPECT_EQ(itens.NestedDataSet().RecordCount(), 1);
     EXPECT_EQ(itens.NestedDataSet().FieldByName(QStringLiteral("QTD")).AsFloat(), 1.0);

@@ -41,27 +41,50 @@ TEST(Format, NumericPictures)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.text)) << c.picture << " " << c.value;
 }
 
-// A picture widened to the decimals a column keeps, and an edit picture whose
-// optional decimals stop where the column's do.
-TEST(Format, PicturesWidenedToTheColumnsDecimals)
+// An edit picture whose optional decimals stop where the column's do.
+TEST(Format, EditPicturesStopAtTheColumnsDecimals)
 {
-    const struct {
-        QString picture;
-        int decimals;
-        double value;
-        const char* shown;
-    } widened[] = {
-        {QStringLiteral("#0.000"), 4, 1.2345, "1,2345"},
-        {QStringLiteral("#,##0.00"), 2, 1234.5, "1.234,50"}, // already as wide
-        {QStringLiteral("0"), 2, 7.25, "7,25"},
-        {QStringLiteral(",0.00##"), 6, 1.5, "1,50"},
-        {QStringLiteral(",0.00##"), 6, 1.123456, "1,123456"},
-    };
-    for (const auto& c : widened)
-        EXPECT_EQ(FormatFloat(PictureWithDecimals(c.picture, c.decimals), c.value), QString::fromUtf8(c.shown)) << c.shown;
     EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.000"), 4), 1.2), QStringLiteral("1,200"));
     EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.000"), 4), 1.23456), QStringLiteral("1,2346"));
     EXPECT_EQ(FormatFloat(EditPictureOf(QStringLiteral("0.00")), 0.1 + 0.2), QStringLiteral("0,30"));
+}
+
+// A column's decimals with a shorter picture: the picture's places are the
+// least shown, never a cut; its padding, grouping, sections and text stay.
+TEST(Format, PictureDecimalsAreTheLeastAColumnsValueShows)
+{
+    const struct {
+        const char* picture;
+        int decimals;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"#0.000", 4, 1.2345, "1,2345"},
+        {"#0.000", 4, 1.2, "1,200"},            // fewer decimals: the picture's zeros
+        {"#0.000", 4, 1.23456, "1,2346"},       // rounded at the column, not at the picture
+        {"#0.000", 3, 1.2345, "1,235"},         // no wider than the column
+        {"#,##0.00", 2, 1234.5, "1.234,50"},    // already as wide
+        {",0.00##", 6, 1.5, "1,50"},
+        {",0.00##", 6, 1.123456, "1,123456"},
+        {"#0.000", 4, 0.1 + 0.2, "0,300"},      // binary noise past the column is no decimal
+        {"##,###,##0.00", 4, 1234567.8912, "1.234.567,8912"},
+        {"##0.00 %", 4, 12.3456, "12,3456 %"},
+        {"R$ #,##0.00", 6, 10.000001, "R$ 10,000001"},
+        {"#,##0.##", 4, 1.5, "1,5"},
+        {"#,##0.##", 4, 2, "2"},
+        {"0", 2, 7.25, "7,25"},
+        {"0", 2, 7, "7"},
+        {"#,##0.00;(#,##0.00)", 4, -5.1234, "(5,1234)"},
+        {"#,##0.00", 4, -0.0012, "-0,0012"},
+        {"#,##0.00", 4, -0.00001, "0,00"},      // rounds to zero at the column: no sign
+        {"#,##0.00;-#,##0.00;zero", 4, 0.0012, "0,0012"},
+        {"#,##0.00;-#,##0.00;zero", 4, 0, "zero"},
+        {"#,##0.00", 0, 1.239, "1,24"},         // a column of no decimals (or unknown) keeps the picture
+        {"#,##0.00", -1, 1.239, "1,24"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value, c.decimals), QString::fromUtf8(c.shown))
+            << c.picture << " " << c.decimals << " " << c.value;
 }
 
 TEST(Format, TextOfValues)
