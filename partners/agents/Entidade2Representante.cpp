@@ -45,19 +45,8 @@ const QStringList kColunas = {
     u"SENHA_POCKET"_s, u"ABATIMENTO_AUTOMATICO_TIT"_s, u"ACESSAR_COBRANCA"_s, u"PARTICIPA_CAMPANHA_VENDA"_s,
     u"CODIGO_GERENTE"_s};
 
-QString sqlInsere()
-{
-    QStringList v;
-    for (const QString& c : kColunas) v << u":"_s + c;
-    return u"%1 INSERT INTO KORVA_FIN.REPRESENTANTE (%2)\nVALUES (%3)"_s.arg(kTag, kColunas.join(u", "_s), v.join(u", "_s));
-}
-
-QString sqlAltera()
-{
-    QStringList s;
-    for (const QString& c : kColunas) s << c + u" = :"_s + c;
-    return u"%1 UPDATE KORVA_FIN.REPRESENTANTE SET %2\n WHERE ID_ENTIDADE = :OLD_ID_ENTIDADE"_s.arg(kTag, s.join(u", "_s));
-}
+QString sqlInsere() { return SqlInserePapel(kTag, u"KORVA_FIN.REPRESENTANTE"_s, kColunas); }
+QString sqlAltera() { return SqlAlteraPapel(kTag, u"KORVA_FIN.REPRESENTANTE"_s, kColunas, u"ID_ENTIDADE"_s); }
 
 QString texto(db::DataSet& q, const char* c) { return Campo(q, c).AsString().trimmed(); }
 

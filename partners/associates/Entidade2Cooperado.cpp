@@ -31,19 +31,8 @@ const QStringList kColunas = {
     u"FAVORECIDO"_s, u"NUMERO_MATRICULA"_s, u"NUMERO_LIVRO"_s, u"NUMERO_FOLHA"_s, u"VALOR_COTA_CAPITAL_SOCIAL"_s,
     u"OBSERVACAO"_s, u"CODIGO_AGENCIA"_s, u"TIPO_PESSOA"_s};
 
-QString sqlInsere()
-{
-    QStringList v;
-    for (const QString& c : kColunas) v << u":"_s + c;
-    return u"%1 INSERT INTO KORVA_COOP.COOPERADO (%2)\nVALUES (%3)"_s.arg(kTag, kColunas.join(u", "_s), v.join(u", "_s));
-}
-
-QString sqlAltera()
-{
-    QStringList s;
-    for (const QString& c : kColunas) s << c + u" = :"_s + c;
-    return u"%1 UPDATE KORVA_COOP.COOPERADO SET %2\n WHERE ID_COOPERADO = :OLD_ID_COOPERADO"_s.arg(kTag, s.join(u", "_s));
-}
+QString sqlInsere() { return SqlInserePapel(kTag, u"KORVA_COOP.COOPERADO"_s, kColunas); }
+QString sqlAltera() { return SqlAlteraPapel(kTag, u"KORVA_COOP.COOPERADO"_s, kColunas, u"ID_COOPERADO"_s); }
 
 const QString kContasUltimoNivel =
     u"SELECT CONTA \"Código\", DESCRICAO \"Descrição\", CLASSIFICACAO \"Classificação\" FROM KORVA_FIS.CONTA_CONTABIL\n"

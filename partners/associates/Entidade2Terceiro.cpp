@@ -67,22 +67,27 @@ QString valor(const QString& c)
     return u":"_s + c;
 }
 
+// The birth date is the partner's; a new row's ALTERAR_FINANCEIRO_MATRICULA is 0.
+QString valorLinha(const QString& c)
+{
+    if (c == u"DATA_NASCIMENTO"_s) return u":NASCIMENTO_ENTIDADE"_s;
+    if (c == u"ALTERAR_FINANCEIRO_MATRICULA"_s) return u"0"_s;
+    return valor(c);
+}
+
 QString sqlInsere()
 {
-    QStringList colunas = kColunas + kSoInsere, valores;
-    for (const QString& c : colunas) valores << valor(c);
-    colunas << u"CODIGO_FUNCIONARIO"_s << u"LIBERACAO_MODO"_s << u"DATA_NASCIMENTO"_s << u"ALTERAR_FINANCEIRO_MATRICULA"_s;
-    valores << u":CODIGO_FUNCIONARIO"_s << valor(u"LIBERACAO_MODO"_s) << u":NASCIMENTO_ENTIDADE"_s << u"0"_s;
-    return u"%1 INSERT INTO KORVA_RH.FUNCIONARIO (%2)\nVALUES (%3)"_s.arg(kTag, colunas.join(u", "_s), valores.join(u", "_s));
+    return SqlInserePapel(kTag, u"KORVA_RH.FUNCIONARIO"_s,
+                          kColunas + kSoInsere +
+                              QStringList{u"CODIGO_FUNCIONARIO"_s, u"LIBERACAO_MODO"_s, u"DATA_NASCIMENTO"_s, u"ALTERAR_FINANCEIRO_MATRICULA"_s},
+                          valorLinha);
 }
 
 QString sqlAltera()
 {
-    QStringList s;
-    for (const QString& c : kColunas) s << c + u" = "_s + valor(c);
-    s << u"CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO"_s << u"ID_CAUSA_DEMISSAO = :ID_CAUSA_DEMISSAO"_s
-      << u"LIBERACAO_MODO = COALESCE(:LIBERACAO_MODO, 'N')"_s << u"DATA_NASCIMENTO = :NASCIMENTO_ENTIDADE"_s;
-    return u"%1 UPDATE KORVA_RH.FUNCIONARIO SET %2\n WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s.arg(kTag, s.join(u", "_s));
+    return SqlAlteraPapel(kTag, u"KORVA_RH.FUNCIONARIO"_s,
+                          kColunas + QStringList{u"CODIGO_FUNCIONARIO"_s, u"ID_CAUSA_DEMISSAO"_s, u"LIBERACAO_MODO"_s, u"DATA_NASCIMENTO"_s},
+                          u"CODIGO_FUNCIONARIO"_s, valorLinha);
 }
 
 QString sqlTerceiro()

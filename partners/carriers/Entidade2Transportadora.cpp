@@ -51,19 +51,11 @@ QString parametro(const QString& c)
     return c == u"TIPO_EMITENTE"_s ? u"NULLIF(:TIPO_EMITENTE, 0)"_s : u":"_s + c;
 }
 
-QString sqlInsere()
-{
-    QStringList v;
-    for (const QString& c : kColunas) v << parametro(c);
-    return u"%1 INSERT INTO KORVA_VEN.TRANSPORTADORA (%2)\nVALUES (%3)"_s.arg(kTag, kColunas.join(u", "_s), v.join(u", "_s));
-}
+QString sqlInsere() { return SqlInserePapel(kTag, u"KORVA_VEN.TRANSPORTADORA"_s, kColunas, parametro); }
 
 QString sqlAltera()
 {
-    QStringList s;
-    for (const QString& c : kColunas.mid(2)) s << c + u" = "_s + parametro(c);
-    return u"%1 UPDATE KORVA_VEN.TRANSPORTADORA SET %2\n WHERE SEQUENCIAL_TRANSPORTADORA = :OLD_SEQUENCIAL_TRANSPORTADORA"_s.arg(
-        kTag, s.join(u", "_s));
+    return SqlAlteraPapel(kTag, u"KORVA_VEN.TRANSPORTADORA"_s, kColunas.mid(2), u"SEQUENCIAL_TRANSPORTADORA"_s, parametro);
 }
 
 const QString kSelect =

@@ -108,19 +108,13 @@ QString sqlCliente()
                   " ORDER BY V.RAZAO_SOCIAL"_s;
 }
 
-QString sqlInsere()
-{
-    QStringList cols = kSoInsere + kColunas, vals;
-    for (const QString& c : cols) vals << valorInsere(c);
-    return kTag + u" INSERT INTO KORVA_FIN.CLIENTE (%1)\nVALUES (%2)"_s.arg(cols.join(u", "_s), vals.join(u", "_s));
-}
+QString sqlInsere() { return SqlInserePapel(kTag, u"KORVA_FIN.CLIENTE"_s, kSoInsere + kColunas, valorInsere); }
 
 QString sqlAltera()
 {
-    QStringList sets;
-    for (const QString& c : kColunas)
-        sets << c + u" = "_s + (c == u"IMPRIMIR_PESO_PADRAO_DANFE"_s ? valorInsere(c) : u":"_s + c);
-    return kTag + u" UPDATE KORVA_FIN.CLIENTE SET %1\n WHERE ID_ENTIDADE = :OLD_ID_ENTIDADE"_s.arg(sets.join(u", "_s));
+    return SqlAlteraPapel(kTag, u"KORVA_FIN.CLIENTE"_s, kColunas, u"ID_ENTIDADE"_s, [](const QString& c) {
+        return c == u"IMPRIMIR_PESO_PADRAO_DANFE"_s ? valorInsere(c) : u":"_s + c;
+    });
 }
 
 // The exports of the customer whose code is bound as :CHAVE.

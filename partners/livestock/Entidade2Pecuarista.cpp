@@ -62,19 +62,8 @@ QString parametro(const QString& c)
     return c == u"PREVIDENCIA_CONTRIBUICAO"_s ? u"COALESCE(:PREVIDENCIA_CONTRIBUICAO, '1')"_s : u":"_s + c;
 }
 
-QString insere()
-{
-    QStringList v;
-    for (const QString& c : kColunas) v << parametro(c);
-    return u"%1 INSERT INTO KORVA_PEC.PECUARISTA (%2)\nVALUES (%3)"_s.arg(kTag, kColunas.join(u", "_s), v.join(u", "_s));
-}
-
-QString altera()
-{
-    QStringList s;
-    for (const QString& c : kColunas.mid(1)) s << c + u" = "_s + parametro(c);
-    return u"%1 UPDATE KORVA_PEC.PECUARISTA SET %2\n WHERE ID_PECUARISTA = :OLD_ID_PECUARISTA"_s.arg(kTag, s.join(u", "_s));
-}
+QString insere() { return SqlInserePapel(kTag, u"KORVA_PEC.PECUARISTA"_s, kColunas, parametro); }
+QString altera() { return SqlAlteraPapel(kTag, u"KORVA_PEC.PECUARISTA"_s, kColunas.mid(1), u"ID_PECUARISTA"_s, parametro); }
 
 void informa(const QString& texto) { ui::Dialogs::MessageDlg(texto, ui::MsgDlgType::Information, ui::mbOK); }
 

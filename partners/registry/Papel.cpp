@@ -134,6 +134,21 @@ void BindCodigosPapeis(db::Query& q)
     for (Papel p : kOrdemParametros) q.ParamByName(Info(p).parametro).SetAsFloat(Info(p).codigo);
 }
 
+QString SqlInserePapel(const QString& tag, const QString& tabela, const QStringList& colunas, const ValorColuna& valor)
+{
+    QStringList valores;
+    for (const QString& c : colunas) valores << (valor ? valor(c) : u":"_s + c);
+    return u"%1 INSERT INTO %2 (%3)\nVALUES (%4)"_s.arg(tag, tabela, colunas.join(u", "_s), valores.join(u", "_s));
+}
+
+QString SqlAlteraPapel(const QString& tag, const QString& tabela, const QStringList& colunas, const QString& chave,
+                       const ValorColuna& valor)
+{
+    QStringList sets;
+    for (const QString& c : colunas) sets << c + u" = "_s + (valor ? valor(c) : u":"_s + c);
+    return u"%1 UPDATE %2 SET %3\n WHERE %4 = :OLD_%4"_s.arg(tag, tabela, sets.join(u", "_s), chave);
+}
+
 int CarregaPermissoesPapeis(db::Query& parametroSetup)
 {
     db::Query q;

@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -119,6 +120,14 @@ AbrePapel AbreFormulario()
         f->ShowModal();
     };
 }
+
+// A role row's statements over its columns, as every role writes them: the
+// insert of `colunas`, and the update of `colunas` by the old `chave`; each
+// column takes the value `valor` gives it (":COLUMN" when there is none).
+using ValorColuna = std::function<QString(const QString& coluna)>;
+QString SqlInserePapel(const QString& tag, const QString& tabela, const QStringList& colunas, const ValorColuna& valor = {});
+QString SqlAlteraPapel(const QString& tag, const QString& tabela, const QStringList& colunas, const QString& chave,
+                       const ValorColuna& valor = {});
 
 // What a role form declares of its row.
 struct DeclaracaoPapel {

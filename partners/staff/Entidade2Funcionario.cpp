@@ -128,18 +128,14 @@ QString sqlFuncionario()
 
 QString sqlInsere()
 {
-    QStringList cols = QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + kSoInsere + staff::ColunasPermissoes();
-    QStringList vals;
-    for (const QString& c : cols) vals << valor(c);
-    return kTag + u" INSERT INTO KORVA_RH.FUNCIONARIO (%1)\nVALUES (%2)"_s.arg(cols.join(u", "_s), vals.join(u", "_s));
+    return SqlInserePapel(kTag, u"KORVA_RH.FUNCIONARIO"_s,
+                          QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + kSoInsere + staff::ColunasPermissoes(), valor);
 }
 
 QString sqlAltera()
 {
-    QStringList sets;
-    for (const QString& c : QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + staff::ColunasPermissoes())
-        sets << c + u" = "_s + valor(c);
-    return kTag + u" UPDATE KORVA_RH.FUNCIONARIO SET %1\n WHERE CODIGO_FUNCIONARIO = :OLD_CODIGO_FUNCIONARIO"_s.arg(sets.join(u", "_s));
+    return SqlAlteraPapel(kTag, u"KORVA_RH.FUNCIONARIO"_s, QStringList{u"CODIGO_FUNCIONARIO"_s} + kColunas + staff::ColunasPermissoes(),
+                          u"CODIGO_FUNCIONARIO"_s, valor);
 }
 
 void executa(const QString& sql, const QVariantList& valores) { funcionario::Executa(sql, valores); }

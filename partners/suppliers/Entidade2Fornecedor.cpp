@@ -118,20 +118,11 @@ QString sqlFornecedor()
 
 QString sqlInsere()
 {
-    QStringList cols = {u"CODIGO_FORNECEDOR"_s, u"ID_ENTIDADE"_s};
-    cols << kIdentidade << kColunas;
-    QStringList vals;
-    for (const QString& c : cols)
-        vals << (c == u"FORMA_CALCULO_DIFAL"_s ? u"COALESCE(:FORMA_CALCULO_DIFAL, 'U')"_s : u":"_s + c);
-    return u"%1 INSERT INTO KORVA_MAT.FORNECEDOR (%2)\nVALUES (%3)"_s.arg(kTag, cols.join(u", "_s), vals.join(u", "_s));
+    return SqlInserePapel(kTag, u"KORVA_MAT.FORNECEDOR"_s, QStringList{u"CODIGO_FORNECEDOR"_s, u"ID_ENTIDADE"_s} + kIdentidade + kColunas,
+                          [](const QString& c) { return c == u"FORMA_CALCULO_DIFAL"_s ? u"COALESCE(:FORMA_CALCULO_DIFAL, 'U')"_s : u":"_s + c; });
 }
 
-QString sqlAltera()
-{
-    QStringList sets;
-    for (const QString& c : kIdentidade + kColunas) sets << c + u" = :"_s + c;
-    return u"%1 UPDATE KORVA_MAT.FORNECEDOR SET %2\n WHERE ID_ENTIDADE = :OLD_ID_ENTIDADE"_s.arg(kTag, sets.join(u", "_s));
-}
+QString sqlAltera() { return SqlAlteraPapel(kTag, u"KORVA_MAT.FORNECEDOR"_s, kIdentidade + kColunas, u"ID_ENTIDADE"_s); }
 
 QString texto(db::DataSet& q, const char* c) { return Campo(q, c).AsString().trimmed(); }
 
