@@ -139,9 +139,7 @@ TF_Entidade2_Representante::TF_Entidade2_Representante(QWidget* owner) : TF_Enti
     };
     Q_Papel.AfterScroll = [this](db::DataSet&) { tipoAgenteMudou(); };
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     TS_Comissoes = PageControl1->AddSheet(u"TS_Comissoes"_s, u"Comissões"_s);
     TS_Clientes = PageControl1->AddSheet(u"TS_Clientes"_s, u"Clientes"_s);
     TS_Historico = PageControl1->AddSheet(u"TS_Historico"_s, u"Histórico Bloqueio"_s);

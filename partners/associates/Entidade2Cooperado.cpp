@@ -84,9 +84,7 @@ TF_Entidade2_Cooperado::TF_Entidade2_Cooperado(QWidget* owner) : TF_Entidade2_Pa
     cabecalho->addWidget(lblInscricao, 1, 4);
     cabecalho->setColumnStretch(2, 1);
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     TS_DadosPessoais = PageControl1->AddSheet(u"TS_DadosPessoais"_s, u"Dados Pessoais"_s);
     auto* v = new QVBoxLayout(TS_DadosPessoais);
     auto* campos = new QWidget(TS_DadosPessoais);

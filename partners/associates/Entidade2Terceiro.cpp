@@ -277,9 +277,7 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
                                         " WHERE P.CNPJ_CPF = :cpf_cnpj"
                                         "   AND EXISTS (SELECT 1 FROM KORVA_RH.FUNCIONARIO F WHERE F.ID_ENTIDADE = E.ID_ENTIDADE)"_s);
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     TS_DadosPessoais = PageControl1->AddSheet(u"TS_DadosPessoais"_s, u"Dados Pessoais"_s);
     TS_Documentos = PageControl1->AddSheet(u"TS_Documentos"_s, u"Documentos"_s);
     TS_Identificacao = PageControl1->AddSheet(u"TS_Identificacao"_s, u"Identificação"_s);

@@ -162,9 +162,7 @@ TF_Entidade2_Transportadora::TF_Entidade2_Transportadora(QWidget* owner)
     CNPJ_Empresa = RetornaCampo(u"KORVA_FIS.EMPRESA"_s, u"CGC"_s, u"CODIGO_EMPRESA"_s, {}, EmpresaAtual()).toString();
 
     criaCabecalho();
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     criaFreteCompra();
     criaFreteVenda();
     criaConhecimento();

@@ -232,9 +232,7 @@ TF_Entidade2_Cliente::TF_Entidade2_Cliente(QWidget* owner)
     };
     qryCliente.AfterScroll = [this](db::DataSet&) { AtualizaRede(); };
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     tsDadosPessoais = PageControl1->AddSheet(u"tsDadosPessoais"_s, u"Dados pessoais"_s);
     tsEnderecoCobranca = PageControl1->AddSheet(u"tsEnderecoCobranca"_s, u"Endereços"_s);
     TbSCredito = PageControl1->AddSheet(u"TbSCredito"_s, u"Crédito"_s);

@@ -138,9 +138,7 @@ TF_Entidade2_Pecuarista::TF_Entidade2_Pecuarista(QWidget* owner)
     Q_Pecuarista.BeforePost = [this](db::DataSet&) { validaPecuarista(); };
 
     lotesReservados_ = ParametroSistema(u"LOTES_ABATE_MANUAL_RESERVADOS"_s).toInt() == 1;
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     criaDados();
     criaCartoes();
     criaDocumentos();

@@ -204,6 +204,14 @@ TF_Entidade2_Papel::TF_Entidade2_Papel(QWidget* owner, int codigo)
 
 TF_Entidade2_Papel::~TF_Entidade2_Papel() { Q_Papel.Close(); }
 
+ui::PageControl* TF_Entidade2_Papel::CriaPaginas()
+{
+    auto* paginas = new ui::PageControl(Client());
+    paginas->setObjectName(u"PageControl1"_s);
+    ClientLayout()->addWidget(paginas, 1);
+    return paginas;
+}
+
 void TF_Entidade2_Papel::Declara(DeclaracaoPapel d)
 {
     d_ = std::move(d);

@@ -24,6 +24,7 @@
 #include "framework/DetalheProprio.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/Controls.h"
 
 #include <QDateTime>
 #include <QString>
@@ -171,6 +172,9 @@ public:
 
 protected:
     void Declara(DeclaracaoPapel d);
+    // The role's page control ("PageControl1"), filling the client area below
+    // what is already there.
+    ui::PageControl* CriaPaginas();
     const DeclaracaoPapel& Declaracao() const { return d_; }
 
 private:

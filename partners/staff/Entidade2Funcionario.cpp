@@ -240,9 +240,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     qryFuncObjCusto.SetCachedUpdates(true);
     qryFuncObjCusto.OnUpdateRecord = [](db::DataSet&, db::UpdateKind, db::UpdateAction& a) { a = db::UpdateAction::Applied; };
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     TS_Geral = PageControl1->AddSheet(u"TS_Geral"_s, u"Geral"_s);
     TS_Documentos = PageControl1->AddSheet(u"TS_Documentos"_s, u"Documentos"_s);
     TS_Empresas = PageControl1->AddSheet(u"TS_Empresas"_s, u"Empresas Permitidas"_s);

@@ -226,9 +226,7 @@ TF_Entidade2_Fornecedor::TF_Entidade2_Fornecedor(QWidget* owner)
     B_Bloqueio = AddButton(u"B_Bloqueio"_s, u"&Bloquear Compra"_s, u"Bloqueia ou desbloqueia as compras do fornecedor"_s, u"cadeado"_s);
     connect(B_Bloqueio, &QAbstractButton::clicked, this, [this] { B_BloqueioClick(); });
 
-    PageControl1 = new ui::PageControl(Client());
-    PageControl1->setObjectName(u"PageControl1"_s);
-    ClientLayout()->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginas();
     TS_Informacoes = PageControl1->AddSheet(u"TS_Informacoes"_s, u"Informações"_s);
     TS_Fornecimento = PageControl1->AddSheet(u"TS_Fornecimento"_s, u"Fornecimento"_s);
     TS_Recebimento = PageControl1->AddSheet(u"TS_Recebimento"_s, u"Recebimento"_s);
