@@ -386,14 +386,7 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
             if (!arquivo.isEmpty()) CarregaAssinatura(arquivo);
         });
     }
-    auto pagina = [](QWidget* folha) {
-        auto* v = new QVBoxLayout(folha);
-        auto* w = new QWidget(folha);
-        v->addWidget(w);
-        v->addStretch(1);
-        return w;
-    };
-    documentos_ = std::make_unique<LinhasCampos>(pagina(TS_Documentos), ds, std::initializer_list<CampoTela>{
+    documentos_ = std::make_unique<LinhasCampos>(PainelDaPagina(TS_Documentos), ds, std::initializer_list<CampoTela>{
         campoTexto(u"Pis/Pasep"_s, u"NUMERO_PIS"_s, u"edtPis"_s, 20, true, false, 140),
         {.rotulo = u"Identidade: Número"_s, .campo = u"RG_INSCRICAO"_s, .nome = u"edtRG"_s, .largura = 140, .somenteLeitura = true},
         campoTexto(u"Órgão Emissor"_s, u"ORGAO_EMISSOR_RG"_s, u"edtOrgaoEmissor"_s, 20, true, true, 90),
@@ -426,7 +419,7 @@ TF_Entidade2_Terceiro::TF_Entidade2_Terceiro(QWidget* owner)
         campoData(u"Vigência "_s, u"DATA_VIGENCIA_SEGURO"_s, u"edtVigencia"_s, true),
     });
     if (auto* p = documentos_->get<ui::DBEdit>("edtPis")) p->OnExit = [this](QObject*) { pisSaiu(); };
-    identificacao_ = std::make_unique<LinhasCampos>(pagina(TS_Identificacao), ds, std::initializer_list<CampoTela>{
+    identificacao_ = std::make_unique<LinhasCampos>(PainelDaPagina(TS_Identificacao), ds, std::initializer_list<CampoTela>{
         campoCodigo(u"Grau Instrução"_s, u"CODIGO_GRAU_INSTRUCAO"_s, u"edtGrauInstrucao"_s, u"KORVA_RH.GRAU_INSTRUCAO"_s, u"DESCRICAO"_s,
                u"CODIGO_GRAU_INSTRUCAO"_s, busca(u"KORVA_RH.GRAU_INSTRUCAO"_s, u"DESCRICAO"_s, u"CODIGO_GRAU_INSTRUCAO"_s)),
         campoCodigo(u"Tipo Pagamento"_s, u"ID_TIPO_PAGAMENTO"_s, u"edtTipoPagamento"_s, u"KORVA_RH.TIPO_PAGAMENTO"_s, u"DESCRICAO"_s,

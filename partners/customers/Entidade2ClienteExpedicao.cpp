@@ -43,10 +43,7 @@ AbaExpedicao::AbaExpedicao(TF_Entidade2_Cliente& cliente, ui::PageControl* pagin
     // Coded references and switches on an inner page of "Preferências" of their own: above the
     // inner pages they made the tab taller than the buyer's screen.
     TsFaturamento = paginas->AddSheet(u"TsFaturamento"_s, u"Faturamento e Expedição"_s);
-    auto* w = new QWidget(TsFaturamento);
-    auto* vw = new QVBoxLayout(TsFaturamento);
-    vw->addWidget(w);
-    vw->addStretch(1);
+    auto* w = PainelDaPagina(TsFaturamento);
     Campos = std::make_unique<LinhasCampos>(w, ds, std::initializer_list<CampoTela>{
         simples(u"Tipo Tabela"_s, "ID_TIPO_TABELA", "DBETIPOTAB", u"KORVA_VEN.Tipo_Tabela"_s, u"Descricao"_s, u"ID_TIPO_TABELA"_s,
                 "b_tipo_tabela"),

@@ -9,6 +9,7 @@
 #include "platform/ui/DBControls.h"
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,15 @@ QString SqlTipoEntidade() { return sqlTipos(true); }
 void BindCodigosPapeis(db::Query& q)
 {
     for (Papel p : kOrdemParametros) q.ParamByName(Info(p).parametro).SetAsFloat(Info(p).codigo);
+}
+
+QWidget* PainelDaPagina(QWidget* folha)
+{
+    auto* v = new QVBoxLayout(folha);
+    auto* w = new QWidget(folha);
+    v->addWidget(w);
+    v->addStretch(1);
+    return w;
 }
 
 QString SqlInserePapel(const QString& tag, const QString& tabela, const QStringList& colunas, const ValorColuna& valor)

@@ -130,6 +130,9 @@ QString SqlInserePapel(const QString& tag, const QString& tabela, const QStringL
 QString SqlAlteraPapel(const QString& tag, const QString& tabela, const QStringList& colunas, const QString& chave,
                        const ValorColuna& valor = {});
 
+// A page's panel for its field rows: on top, the rest of the page left empty.
+QWidget* PainelDaPagina(QWidget* folha);
+
 // What a role form declares of its row.
 struct DeclaracaoPapel {
     QString sql{};          // the row over :ID_ENTIDADE

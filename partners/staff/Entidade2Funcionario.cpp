@@ -262,16 +262,9 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     DS_Arquivo.SetDataSet(&Q_Arquivo);
 
     auto* ds = &DS_Papel;
-    auto pagina = [](QWidget* folha) {
-        auto* v = new QVBoxLayout(folha);
-        auto* w = new QWidget(folha);
-        v->addWidget(w);
-        v->addStretch(1);
-        return w;
-    };
     using T = TipoCampo;
     geral_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Geral), ds,
+        PainelDaPagina(TS_Geral), ds,
         std::initializer_list<CampoTela>{
             {.rotulo = u"Empresa"_s, .campo = u"CODIGO_EMPRESA"_s, .tipo = T::Codigo, .nome = u"edtEmpresa"_s, .largura = 70,
              .codigo = {.pesquisa = kEmpresas, .tabela = u"KORVA_FIS.EMPRESA"_s, .descricao = u"RAZAO_SOCIAL"_s,
@@ -339,7 +332,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     if (auto* e = geral_->codificado(u"edtEmpresa"_s)) e->AoEncontrar = [this](CampoCodificado&) { empresaSaiu(); };
 
     documentos_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Documentos), ds,
+        PainelDaPagina(TS_Documentos), ds,
         std::initializer_list<CampoTela>{
             {.rotulo = u"Número"_s, .campo = u"RG_INSCRICAO"_s, .nome = u"edtRG"_s, .largura = 140, .somenteLeitura = true},
             {.rotulo = u"Órgão Emissor"_s, .campo = u"ORGAO_EMISSOR_RG"_s, .nome = u"edtOrgao"_s, .largura = 100, .tamanho = 20},
@@ -527,7 +520,7 @@ TF_Entidade2_Funcionario::TF_Entidade2_Funcionario(QWidget* owner)
     }
 
     manutencao_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Manutencao), ds,
+        PainelDaPagina(TS_Manutencao), ds,
         std::initializer_list<CampoTela>{
             {.rotulo = u"Custo da Hora Normal"_s, .campo = u"CUSTO_HORA_NORMAL"_s, .tipo = T::Valor, .nome = u"edtHoraNormal"_s, .largura = 110},
             {.rotulo = u"Custo da Hora Extra"_s, .campo = u"CUSTO_HORA_EXTRA"_s, .tipo = T::Valor, .nome = u"edtHoraExtra"_s, .largura = 110},

@@ -58,15 +58,6 @@ CampoTela pesquisaColuna(const QString& rotulo, const QString& campo, const QStr
     return c;
 }
 
-QWidget* pagina(QWidget* folha)
-{
-    auto* v = new QVBoxLayout(folha);
-    auto* w = new QWidget(folha);
-    v->addWidget(w);
-    v->addStretch(1);
-    return w;
-}
-
 // A grid with its buttons at the right.
 QVBoxLayout* gradeComBotoes(QWidget* folha, ui::DBGrid*& grade, const QString& nome, db::DataSource* fonte,
                             const QList<ui::GridColumn>& colunas)
@@ -106,7 +97,7 @@ void TF_Entidade2_Funcionario::montaFolha()
     TS_Arquivos = PageControl3->AddSheet(u"TS_Arquivos"_s, u"Arquivos Digitais"_s);
 
     identificacao_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Identificacao), ds,
+        PainelDaPagina(TS_Identificacao), ds,
         std::initializer_list<CampoTela>{
             pesquisa(u"Tipo Folha"_s, u"ID_TIPO_FOLHA"_s, u"edtTipoFolha"_s, u"KORVA_RH.TIPO_FOLHA"_s, u"ID_TIPO_FOLHA"_s),
             aoLado(pesquisa(u"Sindicato"_s, u"ID_SINDICATO"_s, u"edtSindicato"_s, u"KORVA_RH.SINDICATO"_s, u"ID_SINDICATO"_s, u"NOME"_s,
@@ -165,7 +156,7 @@ void TF_Entidade2_Funcionario::montaFolha()
         };
 
     admissao_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Admissao), ds,
+        PainelDaPagina(TS_Admissao), ds,
         std::initializer_list<CampoTela>{
             {.rotulo = u"Caged"_s, .campo = u"ID_CAGED_ADMISSAO"_s, .tipo = T::Codigo, .nome = u"edtCagedAdmissao"_s, .largura = 70,
              .codigo = {.tabela = u"KORVA_RH.CAGED"_s, .descricao = u"DESCRICAO"_s, .chave = u"ID_CAGED"_s,
@@ -252,7 +243,7 @@ void TF_Entidade2_Funcionario::montaFolha()
     }
 
     calculo_ = std::make_unique<LinhasCampos>(
-        pagina(TS_Calculo), ds,
+        PainelDaPagina(TS_Calculo), ds,
         std::initializer_list<CampoTela>{
             {.rotulo = u"Possui Adicional Periculosidade"_s, .campo = u"POSSUI_ADICIONAL_PERICULOSIDAD"_s, .tipo = T::Marca,
              .nome = u"cbPericulosidade"_s, .valores = {u"1"_s, u"0"_s}},
