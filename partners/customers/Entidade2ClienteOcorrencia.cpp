@@ -350,15 +350,7 @@ void TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia::FormShow()
 
 bool TF_Entidade2_Cliente_Detalhe_Historico_Ocorrencia::GravaOcorrencia()
 {
-    auto& q = aba_.Q_Ocorrencia;
-    try {
-        if (Editando(q)) q.Post();
-        q.ApplyUpdates();
-    } catch (...) {
-        if (q.Active() && !Editando(q) && !q.IsEmpty()) q.Edit();
-        throw;
-    }
-    q.CommitUpdates();
+    GravaLinha(aba_.Q_Ocorrencia);
     return true;
 }
 

@@ -826,17 +826,7 @@ void TF_EntidadePecuaristaDocumentos::B_GravaClick(QObject*)
 {
     // Written in the hub's transaction, committed with the partner.
     ExecutaOnExit();
-    auto& q = p_.Q_Documentos;
-    try {
-        q.database().Savepoint([&q] {
-            if (Editando(q)) q.Post();
-            q.ApplyUpdates();
-        });
-    } catch (...) {
-        if (q.Active() && !Editando(q) && !q.IsEmpty()) q.Edit();
-        throw;
-    }
-    q.CommitUpdates();
+    GravaLinha(p_.Q_Documentos, true);
     Close();
 }
 

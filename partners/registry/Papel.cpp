@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace korva::partners {
 
 using framework::Campo;
+using framework::Editando;
 
 namespace {
 
@@ -142,6 +143,22 @@ QWidget* PainelDaPagina(QWidget* folha)
     v->addWidget(w);
     v->addStretch(1);
     return w;
+}
+
+void GravaLinha(db::Query& q, bool pontoDeSalvamento)
+{
+    const auto grava = [&q] {
+        if (Editando(q)) q.Post();
+        q.ApplyUpdates();
+    };
+    try {
+        if (pontoDeSalvamento) q.database().Savepoint(grava);
+        else grava();
+    } catch (...) {
+        if (q.Active() && !Editando(q) && !q.IsEmpty()) q.Edit();
+        throw;
+    }
+    q.CommitUpdates();
 }
 
 QString SqlInserePapel(const QString& tag, const QString& tabela, const QStringList& colunas, const ValorColuna& valor)

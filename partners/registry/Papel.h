@@ -133,6 +133,11 @@ QString SqlAlteraPapel(const QString& tag, const QString& tabela, const QStringL
 // A page's panel for its field rows: on top, the rest of the page left empty.
 QWidget* PainelDaPagina(QWidget* folha);
 
+// A role's record dialog saving its row: posted, applied (inside a savepoint
+// of the open transaction when `pontoDeSalvamento`) and the cache committed;
+// on a failure the row goes back to edit and the error passes.
+void GravaLinha(db::Query& q, bool pontoDeSalvamento = false);
+
 // What a role form declares of its row.
 struct DeclaracaoPapel {
     QString sql{};          // the row over :ID_ENTIDADE

@@ -5,6 +5,7 @@
 #include "framework/Rotinas.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Tela.h"
+#include "partners/registry/Papel.h"
 #include "platform/core/Error.h"
 
 #include <QMenu>
@@ -112,20 +113,6 @@ bool ExcluiEmpresa(db::DataSet& lista, const QString& tag)
 }
 
 namespace {
-
-// A dialog's own rows: posted, applied, the cache committed; on a failure
-// the row goes back to edit and the error passes.
-void aplica(db::Query& q)
-{
-    try {
-        if (Editando(q)) q.Post();
-        q.ApplyUpdates();
-    } catch (...) {
-        if (q.Active() && !Editando(q) && !q.IsEmpty()) q.Edit();
-        throw;
-    }
-    q.CommitUpdates();
-}
 
 void clicaGrava(TF_DetalheProprio& d)
 {
@@ -315,7 +302,7 @@ void TF_Entidade2_Funcionario_Dependente::FormShow()
 
 bool TF_Entidade2_Funcionario_Dependente::GravaDependente()
 {
-    aplica(qryFuncDependente);
+    GravaLinha(qryFuncDependente);
     dono_.AtualizaGridDependente(Campo(qryFuncDependente, "ID_DEPENDENTE").AsInteger());
     return true;
 }
@@ -379,7 +366,7 @@ bool TF_Entidade2_Funcionario_Empresa::GravaEmpresa()
     // A new number at every call, also after a refused one.
     if (Editando(qryEmpresa))
         Campo(qryEmpresa, "SEQUENCIAL_FUNCIONARIO_EMPRESA").SetAsFloat(ProximoSequencial(u"KORVA_RH.SQ_FUNCIONARIO_EMPRESA"_s));
-    aplica(qryEmpresa);
+    GravaLinha(qryEmpresa);
     dono_.AtualizaGridEmpresa(Campo(qryEmpresa, "SEQUENCIAL_FUNCIONARIO_EMPRESA").AsInteger());
     return true;
 }
@@ -462,7 +449,7 @@ bool TF_Entidade2_Funcionario_Subordinado::GravaSubordinado()
 {
     if (Editando(qrySubordinado))
         Campo(qrySubordinado, "SEQUENCIAL_SUBORDINADO").SetAsFloat(ProximoSequencial(u"KORVA_RH.SQ_SUBORDINADO"_s));
-    aplica(qrySubordinado);
+    GravaLinha(qrySubordinado);
     dono_.AtualizaGridSubordinados(Campo(qrySubordinado, "SEQUENCIAL_SUBORDINADO").AsInteger());
     return true;
 }

@@ -1287,14 +1287,7 @@ void TF_Entidade2_Fornecedor_Grupo::PreparaDetalhe(qint64 fornecedor, qint64 fam
 
 bool TF_Entidade2_Fornecedor_Grupo::GravaGrupoFornecedor()
 {
-    try {
-        if (Editando(Q_Grupo)) Q_Grupo.Post();
-        Q_Grupo.ApplyUpdates();
-    } catch (...) {
-        if (Q_Grupo.Active() && !Editando(Q_Grupo) && !Q_Grupo.IsEmpty()) Q_Grupo.Edit();
-        throw;
-    }
-    Q_Grupo.CommitUpdates();
+    GravaLinha(Q_Grupo);
     f_.AtualizaGridFamiliaGrupo(fornecedor_, Campo(Q_Grupo, "CODIGO_FAMILIA").AsInteger(), Campo(Q_Grupo, "CODIGO_GRUPO").AsInteger());
     return true;
 }

@@ -151,14 +151,7 @@ void TF_Entidade2_Fornecedor_Material::saida()
 
 bool TF_Entidade2_Fornecedor_Material::GravaMaterialFornecedor()
 {
-    try {
-        if (Editando(Q_Material)) Q_Material.Post();
-        Q_Material.ApplyUpdates();
-    } catch (...) {
-        if (Q_Material.Active() && !Editando(Q_Material) && !Q_Material.IsEmpty()) Q_Material.Edit();
-        throw;
-    }
-    Q_Material.CommitUpdates();
+    GravaLinha(Q_Material);
     f_.AtualizaGridMaterial(fornecedor_, Campo(Q_Material, "CODIGO_MATERIAL").AsInteger());
     return true;
 }
