@@ -154,25 +154,11 @@ void TF_Entidade2_Cliente::criaEnderecos()
     auto* lista = new QVBoxLayout(gl);
     qryLocalEntrega.SQL().SetText(kTagLocal + u" SELECT * FROM KORVA_FIN.LOCAL_ENTREGA WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE"
                                               " ORDER BY CODIGO_LOCAL"_s);
-    qryLocalEntrega.SetCachedUpdates(true);
-    qryLocalEntrega.SetUpdateObject(&Upd_LocalEntrega);
-    const QStringList colunas = {u"SEQUENCIAL_LOCAL_ENTREGA"_s, u"CODIGO_CLIENTE"_s, u"CODIGO_LOCAL"_s, u"CEP"_s, u"ENDERECO"_s,
-                                 u"NUMERO"_s, u"BAIRRO"_s, u"CIDADE"_s, u"UF"_s, u"TELEFONE"_s, u"CNPJ_COBRANCA"_s,
-                                 u"INSCRICAO_ESTADUAL"_s, u"NUMERO_MATRICULA"_s, u"ITINERARIO"_s, u"RAZAO_SOCIAL"_s,
-                                 u"LATITUDE"_s, u"LONGITUDE"_s, u"PONTO_REFERENCIA"_s};
-    QStringList valores, sets;
-    for (const QString& c : colunas) {
-        valores << u":"_s + c;
-        if (c != u"SEQUENCIAL_LOCAL_ENTREGA"_s) sets << c + u" = :"_s + c;
-    }
     // The drawn key is written, so that modify and delete find the row.
-    Upd_LocalEntrega.InsertSQL().SetText(kTagLocal + u" INSERT INTO KORVA_FIN.LOCAL_ENTREGA (%1)\nVALUES (%2)"_s.arg(
-                                                         colunas.join(u", "_s), valores.join(u", "_s)));
-    Upd_LocalEntrega.ModifySQL().SetText(kTagLocal + u" UPDATE KORVA_FIN.LOCAL_ENTREGA SET %1\n"
-                                                     " WHERE SEQUENCIAL_LOCAL_ENTREGA = :OLD_SEQUENCIAL_LOCAL_ENTREGA"_s.arg(
-                                                         sets.join(u", "_s)));
-    Upd_LocalEntrega.DeleteSQL().SetText(kTagLocal + u" DELETE FROM KORVA_FIN.LOCAL_ENTREGA"
-                                                     " WHERE SEQUENCIAL_LOCAL_ENTREGA = :OLD_SEQUENCIAL_LOCAL_ENTREGA"_s);
+    DeclaraEscrita(qryLocalEntrega, Upd_LocalEntrega, kTagLocal, u"KORVA_FIN.LOCAL_ENTREGA"_s,
+                   {u"SEQUENCIAL_LOCAL_ENTREGA"_s, u"CODIGO_CLIENTE"_s, u"CODIGO_LOCAL"_s, u"CEP"_s, u"ENDERECO"_s, u"NUMERO"_s,
+                    u"BAIRRO"_s, u"CIDADE"_s, u"UF"_s, u"TELEFONE"_s, u"CNPJ_COBRANCA"_s, u"INSCRICAO_ESTADUAL"_s,
+                    u"NUMERO_MATRICULA"_s, u"ITINERARIO"_s, u"RAZAO_SOCIAL"_s, u"LATITUDE"_s, u"LONGITUDE"_s, u"PONTO_REFERENCIA"_s});
     qryLocalEntrega.OnNewRecord = [this](db::DataSet& q) {
         Campo(q, "CODIGO_CLIENTE").SetValue(Valor(qryCliente, "CODIGO_CLIENTE"));
         const double n = ProximoSequencial(u"KORVA_FIN.SQ_LOCAL_ENTREGA"_s);
