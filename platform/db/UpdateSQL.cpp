@@ -1,6 +1,7 @@
 #include "platform/db/UpdateSQL.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -268,16 +269,48 @@ void UpdateSQL::conferePorOutroUsuario(Query& alteracao)
     }
 }
 
+std::function<void()> UpdateSQL::DepoisDaConferencia;
+
 void UpdateSQL::ExecSQL(UpdateKind kind)
 {
     Query& q = QueryOf(kind);
     if (q.SQL().Count() == 0) return;
-    if (kind == UpdateKind::Modify) {
+    Database* db = kind == UpdateKind::Modify ? Database::Find(q.DatabaseName) : nullptr;
+    if (!db || !db->Connected()) {
+        execConfere(q, kind, nullptr);
+        return;
+    }
+    if (db->InTransaction()) {
+        execConfere(q, kind, db);
+        return;
+    }
+    // Outside a transaction the check's row lock would end with the check,
+    // and another workstation could write between it and the statement:
+    // both run in one transaction of their own. Only this statement ran in
+    // it, so a failure rolls back nothing the datasets count as written.
+    Connection& c = db->connection();
+    c.StartTransaction();
+    try {
+        execConfere(q, kind, db);
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) {
+            try {
+                c.Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void UpdateSQL::execConfere(Query& q, UpdateKind kind, Database* db)
+{
+    if (db) {
         // A row another workstation changed since it was read is not written
         // over: the statement's values as read must still be the stored ones.
         bool mudou = false;
         QString tecnica;
-        Database* db = Database::Find(q.DatabaseName);
         auto confere = [&] {
             try {
                 conferePorOutroUsuario(q);
@@ -287,15 +320,14 @@ void UpdateSQL::ExecSQL(UpdateKind kind)
                 tecnica = e.technical();
             }
         };
-        if (db && db->Connected()) {
-            // A check the server cannot run (a shape it was not made for)
-            // leaves the statement as it was, and the transaction usable.
-            try {
-                db->Savepoint(confere);
-            } catch (...) {
-            }
+        // A check the server cannot run (a shape it was not made for)
+        // leaves the statement as it was, and the transaction usable.
+        try {
+            db->Savepoint(confere);
+        } catch (...) {
         }
         if (mudou) throw Error(NenhumaLinhaAfetada(), tecnica);
+        if (DepoisDaConferencia) DepoisDaConferencia();
     }
     q.ExecSQL();
     if (kind != UpdateKind::Insert && !allowNoRow_[int(kind)] && q.RowsAffected() == 0)

@@ -5,10 +5,12 @@
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 
+#include <functional>
 #include <memory>
 
 namespace korva::platform::db {
 
+class Database;
 class Query;
 
 // The message of a modify or delete that found its row gone.
@@ -42,12 +44,17 @@ public:
     void Apply(UpdateKind kind);
     // The statement of that kind may touch no row (the row may be absent).
     void AllowNoRow(UpdateKind kind, bool allow = true) { allowNoRow_[int(kind)] = allow; }
+    // Runs between a modify statement's other-workstation check and its
+    // write: tests put a second workstation's write there.
+    static std::function<void()> DepoisDaConferencia;
 
 private:
     friend class DataSet;
     // Raises NenhumaLinhaAfetada when the row the modify statement writes no
     // longer holds the values the record was read with.
     void conferePorOutroUsuario(Query& alteracao);
+    // The statement, after that check when `db` is given, in the transaction open on it.
+    void execConfere(Query& q, UpdateKind kind, Database* db);
     // The readable columns and their types of the table the modify statement
     // writes, read from the catalog at its first save, for the check above.
     const QHash<QString, QString>& tiposDe(const QString& database, const QString& tabela);

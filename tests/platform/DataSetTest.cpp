@@ -586,6 +586,81 @@ TEST_F(DataSetTest, AModifyOrDeleteThatFindsNoRowFails)
     EXPECT_EQ(q.RecordCount(), 1);
 }
 
+// Between the check that the row is as read and the write, another
+// workstation cannot write the row: outside an open transaction the two run
+// in one of their own, inside one they run in it, and it stays open.
+TEST_F(DataSetTest, NoOtherWriteSlipsInBetweenTheCheckAndTheModify)
+{
+    struct Case {
+        const char* road;
+        bool cached, open;
+    };
+    const Case cases[] = {{"written at post", false, false}, {"applied by the dataset", true, false}, {"in an open transaction", true, true}};
+    auto other = db.connect();
+    other->SetTimeouts(300, 0);
+    struct Limpa {
+        ~Limpa() { UpdateSQL::DepoisDaConferencia = nullptr; }
+    } limpa;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        db.exec(QStringLiteral("update korva.produto_t set nome = 'Sal grosso' where codigo = 1"));
+        q.Close();
+        q.SetCachedUpdates(c.cached);
+        q.SetUpdateObject(&upd);
+        q.Open();
+        int conferencias = 0;
+        bool barrada = false;
+        UpdateSQL::DepoisDaConferencia = [&] {
+            ++conferencias;
+            try {
+                other->execScript(QStringLiteral("update korva.produto_t set nome = 'Outra estação' where codigo = 1"));
+            } catch (const Error& e) {
+                barrada = isLockTimeout(e);
+            }
+        };
+        if (c.open) database.StartTransaction();
+        q.Edit();
+        q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Desta estação"));
+        q.Post();
+        if (c.cached) q.ApplyUpdates();
+        EXPECT_EQ(database.InTransaction(), c.open);
+        if (c.open) database.Commit();
+        if (c.cached) q.CommitUpdates();
+        UpdateSQL::DepoisDaConferencia = nullptr;
+        EXPECT_EQ(conferencias, 1);
+        EXPECT_TRUE(barrada) << "the other workstation wrote between the check and the save";
+        EXPECT_EQ(names().first(), QStringLiteral("1:Desta estação"));
+    }
+
+    // A statement that fails outside a transaction leaves none open and
+    // undoes only itself: a row applied before it stays applied, not
+    // written again at the retry (it would be refused, changed meanwhile).
+    q.Close();
+    q.SetCachedUpdates(true);
+    q.Open();
+    ASSERT_TRUE(q.Locate(QStringLiteral("codigo"), 3));
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Sal fino"));
+    q.Post();
+    q.First();
+    q.Edit();
+    q.FieldByName(QStringLiteral("preco")).SetAsFloat(1e12); // beyond numeric(12,2)
+    q.Post();
+    EXPECT_THROW(q.ApplyUpdates(), Error);
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_EQ(names(), (QStringList{"1:Desta estação", "2:Cal virgem", "3:Sal fino"}));
+    other->execScript(QStringLiteral("update korva.produto_t set nome = 'Sal fino da outra' where codigo = 3"));
+    q.First();
+    q.Edit();
+    q.FieldByName(QStringLiteral("preco")).SetAsFloat(12);
+    q.Post();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(db.scalar(QStringLiteral("select preco || ':' || (select nome from korva.produto_t where codigo = 3)"
+                                       " from korva.produto_t where codigo = 1")).toString(),
+              QStringLiteral("12.00:Sal fino da outra"));
+}
+
 TEST_F(DataSetTest, ASavepointStepUndoesOnlyItself)
 {
     auto rename = [&](int codigo, const char* nome) {
