@@ -19,6 +19,11 @@ enum class Operador { Contendo, Iniciado, Finalizado, Igual };
 // pattern on its right.
 extern const QString kComparaTexto;
 
+// A column as the text operators read it, as the buyer reads it in the grid:
+// dates as dd/mm/yyyy, numbers and the rest through a cast (the server has
+// no pattern match for a number); a text column as it is.
+QString ColunaComoTexto(const QString& coluna, platform::db::FieldType tipo);
+
 // As PesquisaCodigo2 and PesquisaCodigo5 (Tela.h), opening on that operator.
 QVariant PesquisaCodigo2(const QString& sql, int coluna, int campoPadrao, Operador operador, const QVariantMap& valores = {});
 QVariant PesquisaCodigo5(const QString& sql, int coluna, int campoPadrao, Operador operador, const QString& ordem = {},

@@ -22,6 +22,21 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
+QString ColunaComoTexto(const QString& coluna, FieldType tipo)
+{
+    switch (tipo) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Unknown:
+        return coluna;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(coluna);
+    default:
+        return QStringLiteral("CAST(%1 AS text)").arg(coluna);
+    }
+}
+
 QString EscapaLike(const QString& text)
 {
     QString out;
@@ -49,23 +64,11 @@ QString aspas(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// The column as text, as the buyer reads it in the grid: dates as dd/mm/yyyy,
-// numbers and the rest through a cast (PostgreSQL has no implicit one).
+// The column as text, as the buyer reads it in the grid.
 QString comoTexto(const QString& name, const platform::db::Field* field)
 {
     const QString quoted = aspas(name);
-    if (!field) return quoted;
-    switch (field->DataType()) {
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
-        return quoted;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(quoted);
-    default:
-        return QStringLiteral("CAST(%1 AS text)").arg(quoted);
-    }
+    return field ? ColunaComoTexto(quoted, field->DataType()) : quoted;
 }
 
 ui::SpeedButton* botaoDoPainel(QWidget* parent, const QString& name, const QString& caption)

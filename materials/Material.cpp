@@ -482,6 +482,8 @@ void TF_Material::B_PesquisaClick(QObject*)
     const QString coluna = NomeCampo(ComboBox1->Text(), TipoAtual());
     const QString operador = ComboBox2->Text();
     const bool like = Predicado(operador).startsWith(u"LIKE"_s);
+    // As in the search dialogs, the typed value matches itself only: its own % _ and \ are no wildcards.
+    if (like) valor = framework::EscapaLike(valor);
     if (operador == u"Contendo"_s) valor = u'%' + valor + u'%';
     else if (operador == u"Iniciado"_s) valor = valor + u'%';
     else if (operador == u"Finalizado"_s) valor = u'%' + valor;
@@ -492,35 +494,29 @@ void TF_Material::B_PesquisaClick(QObject*)
     const db::FieldType tipo = f ? f->DataType() : db::FieldType::String;
     QString expressao = coluna;
     QString parametro = u":VALOR_PESQUISA"_s;
-    if (numerico(tipo)) {
-        if (like) {
-            expressao = u"CAST("_s + coluna + u" AS varchar)"_s;
-        } else {
-            bool ok = false;
-            const double n = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(valor, &ok);
-            if (!ok) valor.toDouble(&ok);
-            if (!ok) {
-                ui::Dialogs::MessageDlg(u"Informe um número para pesquisar o campo "_s + ComboBox1->Text() + u'.',
-                                        ui::MsgDlgType::Warning, ui::mbOK);
-                return;
-            }
-            valor = QString::number(n, 'g', 17);
-            parametro = u"CAST(:VALOR_PESQUISA AS numeric)"_s;
+    if (like) {
+        expressao = framework::ColunaComoTexto(coluna, tipo);
+    } else if (numerico(tipo)) {
+        bool ok = false;
+        const double n = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(valor, &ok);
+        if (!ok) valor.toDouble(&ok);
+        if (!ok) {
+            ui::Dialogs::MessageDlg(u"Informe um número para pesquisar o campo "_s + ComboBox1->Text() + u'.',
+                                    ui::MsgDlgType::Warning, ui::mbOK);
+            return;
         }
+        valor = QString::number(n, 'g', 17);
+        parametro = u"CAST(:VALOR_PESQUISA AS numeric)"_s;
     } else if (dataHora(tipo)) {
-        if (like) {
-            expressao = u"to_char("_s + coluna + u", 'DD/MM/YYYY')"_s;
-        } else {
-            const QDate d = QDate::fromString(valor, u"dd/MM/yyyy"_s);
-            if (!d.isValid()) {
-                ui::Dialogs::MessageDlg(u"Informe uma data (dd/mm/aaaa) para pesquisar o campo "_s + ComboBox1->Text() + u'.',
-                                        ui::MsgDlgType::Warning, ui::mbOK);
-                return;
-            }
-            valor = d.toString(Qt::ISODate);
-            expressao = u"CAST("_s + coluna + u" AS pg_catalog.date)"_s;
-            parametro = u"CAST(:VALOR_PESQUISA AS pg_catalog.date)"_s;
+        const QDate d = QDate::fromString(valor, u"dd/MM/yyyy"_s);
+        if (!d.isValid()) {
+            ui::Dialogs::MessageDlg(u"Informe uma data (dd/mm/aaaa) para pesquisar o campo "_s + ComboBox1->Text() + u'.',
+                                    ui::MsgDlgType::Warning, ui::mbOK);
+            return;
         }
+        valor = d.toString(Qt::ISODate);
+        expressao = u"CAST("_s + coluna + u" AS pg_catalog.date)"_s;
+        parametro = u"CAST(:VALOR_PESQUISA AS pg_catalog.date)"_s;
     }
     QString predicado = Predicado(operador);
     // A text search finds any case and accents, as the search dialogs do; "Idêntico" matches as typed.

@@ -41,14 +41,21 @@ const char* const kParametros[] = {"tipo1", "tipo2", "tipo3", "tipo4", "tipo5", 
 
 } // namespace
 
+bool ehPadrao(const QString& operador)
+{
+    return operador == u"Contendo"_s || operador == u"Iniciado"_s || operador == u"Finalizado"_s;
+}
+
 QString Predicado(const QString& operador, const QString& valor, QString* parametro)
 {
     const QString v = valor.trimmed();
-    if (operador == u"Contendo"_s) *parametro = u"%"_s + v + u"%"_s;
-    else if (operador == u"Iniciado"_s) *parametro = v + u"%"_s;
-    else if (operador == u"Finalizado"_s) *parametro = u"%"_s + v;
+    // As in the search dialogs, the typed value matches itself only: its own % _ and \ are no wildcards.
+    const QString literal = framework::EscapaLike(v);
+    if (operador == u"Contendo"_s) *parametro = u"%"_s + literal + u"%"_s;
+    else if (operador == u"Iniciado"_s) *parametro = literal + u"%"_s;
+    else if (operador == u"Finalizado"_s) *parametro = u"%"_s + literal;
     else *parametro = v;
-    if (operador == u"Contendo"_s || operador == u"Iniciado"_s || operador == u"Finalizado"_s) return u"LIKE :VALOR_PESQUISA"_s;
+    if (ehPadrao(operador)) return u"LIKE :VALOR_PESQUISA"_s;
     if (!kOperadores.contains(operador)) throw platform::Error(u"Operador inválido: "_s + operador);
     return operador + u" :VALOR_PESQUISA"_s;
 }
@@ -229,9 +236,12 @@ void TF_Entidade2::Pesquisa()
         QString condicao = Predicado(cbOperador->Text(), valor, &parametro);
         // A text search finds any case and accents, as the search dialogs do; "Idêntico" matches as typed.
         if (rgCaixa->ItemIndex() != 2) condicao.replace(u"LIKE"_s, framework::kComparaTexto);
+        // A number or a date meets a pattern as its text, as the grid shows it.
+        QString comparada = coluna;
+        if (const db::Field* f = qryEntidades.FindField(coluna); f && ehPadrao(cbOperador->Text()))
+            comparada = framework::ColunaComoTexto(coluna, f->DataType());
         // The documents are shown punctuated, however they were stored: typed
         // with or without the punctuation, the number finds them both ways.
-        QString comparada = coluna;
         if (coluna == u"cpf_cnpj"_s) {
             comparada = u"korva.cnpj_sem_pontuacao(cpf_cnpj)"_s;
             condicao.replace(u":VALOR_PESQUISA"_s, u"korva.cnpj_sem_pontuacao(:VALOR_PESQUISA)"_s);

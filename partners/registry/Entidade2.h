@@ -17,6 +17,8 @@ namespace ui = platform::ui;
 // The search condition of one operator on a column, compared with the bound
 // parameter :VALOR_PESQUISA, whose value goes into `parametro`.
 QString Predicado(const QString& operador, const QString& valor, QString* parametro);
+// The operator matches a pattern ("Contendo", "Iniciado", "Finalizado").
+bool ehPadrao(const QString& operador);
 
 class TF_Entidade2 : public framework::TF_EntryGrid2 {
     Q_OBJECT

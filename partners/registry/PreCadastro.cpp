@@ -41,6 +41,15 @@ const QList<ui::GridColumn> kGrade = {
     {u"USUARIO_CRIACAO_EFETIVA"_s, u"Usuário Criação"_s, 100}, {u"DATA_EFETIVACAO"_s, u"Data Efetivação"_s, 100},
     {u"DATA_CANCELAMENTO"_s, u"Data Cancelamento"_s, 110}};
 
+// The grid's columns that are not texts, for the search (the list may not
+// have been read yet when the first search is made).
+db::FieldType tipoDaColuna(const QString& coluna)
+{
+    if (coluna == u"ID_ENTIDADE_PRE_CADASTRO"_s || coluna == u"ID_ENTIDADE"_s) return db::FieldType::LargeInt;
+    if (coluna.startsWith(u"DATA_"_s)) return db::FieldType::DateTime;
+    return db::FieldType::String;
+}
+
 } // namespace
 
 TF_ConsultaPreCadastroEntidade::TF_ConsultaPreCadastroEntidade(QWidget* owner)
@@ -127,8 +136,10 @@ void TF_ConsultaPreCadastroEntidade::Localiza()
     const QString texto = edtConteudo->Text().trimmed().toUpper();
     const int indice = cbCampo->ItemIndex();
     if (!texto.isEmpty() && indice >= 0 && indice < kGrade.size()) {
-        // A text search finds any case and accents, as the search dialogs do.
-        sql += u"\n WHERE UPPER (TMP."_s + kGrade[indice].FieldName + u") "_s +
+        // A text search finds any case and accents, as the search dialogs do;
+        // a number or a date is compared as the text the grid shows.
+        const QString coluna = kGrade[indice].FieldName;
+        sql += u"\n WHERE UPPER ("_s + framework::ColunaComoTexto(u"TMP."_s + coluna, tipoDaColuna(coluna)) + u") "_s +
                Predicado(cbOperador->Text(), texto, &parametro).replace(u"LIKE"_s, framework::kComparaTexto);
     }
     sql += u"\n ORDER BY TMP.ID_ENTIDADE_PRE_CADASTRO "_s;

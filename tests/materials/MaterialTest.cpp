@@ -237,6 +237,38 @@ TEST_F(MaterialTest, SearchesByFieldOperatorAndCaseWithTheValueBound)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// A typed % or _ matches itself only, as in the search dialogs, whatever the
+// case choice and on the name's kept folded copy as on any other column.
+TEST_F(MaterialTest, ATypedPercentOrUnderscoreIsNoWildcard)
+{
+    db.exec(u"insert into korva_mat.grupo (codigo_familia, codigo_grupo, nome) values (1, 2, 'TUBOS 50%'), (1, 3, 'TUBOS 500');"
+            "insert into korva_mat.grupo_usuario (usuario, codigo_familia, codigo_grupo, manutencao) values"
+            " (pg_temp.login(), 1, 2, 1), (pg_temp.login(), 1, 3, 1);"
+            "insert into korva_mat.material (codigo_material, nome, tipo_material, codigo_unidade_medida, codigo_familia,"
+            " codigo_grupo, codigo_identificacao, codigo_almoxarifado) values"
+            " (7, 'CAIXA 50% PAPEL', 'M', 'UN', 1, 2, 1, 1), (8, 'CAIXA 500 PAPEL', 'M', 'UN', 1, 3, 1, 1),"
+            " (9, 'TUBO_A', 'M', 'UN', 1, 2, 1, 1), (10, 'TUBOXA', 'M', 'UN', 1, 3, 1, 1)"_s);
+    auto* l = abre<TF_Material>();
+    const struct {
+        int campo, operador;
+        const char* caixa;
+        QString texto;
+        QStringList esperado;
+    } casos[] = {
+        {1, 0, "M", u"50%"_s, {u"7:-"_s}},  // "Material", "Contendo"
+        {1, 0, "I", u"50%"_s, {u"7:-"_s}},
+        {1, 1, "N", u"tubo_"_s, {u"9:-"_s}},  // "Iniciado"
+        {1, 2, "I", u"O_A"_s, {u"9:-"_s}},    // "Finalizado"
+        {5, 2, "M", u"50%"_s, {u"7:-"_s, u"9:-"_s}},  // "Grupo"
+    };
+    for (const auto& c : casos) {
+        ui::RadioButton* caixa = *c.caixa == 'M' ? l->RadioMaiuscula : *c.caixa == 'N' ? l->RadioMinuscula : l->RadioIdentico;
+        pesquisa(*l, c.campo, c.operador, caixa, c.texto);
+        EXPECT_EQ(linhas(*l), c.esperado) << c.campo << " " << c.texto.toStdString();
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(MaterialTest, BlockWritesOneHistoryRowAndTheListFollowsTheDatabase)
 {
     db.exec(u"insert into korva_mat.parametro_materiais (codigo_empresa, utiliza_workflow_produtos) values (1, 1)"_s);

@@ -140,6 +140,9 @@ TEST_F(EntidadeRegrasTest, PredicatesBindTheValue)
         {u"Finalizado"_s, u"LTDA"_s, u"LIKE :VALOR_PESQUISA"_s, u"%LTDA"_s},
         {u">="_s, u"100"_s, u">= :VALOR_PESQUISA"_s, u"100"_s},
         {u"<>"_s, u"X"_s, u"<> :VALOR_PESQUISA"_s, u"X"_s},
+        // A typed % _ or \\ matches itself only, as in the search dialogs; a comparison takes it as typed.
+        {u"Contendo"_s, u"50%_\\"_s, u"LIKE :VALOR_PESQUISA"_s, u"%50\\%\\_\\\\%"_s},
+        {u"="_s, u"50%"_s, u"= :VALOR_PESQUISA"_s, u"50%"_s},
     };
     for (const Caso& c : casos) {
         QString p;
@@ -225,6 +228,60 @@ TEST_F(EntidadeRegrasTest, TheListLoadsByRoleAndStateAndSearchesWithABoundValue)
     type(lista->edtConteudo, u"3"_s);
     click(lista->B_Pesquisar);
     EXPECT_EQ(nomes(), QStringList{u"CLIENTE"_s});
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// A number or a date column meets the text operators as the text the grid
+// shows; a typed % or _ is no wildcard, whatever the case choice.
+TEST_F(EntidadeRegrasTest, TheSearchReadsNumbersAndDatesAsTextAndTypedWildcardsAsThemselves)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, ativa, tipo_entidade, cpf_cnpj, data_validade)"
+            " values (1, 123, 'CAIXA 50% PAPEL', 1, 'J', '1', '2025-03-10 00:00'), (2, 45, 'CAIXA 500 PAPEL', 1, 'J', '2', null),"
+            " (3, 1230, 'TUBO_A', 1, 'J', '3', null), (4, 7, 'TUBOXA', 1, 'J', '4', null)"_s);
+    auto* lista = abre<TF_Entidade2>();
+    ASSERT_EQ(errors, QStringList{});
+    auto nomes = [&] {
+        QStringList r;
+        for (lista->qryEntidades.First(); !lista->qryEntidades.Eof(); lista->qryEntidades.Next())
+            r << Campo(lista->qryEntidades, "NOME").AsString();
+        r.sort();
+        return r;
+    };
+    auto busca = [&](const QString& campo, const QString& operador, int caixa, const QString& texto) {
+        lista->cbCampo->SetText(campo);
+        lista->cbOperador->SetText(operador);
+        clickOption(lista->rgCaixa, caixa);
+        type(lista->edtConteudo, texto);
+        click(lista->B_Pesquisar);
+    };
+    // Every column of the panel takes every text operator.
+    for (int i = 0; i < lista->cbCampo->count(); ++i)
+        for (const QString& operador : {u"Contendo"_s, u"Iniciado"_s, u"Finalizado"_s}) {
+            const QString campo = lista->cbCampo->itemText(i);
+            busca(campo, operador, 0, u"1"_s);
+            EXPECT_EQ(errors, QStringList{}) << campo.toStdString() << " " << operador.toStdString();
+            errors.clear();
+        }
+    const struct {
+        const char *campo, *operador;
+        int caixa;
+        const char* digitado;
+        QStringList achados;
+    } buscas[] = {
+        {"codigo_entidade", "Iniciado", 0, "123", {u"CAIXA 50% PAPEL"_s, u"TUBO_A"_s}},
+        {"codigo_entidade", "Finalizado", 2, "5", {u"CAIXA 500 PAPEL"_s}},
+        {"id_entidade", "Contendo", 0, "3", {u"TUBO_A"_s}},
+        {"data_validade", "Finalizado", 0, "/03/2025", {u"CAIXA 50% PAPEL"_s}},
+        {"codigo_entidade", ">", 0, "100", {u"CAIXA 50% PAPEL"_s, u"TUBO_A"_s}},  // still compared as numbers
+        {"nome", "Contendo", 0, "50%", {u"CAIXA 50% PAPEL"_s}},
+        {"nome", "Contendo", 2, "50%", {u"CAIXA 50% PAPEL"_s}},
+        {"nome", "Iniciado", 1, "tubo_", {u"TUBO_A"_s}},
+        {"nome", "Finalizado", 2, "O_A", {u"TUBO_A"_s}},
+    };
+    for (const auto& b : buscas) {
+        busca(QString::fromLatin1(b.campo), QString::fromLatin1(b.operador), b.caixa, QString::fromUtf8(b.digitado));
+        EXPECT_EQ(nomes(), b.achados) << b.campo << " " << b.operador << " " << b.digitado;
+    }
     EXPECT_EQ(errors, QStringList{});
 }
 

@@ -188,6 +188,47 @@ TEST_F(EntidadeTelasTest, PreRegistrationsAreListedByRightCancelledWithAReasonAn
     EXPECT_EQ(ids(), QString());
 }
 
+// The pre-registrations' search on its number and date columns (the first
+// search of the list, "Entidade" preselected) compares their text; a typed
+// % or _ is no wildcard.
+TEST_F(EntidadeTelasTest, PreRegistrationsAreSearchedOnNumbersAndDatesAsText)
+{
+    db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
+            " (57, 57, 'EFETIVADO', 'J', '57');"
+            "insert into korva_ven.entidade_pre_cadastro (id_entidade_pre_cadastro, id_entidade, razao_social, situacao,"
+            " usuario_criacao, data_cadastro, data_efetivacao) values"
+            " (1, 57, 'CARNES 50% BOI', 'P', pg_temp.login(), '2026-05-04 10:00', '2026-05-06 10:00'),"
+            " (2, null, 'CARNES 500 BOI', 'P', pg_temp.login(), null, null),"
+            " (13, null, 'CASA_A', 'P', pg_temp.login(), null, null), (14, null, 'CASAXA', 'P', pg_temp.login(), null, null)"_s);
+    auto* c = abre<TF_ConsultaPreCadastroEntidade>();
+    auto ids = [&] {
+        QStringList r;
+        for (c->Q_PreCadastro.First(); !c->Q_PreCadastro.Eof(); c->Q_PreCadastro.Next())
+            r << Campo(c->Q_PreCadastro, "ID_ENTIDADE_PRE_CADASTRO").AsString();
+        return r.join(u',');
+    };
+    ASSERT_EQ(c->cbCampo->Text(), u"Entidade"_s);
+    const struct {
+        const char *campo, *operador, *digitado, *achados;
+    } buscas[] = {
+        {"Entidade", "Contendo", "57", "1"},
+        {"Pré Cadastro", "Iniciado", "1", "1,13,14"},
+        {"Pré Cadastro", "Finalizado", "3", "13"},
+        {"Data Efetivação", "Contendo", "06/05/2026", "1"},
+        {"Razão Social", "Contendo", "50%", "1"},
+        {"Razão Social", "Finalizado", "A_A", "13"},
+    };
+    for (const auto& b : buscas) {
+        c->cbCampo->SetText(QString::fromUtf8(b.campo));
+        c->cbOperador->SetText(QString::fromLatin1(b.operador));
+        type(c->edtConteudo, QString::fromUtf8(b.digitado));
+        click(c->B_Localiza);
+        EXPECT_EQ(errors, QStringList{}) << b.campo;
+        errors.clear();
+        EXPECT_EQ(ids(), QString::fromLatin1(b.achados)) << b.campo << " " << b.operador << " " << b.digitado;
+    }
+}
+
 TEST_F(EntidadeTelasTest, TheHistoryChecksItsDatesAndListsTheCustomersChanges)
 {
     db.exec(u"insert into korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade, cpf_cnpj) values"
