@@ -5,6 +5,7 @@
 #include "framework/FiltroCodificado.h"
 #include "framework/Globais.h"
 #include "framework/ListaDependente.h"
+#include "framework/OperadorPesquisa.h"
 #include "framework/PesquisaGlobal.h"
 #include "framework/Rotinas.h"
 #include "platform/core/Error.h"
@@ -758,17 +759,25 @@ void TF_Pesquisa_Preco_Novo_Detalhe::PesquisaMaterial()
     if (texto.isEmpty() || !Q_Material.Active()) return;
     const QString operador = ComboBox1->Text();
     if (operador == QLatin1String("Iniciado")) {
+        // Folded as the database's search folds: no case, no accents.
+        const auto dobra = [](const QString& t) {
+            QString d = t.normalized(QString::NormalizationForm_D);
+            d.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+            return d.toLower();
+        };
+        const QString inicio = dobra(texto);
         for (Q_Material.First(); !Q_Material.Eof(); Q_Material.Next())
-            if (framework::Campo(Q_Material, "MATERIAL").AsString().startsWith(texto, Qt::CaseInsensitive)) return;
+            if (dobra(framework::Campo(Q_Material, "MATERIAL").AsString()).startsWith(inicio)) return;
         Q_Material.First();
         return;
     }
+    // Case and accents aside and a typed % or _ as itself, as every search the buyer types.
     QString padrao;
-    if (operador == QLatin1String("Contendo")) padrao = QLatin1Char('%') + texto + QLatin1Char('%');
-    else if (operador == QLatin1String("Finalizado")) padrao = QLatin1Char('%') + texto;
+    if (operador == QLatin1String("Contendo")) padrao = QLatin1Char('%') + framework::EscapaLike(texto) + QLatin1Char('%');
+    else if (operador == QLatin1String("Finalizado")) padrao = QLatin1Char('%') + framework::EscapaLike(texto);
     else return;
     platform::db::Query busca(u"Data_Base"_s);
-    busca.SQL().SetText(sqlMateriais(u"AND   MATERIAL.NOME LIKE :MATERIAL\n"_s));
+    busca.SQL().SetText(sqlMateriais(u"AND   MATERIAL.NOME "_s + framework::kComparaTexto + u" :MATERIAL\n"_s));
     busca.ParamByName(u"MATERIAL"_s).SetAsString(padrao);
     busca.ParamByName(u"FORNECEDOR"_s).SetAsString(DBEdit1->text().trimmed());
     busca.ParamByName(u"ID_PESQUISA_PRECO_FORNECEDOR"_s)

@@ -553,3 +553,38 @@ TEST_F(PesquisaPrecoTest, AnItemShowsEveryDecimalItIsStoredWith)
     });
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
 }
+
+// The record form's material search finds a name whatever its case and accents, and a typed % or _
+// is itself: "Iniciado" positions on the first name that begins so, "Contendo" and "Finalizado" ask
+// the database.
+TEST_F(PesquisaPrecoTest, TheMaterialSearchIgnoresCaseAndAccentsAndTakesPercentAsItself)
+{
+    db.exec(QStringLiteral("update korva_mat.material set nome = 'CAIXA PAPELÃO 60X40 100%' where codigo_material = 101;"
+                           "update korva_mat.material set nome = 'Filme stretch 500mm' where codigo_material = 103"));
+    const qint64 id = pesquisa(10, -3, 10, "T");
+    busca(QStringLiteral("10"));
+    ASSERT_TRUE(lista->Q_Pesquisa_Preco.Locate(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR"), id));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        struct Caso {
+            const char* operador;
+            const char* texto;
+            const char* material; // where the list stands after the search; "" for not moved
+        };
+        for (const Caso c : {Caso{"Iniciado", "caixa papelao", "101"}, {"Iniciado", "FILME", "103"},
+                             {"Contendo", "papelao", "101"}, {"Contendo", "STRETCH", "103"}, {"Contendo", "0%", "101"},
+                             {"Contendo", "0_4", ""}, {"Finalizado", "500MM", "103"}, {"Finalizado", "100%", "101"},
+                             {"Finalizado", "%", "101"}}) {
+            SCOPED_TRACE(std::string(c.operador) + " " + c.texto);
+            ASSERT_TRUE(d.Q_Material.Locate(QStringLiteral("CODIGO_MATERIAL"), 102));
+            d.ComboBox1->SetText(QString::fromUtf8(c.operador));
+            retype(d.Edit1, QString::fromUtf8(c.texto));
+            QTest::mouseClick(d.b_executa, Qt::LeftButton);
+            const QString esperado = *c.material ? QString::fromUtf8(c.material) : QStringLiteral("102");
+            EXPECT_EQ(d.Q_Material.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsString(), esperado);
+        }
+        QTest::mouseClick(d.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{});
+}
