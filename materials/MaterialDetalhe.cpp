@@ -139,6 +139,9 @@ TF_Material_Detalhe::TF_Material_Detalhe(db::Query& material, db::DataSource& fo
     montaFaturamento();
     montaEFD();
     montaHistoricos();
+    // The pages scroll on a screen too low for the tallest (the stock page):
+    // the form fits a 1366 x 728 area with its frame.
+    for (int i = 0; i < PageControl1->count(); ++i) PageControl1->ScrollContents(static_cast<ui::TabSheet*>(PageControl1->widget(i)));
     regrasCampos();
     instalaRegrasGravacao();
     PageControl1->OnChange = [this](QObject*) { mudouPagina(); };
