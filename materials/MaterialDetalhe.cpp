@@ -1471,6 +1471,8 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
         }
     } else {
         // A billing product being typed is asked for first: Yes writes it as "Atualizar Produto" does.
+        // What is typed in its fields but not yet written counts too.
+        if (Q_Produto.Active() && Editando(Q_Produto)) Q_Produto.UpdateRecord();
         if (Q_Produto.Active() && !NO_Update &&
             (Q_Produto.State() == db::DataSetState::Insert || (Editando(Q_Produto) && Q_Produto.Modified()))) {
             const int r = ui::Dialogs::MessageDlg(texto(u"IDS_1"_s), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
@@ -1480,6 +1482,8 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
             }
             if (r == ui::mrYes) {
                 try {
+                    // A typed code's exit first (the line's id), as leaving its field runs it.
+                    SetActiveControl(nullptr);
                     SpeedButton7Click();
                 } catch (...) {
                     action = ui::CloseAction::None;
