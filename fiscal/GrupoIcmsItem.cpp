@@ -249,6 +249,9 @@ TF_Grupo_Icms_Item::TF_Grupo_Icms_Item(TF_Grupo_Icms_Detalhe& grupo)
     for (const auto& d : descricoes)
         ligaDescricao(Cabecalho->codificado(QString::fromLatin1(d.edit)), QString::fromLatin1(d.coluna));
     criaPaginas();
+    // Under the rule's header the pages scroll on a screen too low for the
+    // tallest (Simples Nacional): the form fits a 1366 x 728 area with its frame.
+    for (int i = 0; i < PageControl1->count(); ++i) PageControl1->ScrollContents(static_cast<ui::TabSheet*>(PageControl1->widget(i)));
     for (const auto* c : {Cabecalho.get(), CamposGeral.get(), CamposSt.get(), CamposStAntecipado.get(), CamposDifal.get(),
                           CamposSimples.get(), CamposConsumidor.get(), CamposCredito.get(), CamposFundersul.get()})
         for (QWidget* w : c->ordem())

@@ -139,6 +139,9 @@ TF_Material_Detalhe::TF_Material_Detalhe(db::Query& material, db::DataSource& fo
     montaFaturamento();
     montaEFD();
     montaHistoricos();
+    // The pages scroll on a screen too low for the tallest (the stock page):
+    // the form fits a 1366 x 728 area with its frame.
+    for (int i = 0; i < PageControl1->count(); ++i) PageControl1->ScrollContents(static_cast<ui::TabSheet*>(PageControl1->widget(i)));
     regrasCampos();
     instalaRegrasGravacao();
     PageControl1->OnChange = [this](QObject*) { mudouPagina(); };
@@ -1468,6 +1471,8 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
         }
     } else {
         // A billing product being typed is asked for first: Yes writes it as "Atualizar Produto" does.
+        // What is typed in its fields but not yet written counts too.
+        if (Q_Produto.Active() && Editando(Q_Produto)) Q_Produto.UpdateRecord();
         if (Q_Produto.Active() && !NO_Update &&
             (Q_Produto.State() == db::DataSetState::Insert || (Editando(Q_Produto) && Q_Produto.Modified()))) {
             const int r = ui::Dialogs::MessageDlg(texto(u"IDS_1"_s), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
@@ -1477,6 +1482,8 @@ void TF_Material_Detalhe::FormClose(ui::CloseAction& action)
             }
             if (r == ui::mrYes) {
                 try {
+                    // A typed code's exit first (the line's id), as leaving its field runs it.
+                    SetActiveControl(nullptr);
                     SpeedButton7Click();
                 } catch (...) {
                     action = ui::CloseAction::None;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QShortcutEvent>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -375,7 +376,26 @@ void PageControl::FocusControl(QWidget* control)
         setCurrentIndex(i);
         break;
     }
+    for (QWidget* p = control->parentWidget(); p && p != this; p = p->parentWidget())
+        if (auto* rolagem = qobject_cast<QScrollArea*>(p)) rolagem->ensureWidgetVisible(control);
     control->setFocus(Qt::OtherFocusReason);
+}
+
+void PageControl::ScrollContents(TabSheet* sheet)
+{
+    QLayout* conteudo = sheet->layout();
+    if (!conteudo) return;
+    auto* rolagem = new QScrollArea(sheet);
+    rolagem->setObjectName(sheet->objectName() + QStringLiteral("_Rolagem"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* dentro = new QWidget;
+    // The layout moves with the widgets it holds.
+    dentro->setLayout(conteudo);
+    rolagem->setWidget(dentro);
+    auto* fora = new QVBoxLayout(sheet);
+    fora->setContentsMargins(0, 0, 0, 0);
+    fora->addWidget(rolagem);
 }
 
 // ---- menus ------------------------------------------------------------------

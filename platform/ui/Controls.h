@@ -161,6 +161,10 @@ public:
     void SetTabsVisible(bool visible);
     // Brings the page holding `control` to front (its tab hidden or not) and focuses it.
     void FocusControl(QWidget* control);
+    // The sheet's contents, as laid out so far, move into a scroll area that
+    // fills the sheet: on a screen too low for them the sheet scrolls instead
+    // of growing the window.
+    void ScrollContents(TabSheet* sheet);
     Notify OnChange;
 };
 

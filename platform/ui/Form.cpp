@@ -150,19 +150,26 @@ QPoint PlaceInArea(const QSize& frame, const QRect& area, const QPoint& centre)
 namespace {
 
 // Never taller or wider than the screen (a 1366 x 768 laptop), title bar and
-// frame included: what does not fit is not reachable.
-void fitToScreen(QWidget& w)
+// frame included: what does not fit is not reachable. The size `s` as far as
+// the screen lets it, the form's minimum winning.
+QSize boundedToScreen(const QWidget& w, const QSize& s)
 {
-    QScreen* s = w.screen();
-    if (!s) return;
+    QScreen* tela = w.screen();
+    if (!tela) return s;
     // A larger screen does not make a window larger than the laptop's area
     // (less its task bar) it is made for; the buyer may still enlarge it.
-    const QSize area = s->availableGeometry().size().boundedTo(QSize(1366, 768 - 40));
+    const QSize area = tela->availableGeometry().size().boundedTo(QSize(1366, 768 - 40));
     const QMargins frame = FrameGuess(w);
     const int maxWidth = area.width() - frame.left() - frame.right();
     const int maxHeight = area.height() - frame.top() - frame.bottom();
-    if (w.width() > maxWidth || w.height() > maxHeight)
-        w.resize(std::max(std::min(w.width(), maxWidth), w.minimumWidth()), std::max(std::min(w.height(), maxHeight), w.minimumHeight()));
+    if (s.width() <= maxWidth && s.height() <= maxHeight) return s;
+    return {std::max(std::min(s.width(), maxWidth), w.minimumWidth()), std::max(std::min(s.height(), maxHeight), w.minimumHeight())};
+}
+
+void fitToScreen(QWidget& w)
+{
+    const QSize s = boundedToScreen(w, w.size());
+    if (s != w.size()) w.resize(s);
 }
 
 // Rows a show step hides still count in the minimum sizes the layouts keep,
@@ -182,15 +189,19 @@ void redoLayouts(QWidget& w)
     }
 }
 
-// Back to the size asked for as far as what is shown lets it, then within the screen.
+// Back to the size asked for as far as what is shown and the screen let it;
+// placed again only when that changes the size: a shown window moved while the
+// toolkit does not know its window manager's frame yet loses its title bar
+// above the screen.
 void fitAsked(Form& f, const QSize& asked, const QSize& before)
 {
     redoLayouts(f);
-    if (asked.isValid() && f.size() != asked.expandedTo(f.minimumSize())) f.resize(asked.expandedTo(f.minimumSize()));
-    if (f.size() != before) {
-        fitToScreen(f);
-        f.PlaceOnScreen();
+    if (asked.isValid()) {
+        const QSize s = boundedToScreen(f, asked.expandedTo(f.minimumSize()));
+        if (f.size() != s) f.resize(s);
     }
+    fitToScreen(f);
+    if (f.size() != before) f.PlaceOnScreen();
 }
 
 } // namespace
@@ -239,6 +250,14 @@ void Form::showEvent(QShowEvent* e)
 
 bool Form::event(QEvent* e)
 {
+    // A window placed before its window manager's frame was known may be
+    // framed with its title bar above the screen: once the frame is known
+    // (a frame larger than the window), the frame comes down onto the screen.
+    if (e->type() == QEvent::Move && isVisible() && !isMaximized() && !isFullScreen())
+        if (QScreen* s = screen()) {
+            const QRect f = frameGeometry(), area = s->availableGeometry();
+            if (f != geometry() && f.top() < area.top()) move(f.left(), area.top());
+        }
     if (e->type() == QEvent::WindowActivate && isVisible() && !activatedSinceShow_) {
         activatedSinceShow_ = true;
         guarded([this] { FormActivate(); });

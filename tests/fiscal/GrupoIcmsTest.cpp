@@ -1171,3 +1171,68 @@ TEST_F(GrupoIcmsTest, AnAdministratorEditsTheAggregatedTaxFormulasOthersReadThem
         EXPECT_EQ(editavel, administrador) << login().name().toStdString();
     }
 }
+
+// A code typed into the rule form, and the form closed before the code's exit
+// ran ("&Sair" or the title bar): the close asks; "Sim" stores the rule with
+// the code (the retention kind and account, shown codes, as the ids they
+// name), "Não" leaves the stored rule as it was.
+TEST_F(GrupoIcmsTest, ACodeTypedAndClosedBeforeItsExitAsksYesStoresItNoLeavesTheRule)
+{
+    db.exec(QString::fromUtf8(kRegra));
+    db.exec(QString::fromUtf8(kContas));
+    db.exec(u"insert into korva_fin.especie_titulo values (1, 'DP', 'Duplicata'), (2, 'NF', 'Nota fiscal')"_s);
+    config(u"plano_contas_unificado"_s, 1);
+    const QString antes = u"update korva_ven.item_grupo_icms set codigo_natureza_operacao = 6101, codigo_situacao_tributaria = '000',"
+                          " gerar_titulo_pagar_retencao = 1, especie_retencao = 1, conta_contabil_retencao = 10"_s;
+    const struct {
+        const char* nome;
+        const char* edit;
+        bool retencao; // on the retention page
+        QString valor;
+        const char* coluna;
+        QString gravado, semGravar;
+    } casos[] = {
+        {"CFOP", "DBEdit2", false, u"5101"_s, "codigo_natureza_operacao", u"5101"_s, u"6101"_s},
+        {"CST", "DBEdit3", false, u"040"_s, "codigo_situacao_tributaria", u"040"_s, u"000"_s},
+        {"retention document kind", "DBEdit13", true, u"NF"_s, "especie_retencao", u"2"_s, u"1"_s},
+        {"retention account", "DBEdit15", true, u"3102"_s, "conta_contabil_retencao", u"11"_s, u"10"_s},
+    };
+    auto* l = lista();
+    for (const auto& c : casos)
+        for (const bool barraDeTitulo : {false, true})
+            for (const int resposta : {ui::mrYes, ui::mrNo}) {
+                SCOPED_TRACE(u"%1, %2, %3"_s.arg(QString::fromLatin1(c.nome), barraDeTitulo ? u"title bar"_s : u"Sair"_s,
+                                                 resposta == ui::mrYes ? u"Sim"_s : u"Não"_s)
+                                 .toStdString());
+                db.exec(antes);
+                QStringList perguntas;
+                grupo(l, [&](TF_Grupo_Icms_Detalhe& d) {
+                    regra(d, false, [&](TF_Grupo_Icms_Item& r) {
+                        if (c.retencao) { // never offered: brought up as its handlers expect
+                            r.PageControl1->SetTabVisible(r.TS_CreditoPresumido, true);
+                            r.PageControl1->SetActivePage(r.TS_CreditoPresumido);
+                        }
+                        QWidget* e = (c.retencao ? *r.CamposCredito : *r.Cabecalho).controle(QString::fromLatin1(c.edit));
+                        ASSERT_NE(e, nullptr);
+                        e->setFocus(Qt::OtherFocusReason);
+                        type(e, c.valor);
+                        dialogs.clear();
+                        dialogs.push(resposta);
+                        if (barraDeTitulo) r.close();
+                        else click(r.B_Sair);
+                        perguntas = dialogs.texts();
+                        dialogs.clear();
+                        if (r.isVisible()) {
+                            dialogs.push(ui::mrNo);
+                            r.Close();
+                        }
+                    });
+                });
+                EXPECT_EQ(perguntas.value(0), u"Dados alterados. Deseja gravar o registro?"_s) << perguntas.join(u" | "_s).toStdString();
+                EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+                errors.clear();
+                EXPECT_EQ(linha(u"select %1 from korva_ven.item_grupo_icms"_s.arg(QString::fromLatin1(c.coluna))),
+                          resposta == ui::mrYes ? c.gravado : c.semGravar)
+                    << perguntas.join(u" | "_s).toStdString();
+            }
+}

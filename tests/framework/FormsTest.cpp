@@ -996,6 +996,29 @@ TEST_F(FormsTest, FormsOpenWithTheirTopOnTheScreen)
     QApplication::processEvents();
 }
 
+// A form that asks more than the screen is bounded and placed as it shows; the
+// fit after its first activation, which leaves its size as it is, leaves it
+// where it is too: a shown window moved again before the toolkit knows its
+// window manager's frame loses its title bar above the screen.
+TEST_F(FormsTest, AFormAskingMoreThanTheScreenIsPlacedOnceAsItShows)
+{
+    const QRect area = lista->screen()->availableGeometry();
+    auto* f = ui::Form::Create<ui::Form>(nullptr);
+    f->resize(300, area.height() + 100);
+    f->Show();
+    const QSize mostrado = f->size();
+    EXPECT_LT(mostrado.height(), std::min(area.height(), 728));
+    // Where the window manager (or the buyer) puts it before the activation comes.
+    const QPoint posto = f->pos() + QPoint(5, 3);
+    f->move(posto);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+    QApplication::processEvents();
+    EXPECT_EQ(f->pos(), posto);
+    EXPECT_EQ(f->size(), mostrado);
+    f->Free();
+    QApplication::processEvents();
+}
+
 TEST_F(FormsTest, AFirstGenerationRecordFormMadeInASpanishOrEnglishSessionShowsThatLanguage)
 {
     const struct {

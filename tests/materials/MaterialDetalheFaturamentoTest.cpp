@@ -271,3 +271,38 @@ TEST_F(MaterialDetalheFaturamentoTest, AProductTakesTheQuotasOfItsLineOnceAndAUn
     });
     EXPECT_EQ(errors, QStringList{});
 }
+
+// A line code typed into the billed product of the "Faturamento" tab, and the
+// form closed before the code's exit ran ("&Sair" or the title bar): the close
+// asks; "Sim" stores the line the code names, "Não" leaves the product's line.
+TEST_F(MaterialDetalheFaturamentoTest, ALineTypedAndClosedBeforeItsExitAsksYesStoresItNoLeavesTheProduct)
+{
+    for (const bool barraDeTitulo : {false, true})
+        for (const int resposta : {ui::mrYes, ui::mrNo}) {
+            SCOPED_TRACE(std::string(barraDeTitulo ? "title bar" : "Sair") + (resposta == ui::mrYes ? ", Sim" : ", Não"));
+            db.exec(u"delete from korva_ven.produto where codigo_material = 601;"
+                    "update korva_mat.material set habilita_faturamento = 0 where codigo_material = 601"_s);
+            QStringList perguntas;
+            altera(601, [&] {
+                aba(form->TS_Faturamento);
+                marca(form->CB_HabilitaFaturamento);
+                type(form->GrupoIcmsProduto->Edit, u"5"_s);
+                leave(form->GrupoIcmsProduto->Edit);
+                click(form->SpeedButton7);
+                ASSERT_EQ(linha(u"select sequencial_linha from korva_ven.produto where codigo_material = 601"_s), u"1"_s);
+                type(form->LinhaProduto->Edit, u"L2"_s);
+                dialogs.clear();
+                dialogs.push(resposta);
+                if (barraDeTitulo) form->close();
+                else click(form->B_Sair);
+                perguntas = dialogs.texts();
+                dialogs.clear();
+                if (form->isVisible()) sai();
+            });
+            EXPECT_EQ(perguntas.value(0), u"Dados alterados. Deseja gravar o registro?"_s) << perguntas.join(u" | "_s).toStdString();
+            EXPECT_EQ(errors, QStringList{});
+            errors.clear();
+            EXPECT_EQ(linha(u"select sequencial_linha from korva_ven.produto where codigo_material = 601"_s),
+                      resposta == ui::mrYes ? u"2"_s : u"1"_s);
+        }
+}

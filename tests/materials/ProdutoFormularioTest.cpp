@@ -807,3 +807,42 @@ TEST_F(ProdutoFormularioTest, TheSheetsDocumentIsAttachedOpenedFromAPrivateCopyA
     EXPECT_EQ(caminho(), u"<nulo>"_s);
     EXPECT_EQ(errors, QStringList{});
 }
+
+// A chamber code typed into a stored product, and the product form closed
+// before the code's exit ran ("&Sair" or the title bar): the close asks; "Sim"
+// stores the id of the chamber typed, "Não" leaves the one it had.
+TEST_F(ProdutoFormularioTest, AChamberTypedAndClosedBeforeItsExitAsksYesStoresItsIdNoLeavesTheOldOne)
+{
+    registros();
+    produtosGuardados();
+    for (const bool barraDeTitulo : {false, true})
+        for (const int resposta : {ui::mrYes, ui::mrNo}) {
+            SCOPED_TRACE(std::string(barraDeTitulo ? "title bar" : "Sair") + (resposta == ui::mrYes ? ", Sim" : ", Não"));
+            db.exec(u"update korva_ven.produto set enderecar_automaticamente = 1, id_camara = 1 where sequencial_produto = 9101"_s);
+            QStringList perguntas;
+            comMaterial(123, [&] {
+                form->PageControl1->SetActivePage(form->TS_Produtos);
+                modifica(9101, [&](TF_Material_Detalhe_Produto& p) {
+                    QWidget* e = p.Controle(u"edtCamara"_s);
+                    ASSERT_NE(e, nullptr);
+                    p.FocaCampo(u"CODIGO_CAMARA"_s);
+                    ASSERT_TRUE(e->isEnabled());
+                    type(e, u"8"_s);
+                    dialogs.clear();
+                    dialogs.push(resposta);
+                    if (barraDeTitulo) p.close();
+                    else click(p.B_Sair);
+                    perguntas = dialogs.texts();
+                    dialogs.clear();
+                    if (p.isVisible()) {
+                        dialogs.push(ui::mrNo);
+                        p.Close();
+                    }
+                });
+            });
+            EXPECT_EQ(perguntas.value(0), u"Dados alterados. Deseja gravar o registro?"_s) << perguntas.join(u" | "_s).toStdString();
+            EXPECT_EQ(coluna(9101, u"id_camara"_s), resposta == ui::mrYes ? u"2"_s : u"1"_s) << perguntas.join(u" | "_s).toStdString();
+            EXPECT_EQ(errors, QStringList{});
+            errors.clear();
+        }
+}

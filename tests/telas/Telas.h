@@ -21,6 +21,19 @@ struct Tela {
 // instance: it must be open while they are made.
 std::vector<Tela> TelasDoHost();
 
+// A dialog made only when a command of its owner runs (or, for the module's
+// own forms, as the module loads): made here as that command makes it, with
+// an owner of class `dono` met in the walk over the host's windows (none for
+// the module's own). A dialog the owner holds from its creation without being
+// its child is only found (`doDono`): measured, and left to its owner.
+struct Dialogo {
+    QString nome;
+    QString dono;
+    std::function<platform::ui::Form*(platform::ui::Form& dono)> cria;
+    bool doDono = false;
+};
+std::vector<Dialogo> DialogosDeUso();
+
 // The form and every form it owns (its dialogs), the form first.
 std::vector<platform::ui::Form*> ComDialogos(platform::ui::Form& tela);
 
