@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <exception>
+
 namespace korva::framework {
 
 using platform::db::DataSetState;
@@ -430,12 +432,26 @@ bool alteraGravado(const Query& q, const QSet<QString>& digitadas)
 
 void TF_DetailGridBase::FormClose(ui::CloseAction& action)
 {
-    if (generation5_ && MainTable && !NO_Update && editing(MainTable)) ExecutaOnExit();
-    if (!MainTable || NO_Update || !MainTable->CachedUpdates()) return;
-    // What is typed in a field but not yet written counts as a change too.
-    MainTable->UpdateRecord();
+    if (!MainTable || NO_Update) return;
+    // A value a field refuses (letters in a number, no such date) is a change
+    // still to keep or discard: closing asks about it instead of repeating the
+    // refusal, and what was typed stays until it is discarded.
+    std::exception_ptr recusa;
+    try {
+        if (generation5_ && editing(MainTable)) ExecutaOnExit();
+        // What is typed in a field but not yet written counts as a change too.
+        if (MainTable->CachedUpdates()) MainTable->UpdateRecord();
+    } catch (const platform::DatabaseError&) {
+        throw;
+    } catch (const platform::Error&) {
+        recusa = std::current_exception();
+    }
+    if (!MainTable->CachedUpdates()) {
+        if (recusa) std::rethrow_exception(recusa);
+        return;
+    }
     // Only a stored value asks, or a row typed into a list and not posted.
-    const bool linhas = LinhasPendentes(*this, MainTable);
+    const bool linhas = recusa || LinhasPendentes(*this, MainTable);
     if (!linhas && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)) return;
     if (!linhas && !alteraGravado(*MainTable, colunasDigitadas(*this, *MainTable))) return;
     const int answer = ui::Dialogs::MessageDlg(texto(QStringLiteral("IDS_1")), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);

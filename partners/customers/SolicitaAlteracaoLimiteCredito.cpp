@@ -16,7 +16,6 @@
 #include <QMetaObject>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -570,33 +569,6 @@ void TF_Solicita_Alteracao_Limite_Credito_Detalhe::restaura()
 
 void TF_Solicita_Alteracao_Limite_Credito_Detalhe::FormClose(ui::CloseAction& action)
 {
-    // A value the field refuses (letters in the limit) is a change still to
-    // keep or discard: the question comes before anything writes it, which
-    // would only repeat its error; what was typed stays until discarded.
-    if (MainTable && !NO_Update && Editando(*MainTable) && DBE_LimiteSolicitado->isEnabled() &&
-        !DBE_LimiteSolicitado->isReadOnly()) {
-        const QString digitado = DBE_LimiteSolicitado->text();
-        const db::Field& valor = Campo(*MainTable, "VALOR_SOLICITADO");
-        std::optional<platform::Error> recusa;
-        if (digitado != valor.DisplayText() && digitado != valor.Text()) {
-            try {
-                platform::ReadNumber(digitado, u"Limite Solicitado"_s);
-            } catch (const platform::Error& e) {
-                recusa = e;
-            }
-        }
-        if (recusa) {
-            const int resposta = ui::Dialogs::MessageDlg(texto(u"IDS_1"_s), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
-            if (resposta != ui::mrNo) {
-                action = ui::CloseAction::None;
-                if (resposta != ui::mrYes) return;
-                // Saving stops at the value, with its word.
-                DBE_LimiteSolicitado->setFocus(Qt::OtherFocusReason);
-                throw *recusa;
-            }
-            Cancela();
-        }
-    }
     TF_DetailGrid5::FormClose(action);
     if (action != ui::CloseAction::None) restaura();
 }

@@ -841,6 +841,46 @@ TEST_F(ClienteTest, TheCreditTabAddsAPendingRequestAndDocumentsOfTheRegistration
     });
 }
 
+// What is no number left in the request's "Valor" (a bare comma, the one
+// key of the kind its edit lets in): "Sair" asks the change question
+// instead of refusing the value again; Cancel keeps the text, No discards it.
+TEST_F(ClienteTest, LeavingACreditRequestWithARefusedValueAsksAndNoDiscardsIt)
+{
+    db.exec(u"update korva.config_korva set aprovacao_limite_credito = 1"_s);
+    grantBuyerRows();
+    novoCliente([&](TF_Entidade2_Cliente& f) {
+        digita(f, "DBESITUACAO", u"1"_s);
+        digita(f, "DBEdit20", u"60"_s);
+        f.PageControl1->SetActivePage(f.TbSCredito);
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::setActiveWindow(&d);
+            auto& s = static_cast<TF_Entidade2_Cliente_Solicitacao_Credito&>(d);
+            auto* valor = d.findChild<QLineEdit*>(u"DBEdit3"_s);
+            ASSERT_TRUE(valor);
+            valor->setFocus(Qt::OtherFocusReason);
+            type(valor, u","_s);
+            dialogs.clear();
+            dialogs.push(ui::mrCancel);
+            click(s.B_Sair);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+            EXPECT_EQ(errors, QStringList{});
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(valor->text(), u","_s);
+            dialogs.clear();
+            dialogs.push(ui::mrNo);
+            click(s.B_Sair);
+            EXPECT_EQ(dialogs.texts(), QStringList{u"Dados alterados. Deseja gravar o registro?"_s});
+            EXPECT_FALSE(d.isVisible());
+        });
+        click(f.Solicitacoes->Adiciona);
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(db.scalar(u"select count(*) from korva_fin.limite_solicitacao"_s).toInt(), 0);
+        dialogs.clear();
+        dialogs.push(ui::mrNo);
+        click(f.B_Sair);
+    });
+}
+
 TEST_F(ClienteTest, SwitchingThePointOfSaleExportOffIsRefusedOnceIntegratedAndOtherwiseCancelsThePendingExportsWithTheSave)
 {
     const qint64 id = novoCliente([this](TF_Entidade2_Cliente& f) {
