@@ -120,6 +120,12 @@ double numberIn(const QLineEdit* edit)
 
 void ExitControl::DoExit()
 {
+    struct Running {
+        bool& on;
+        bool was;
+        ~Running() { on = was; }
+    } running{exitRunning_, exitRunning_};
+    exitRunning_ = true;
     writePending();
     if (OnExit) OnExit(dynamic_cast<QObject*>(this));
 }
@@ -170,6 +176,15 @@ void ExitControl::exitEvent_(QWidget* self)
             back->setFocus(Qt::OtherFocusReason);
         });
     }
+}
+
+void ExitControl::ExitForFocusMove(QWidget* self)
+{
+    // Not again while its own exit moves the focus.
+    if (exitDone_ || exitRunning_ || QApplication::activePopupWidget() || inExit(self)) return;
+    ExitRunning running(self);
+    DoExit();
+    exitDone_ = true;
 }
 
 // ---- tool bar and buttons ----------------------------------------------------

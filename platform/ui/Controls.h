@@ -54,6 +54,13 @@ public:
     virtual void DoExit();
     // The exit of the next focus loss has already run.
     void exitDone() { exitDone_ = true; }
+    // Code moves the focus from this control: the exit runs now and a
+    // refusal reaches the caller (the focus stays), not a message of its own;
+    // the focus loss that follows runs no second exit. Nothing runs where a
+    // focus loss would run none (inside another exit of the window, a popup).
+    void ExitForFocusMove(QWidget* self);
+    // The focus did not move after all: its next loss runs the exit.
+    void exitUndone() { exitDone_ = false; }
 
 protected:
     void enterEvent_(QObject* self);
@@ -62,6 +69,7 @@ protected:
 
 private:
     bool exitDone_ = false;
+    bool exitRunning_ = false;
 };
 
 template <class Base>

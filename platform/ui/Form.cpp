@@ -319,8 +319,9 @@ void Form::SetModalResult(int result)
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    // Esc closes a form only through a command of its own (a menu item with
-    // that shortcut); a dialog box does not close by itself. The command's
+    // Esc closes a form only through a command of its own: a menu item with
+    // that shortcut, else the form's "Cancela" or "Sair" button, as a click
+    // on it would; a dialog box does not close by itself. The command's
     // shortcut needs the focus inside the form: on a form where no control
     // takes the focus the key arrives here and runs the command.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
@@ -329,12 +330,26 @@ void Form::keyPressEvent(QKeyEvent* e)
         for (QAction* a : actions()) {
             if (a->isEnabled() && a->shortcuts().contains(esc)) {
                 a->trigger();
-                break;
+                return;
             }
         }
+        if (SpeedButton* b = EscButton(*this)) guarded([b] { b->Click(); });
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+SpeedButton* EscButton(const Form& form)
+{
+    // The captions of the three languages.
+    static const QStringList captions = {QStringLiteral("Cancela"), QStringLiteral("Sair"), QStringLiteral("Cancelar"),
+                                         QStringLiteral("Salir"), QStringLiteral("Cancel"), QStringLiteral("Exit")};
+    for (SpeedButton* b : form.findChildren<SpeedButton*>()) {
+        if (b->window() != &form || !b->isVisible() || !b->isEnabled()) continue;
+        const QString caption = b->Caption().remove(QLatin1Char('&')).trimmed();
+        if (captions.contains(caption, Qt::CaseInsensitive)) return b;
+    }
+    return nullptr;
 }
 
 void Form::reject()
@@ -363,7 +378,15 @@ QWidget* Form::ActiveControl() const
 void Form::SetActiveControl(QWidget* control)
 {
     if (control) {
+        // The exit of the control left runs first, where its focus loss
+        // would run it (the control holds the keyboard's focus): its refusal
+        // stops the caller (a save that moves the focus first would tell it
+        // twice). A form not active yet (its show step) only notes the focus.
+        QWidget* active = ActiveControl();
+        auto* exit = active && active != control && active->hasFocus() ? dynamic_cast<ExitControl*>(active) : nullptr;
+        if (exit) exit->ExitForFocusMove(active);
         control->setFocus(Qt::OtherFocusReason);
+        if (exit && focusWidget() == active) exit->exitUndone();
         return;
     }
     QWidget* active = ActiveControl();

@@ -57,9 +57,9 @@ public:
     void SetModalResult(int result);
 
     QWidget* ActiveControl() const;
-    // Focuses a control; nullptr clears the active control, running its pending
-    // exit (the text reaches its field); a failure there is raised and the
-    // focus stays.
+    // Focuses a control, running the pending exit of the one it leaves first;
+    // nullptr clears the active control, running its pending exit (the text
+    // reaches its field). A failure of the exit is raised and the focus stays.
     void SetActiveControl(QWidget* control);
     // The form's own component by name (controls, menu items, timers).
     QObject* FindComponent(const QString& name) const;
@@ -116,6 +116,11 @@ private:
     const QEvent* previewedEvent_ = nullptr;
     QPointer<QWidget> previewedTarget_;
 };
+
+class SpeedButton;
+// The button Esc clicks on a form with no Esc command of its own: its shown
+// and enabled "Cancela" or "Sair" (in the session's language); none without.
+SpeedButton* EscButton(const Form& form);
 
 // The top-left corner of a window whose frame is `frame` large, centred on
 // `centre`, moved inside `area`; a window larger than the area starts at its top-left.

@@ -288,6 +288,61 @@ TEST_F(ReimpressaoTest, AnEmissionDateTypedOverInPartIsRefusedAndTheWholeOneStor
     EXPECT_EQ(db.scalar(data).toString(), QStringLiteral("18/10/2026"));
 }
 
+// A value the edit form's fields refuse, left typed: "Sair" asks the change
+// question (Cancel keeps the text, No discards it and stores nothing), and
+// "Grava" tells the refusal once, in the error form.
+TEST_F(ReimpressaoTest, ARefusedValueLeftTypedIsAskedAboutOnClosingAndToldOnceOnSaving)
+{
+    const QString ordem = QStringLiteral("select concat_ws(':', frete, to_char(data_emissao, 'DD/MM/YYYY')) from korva_mat.ordem_compra"
+                                         " where numero_ordem_compra = 1001");
+    const QString antes = db.scalar(ordem).toString();
+    abreLista();
+    struct Caso {
+        const char* campo;
+        QString digitado, mostrado;
+    };
+    const Caso casos[] = {{"DBEditFrete", QStringLiteral("12abc"), QStringLiteral("12abc")},
+                          {"DBDateEmissao", QStringLiteral("31022024"), QStringLiteral("31/02/2024")}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        QStringList mensagens;
+        ModalDriver::push([&](ui::Form& f) {
+            auto& e = static_cast<TF_Compra_Direta_Altera&>(f);
+            auto* campo = e.findChild<QLineEdit*>(QString::fromLatin1(c.campo));
+            ASSERT_TRUE(campo);
+            e.SetActiveControl(campo);
+            campo->selectAll();
+            test::typeInto(campo, c.digitado);
+            ASSERT_EQ(campo->displayText(), c.mostrado);
+            dialogs.clear();
+            dialogs.push(ui::mrCancel);
+            QTest::mouseClick(e.B_Sair, Qt::LeftButton);
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(campo->displayText(), c.mostrado);
+            // One error form; a second would find no script and be noted.
+            ModalDriver::push([&](ui::Form& erro) {
+                mensagens << static_cast<module::TF_Erro&>(erro).Memo1->Text();
+                QTest::mouseClick(static_cast<module::TF_Erro&>(erro).SpeedButton1, Qt::LeftButton);
+            });
+            dialogs.clear();
+            QTest::mouseClick(e.B_Grava, Qt::LeftButton);
+            EXPECT_EQ(dialogs.texts(), QStringList{});
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(campo->displayText(), c.mostrado);
+            if (module::F_Erro) module::F_Erro->sMensagemTecnica.clear();
+            dialogs.clear();
+            dialogs.push(ui::mrNo);
+            QTest::mouseClick(e.B_Sair, Qt::LeftButton);
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+            EXPECT_FALSE(e.isVisible());
+        });
+        detalhes(1001);
+        EXPECT_EQ(mensagens.size(), 1) << mensagens.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(db.scalar(ordem).toString(), antes);
+    }
+}
+
 // Opening a saved order and walking through every field without typing
 // leaves it as it was: the freight rule and the total's recomputation write
 // nothing that is already there, so closing asks nothing. A changed figure

@@ -1,0 +1,102 @@
+// Esc closes every dialog of the purchasing road that has a way out of its
+// own ("Cancela", "Sair" or an Esc command), as that way out does: the
+// survey choice answers Cancel, as its "Cancela" does.
+#include "tests/purchasing/CompraDiretaFixture.h"
+
+#include "purchasing/CompraDiretaAdicionaGrade.h"
+#include "purchasing/CompraDiretaDetalhes.h"
+#include "purchasing/CompraDiretaMaterialFornecedor.h"
+#include "purchasing/CompraDiretaPagamento.h"
+#include "purchasing/CompraDiretaParametros.h"
+#include "purchasing/CompraDiretaReimpressao.h"
+#include "purchasing/OcorrenciaMensagem.h"
+#include "purchasing/OrdemCompraEdicao.h"
+#include "purchasing/SelecionaPesquisaPreco.h"
+#include "purchasing/TestarFatorConversao.h"
+
+#include <QAction>
+#include <functional>
+
+using namespace korva;
+using namespace korva::purchasing;
+namespace ui = korva::platform::ui;
+
+namespace {
+
+class EscTelasTest : public test::CompraDiretaFixture {};
+
+bool temSaida(ui::Form& f)
+{
+    for (QAction* a : f.actions())
+        if (a->isEnabled() && a->shortcuts().contains(QKeySequence(Qt::Key_Escape))) return true;
+    return ui::EscButton(f) != nullptr;
+}
+
+} // namespace
+
+TEST_F(EscTelasTest, EscClosesEveryDialogOfThePurchasingScreenThroughItsWayOut)
+{
+    TF_Compra_Direta* tela = abreTela();
+    ASSERT_TRUE(tela);
+    informaFornecedor(tela, 10);
+    struct Caso {
+        const char* nome;
+        std::function<ui::Form*()> cria;
+        bool libera = true;
+    };
+    TF_Compra_Direta_Material_Fornecedor* fornecimento = nullptr;
+    const std::vector<Caso> casos = {
+        {"TF_Seleciona_Pesquisa_Preco", [&] { return tela->F_Seleciona_Pesquisa_Preco; }, false},
+        {"TF_Compra_Direta_Adicionar", [&] { return tela->F_Compra_Direta_Adicionar; }, false},
+        {"TF_Compra_Direta_Ordem", [&] { return tela->F_Compra_Direta_Ordem; }, false},
+        {"TF_Compra_Direta_Ordem_Pagamento", [&] { return tela->F_Compra_Direta_Ordem_Pagamento; }, false},
+        {"TF_Compra_Direta_Parametros", [&] { return tela->F_Compra_Direta_Parametros; }, false},
+        {"TF_Compra_Direta_Adiciona_Grade", [&] { return ui::Form::Create<TF_Compra_Direta_Adiciona_Grade>(tela); }},
+        {"TF_Compra_Direta_Custo", [&] { return ui::Form::Create<TF_Compra_Direta_Custo>(tela); }},
+        {"TF_Compra_Direta_Detalhes", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhes>(tela); }},
+        {"TF_Compra_Direta_Detalhe_Projecao", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhe_Projecao>(tela); }},
+        {"TF_Compra_Direta_Material_Fornecedor",
+         [&] { return fornecimento = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(tela); }, false},
+        {"TF_Compra_Direta_Material_Fornecedor_Detalhe",
+         [&] { return ui::Form::Create<TF_Compra_Direta_Material_Fornecedor_Detalhe>(fornecimento, tela); }},
+        {"TF_Ocorrencia_Mensagem", [&] { return ui::Form::Create<TF_Ocorrencia_Mensagem>(tela); }},
+        {"TF_Compra_Direta_Reimpressao", [&] { return ui::Form::Create<TF_Compra_Direta_Reimpressao>(nullptr); }},
+        {"TF_Testar_Fator_Conversao_Novo", [&] { return ui::Form::Create<TF_Testar_Fator_Conversao_Novo>(nullptr); }},
+    };
+    QStringList abertas, fechadas, semSaida;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::Form* f = c.cria();
+        ASSERT_NE(f, nullptr);
+        bool saida = false, fechou = false;
+        ui::ModalDriver::push([&](ui::Form& d) {
+            QApplication::processEvents();
+            saida = temSaida(d);
+            QWidget* alvo = d.focusWidget() ? d.focusWidget() : &d;
+            dialogs.clear();
+            QTest::keyClick(alvo, Qt::Key_Escape);
+            // Closed, or its way out asked or told something first (the
+            // order's dialog checks the order being made before it closes).
+            fechou = !d.isVisible() || !dialogs.texts().isEmpty();
+            if (!fechou) d.SetModalResult(ui::mrCancel);
+        });
+        const int r = f->ShowModal();
+        const QString nome = QString::fromLatin1(c.nome);
+        (!saida ? semSaida : fechou ? fechadas : abertas) << nome;
+        if (nome == QLatin1String("TF_Seleciona_Pesquisa_Preco")) {
+            EXPECT_EQ(r, ui::mrCancel);
+        }
+        // A show step that needs a record it was not given, or a dialog it
+        // opens: not what is held here.
+        if (module::F_Erro) module::F_Erro->sMensagemTecnica.clear();
+        ui::ModalDriver::failures().clear();
+        if (c.libera) f->Free();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(abertas, QStringList{}) << "closed: " << fechadas.join(u", ").toStdString()
+                                      << "; no way out: " << semSaida.join(u", ").toStdString();
+    EXPECT_TRUE(fechadas.contains(u"TF_Seleciona_Pesquisa_Preco")) << fechadas.join(u", ").toStdString();
+    EXPECT_GE(fechadas.size(), 8) << fechadas.join(u", ").toStdString();
+    if (fornecimento) fornecimento->Free();
+    QApplication::processEvents();
+}
