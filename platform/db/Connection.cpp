@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/Constraint.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -76,6 +77,9 @@ DatabaseError toError(const QSqlError& e, const QString& sql)
         const QString p = QLatin1String(prefix);
         if (first.startsWith(p)) first = first.mid(p.size()).trimmed();
     }
+    // The verbose report puts the SQLSTATE ahead of the message.
+    if (const QString code = e.nativeErrorCode(); !code.isEmpty() && first.startsWith(code + QLatin1String(": ")))
+        first = first.mid(code.size() + 2).trimmed();
     if (first.isEmpty()) first = e.driverText();
     QString technical = text.trimmed();
     if (!e.driverText().isEmpty()) technical += QLatin1Char('\n') + e.driverText();
@@ -369,6 +373,10 @@ void Connection::open()
                                 .arg(options.describe(), why),
                             why, e.nativeErrorCode());
     }
+    // The server's report names the table, column and constraint of a
+    // refusal in fields of their own (the verbose report writes them out):
+    // the buyer's text names them, not the server's English sentence.
+    if (PGconn* c = pgConnection(db)) PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
     d_->plain = std::make_unique<QSqlQuery>(db);
     d_->plain->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     d_->plain->setForwardOnly(false);
@@ -442,6 +450,9 @@ void Connection::fail(const DatabaseError& e) const
     // objects; a refusal a routine of ours raises says itself why.
     if (e.sqlState() == QLatin1String("42501") && !e.technical().contains(QLatin1String(" at RAISE")))
         throw DatabaseError(QStringLiteral("Você não tem permissão para esta operação."), e.technical(), e.sqlState());
+    // The server's other refusals of a value or a row, in Portuguese.
+    if (!e.technical().contains(QLatin1String(" at RAISE")))
+        if (const QString texto = ServerRefusalText(e); !texto.isEmpty()) throw DatabaseError(texto, e.technical(), e.sqlState());
     throw e;
 }
 

@@ -19,6 +19,16 @@ namespace korva::platform::db {
 //     }
 QString ConstraintName(const Error& error);
 
+// A field of the server's report of an error ("TABLE NAME", "COLUMN NAME",
+// "CONSTRAINT NAME", "SCHEMA NAME"), as the technical text carries it; empty
+// when the report has none.
+QString ServerField(const Error& error, const QString& field);
+
+// The buyer's text for a refusal of the server (unique, foreign key, not
+// null, check, a text too long, a number out of range) naming the table,
+// constraint or column the report names; empty for any other error.
+QString ServerRefusalText(const Error& error);
+
 using ConstraintMessages = std::map<QString, QString>;
 // The screen's message for the refused constraint (names compared in lower
 // case), or an empty text when the map has none.

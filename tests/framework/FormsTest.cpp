@@ -286,7 +286,7 @@ TEST_F(FormsTest, ADatabaseErrorReachesTheErrorFormWithBothTexts)
         QTest::mouseClick(cad.B_Sair, Qt::LeftButton);
     });
     QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
-    EXPECT_EQ(shown, QStringLiteral("Registro já cadastrado: já existe um registro com esta chave."));
+    EXPECT_EQ(shown, QStringLiteral("Registro já cadastrado: já existe um registro com esta chave (restrição exemplo_pkey da tabela exemplo)."));
     EXPECT_TRUE(technical.contains(QStringLiteral("duplicate key"))) << technical.toStdString();
     EXPECT_TRUE(technical.contains(QStringLiteral("23505")));
     const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));

@@ -1,5 +1,6 @@
 #include "platform/core/Error.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Constraint.h"
 #include "tests/support/LoginRole.h"
 #include "tests/support/TestDatabase.h"
 
@@ -127,6 +128,76 @@ TEST(Connection, ARefusedRightIsToldInPortugueseAndARoutinesRefusalInItsOwnWords
         EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para esta operação."));
         // Support still reads what the server said.
         EXPECT_TRUE(e.technical().contains(QStringLiteral("fechada"))) << e.technical().toStdString();
+    }
+}
+
+// The server's refusals of a row or a value reach the buyer in Portuguese,
+// naming the constraint, table or column the server's report names, by every
+// road a statement runs; the English report stays in the technical text, and
+// a screen's own message for a constraint still finds its name.
+TEST(Connection, TheServersRefusalsAreToldInPortugueseNamingWhatTheReportNames)
+{
+    korva::test::TestDatabase db;
+    db.exec(QStringLiteral("create table korva.pai (id int constraint pk_pai primary key);"
+                           "create table korva.filho (id int constraint uk_filho unique, pai int constraint fk_filho_pai references korva.pai,"
+                           " nome varchar(5) not null default 'x', qtd numeric(4,2), constraint ck_filho_id check (id > 0));"
+                           "insert into korva.pai values (1); insert into korva.filho (id, pai) values (1, 1);"
+                           "create function korva.repete() returns int language plpgsql as $$ begin"
+                           " raise exception 'Código repetido no lote.' using errcode = 'unique_violation'; end $$"));
+    struct Caso {
+        const char* sql;
+        const char* estado;
+        QString mensagem;
+        const char* restricao;
+    };
+    const Caso casos[] = {
+        {"insert into korva.filho (id) values (1)", "23505",
+         QStringLiteral("Registro já cadastrado: já existe um registro com esta chave (restrição uk_filho da tabela filho)."), "uk_filho"},
+        {"insert into korva.filho (id, pai) values (2, 9)", "23503",
+         QStringLiteral("Registro relacionado não encontrado: verifique os códigos informados (restrição fk_filho_pai da tabela filho)."),
+         "fk_filho_pai"},
+        {"delete from korva.pai", "23503",
+         QStringLiteral("Este registro não pode ser excluído: há outros registros que dependem dele (restrição fk_filho_pai da tabela filho)."),
+         "fk_filho_pai"},
+        {"update korva.filho set nome = null", "23502", QStringLiteral("Campo obrigatório não informado: NOME (tabela filho)."), ""},
+        {"insert into korva.filho (id) values (-1)", "23514",
+         QStringLiteral("Valor não aceito pelas regras do cadastro (restrição ck_filho_id da tabela filho)."), "ck_filho_id"},
+        {"update korva.filho set nome = 'abcdefgh'", "22001",
+         QStringLiteral("Um dos textos informados é maior do que o campo permite (até 5 caracteres)."), ""},
+        {"update korva.filho set qtd = 1000", "22003", QStringLiteral("Um dos valores informados está fora do limite que o campo permite."), ""},
+        // A routine's own refusal keeps its words.
+        {"select korva.repete()", "23505", QStringLiteral("Código repetido no lote."), ""},
+    };
+    Connection& c = db.connection();
+    for (const Caso& caso : casos) {
+        const QString sql = QString::fromLatin1(caso.sql);
+        // Plain, with a value (prepared), read whole, as a script.
+        for (int via = 0; via < 4; ++via) {
+            SCOPED_TRACE(QStringLiteral("%1 by road %2").arg(sql).arg(via).toStdString());
+            const QString comValor = sql.startsWith(QLatin1String("select")) ? sql + QStringLiteral(" where $1 = 1")
+                                                                             : sql + QStringLiteral(" returning $1::int");
+            try {
+                if (via == 0) c.run(sql, {});
+                else if (via == 1) c.run(comValor, {1});
+                else if (via == 2) firstText(c, Via::Whole, comValor, {1});
+                else c.execScript(sql);
+                ADD_FAILURE() << "accepted";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.message(), caso.mensagem);
+                EXPECT_EQ(e.sqlState(), QString::fromLatin1(caso.estado));
+                EXPECT_EQ(ConstraintName(e), QString::fromLatin1(caso.restricao));
+                EXPECT_TRUE(e.technical().contains(QStringLiteral("SQLSTATE: ") + QString::fromLatin1(caso.estado)))
+                    << e.technical().toStdString();
+            }
+        }
+    }
+    // Support still reads the server's own words.
+    try {
+        c.run(QStringLiteral("insert into korva.filho (id) values (1)"), {});
+        ADD_FAILURE() << "accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.technical().contains(QStringLiteral("duplicate key value violates unique constraint \"uk_filho\"")))
+            << e.technical().toStdString();
     }
 }
 
