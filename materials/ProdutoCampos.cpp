@@ -192,17 +192,20 @@ void TF_Material_Detalhe_Produto::VerificaUtilizaGancheira()
 }
 
 // Manual orders: only a new product or an administrator moves the standard form.
-void TF_Material_Detalhe_Produto::RegraPedidoManual()
+void TF_Material_Detalhe_Produto::RegraPedidoManual(bool aoMostrar)
 {
     const DataSetState s = Q_Produto.State();
-    if ((s != DataSetState::Browse && s != DataSetState::Edit) || UsuarioPossuiRole(u"KORVA_ADMIN"_s)) AplicaFormaExpedicaoPadrao();
+    const bool novo = s != DataSetState::Browse && s != DataSetState::Edit;
+    // Looking at a stored product changes nothing in it, or leaving it
+    // untouched would ask to save a form nobody chose.
+    if (novo || UsuarioPossuiRole(u"KORVA_ADMIN"_s)) AplicaFormaExpedicaoPadrao(novo || !aoMostrar);
 }
 
-void TF_Material_Detalhe_Produto::AplicaFormaExpedicaoPadrao()
+void TF_Material_Detalhe_Produto::AplicaFormaExpedicaoPadrao(bool poeLeitor)
 {
     const bool manual = get<ui::DBCheckBox>("CB_PedidoManual")->isChecked();
     get<ui::DBRadioGroup>("RG_FormaPadrao")->setEnabled(manual);
-    if (!manual && Editando(Q_Produto)) Campo(Q_Produto, "FORMA_EXPEDICAO_PADRAO").SetAsString(u"L"_s);
+    if (!manual && poeLeitor && Editando(Q_Produto)) Campo(Q_Produto, "FORMA_EXPEDICAO_PADRAO").SetAsString(u"L"_s);
 }
 
 void TF_Material_Detalhe_Produto::AplicaMovimentacaoProducao()
@@ -425,7 +428,7 @@ void TF_Material_Detalhe_Produto::AplicaRegrasAoMostrar()
     VerificaUtilizaGancheira();
     RegraIpi(true);
     RegraPesoPadrao();
-    RegraPedidoManual();
+    RegraPedidoManual(true);
     RegraEnderecamento();
     RegraFaixaPeso();
     AplicaMovimentacaoProducao();

@@ -99,8 +99,11 @@ public:
     void RegraPesoPadrao();
     void RegraFaixaPeso();
     void VerificaUtilizaGancheira();
-    void RegraPedidoManual();
-    void AplicaFormaExpedicaoPadrao();
+    // On showing, an existing product keeps the standard form it has: the
+    // rule sets only what is enabled, and the form is set back to the reader
+    // when the buyer unticks the box.
+    void RegraPedidoManual(bool aoMostrar = false);
+    void AplicaFormaExpedicaoPadrao(bool poeLeitor = true);
     void AplicaMovimentacaoProducao();
     void RegraMovimentacao();
     void RegraTipoPeca();

@@ -40,52 +40,60 @@ protected:
 };
 
 // Every stored product of the demo, in each company whose line of business
-// changes the form's pages.
-TEST_F(ProdutoDemoTest, AStoredProductOnlyLookedAtClosesWithoutAskingAndWritesNothing)
+// changes the form's pages, by a buyer and by an administrator (the demo's
+// own buyer is one, and some of the form's rules are the administrators').
+TEST_F(ProdutoDemoTest, AStoredProductOnlyLookedAtByABuyerOrAnAdministratorClosesWithoutAskingAndWritesNothing)
 {
     const QString antes = guardados();
-    for (const int empresa : {1, 3, 4}) {
-        db.scalar(u"select pkg_korva.set_empresa(%1)"_s.arg(empresa));
-        auto* lista = abre<TF_Material>();
-        auto* material = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
-        ASSERT_NE(material, nullptr);
-        for (const QString& tipo : {u"P"_s, u"M"_s, u"S"_s}) {
-            lista->MudaTipo(tipo);
-            const QStringList codigos =
-                db.scalar(u"select string_agg(distinct p.codigo_material::text, ',') from korva_ven.produto p"
-                          " join korva_mat.material m on m.codigo_material = p.codigo_material where m.tipo_material = $1"_s,
-                          {tipo})
-                    .toString()
-                    .split(u',', Qt::SkipEmptyParts);
-            for (const QString& codigo : codigos) {
-                if (!lista->Q_Material.Locate(u"CODIGO_MATERIAL"_s, codigo.toLongLong())) continue;
-                QStringList perguntas;
-                ui::ModalDriver::push([&](ui::Form&) {
-                    material->PageControl1->SetActivePage(material->TS_Produtos);
-                    dialogs.clear();
-                    material->Q_Produto.First();
-                    while (!material->Q_Produto.Eof()) {
-                        const QString produto = material->Q_Produto.FieldByName(u"CODIGO_PRODUTO"_s).AsString();
-                        ui::ModalDriver::push([&](ui::Form& f) {
-                            dialogs.push(ui::mrNo); // used only when the form asks
-                            click(static_cast<TF_Material_Detalhe_Produto&>(f).B_Sair);
-                            for (const QString& t : dialogs.texts())
-                                perguntas << u"empresa %1, produto %2: %3"_s.arg(empresa).arg(produto, t);
-                            dialogs.clear();
-                        });
-                        click(material->Produtos->Modifica);
-                        material->Q_Produto.Next();
-                    }
-                    dialogs.push(ui::mrNo);
-                    dialogs.push(ui::mrNo);
-                    material->Close();
-                    dialogs.clear();
-                });
-                click(lista->B_Altera);
-                EXPECT_EQ(perguntas, QStringList{}) << codigo.toStdString();
+    for (const bool administrador : {false, true}) {
+        if (administrador) bindAdministrator();
+        const QString quem = administrador ? u"administrador"_s : u"comprador"_s;
+        for (const int empresa : {1, 3, 4}) {
+            db.scalar(u"select pkg_korva.set_empresa(%1)"_s.arg(empresa));
+            auto* lista = abre<TF_Material>();
+            auto* material = dynamic_cast<TF_Material_Detalhe*>(lista->F_Material_Detalhe);
+            ASSERT_NE(material, nullptr);
+            for (const QString& tipo : {u"P"_s, u"M"_s, u"S"_s}) {
+                lista->MudaTipo(tipo);
+                const QStringList codigos =
+                    db.scalar(u"select string_agg(distinct p.codigo_material::text, ',') from korva_ven.produto p"
+                              " join korva_mat.material m on m.codigo_material = p.codigo_material where m.tipo_material = $1"_s,
+                              {tipo})
+                        .toString()
+                        .split(u',', Qt::SkipEmptyParts);
+                for (const QString& codigo : codigos) {
+                    if (!lista->Q_Material.Locate(u"CODIGO_MATERIAL"_s, codigo.toLongLong())) continue;
+                    QStringList perguntas;
+                    ui::ModalDriver::push([&](ui::Form&) {
+                        material->PageControl1->SetActivePage(material->TS_Produtos);
+                        dialogs.clear();
+                        material->Q_Produto.First();
+                        while (!material->Q_Produto.Eof()) {
+                            const QString produto = material->Q_Produto.FieldByName(u"CODIGO_PRODUTO"_s).AsString();
+                            ui::ModalDriver::push([&](ui::Form& f) {
+                                dialogs.push(ui::mrNo); // used only when the form asks
+                                click(static_cast<TF_Material_Detalhe_Produto&>(f).B_Sair);
+                                for (const QString& t : dialogs.texts())
+                                    perguntas << u"%1, empresa %2, produto %3: %4"_s.arg(quem).arg(empresa).arg(produto, t);
+                                dialogs.clear();
+                            });
+                            click(material->Produtos->Modifica);
+                            material->Q_Produto.Next();
+                        }
+                        // The material, only looked at too, asks nothing either.
+                        dialogs.push(ui::mrNo);
+                        dialogs.push(ui::mrNo);
+                        material->Close();
+                        for (const QString& t : dialogs.texts())
+                            perguntas << u"%1, empresa %2, material %3: %4"_s.arg(quem).arg(empresa).arg(codigo, t);
+                        dialogs.clear();
+                    });
+                    click(lista->B_Altera);
+                    EXPECT_EQ(perguntas, QStringList{}) << codigo.toStdString();
+                }
             }
+            fecha();
         }
-        fecha();
     }
     EXPECT_EQ(guardados(), antes);
     EXPECT_EQ(errors, QStringList{});

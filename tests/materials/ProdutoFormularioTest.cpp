@@ -511,6 +511,60 @@ TEST_F(ProdutoFormularioTest, AStoredProductsStandardFormAndTheManualOrderRuleAr
     EXPECT_EQ(errors, QStringList{});
 }
 
+// A stored product without manual orders, with no standard form (as the
+// demo's) or "Manual", only looked at by an administrator or a buyer and
+// closed ("&Sair" or the title bar): nothing asks and the row stays as it
+// was; a description typed still asks.
+TEST_F(ProdutoFormularioTest, AStoredProductWithoutManualOrdersOnlyLookedAtByAnAdministratorOrABuyerClosesWithoutAsking)
+{
+    produtosGuardados();
+    const auto guardado = [&] { return linha(u"select md5(p::text) from korva_ven.produto p where sequencial_produto = 9100"_s); };
+    for (const bool administrador : {true, false}) {
+        if (administrador) bindAdministrator();
+        else bindBuyer();
+        Q_Material.Open(); // closed with the module's datasets by the binding
+        for (const QString& forma : {u"null"_s, u"'B'"_s})
+            for (const bool barraDeTitulo : {false, true}) {
+                SCOPED_TRACE(u"%1, forma %2, %3"_s
+                                 .arg(administrador ? u"administrador"_s : u"comprador"_s, forma,
+                                      barraDeTitulo ? u"title bar"_s : u"Sair"_s)
+                                 .toStdString());
+                db.exec(u"update korva_ven.produto set permite_pedido_sem_leitor = 0, forma_expedicao_padrao = %1"
+                        " where sequencial_produto = 9100"_s.arg(forma));
+                const QString antes = guardado();
+                QStringList perguntas;
+                comMaterial(123, [&] {
+                    form->PageControl1->SetActivePage(form->TS_Produtos);
+                    modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+                        dialogs.clear();
+                        dialogs.push(ui::mrNo); // used only when the form asks
+                        if (barraDeTitulo) p.close();
+                        else click(p.B_Sair);
+                        perguntas = dialogs.texts();
+                        dialogs.clear();
+                    });
+                });
+                EXPECT_EQ(perguntas, QStringList{});
+                EXPECT_EQ(guardado(), antes);
+            }
+        QStringList perguntas;
+        comMaterial(123, [&] {
+            form->PageControl1->SetActivePage(form->TS_Produtos);
+            modifica(9100, [&](TF_Material_Detalhe_Produto& p) {
+                poe(p, p.Controle(u"DBEdit8"_s), u"PICANHA EXTRA"_s);
+                dialogs.clear();
+                dialogs.push(ui::mrNo);
+                click(p.B_Sair);
+                perguntas = dialogs.texts();
+                dialogs.clear();
+            });
+        });
+        EXPECT_EQ(perguntas, QStringList{u"Dados alterados. Deseja gravar o registro?"_s}) << administrador;
+        EXPECT_EQ(coluna(9100, u"descricao"_s), u"PICANHA"_s);
+    }
+    EXPECT_EQ(errors, QStringList{});
+}
+
 TEST_F(ProdutoFormularioTest, TheFieldRulesOfThePagesEnableClearAndRefuseAsTheRowSays)
 {
     produtosGuardados();
