@@ -132,11 +132,62 @@ void TF_Listagem::adicionaColuna(platform::db::DataSet& ds, const QString& field
     }
 }
 
+void TF_Listagem::adicionaColunas(platform::db::DataSet& ds, QList<Coluna> colunas)
+{
+    const double gap = 10 * PixelMm;
+    auto total = [&] {
+        double w = 1 * PixelMm;
+        for (const Coluna& c : std::as_const(colunas)) w += c.width + gap;
+        return w - gap;
+    };
+    const double antes = total();
+    QList<int> textos;
+    const QFont dado = report::reportFont(8);
+    for (int i = 0; i < colunas.size(); ++i) {
+        platform::db::Field* f = ds.FindField(colunas[i].field);
+        if (!f) continue;
+        if (!numerico(f->DataType())) {
+            if (f->DataType() == FieldType::String || f->DataType() == FieldType::Memo) textos << i;
+            continue;
+        }
+        double widest = 0;
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            widest = std::max(widest, report::textWidthMm(dado, ds.withRow(r, [f] { return f->DisplayText(); })));
+        colunas[i].width = std::max(colunas[i].width, widest + 0.5);
+    }
+    // The page the list had before: its text columns give what the figures
+    // took, each down to its title and half its width; past that the list
+    // turns landscape or leaves its last columns out, as it always did.
+    const double retrato = Relatorio.contentWidth();
+    const QSizeF pagina = Relatorio.pageSizeMm();
+    const double paisagem = std::max(pagina.width(), pagina.height()) - Relatorio.Margins.left() - Relatorio.Margins.right();
+    const double limite = antes <= retrato ? retrato : paisagem;
+    // A little under the page: the column placed last must not end past it by a rounding.
+    const double falta = std::min(total() - limite, total() - antes) + 0.01;
+    if (falta > 0.01) {
+        const QFont titulo = report::reportFont(8, true);
+        QList<double> cede;
+        double podem = 0;
+        for (int i : std::as_const(textos)) {
+            const Coluna& c = colunas[i];
+            const double minimo = std::min(c.width, std::max(c.width / 2, report::textWidthMm(titulo, c.caption)));
+            cede << c.width - minimo;
+            podem += cede.back();
+        }
+        if (podem > 0) {
+            const double parte = std::min(1.0, falta / podem);
+            for (int k = 0; k < textos.size(); ++k) colunas[textos[k]].width -= cede[k] * parte;
+        }
+    }
+    for (const Coluna& c : std::as_const(colunas)) adicionaColuna(ds, c.field, c.caption, c.width, c.title, c.data);
+}
+
 void TF_Listagem::CriaRelatorio(platform::ui::DBGrid& Grid)
 {
     platform::db::DataSet* ds = Grid.DataSource() ? Grid.DataSource()->dataSet() : nullptr;
     if (!ds) return;
     Relatorio.DataSet = ds;
+    QList<Coluna> colunas;
     for (int i = 0; i < Grid.ColumnCount(); ++i) {
         platform::db::Field* f = Grid.ColumnField(i);
         if (!f) continue;
@@ -144,8 +195,9 @@ void TF_Listagem::CriaRelatorio(platform::ui::DBGrid& Grid)
         double width = std::max(1.0, Grid.columnWidth(i) * PixelMm);
         if (Grid.property(kPeloConteudo).toBool()) width = larguraConteudo(*ds, *f, caption, width);
         const Qt::Alignment data = f->Alignment() & Qt::AlignHorizontal_Mask;
-        adicionaColuna(*ds, f->FieldName(), caption, width, Qt::AlignLeft, data);
+        colunas.append({f->FieldName(), caption, width, Qt::AlignLeft, data});
     }
+    adicionaColunas(*ds, colunas);
 }
 
 TF_Listagem5::TF_Listagem5() : TF_Listagem(true) {}
@@ -156,13 +208,15 @@ void TF_Listagem5::CriaRelatorio(platform::ui::DBGrid& Grid)
     if (!ds) return;
     Relatorio.DataSet = ds;
     // Every column of the grid, hidden ones too.
+    QList<Coluna> colunas;
     for (const platform::ui::GridColumn& c : Grid.Columns()) {
         platform::db::Field* f = ds->FindField(c.FieldName);
         if (!f) continue;
         const Qt::Alignment a = numerico(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft;
         const double width = std::max(1.0, (c.Width > 0 ? c.Width : 80) * PixelMm);
-        adicionaColuna(*ds, f->FieldName(), c.Title.isEmpty() ? f->DisplayLabel() : c.Title, width, a, a);
+        colunas.append({f->FieldName(), c.Title.isEmpty() ? f->DisplayLabel() : c.Title, width, a, a});
     }
+    adicionaColunas(*ds, colunas);
     if (Grid.Columns().isEmpty()) TF_Listagem::CriaRelatorio(Grid);
 }
 

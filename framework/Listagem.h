@@ -59,6 +59,14 @@ public:
     virtual void CriaRelatorio(platform::ui::DBGrid& Grid);
 
 protected:
+    struct Coluna {
+        QString field, caption;
+        double width; // mm
+        Qt::Alignment title, data;
+    };
+    // Adds the columns left to right; a number column is first widened to its
+    // widest figure, the width taken from the text columns while they can give it.
+    void adicionaColunas(platform::db::DataSet& ds, QList<Coluna> colunas);
     void adicionaColuna(platform::db::DataSet& ds, const QString& field, const QString& caption, double width,
                         Qt::Alignment title, Qt::Alignment data);
 };

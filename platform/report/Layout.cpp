@@ -20,11 +20,45 @@ struct TextSpec {
     Qt::Alignment alignment;
     bool autoSize, wordWrap, autoStretch;
     double left, top, width, height; // mm, page coordinates
+    const DataText* data = nullptr;  // the control, when it prints a field
 };
 
 TextSpec specOf(const TextControl& c, double x0)
 {
-    return TextSpec{c.Font, c.Alignment, c.AutoSize, c.WordWrap, c.AutoStretch, x0 + c.Left, c.Top, c.Width, c.Height};
+    return TextSpec{c.Font, c.Alignment, c.AutoSize, c.WordWrap, c.AutoStretch, x0 + c.Left, c.Top, c.Width, c.Height,
+                    c.kind() == ControlKind::DataText ? static_cast<const DataText*>(&c) : nullptr};
+}
+
+// Whether the text prints a number: a figure is never shortened.
+bool printsNumber(const TextSpec& s)
+{
+    if (!s.data || !s.data->DataSet) return false;
+    const db::Field* f = s.data->DataSet->FindField(s.data->DataField);
+    if (!f) return false;
+    const db::FieldType t = f->DataType();
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float || t == db::FieldType::Currency;
+}
+
+// A figure wider than its box prints whole in a smaller size of its font, down
+// to half; one too wide even so widens its box from its aligned edge.
+void fitFigure(PlacedItem& item, const QString& line, double& left, double& width)
+{
+    constexpr double kLeast = 0.5;
+    const double size = item.font.pointSizeF();
+    QFont font = item.font;
+    double scale = width / metrics::textWidth(item.font, line);
+    for (int i = 0; i < 8 && scale > kLeast; ++i, scale *= 0.98) {
+        font.setPointSizeF(size * scale);
+        if (metrics::textWidth(font, line) <= width) break;
+    }
+    if (scale <= kLeast) font.setPointSizeF(size * kLeast);
+    item.font = font;
+    item.lineHeight = metrics::lineHeight(font);
+    const double needed = metrics::textWidth(font, line);
+    if (needed <= width) return;
+    if (item.alignment & Qt::AlignRight) left -= needed - width;
+    else if (item.alignment & Qt::AlignHCenter) left -= (needed - width) / 2;
+    width = needed;
 }
 
 // Fills the text, lines and geometry of a text item.
@@ -69,6 +103,10 @@ void fitText(PlacedItem& item, const TextSpec& s, const QString& text)
         allFit = true;
         for (QString& line : item.lines) {
             if (metrics::textWidth(s.font, line) <= width) continue;
+            if (item.lines.size() == 1 && printsNumber(s)) {
+                fitFigure(item, line, left, width);
+                break;
+            }
             line = metrics::shortenAtWord(s.font, line, width);
             allFit = false;
         }

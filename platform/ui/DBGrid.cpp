@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -416,6 +417,9 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
         applyColumns();
         followCursor(model_->currentRow());
     });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { fitNumbers(from.row(), to.row()); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitNumbers(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) { currentMoved(current, previous); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -566,6 +570,45 @@ void DBGrid::applyColumns()
             if (f && f->DisplayWidth > 0) setColumnWidth(i, f->DisplayWidth * fontMetrics().averageCharWidth() + 12);
         }
     }
+    fitNumbers();
+}
+
+void DBGrid::fitNumbers(int first, int last)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0) return;
+    // Only the rows in view are measured: a list of many thousand rows costs
+    // what its screenful does, and a row scrolled into view is measured then.
+    const int top = std::max(0, rowAt(0));
+    const int bottom = rowAt(viewport()->height() - 1);
+    first = std::max(first, top);
+    last = std::min({last, bottom < 0 ? rows - 1 : bottom, rows - 1});
+    if (first > last) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        db::Field* f = model_->fieldAt(column);
+        if (!f || isColumnHidden(column) || itemDelegateForColumn(column)) continue;
+        const db::FieldType type = f->DataType();
+        if (type != db::FieldType::Integer && type != db::FieldType::LargeInt && type != db::FieldType::Float &&
+            type != db::FieldType::Currency)
+            continue;
+        const GridColumn* c = VisibleColumn(column);
+        if ((c && c->Lookup.List) || horizontalHeader()->sectionResizeMode(column) == QHeaderView::Stretch) continue;
+        int widest = 0;
+        for (int row = first; row <= last; ++row)
+            widest = std::max(widest, delegate_->sizeHint(option, model_->index(row, column)).width());
+        // The current cell of a search column draws its value beside the button.
+        const int needed = widest + grid + (c && c->SearchButton ? kButtonWidth : 0);
+        if (needed > columnWidth(column)) setColumnWidth(column, needed);
+    }
+}
+
+void DBGrid::resizeEvent(QResizeEvent* e)
+{
+    Control<QTableView>::resizeEvent(e);
+    fitNumbers();
 }
 
 void DBGrid::SetReadOnly(bool readOnly)

@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableView>
+#include <climits>
 
 class QPushButton;
 
@@ -154,6 +155,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -162,6 +164,9 @@ protected:
 private:
     friend class CellDelegate;
     void applyColumns();
+    // Widens each number column to the widest figure of the rows from `first`
+    // to `last` that are in view: a figure is never cut (texts elide).
+    void fitNumbers(int first = 0, int last = INT_MAX);
     void followCursor(int row);
     void currentMoved(const QModelIndex& current, const QModelIndex& previous);
     void rowSelected(const QModelIndex& current);

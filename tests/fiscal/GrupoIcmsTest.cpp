@@ -8,6 +8,7 @@
 #include "framework/Tela.h"
 #include "tests/materials/MateriaisFixture.h"
 #include "tests/support/LoginRole.h"
+#include "tests/support/TextoInteiro.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -339,8 +340,9 @@ TEST_F(GrupoIcmsTest, ThePrintedListGroupsByDestinationAndLeavesOutUnknownCsts)
 }
 
 // The reduction keeps six places and is shown ",0.0000" in the rules' grid and
-// "0.00 %" printed: a value with more places shows them all, one with fewer the picture's zeros.
-TEST_F(GrupoIcmsTest, TheRulesGridAndPrintedListShowEveryDecimalTheReductionKeeps)
+// "0.00 %" printed: a value with more places shows them all, one with fewer the
+// picture's zeros, and none is cut: the grid's column and the printed box hold the widest whole.
+TEST_F(GrupoIcmsTest, TheRulesGridAndPrintedListShowEveryDecimalTheReductionKeepsWhole)
 {
     db.exec(QString::fromUtf8(kRegra));
     db.exec(u"update korva_ven.item_grupo_icms set reducao = 33.333333;"
@@ -353,11 +355,11 @@ TEST_F(GrupoIcmsTest, TheRulesGridAndPrintedListShowEveryDecimalTheReductionKeep
         auto* m = d.DBGrid1->model();
         for (int r = 0; r < m->rowCount(); ++r) reducoes[m->index(r, 0).data().toString()] = m->index(r, 6).data().toString();
         EXPECT_EQ(reducoes, (QMap<QString, QString>{{u"SP"_s, u"33,333333"_s}, {u"DE"_s, u"2,5000"_s}}));
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c : {5, 6}) EXPECT_TRUE(celulaInteira(*d.DBGrid1, r, c)) << "row " << r << ", column " << c;
         const auto paginas = d.PreparaRelatorio();
         ASSERT_EQ(paginas.pageCount(), 1);
-        const QStringList t = paginas.pages[0].texts();
-        for (const QString& v : {u"33,333333 %"_s, u"2,50 %"_s, u"12,00 %"_s})
-            EXPECT_TRUE(t.contains(v)) << v.toStdString() << " in " << t.join(u'|').toStdString();
+        for (const QString& v : {u"33,333333 %"_s, u"2,50 %"_s, u"12,00 %"_s}) EXPECT_TRUE(impressoInteiro(paginas.pages[0], v));
     });
 }
 

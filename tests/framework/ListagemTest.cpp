@@ -5,6 +5,7 @@
 #include "platform/ui/DBControls.h"
 #include "tests/framework/SampleRegister.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/TextoInteiro.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -167,6 +168,44 @@ TEST_F(ListagemTest, AValueShowsEveryDecimalItsColumnKeepsInTheGridALabelAndTheP
     list.CriaRelatorio(*lista->Grade);
     const QStringList texts = list.Prepara().pages.front().texts();
     for (const QString& v : esperados) EXPECT_TRUE(texts.contains(v)) << v.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// A figure wider than its column is never cut: on screen the column widens as
+// the row comes into view; printed, the column takes the width it needs, from
+// the text columns when the page would overflow, and the list keeps its page
+// and every column. Both generations of the list, with the screen's column
+// still narrow (the row out of view) and with a name column that fills the page.
+TEST_F(ListagemTest, AWideFigureIsNeverCutOnScreenOrOnPaper)
+{
+    lista->Q_Exemplo.Close();
+    db.exec("alter table korva.exemplo alter column valor type numeric(16,6);"
+            "update korva.exemplo set valor = -123456789.123456 where codigo = 120");
+    lista->Q_Exemplo.Open();
+    const QString figura = QStringLiteral("-123.456.789,123456");
+    ui::DBGrid& grade = *lista->Grade;
+    for (const int nome : {260, 380}) {
+        auto colunas = grade.Columns();
+        colunas[1].Width = nome;
+        colunas[4].Width = 80;
+        grade.SetColumns(colunas);
+        for (const bool geracao5 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "name " << nome << " px, generation " << (geracao5 ? 5 : 4));
+            std::unique_ptr<framework::TF_Listagem> list =
+                geracao5 ? std::make_unique<framework::TF_Listagem5>() : std::make_unique<framework::TF_Listagem>();
+            list->CriaRelatorio(grade);
+            EXPECT_EQ(list->Relatorio.Orientation, QPageLayout::Portrait);
+            EXPECT_EQ(list->DetailBand1->controls().size(), 5u);
+            const report::PageModel pages = list->Prepara();
+            EXPECT_TRUE(impressoInteiro(pages.pages.back(), figura));
+            const auto* titulo = pages.pages.front().findText(QStringLiteral("Nome"));
+            ASSERT_TRUE(titulo);
+            if (nome == 260) EXPECT_NEAR(titulo->rect.width(), nome * framework::PixelMm, 0.01);
+            else EXPECT_LT(titulo->rect.width(), nome * framework::PixelMm - 0.5);
+        }
+    }
+    grade.scrollToBottom();
+    ASSERT_EQ(grade.model()->index(119, 4).data().toString(), figura);
+    EXPECT_TRUE(celulaInteira(grade, 119, 4));
 }
 
 TEST_F(ListagemTest, ThePrintCommandPreviewsWhatItPrints)

@@ -6,6 +6,7 @@
 #include "purchasing/PesquisaPrecoItem.h"
 #include "purchasing/SelecionaPesquisaPreco.h"
 #include "purchasing/TestarFatorConversao.h"
+#include "tests/support/TextoInteiro.h"
 #include "tests/surveys/SurveyFixture.h"
 
 using namespace korva;
@@ -587,4 +588,26 @@ TEST_F(PesquisaPrecoTest, TheMaterialSearchIgnoresCaseAndAccentsAndTakesPercentA
     });
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{});
+}
+
+// The quoted items' grid widens a number column to its widest figure, never
+// cutting one; a text column keeps its width and shortens a long name.
+TEST_F(PesquisaPrecoTest, TheItemsGridShowsEveryFigureWhole)
+{
+    const qint64 id = pesquisaCompleta();
+    db.exec(QStringLiteral("update korva_mat.item_pesquisa_preco_fornecedor set preco = 1234.567891, icms = 12.3456, ipi = 17.125,"
+                           " desconto = 2.1234, desconto_promocional = 0.0001, desconto_outros = 10.5;"
+                           "update korva_mat.material set nome = repeat('CAIXA PAPELAO ONDULADO ', 6) where codigo_material = 101"));
+    busca(QStringLiteral("0"));
+    ASSERT_TRUE(lista->Q_Pesquisa_Preco.Locate(QStringLiteral("ID_PESQUISA_PRECO_FORNECEDOR"), id));
+    ui::ModalDriver::push([&](ui::Form& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        ui::DBGrid& g = *d.DBGrid2;
+        ASSERT_EQ(g.model()->rowCount(), 1);
+        EXPECT_EQ(g.model()->index(0, 2).data().toString(), QStringLiteral("1.234,567891"));
+        for (int c : {0, 2, 3, 4, 5, 6, 7, 9}) EXPECT_TRUE(celulaInteira(g, 0, c)) << "column " << c;
+        EXPECT_EQ(g.columnWidth(1), 210);
+        QTest::mouseClick(d.B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
 }
