@@ -197,6 +197,10 @@ TEST_F(ListagemTest, AWideFigureIsNeverCutOnScreenOrOnPaper)
             EXPECT_EQ(list->DetailBand1->controls().size(), 5u);
             const report::PageModel pages = list->Prepara();
             EXPECT_TRUE(impressoInteiro(pages.pages.back(), figura));
+            // In the list's own size: the column made room, the figure did not shrink into it.
+            if (const auto* f = pages.pages.back().findText(figura)) {
+                EXPECT_EQ(f->font.pointSizeF(), 8.0);
+            }
             const auto* titulo = pages.pages.front().findText(QStringLiteral("Nome"));
             ASSERT_TRUE(titulo);
             if (nome == 260) EXPECT_NEAR(titulo->rect.width(), nome * framework::PixelMm, 0.01);

@@ -2,6 +2,7 @@
 #include "ReportFixtures.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/DataSet.h"
 #include "platform/report/Metrics.h"
 #include "platform/report/Report.h"
 
@@ -460,6 +461,65 @@ TEST(ReportLayout, LongTextInAColumnEndsAtAWordWithAnEllipsis)
         EXPECT_EQ(item->text, c.texto) << c.caso; // the data stays whole
         EXPECT_FALSE(item->clip) << c.caso;
         for (const QString& line : item->lines) EXPECT_LE(largura(line), c.width) << c.caso;
+    }
+}
+
+// A figure is never shortened: too wide for its box it prints whole in a
+// smaller size of its font, and one too wide even at half the size takes the
+// width it needs from its aligned edge. A text of the same width still ends in
+// an ellipsis.
+TEST(ReportLayout, AFigureTooWideForItsBoxPrintsWholeAndATextIsShortened)
+{
+    const QFont font = reportFont(8);
+    const QString figura = QStringLiteral("-123.456.789,123456");
+    const double largura = textWidthMm(font, figura);
+    const struct {
+        const char* caso;
+        bool numero;
+        double width;
+        Qt::Alignment alignment;
+        bool menor;   // printed in a smaller size
+        double right; // where its box ends (0: not checked)
+    } casos[] = {
+        {"fits", true, largura + 0.01, Qt::AlignRight, false, 10 + largura + 0.01},
+        {"a little narrow", true, largura * 0.8, Qt::AlignRight, true, 10 + largura * 0.8},
+        {"far too narrow, right-aligned", true, largura * 0.3, Qt::AlignRight, true, 10 + largura * 0.3},
+        {"far too narrow, left-aligned", true, largura * 0.3, Qt::AlignLeft, true, 0},
+        {"a text", false, largura * 0.8, Qt::AlignRight, false, 0},
+    };
+    for (const auto& c : casos) {
+        korva::platform::db::DataSet ds;
+        ds.AddField(QStringLiteral("V"), c.numero ? korva::platform::db::FieldType::Float : korva::platform::db::FieldType::String, 30)
+            .DisplayFormat = QStringLiteral("#,##0.000000");
+        ds.Open();
+        ds.Append();
+        if (c.numero) ds.SetFieldValue(QStringLiteral("V"), -123456789.123456);
+        else ds.SetFieldValue(QStringLiteral("V"), figura);
+        ds.Post();
+        Report r;
+        r.DataSet = &ds;
+        Band& band = r.addBand(BandKind::Detail, 6);
+        DataText& t = band.addDataText(10, 0, c.width, 5, ds, QStringLiteral("V"), font, c.alignment);
+        t.Name = QStringLiteral("valor");
+        const PageModel model = r.prepare(fixedTime());
+        const PlacedItem* item = model.pages.at(0).find(QStringLiteral("valor"));
+        ASSERT_TRUE(item) << c.caso;
+        ASSERT_EQ(item->text, figura) << c.caso;
+        EXPECT_FALSE(item->clip) << c.caso;
+        if (!c.numero) {
+            EXPECT_TRUE(item->lines.value(0).endsWith(QChar(0x2026))) << c.caso;
+            continue;
+        }
+        EXPECT_EQ(item->lines, QStringList{figura}) << c.caso;
+        EXPECT_EQ(item->font.pointSizeF() < 8, c.menor) << c.caso;
+        EXPECT_GE(item->font.pointSizeF(), 4) << c.caso;
+        EXPECT_LE(textWidthMm(item->font, figura), item->rect.width() + kTol) << c.caso;
+        if (c.alignment & Qt::AlignLeft) {
+            EXPECT_NEAR(item->rect.left(), r.Margins.left() + 10, kTol) << c.caso;
+        }
+        if (c.right > 0) {
+            EXPECT_NEAR(item->rect.right(), r.Margins.left() + c.right, kTol) << c.caso;
+        }
     }
 }
 
