@@ -417,8 +417,10 @@ DBGrid::DBGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Editab
         applyColumns();
         followCursor(model_->currentRow());
     });
-    connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) { fitNumbers(from.row(), to.row()); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        fitNumbers(from.row(), to.row());
+        fitNumbersLater();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitNumbers(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) { currentMoved(current, previous); });
@@ -571,6 +573,17 @@ void DBGrid::applyColumns()
         }
     }
     fitNumbers();
+    fitNumbersLater();
+}
+
+void DBGrid::fitNumbersLater()
+{
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitNumbers();
+    });
 }
 
 void DBGrid::fitNumbers(int first, int last)
@@ -609,6 +622,14 @@ void DBGrid::resizeEvent(QResizeEvent* e)
 {
     Control<QTableView>::resizeEvent(e);
     fitNumbers();
+}
+
+// What is drawn is measured first: a format or a font changed since the rows
+// came (no event tells the grid) still shows every figure whole.
+void DBGrid::paintEvent(QPaintEvent* e)
+{
+    fitNumbers();
+    Control<QTableView>::paintEvent(e);
 }
 
 void DBGrid::SetReadOnly(bool readOnly)

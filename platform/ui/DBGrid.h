@@ -156,6 +156,7 @@ protected:
     bool event(QEvent* e) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -167,6 +168,10 @@ private:
     // Widens each number column to the widest figure of the rows from `first`
     // to `last` that are in view: a figure is never cut (texts elide).
     void fitNumbers(int first = 0, int last = INT_MAX);
+    // Once the events in hand have run: a dataset's after-open step sets its
+    // display formats after the grid had the rows.
+    void fitNumbersLater();
+    bool fitPending_ = false;
     void followCursor(int row);
     void currentMoved(const QModelIndex& current, const QModelIndex& previous);
     void rowSelected(const QModelIndex& current);

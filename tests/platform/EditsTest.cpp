@@ -9,6 +9,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/GridColumns.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TextoInteiro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -699,4 +700,50 @@ TEST_F(EditsTest, ARefusalTakingTheFocusBackRunsNoOtherFieldsExit)
     QApplication::processEvents();
     EXPECT_EQ(saidasA, 2);
     EXPECT_EQ(saidasB, 0);
+}
+
+// A number column widens to the widest figure of the rows in view, whatever
+// brought it there: rows arriving, a display format set after them (no event
+// tells the grid), a figure written into a cell, a row scrolled into view. A
+// text column keeps its width and shortens its text.
+TEST_F(EditsTest, AGridNeverCutsAFigureAndKeepsItsTextColumnsWidths)
+{
+    db::DataSet ds;
+    ds.AddField(u"nome"_s, db::FieldType::String, 60);
+    ds.AddField(u"valor"_s, db::FieldType::Float);
+    ds.Open();
+    for (int i = 1; i <= 200; ++i) {
+        ds.Append();
+        ds.FieldByName(u"nome"_s).SetAsString(u"Material de compra número %1 - embalagem grande"_s.arg(i));
+        ds.FieldByName(u"valor"_s).SetAsFloat(i == 200 ? -98765432.125 : i == 1 ? 1234.5 : i);
+        ds.Post();
+    }
+    ds.First();
+    db::DataSource src{&ds};
+    DBGrid* grid = add(new DBGrid(&window));
+    grid->SetDataSource(&src);
+    grid->SetColumns({{u"nome"_s, u"Nome"_s, 90}, {u"valor"_s, u"V"_s, 30}});
+    QApplication::processEvents();
+    auto inteiros = [&](const char* passo) {
+        for (int r = std::max(0, grid->rowAt(0)); r <= grid->rowAt(grid->viewport()->height() - 1); ++r)
+            EXPECT_TRUE(korva::test::celulaInteira(*grid, r, 1)) << passo << ", row " << r;
+        EXPECT_EQ(grid->columnWidth(0), 90) << passo;
+    };
+    ASSERT_EQ(grid->model()->index(0, 1).data().toString(), u"1234,5"_s);
+    inteiros("rows arrived");
+
+    ds.FieldByName(u"valor"_s).DisplayFormat = u"#,##0.000000"_s;
+    grid->viewport()->repaint();
+    ASSERT_EQ(grid->model()->index(0, 1).data().toString(), u"1.234,500000"_s);
+    inteiros("format set later");
+
+    ds.Edit();
+    ds.FieldByName(u"valor"_s).SetAsFloat(-1234567.5);
+    ds.Post();
+    inteiros("a figure written");
+
+    grid->scrollToBottom();
+    ASSERT_EQ(grid->model()->index(199, 1).data().toString(), u"-98.765.432,125000"_s);
+    EXPECT_TRUE(korva::test::celulaInteira(*grid, 199, 1));
+    inteiros("scrolled to the end");
 }
