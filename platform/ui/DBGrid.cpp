@@ -593,9 +593,11 @@ void DBGrid::fitNumbers(int first, int last)
     // Only the rows in view are measured: a list of many thousand rows costs
     // what its screenful does, and a row scrolled into view is measured then.
     const int top = std::max(0, rowAt(0));
-    const int bottom = rowAt(viewport()->height() - 1);
+    int bottom = rowAt(viewport()->height() - 1);
+    // Below the last row, or a grid not laid out yet (no height): as many rows as the height holds.
+    if (bottom < 0) bottom = top + std::max(0, viewport()->height()) / std::max(1, rowHeight(top)) + 1;
     first = std::max(first, top);
-    last = std::min({last, bottom < 0 ? rows - 1 : bottom, rows - 1});
+    last = std::min({last, bottom, rows - 1});
     if (first > last) return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
