@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace korva;
@@ -37,9 +38,12 @@ QByteArray resposta(int quantos, const char* carimbo, const char* inicio)
     return b + "]]}";
 }
 
+// A median at or over the target's milliseconds ("< N ms...") is marked, as the other benchmarks mark a miss.
 void imprime(const char* o, const bench::Tempos& t, const char* alvo)
 {
-    std::printf("%s: %.1f ms (median, fastest %.1f ms; target %s)\n", o, t.mediana, t.menor, alvo);
+    const double limite = std::atof(alvo + 2);
+    std::printf("%s: %.1f ms (median, fastest %.1f ms; target %s)%s\n", o, t.mediana, t.menor, alvo,
+                t.mediana < limite ? "" : "  ABOVE TARGET");
 }
 
 // Every warning answered, none shown.
