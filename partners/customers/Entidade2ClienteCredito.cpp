@@ -2,6 +2,7 @@
 // of the credit analysis, with their record dialogs; and the owners' list of
 // "Dados pessoais".
 #include "partners/customers/Entidade2Cliente.h"
+#include "partners/customers/Entidade2ClienteAbas.h"
 
 #include "framework/Controles.h"
 #include "framework/Globais.h"
@@ -28,18 +29,6 @@ TF_Entidade2_Cliente_Documento_Credito* F_Entidade2_Cliente_Documento_Credito = 
 namespace {
 
 const QString kTag = u"/*PRG#4358*/"_s;
-
-// Insert, modify (by the old key) and delete (by the old key) of a cached list.
-void declaraEscrita(db::UpdateSQL& u, const QString& tabela, const QString& chave, const QStringList& insere,
-                    const QStringList& altera)
-{
-    QStringList valores, sets;
-    for (const QString& c : insere) valores << u":"_s + c;
-    for (const QString& c : altera) sets << c + u" = :"_s + c;
-    u.InsertSQL().SetText(kTag + u" INSERT INTO %1 (%2)\nVALUES (%3)"_s.arg(tabela, insere.join(u", "_s), valores.join(u", "_s)));
-    u.ModifySQL().SetText(kTag + u" UPDATE %1 SET %2\n WHERE %3 = :OLD_%3"_s.arg(tabela, sets.join(u", "_s), chave));
-    u.DeleteSQL().SetText(kTag + u" DELETE FROM %1 WHERE %2 = :OLD_%2"_s.arg(tabela, chave));
-}
 
 QString descricaoSituacao(const QString& codigo)
 {
@@ -69,7 +58,7 @@ void TF_Entidade2_Cliente::criaCredito()
     const QStringList limite = {u"ID_LIMITE_SOLICITACAO"_s, u"DATA"_s, u"USUARIO"_s, u"VALOR_SOLICITADO"_s, u"SITUACAO"_s,
                                 u"DATA_SITUACAO"_s, u"VALOR_ANTERIOR"_s, u"MOTIVO"_s, u"CODIGO_CLIENTE"_s, u"OBSERVACAO"_s,
                                 u"SEQUENCIAL_SITUACAO_CLIENTE"_s};
-    declaraEscrita(Upd_Limite, u"KORVA_FIN.LIMITE_SOLICITACAO"_s, u"ID_LIMITE_SOLICITACAO"_s, limite, limite.mid(1));
+    DeclaraEscrita(Upd_Limite, u"KORVA_FIN.LIMITE_SOLICITACAO"_s, u"ID_LIMITE_SOLICITACAO"_s, limite.mid(1), limite.mid(1));
     Q_Limite.AfterOpen = [](db::DataSet& q) {
         for (const char* c : {"VALOR_SOLICITADO", "VALOR_APROVADO"}) Campo(q, c).DisplayFormat = u"###,###,##0.00"_s;
     };
@@ -143,8 +132,8 @@ void TF_Entidade2_Cliente::criaCredito()
                                         " ORDER BY D.ID_CLIENTE_DOCUMENTO"_s);
     Q_Documentacao.SetCachedUpdates(true);
     Q_Documentacao.SetUpdateObject(&Upd_Documentacao);
-    declaraEscrita(Upd_Documentacao, u"KORVA_FIN.CLIENTE_DOCUMENTOS"_s, u"ID_CLIENTE_DOCUMENTO"_s,
-                   {u"ID_CLIENTE_DOCUMENTO"_s, u"CODIGO_CLIENTE"_s, u"ID_TIPO_CADASTRO_DOCUMENTO"_s, u"DATA_VENCIMENTO"_s,
+    DeclaraEscrita(Upd_Documentacao, u"KORVA_FIN.CLIENTE_DOCUMENTOS"_s, u"ID_CLIENTE_DOCUMENTO"_s,
+                   {u"CODIGO_CLIENTE"_s, u"ID_TIPO_CADASTRO_DOCUMENTO"_s, u"DATA_VENCIMENTO"_s,
                     u"DATA_ENTREGA"_s, u"USUARIO"_s},
                    {u"DATA_VENCIMENTO"_s, u"DATA_ENTREGA"_s, u"USUARIO"_s});
     Q_Documentacao.OnNewRecord = [this](db::DataSet& q) {
