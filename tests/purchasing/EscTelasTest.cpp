@@ -2,16 +2,9 @@
 // own ("Cancela", "Sair" or an Esc command), as that way out does: the
 // survey choice answers Cancel, as its "Cancela" does.
 #include "tests/purchasing/CompraDiretaFixture.h"
+#include "tests/purchasing/DialogosCompra.h"
 
-#include "purchasing/CompraDiretaAdicionaGrade.h"
-#include "purchasing/CompraDiretaDetalhes.h"
-#include "purchasing/CompraDiretaMaterialFornecedor.h"
-#include "purchasing/CompraDiretaPagamento.h"
-#include "purchasing/CompraDiretaParametros.h"
-#include "purchasing/CompraDiretaReimpressao.h"
-#include "purchasing/OcorrenciaMensagem.h"
 #include "purchasing/OrdemCompraEdicao.h"
-#include "purchasing/SelecionaPesquisaPreco.h"
 #include "purchasing/TestarFatorConversao.h"
 
 #include <QAction>
@@ -39,32 +32,11 @@ TEST_F(EscTelasTest, EscClosesEveryDialogOfThePurchasingScreenThroughItsWayOut)
     TF_Compra_Direta* tela = abreTela();
     ASSERT_TRUE(tela);
     informaFornecedor(tela, 10);
-    struct Caso {
-        const char* nome;
-        std::function<ui::Form*()> cria;
-        bool libera = true;
-    };
     TF_Compra_Direta_Material_Fornecedor* fornecimento = nullptr;
-    const std::vector<Caso> casos = {
-        {"TF_Seleciona_Pesquisa_Preco", [&] { return tela->F_Seleciona_Pesquisa_Preco; }, false},
-        {"TF_Compra_Direta_Adicionar", [&] { return tela->F_Compra_Direta_Adicionar; }, false},
-        {"TF_Compra_Direta_Ordem", [&] { return tela->F_Compra_Direta_Ordem; }, false},
-        {"TF_Compra_Direta_Ordem_Pagamento", [&] { return tela->F_Compra_Direta_Ordem_Pagamento; }, false},
-        {"TF_Compra_Direta_Parametros", [&] { return tela->F_Compra_Direta_Parametros; }, false},
-        {"TF_Compra_Direta_Adiciona_Grade", [&] { return ui::Form::Create<TF_Compra_Direta_Adiciona_Grade>(tela); }},
-        {"TF_Compra_Direta_Custo", [&] { return ui::Form::Create<TF_Compra_Direta_Custo>(tela); }},
-        {"TF_Compra_Direta_Detalhes", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhes>(tela); }},
-        {"TF_Compra_Direta_Detalhe_Projecao", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhe_Projecao>(tela); }},
-        {"TF_Compra_Direta_Material_Fornecedor",
-         [&] { return fornecimento = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(tela); }, false},
-        {"TF_Compra_Direta_Material_Fornecedor_Detalhe",
-         [&] { return ui::Form::Create<TF_Compra_Direta_Material_Fornecedor_Detalhe>(fornecimento, tela); }},
-        {"TF_Ocorrencia_Mensagem", [&] { return ui::Form::Create<TF_Ocorrencia_Mensagem>(tela); }},
-        {"TF_Compra_Direta_Reimpressao", [&] { return ui::Form::Create<TF_Compra_Direta_Reimpressao>(nullptr); }},
-        {"TF_Testar_Fator_Conversao_Novo", [&] { return ui::Form::Create<TF_Testar_Fator_Conversao_Novo>(nullptr); }},
-    };
+    std::vector<test::DialogoCompra> casos = test::DialogosDaCompra(tela, fornecimento);
+    casos.push_back({"TF_Testar_Fator_Conversao_Novo", [] { return ui::Form::Create<TF_Testar_Fator_Conversao_Novo>(nullptr); }});
     QStringList abertas, fechadas, semSaida;
-    for (const Caso& c : casos) {
+    for (const test::DialogoCompra& c : casos) {
         SCOPED_TRACE(c.nome);
         ui::Form* f = c.cria();
         ASSERT_NE(f, nullptr);

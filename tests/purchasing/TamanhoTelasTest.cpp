@@ -3,17 +3,11 @@
 // built as the module builds it, shown, bounded to that area as a window
 // manager would, and its frame measured.
 #include "tests/purchasing/CompraDiretaFixture.h"
+#include "tests/purchasing/DialogosCompra.h"
 
 #include "partners/registry/EntidadeDetalhe.h"
-#include "purchasing/CompraDiretaAdicionaGrade.h"
-#include "purchasing/CompraDiretaDetalhes.h"
-#include "purchasing/CompraDiretaMaterialFornecedor.h"
-#include "purchasing/CompraDiretaPagamento.h"
-#include "purchasing/CompraDiretaParametros.h"
-#include "purchasing/CompraDiretaReimpressao.h"
 #include "purchasing/DistribuicaoUtilizacao.h"
 #include "purchasing/FormaPagamento.h"
-#include "purchasing/OcorrenciaMensagem.h"
 #include "purchasing/OrdemCompraEdicao.h"
 #include "purchasing/OrdemCompraEdicaoItem.h"
 #include "purchasing/OrdemCompraEdicaoItemGrade.h"
@@ -21,7 +15,6 @@
 #include "purchasing/PesquisaPreco.h"
 #include "purchasing/PesquisaPrecoCopia.h"
 #include "purchasing/PesquisaPrecoItem.h"
-#include "purchasing/SelecionaPesquisaPreco.h"
 #include "purchasing/TestarFatorConversao.h"
 
 #include <functional>
@@ -58,35 +51,17 @@ TEST_F(TamanhoTelasTest, EveryFormFitsTheScreenWithItsTitleBar)
 {
     TF_Compra_Direta* tela = abreTela();
     ASSERT_TRUE(tela);
-    using Cria = std::function<ui::Form*()>;
     // Forms a test builds are freed after the measure; the screen's own are kept.
-    struct Caso {
-        const char* nome;
-        Cria cria;
-        bool libera = true;
-    };
+    using Caso = test::DialogoCompra;
     TF_Compra_Direta_Altera* edicao = nullptr;
     TF_Pesquisa_Preco_Novo* pesquisas = nullptr;
     TF_Pesquisa_Preco_Novo_Detalhe* pesquisa = nullptr;
     TF_Forma_Pagamento* formas = nullptr;
     TF_Compra_Direta_Material_Fornecedor* fornecimento = nullptr;
-    const std::vector<Caso> casos = {
-        {"TF_Compra_Direta", [&] { return tela; }, false},
-        {"TF_Compra_Direta_Adicionar", [&] { return tela->F_Compra_Direta_Adicionar; }, false},
-        {"TF_Compra_Direta_Ordem", [&] { return tela->F_Compra_Direta_Ordem; }, false},
-        {"TF_Compra_Direta_Ordem_Pagamento", [&] { return tela->F_Compra_Direta_Ordem_Pagamento; }, false},
-        {"TF_Seleciona_Pesquisa_Preco", [&] { return tela->F_Seleciona_Pesquisa_Preco; }, false},
-        {"TF_Compra_Direta_Parametros", [&] { return tela->F_Compra_Direta_Parametros; }, false},
-        {"TF_Compra_Direta_Adiciona_Grade", [&] { return ui::Form::Create<TF_Compra_Direta_Adiciona_Grade>(tela); }},
-        {"TF_Compra_Direta_Custo", [&] { return ui::Form::Create<TF_Compra_Direta_Custo>(tela); }},
-        {"TF_Compra_Direta_Detalhes", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhes>(tela); }},
-        {"TF_Compra_Direta_Detalhe_Projecao", [&] { return ui::Form::Create<TF_Compra_Direta_Detalhe_Projecao>(tela); }},
-        {"TF_Compra_Direta_Material_Fornecedor",
-         [&] { return fornecimento = ui::Form::Create<TF_Compra_Direta_Material_Fornecedor>(tela); }, false},
-        {"TF_Compra_Direta_Material_Fornecedor_Detalhe",
-         [&] { return ui::Form::Create<TF_Compra_Direta_Material_Fornecedor_Detalhe>(fornecimento, tela); }},
-        {"TF_Ocorrencia_Mensagem", [&] { return ui::Form::Create<TF_Ocorrencia_Mensagem>(tela); }},
-        {"TF_Compra_Direta_Reimpressao", [&] { return ui::Form::Create<TF_Compra_Direta_Reimpressao>(nullptr); }},
+    std::vector<Caso> casos = {{"TF_Compra_Direta", [&] { return tela; }, false}};
+    const std::vector<Caso> daTela = test::DialogosDaCompra(tela, fornecimento);
+    casos.insert(casos.end(), daTela.begin(), daTela.end());
+    const std::vector<Caso> outros = {
         {"TF_Compra_Direta_Altera", [&] { return edicao = ui::Form::Create<TF_Compra_Direta_Altera>(nullptr); }, false},
         {"TF_Compra_Direta_Altera_Item", [&] { return ui::Form::Create<TF_Compra_Direta_Altera_Item>(*edicao); }},
         {"TF_Compra_Direta_Altera_Item_Grade", [&] { return ui::Form::Create<TF_Compra_Direta_Altera_Item_Grade>(*edicao); }},
@@ -108,6 +83,7 @@ TEST_F(TamanhoTelasTest, EveryFormFitsTheScreenWithItsTitleBar)
              return f;
          }},
     };
+    casos.insert(casos.end(), outros.begin(), outros.end());
     QStringList grandes;
     std::vector<ui::Form*> guardadas;
     for (const Caso& c : casos) {
